@@ -1,0 +1,24 @@
+#include "ProgramClock.h"
+
+namespace {
+std::function<QDateTime()> &source()
+{
+    static std::function<QDateTime()> s;
+    return s;
+}
+}
+
+QDateTime ProgramClock::now()
+{
+    return source() ? source()() : QDateTime::currentDateTime();
+}
+
+void ProgramClock::setSource(std::function<QDateTime()> s)
+{
+    source() = std::move(s);
+}
+
+void ProgramClock::reset()
+{
+    source() = nullptr;
+}

@@ -1,0 +1,13 @@
+#pragma once
+#include <QDateTime>
+#include <functional>
+
+// The program's one clock. Start, Stop, the SQL Now() function and every "now" of the program
+// read it, so tests can move time by replacing its source.
+class ProgramClock
+{
+public:
+    static QDateTime now();
+    static void setSource(std::function<QDateTime()> source);
+    static void reset();
+};
