@@ -199,9 +199,12 @@ void TestQmzStart::killedFirstInstanceDoesNotBlockTheNextStart()
     startFirst(next, home);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(home.runtimeDir() + "/TQMMain").lastModified() != oldSocket, 15000);
     QCOMPARE(runSecond({"/tmp/after.qmz"}), 0);
-    QVERIFY(RequestRunningInstanceExit("TQMMain"));
+    next.terminate();   // SIGTERM ends the orderly way, giving lock and socket up
     QVERIFY(next.waitForFinished(15000));
+    QCOMPARE(next.exitStatus(), QProcess::NormalExit);
     QCOMPARE(next.exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(home.runtimeDir() + "/TQMMain"));
+    QVERIFY(!QFileInfo::exists(home.runtimeDir() + "/FLLT9.lock"));
     QVERIFY(QString::fromUtf8(next.readAll()).contains("\"/tmp/after.qmz\""));
 }
 
