@@ -5,6 +5,7 @@
 
 #include <QDesktopServices>
 #include <QLabel>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -63,6 +64,7 @@ void TestKluform::layoutAndNames()
 
     QCOMPARE(form.windowTitle(), QStringLiteral("Uninstall Feedback"));
     QCOMPARE(form.size(), QSize(447, 419));
+    QCOMPARE(form.frameGeometry().center(), form.screen()->availableGeometry().center());
     QCOMPARE(form.minimumSize(), form.maximumSize());
     QVERIFY(!(form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QCOMPARE(form.font().family(), QStringLiteral("Arial"));
