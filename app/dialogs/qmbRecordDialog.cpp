@@ -1,6 +1,8 @@
 #include "qmbRecordDialog.h"
 
+#include "common/klaCoreMsb.h"
 #include "common/klaCoreMsgDX.h"
+#include "common/klaHelpTopic.h"
 #include "dqInsertDateTime.h"
 #include "qmbCore.h"
 
@@ -10,21 +12,23 @@
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QTextEdit>
-#include <QToolTip>
 
 // ---- services --------------------------------------------------------------------------------
 
 void RecordDialogServices::ShowBalloonAt(QWidget *control, const QString &text)
 {
-    QToolTip::showText(control->mapToGlobal(QPoint(0, 0)), text, control);
+    ::ShowBalloonAt(control, text, bpTopLeft, false);
 }
 
 void RecordDialogServices::HideBalloon()
 {
-    QToolTip::hideText();
+    ::HideBalloon();
 }
 
-void RecordDialogServices::ShowHelpTopic(const QString &) {}
+void RecordDialogServices::ShowHelpTopic(const QString &topic)
+{
+    ::ShowHelpTopic(topic);
+}
 
 namespace {
 RecordDialogServices builtInServices;

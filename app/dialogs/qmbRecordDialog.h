@@ -18,8 +18,8 @@ struct TRecordContext
     QWidget *mainWindow = nullptr;          // dialogs are centred on it
 };
 
-// Where record dialogs send their balloon hints and help topics. The program installs its balloon
-// window and help display; until then balloons show as tool tips and F1 does nothing.
+// Where record dialogs send their balloon hints and help topics: the balloon window and the help
+// display, unless a test installs its own.
 class RecordDialogServices
 {
 public:
