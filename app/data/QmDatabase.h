@@ -100,7 +100,7 @@ private:
     void readCompanyRow(bool withTaxes);
     void totalsOrThrow();
     void writeLastPath(const QString &path);
-    bool failOpen(const QString &path, const QString &text, const QString &footer);
+    bool failOpen(const QString &text, const QString &footer);
 
     SqlConnection m_conn;
     RecentFiles m_recent;
