@@ -73,7 +73,8 @@ void updateTotals(const QSqlDatabase &db, int iTable)
                     .arg(table, column));
 }
 
-// One pass over the periods: the finished time of every (project, task) pair.
+// One pass over the periods (over the covering task index of our files): the finished time of
+// every (task, project) pair.
 void collectTotals(const QSqlDatabase &db)
 {
     sqlExec(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS qm_worktime (p INTEGER, t INTEGER, s REAL)"));
@@ -81,7 +82,27 @@ void collectTotals(const QSqlDatabase &db)
     sqlExec(db, QStringLiteral("INSERT INTO temp.qm_worktime (p, t, s) "
                                "SELECT iLinkToProjectCode, iLinkToTaskCode, sum(abs(dtEndTime - dtBeginTime)) "
                                "FROM dbQmPeriods WHERE dtEndTime IS NOT NULL "
-                               "GROUP BY iLinkToProjectCode, iLinkToTaskCode"));
+                               "GROUP BY iLinkToTaskCode, iLinkToProjectCode"));
+}
+
+// Start and Stop end the open periods and then need the totals of just their tasks and projects;
+// the others cannot have changed. Notes those before the periods change.
+void noteOpenPeriods(const QSqlDatabase &db)
+{
+    sqlExec(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS qm_changed (t INTEGER, p INTEGER)"));
+    sqlExec(db, QStringLiteral("DELETE FROM temp.qm_changed"));
+    sqlExec(db, QStringLiteral("INSERT INTO temp.qm_changed (t, p) "
+                               "SELECT iLinkToTaskCode, iLinkToProjectCode FROM dbQmPeriods WHERE dtEndTime IS NULL"));
+}
+
+void updateNotedTotals(const QSqlDatabase &db)
+{
+    sqlExec(db, QStringLiteral("UPDATE dbQmTasks SET dtWorkTime = coalesce((SELECT sum(abs(dtEndTime - dtBeginTime)) "
+                               "FROM dbQmPeriods WHERE iLinkToTaskCode = dbQmTasks.iCode AND dtEndTime IS NOT NULL), 0) "
+                               "WHERE iCode IN (SELECT t FROM temp.qm_changed)"));
+    sqlExec(db, QStringLiteral("UPDATE dbQmProjects SET dtWorkTime = coalesce((SELECT sum(abs(dtEndTime - dtBeginTime)) "
+                               "FROM dbQmPeriods WHERE iLinkToProjectCode = dbQmProjects.iCode AND dtEndTime IS NOT NULL), 0) "
+                               "WHERE iCode IN (SELECT p FROM temp.qm_changed)"));
 }
 
 } // namespace
@@ -338,8 +359,9 @@ qint64 QmDatabase::startRecording(qint64 projectCode, qint64 taskCode, Currency 
     try {
         const QSqlDatabase db = m_conn.database();
         SqlSavepoint savepoint(db, QStringLiteral("qm_start"));
+        noteOpenPeriods(db);
         sqlExec(db, QStringLiteral("UPDATE dbQmPeriods SET dtEndTime = Now() WHERE dtEndTime IS NULL"));
-        totalsOrThrow();
+        updateNotedTotals(db);
         QVariant payable = 0, paidUp = 0;
         {
             QSqlQuery task = sqlExec(db, QStringLiteral("SELECT bPayable, bPaidup FROM dbQmTasks WHERE iCode = ?"),
@@ -370,9 +392,10 @@ bool QmDatabase::stopRecording()
     try {
         const QSqlDatabase db = m_conn.database();
         SqlSavepoint savepoint(db, QStringLiteral("qm_stop"));
+        noteOpenPeriods(db);
         sqlExec(db, QStringLiteral("UPDATE dbQmPeriods SET dtEndTime = ? WHERE dtEndTime IS NULL"),
                 {toOleDate(ProgramClock::now())});
-        totalsOrThrow();
+        updateNotedTotals(db);
         savepoint.release();
         return true;
     } catch (const SqlError &e) {
