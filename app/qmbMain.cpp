@@ -10,7 +10,10 @@
 #include "Ribbon.h"
 #include "SqlExec.h"
 #include "klaCoreMsgDX.h"
-#include "qmVersion.h"
+#include "klaFormPlacement.h"
+#include "klaHelpTopic.h"
+#include "klaUtils.h"
+#include "klaVer.h"
 #include "qmbBalloonRoute.h"
 #include "qmbCore.h"
 #include "qmbRunningTime.h"
@@ -72,7 +75,13 @@ void TrimWorkingSet()
 
 QString versionDigits()
 {
-    return QStringLiteral("%1.%2.%3").arg(QM_VERSION_MAJOR).arg(QM_VERSION_MINOR).arg(QM_VERSION_RELEASE);
+    return oqVerInfo().GetVersionDigitsA(false);
+}
+
+void flushKeys(int times)
+{
+    for (int i = 0; i < times; ++i)
+        FlushKeyboardMessages();
 }
 }
 
@@ -132,6 +141,8 @@ TQMMain::TQMMain(QWidget *parent)
     QCoreApplication::setApplicationName(QStringLiteral("Quillmark"));
     updateCaption();
     connect(m_ribbon, &Ribbon::documentNameChanged, this, &TQMMain::updateCaption);
+    // 5: a placement that cannot be restored leaves the default one
+    StoreFormPlacement(false, this, objectName(), QStringLiteral("Quillmark"));
     // 9
     UpdateMenus();
     HotKey(true);
@@ -153,6 +164,7 @@ TQMMain::TQMMain(QWidget *parent)
 TQMMain::~TQMMain()
 {
     MainHideBalloon();
+    StoreFormPlacement(true, this, objectName(), QStringLiteral("Quillmark"));
     writeFilterSettings();
     SaveGridWidth();
     m_db->saveRecentFiles();
@@ -881,8 +893,9 @@ void TQMMain::SetTaskButtons()
 
 void TQMMain::btnHHelpClick()
 {
-    // The help viewer comes with the help topics; until then the command says so.
-    notYetAvailable();
+    flushKeys(2);
+    ShowHelpTopic(m_ribbon->currentIndex() == 0 ? QStringLiteral("main-window") : QStringLiteral("help_tab"));
+    flushKeys(2);
 }
 
 void TQMMain::btnHLink(const QString &path, const QString &query)
@@ -895,6 +908,7 @@ void TQMMain::btnHLink(const QString &path, const QString &query)
         TaskInfoBox(QString(),
                     QStringLiteral("Attempt to open website failed: ") + EscapeMessageText(url.toString()),
                     QString());
+    flushKeys(2);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -939,6 +953,7 @@ void TQMMain::mnuFileOpenClick()
         return;
     m_lastDialogPath = name;
     OpenDatabase(name);
+    flushKeys(5);
 }
 
 void TQMMain::mnuFileSaveClick()
@@ -949,8 +964,10 @@ void TQMMain::mnuFileSaveClick()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({QStringLiteral("Quillmark (*.qmz)"), QStringLiteral("All Files (*)")});
     dialog.setDefaultSuffix(QStringLiteral("qmz"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        flushKeys(2);
         return;
+    }
     const QString target = dialog.selectedFiles().constFirst().trimmed();
     if (m_db->saveAs(target) == QmDatabase::SaveAsResult::Saved) {
         m_lastDialogPath = target;
@@ -958,6 +975,7 @@ void TQMMain::mnuFileSaveClick()
         dgPeriod->expandAllGroups();
     }
     UpdateMenus();
+    flushKeys(2);
 }
 
 void TQMMain::mnuFileCloseClick()
