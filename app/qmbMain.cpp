@@ -14,6 +14,11 @@
 #include "klaHelpTopic.h"
 #include "klaUtils.h"
 #include "klaVer.h"
+#include "qmbEditPeriod.h"
+#include "qmbEditPeriodMove.h"
+#include "qmbEditProject.h"
+#include "qmbEditTask.h"
+#include "qmbRecordDialog.h"
 #include "qmbBalloonRoute.h"
 #include "qmbCore.h"
 #include "qmbRunningTime.h"
@@ -243,6 +248,16 @@ void TQMMain::updateCaption()
 void TQMMain::notYetAvailable()
 {
     m_stsbr[0]->setText(kNotYetAvailable);
+}
+
+TRecordContext TQMMain::recordContext()
+{
+    TRecordContext c;
+    c.db = m_db->database();
+    c.readOnly = m_db->isReadOnly();
+    c.reCalcWorkTime = [this] { m_db->reCalcWorkTime(); };
+    c.mainWindow = this;
+    return c;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1284,14 +1299,18 @@ void TQMMain::btnPAddClick()
 {
     if (!m_db->isConnected() || IsReadOnly())
         return;
-    notYetAvailable();
+    EditProject(recordContext(), 1, 0, true);
+    UpdateProject(-1);
+    UpdateMenus();
 }
 
 void TQMMain::btnPEditClick()
 {
     if (IsSelProject(0))
         return;
-    notYetAvailable();
+    const qint64 code = currentProjectCode();
+    EditProject(recordContext(), 1, code, false);
+    UpdateProject(code);
 }
 
 void TQMMain::btnPDeleteClick()
@@ -1335,14 +1354,18 @@ void TQMMain::btnTAddClick()
         return;
     if (IsSelProject(1))
         return;
-    notYetAvailable();
+    const TListRow p = *projectRow();
+    if (EditTask(recordContext(), 2, p.iCode, 0, true, p.bTrack, p.bPayable, p.bPaidup))
+        dbProjectsAfterScroll();
+    UpdateMenus();
 }
 
 void TQMMain::btnTEditClick()
 {
     if (!m_db->isConnected() || IsSelProject(1) || IsSelTask(0))
         return;
-    notYetAvailable();
+    EditTask(recordContext(), 2, 0, currentTaskCode(), false, false, false, false);
+    dbProjectsAfterScroll();
 }
 
 void TQMMain::btnTDelClick()
@@ -1381,7 +1404,25 @@ void TQMMain::btnCAddClick()
     MainHideBalloon();
     if (!m_db->isConnected() || IsReadOnly() || IsSelProject(1) || IsSelTask(0))
         return;
-    notYetAvailable();
+    const TListRow p = *projectRow();
+    const TListRow t = *taskRow();
+    const qint64 code = EditPeriod(recordContext(), m_fDefBilling, p.iCode, t.iCode, 0, 0, 1, t.bTrack,
+                                   t.bPayable, t.bPaidup);
+    ReCalcWorkTime();
+    dbTasksAfterScroll();
+    const int row = code ? m_periods->rowOfCode(code) : -1;
+    if (row < 0)
+        return;
+    dgPeriod->selectSourceRow(row);
+    m_lastPeriodRow = row;
+    const TPeriodRow &added = m_periods->rows().at(row);
+    // A period stored without an end is running: the window records it from now on.
+    if (!added.dtEndTime || *added.dtEndTime == 0) {
+        sProjectTick = p.sName;
+        sTaskTick = t.sName;
+        bXStart = ProgramClock::now();
+        SetTimer(true);
+    }
 }
 
 void TQMMain::btnCEditClick()
@@ -1389,7 +1430,11 @@ void TQMMain::btnCEditClick()
     MainHideBalloon();
     if (!m_db->isConnected() || IsSelProject(1) || IsSelTask(1) || IsSelPeriod(0))
         return;
-    notYetAvailable();
+    const TPeriodRow c = *periodRow();
+    EditPeriod(recordContext(), m_fDefBilling, currentProjectCode(), currentTaskCode(), c.iCode,
+               c.iCategory, 0, false, false, false);
+    ReCalcWorkTime();
+    dbTasksAfterScroll();
 }
 
 void TQMMain::mnuPmCMoveClick()
@@ -1397,7 +1442,9 @@ void TQMMain::mnuPmCMoveClick()
     MainHideBalloon();
     if (!m_db->isConnected() || IsSelProject(1) || IsSelTask(1) || IsSelPeriod(0))
         return;
-    notYetAvailable();
+    MovePeriod(recordContext(), currentProjectCode(), currentTaskCode(), currentPeriodCode(),
+               currentTaskName());
+    UpdateProject(-1);
 }
 
 void TQMMain::btnCDeleteClick()

@@ -25,6 +25,7 @@ class QSystemTrayIcon;
 class QTableView;
 class QTimer;
 class QmDatabase;
+struct TRecordContext;
 class Ribbon;
 
 // The main window: ribbon, the project, task and period lists, the running time, the status bar,
@@ -151,6 +152,7 @@ private:
     void writeFilterSettings();
     void updateCaption();
     void notYetAvailable();
+    TRecordContext recordContext();
     void SetProjectButtons();
     void SetTaskButtons();
     void clearLists();

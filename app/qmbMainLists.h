@@ -67,6 +67,7 @@ struct TPeriodRow
     qint64 iCode = 0;
     double dtBeginTime = 0;
     std::optional<double> dtEndTime;   // empty while the period runs
+    int iCategory = 0;
 };
 
 // Periods of one task: the hidden "Date" column (the day of the begin time, grouping key), "Begin
