@@ -469,6 +469,8 @@ void TQMMain::buildLists()
         grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         grid->horizontalHeader()->setStretchLastSection(true);
         grid->horizontalHeader()->setSectionsMovable(false);
+        grid->horizontalHeader()->setDefaultSectionSize(80);
+        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         grid->setWordWrap(false);
         return grid;

@@ -230,7 +230,7 @@ void tst_mainWindow::startStopRecordsOnePeriod()
     auto *groups = qobject_cast<GroupingModel *>(periods->model());
     QCOMPARE(groups->rowCount(), 1);
     QCOMPARE(groups->index(0, 0).data().toString(), QString("Date: 03/02/2026 (1)"));
-    QCOMPARE(groups->index(0, 3, groups->index(0, 0)).data().toString(), QString("25h:0m:5s"));
+    QCOMPARE(groups->index(0, TPeriodListModel::ColWorkTime, groups->index(0, 0)).data().toString(), QString("25h:0m:5s"));
     QCOMPARE(w->currentPeriodCode(), periodCode);
     QCOMPARE(child<QTableView>("dgTask")->model()->index(0, 1).data().toString(), QString("25h:0m:5s"));
 
