@@ -110,8 +110,13 @@ void updateNotedTotals(const QSqlDatabase &db)
 QmDatabase::QmDatabase(QObject *parent)
     : QObject(parent)
 {
-    connect(&m_conn, &SqlConnection::connected, this, &QmDatabase::connected);
-    connect(&m_conn, &SqlConnection::disconnected, this, &QmDatabase::disconnected);
+    // Listeners hear of a file only once it is fully open, and of its closing only then.
+    connect(&m_conn, &SqlConnection::disconnected, this, [this] {
+        if (m_announced) {
+            m_announced = false;
+            emit disconnected();
+        }
+    });
 }
 
 QString QmDatabase::settingsPath() const
@@ -193,6 +198,8 @@ QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
     m_databasePath = path;
     writeLastPath(path);
     addRecentFile(path);
+    m_announced = true;
+    emit connected();
     return OpenResult::Opened;
 }
 
