@@ -381,8 +381,14 @@ void TKWCustomDialogTemplate::SetTabOrders()
     order.insert(order.end(), custom.begin(), custom.end());
     for (size_t i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
-    if (!order.empty())
-        order.front()->setFocus(Qt::TabFocusReason);
+    // Enter must answer with the default the caller chose, so the focus starts on the default push
+    // button; without one shown, on the first in tab order.
+    auto start = std::find_if(order.begin(), order.end(),
+                              [this](QWidget *w) { return resultId(w) == FConfig.nDefaultButton; });
+    if (start == order.end())
+        start = order.begin();
+    if (start != order.end())
+        (*start)->setFocus(Qt::TabFocusReason);
 }
 
 void TKWCustomDialogTemplate::PlaceHorizontally()
