@@ -316,8 +316,9 @@ const char *const kClasses[] = {"TEdit", "TButton", "TCheckBox", "TRadioButton"}
 
 QList<PropertyDef> PropertiesOf(QWidget *control)
 {
-    QList<PropertyDef> props = {{"Name", Kind::String}, {"Enabled", Kind::Boolean}, {"Hint", Kind::String},
-                                {"Tag", Kind::Integer}, {"Color", Kind::Color}};
+    QList<PropertyDef> props = {{"Name", Kind::String},    {"Enabled", Kind::Boolean}, {"Hint", Kind::String},
+                                {"Tag", Kind::Integer},    {"Color", Kind::Color},     {"Left", Kind::Integer},
+                                {"Top", Kind::Integer},    {"Width", Kind::Integer},   {"Height", Kind::Integer}};
     if (qobject_cast<QLineEdit *>(control))
         props += {{"Text", Kind::String}, {"ReadOnly", Kind::Boolean}, {"MaxLength", Kind::Integer}};
     else if (qobject_cast<QPushButton *>(control))
@@ -417,6 +418,14 @@ bool SetProperty(QWidget *control, const QString &name, const QString &value)
         control->setToolTip(value);
     else if (n == QLatin1String("Tag"))
         control->setProperty("Tag", number);
+    else if (n == QLatin1String("Left"))
+        control->move(number, control->y());
+    else if (n == QLatin1String("Top"))
+        control->move(control->x(), number);
+    else if (n == QLatin1String("Width"))
+        control->resize(number, control->height());
+    else if (n == QLatin1String("Height"))
+        control->resize(control->width(), number);
     else if (n == QLatin1String("Color")) {
         control->setProperty("KWColor", number);
         QPalette pal = control->palette();
@@ -458,6 +467,14 @@ QString PropertyText(QWidget *control, const QString &name)
         return control->toolTip();
     if (n == QLatin1String("Tag"))
         return QString::number(control->property("Tag").toInt());
+    if (n == QLatin1String("Left"))
+        return QString::number(control->x());
+    if (n == QLatin1String("Top"))
+        return QString::number(control->y());
+    if (n == QLatin1String("Width"))
+        return QString::number(control->width());
+    if (n == QLatin1String("Height"))
+        return QString::number(control->height());
     if (n == QLatin1String("Color")) {
         const QVariant v = control->property("KWColor");
         const TColor c = v.isValid() ? TColor(v.toInt()) : clWindow;
