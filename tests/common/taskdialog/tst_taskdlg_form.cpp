@@ -4,6 +4,7 @@
 #include "TaskDlgTestDriver.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QClipboard>
 #include <QPushButton>
 #include <QRadioButton>
