@@ -92,6 +92,7 @@ public:
     void addRecentFile(const QString &path);
 
 signals:
+    // A file was opened completely (after the upgrade, purge and totals) / the open file closed.
     void connected();
     void disconnected();
     void recentFilesChanged();
@@ -110,4 +111,5 @@ private:
     QString m_reportCompanyText;
     qint64 m_companyProjectId = 0;
     int m_minPeriod = 0;
+    bool m_announced = false;   // connected() was sent for the open file
 };

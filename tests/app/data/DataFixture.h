@@ -20,9 +20,12 @@ inline void exec(const QString &path, const QStringList &statements)
         db.setDatabaseName(path);
         QVERIFY2(db.open(), qPrintable(db.lastError().text()));
         QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+        q.exec(QStringLiteral("BEGIN"));
         for (const QString &s : statements)
             if (!q.exec(s))
                 qFatal("fixture statement failed: %s: %s", qPrintable(s), qPrintable(q.lastError().text()));
+        q.exec(QStringLiteral("COMMIT"));
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
