@@ -142,8 +142,6 @@ TQMMain::TQMMain(QWidget *parent)
             registry.createKey(key);
         bNoVer = registry.readString(key, QStringLiteral("Screen")).value_or(QString()) == QLatin1String("1");
     }
-    QApplication::setApplicationDisplayName(QString());
-    QCoreApplication::setApplicationName(QStringLiteral("Quillmark"));
     updateCaption();
     connect(m_ribbon, &Ribbon::documentNameChanged, this, &TQMMain::updateCaption);
     // 5: a placement that cannot be restored leaves the default one
