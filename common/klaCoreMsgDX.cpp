@@ -1,5 +1,5 @@
 #include "klaCoreMsgDX.h"
-#include "klaMsgBoxPresenter.h"
+#include "klaCoreMsgTaskDlg.h"
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -15,7 +15,8 @@ MessageBoxPresenter *&installedPresenter()
 MessageBoxPresenter &presenter()
 {
     MessageBoxPresenter *p = installedPresenter();
-    return p ? *p : builtInMessageBoxPresenter();
+    static TaskDialogMessageBoxPresenter taskDialog;
+    return p ? *p : taskDialog;
 }
 
 QString breaks(const QString &s)

@@ -3,6 +3,7 @@
 #include "common/klaCoreMsb.h"
 #include "common/klaCoreMsgDX.h"
 #include "common/klaHelpTopic.h"
+#include "QmDatabase.h"
 #include "dqInsertDateTime.h"
 #include "qmbCore.h"
 
@@ -12,6 +13,18 @@
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QTextEdit>
+
+TRecordContext RecordContextFor(QmDatabase &database, QWidget *mainWindow,
+                                std::function<void()> showCustomers)
+{
+    TRecordContext c;
+    c.db = database.database();
+    c.readOnly = database.isReadOnly();
+    c.reCalcWorkTime = [&database] { database.reCalcWorkTime(); };
+    c.showCustomers = std::move(showCustomers);
+    c.mainWindow = mainWindow;
+    return c;
+}
 
 // ---- services --------------------------------------------------------------------------------
 

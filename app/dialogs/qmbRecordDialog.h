@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <functional>
 
+class QmDatabase;
 class QLineEdit;
 class QTextEdit;
 
@@ -17,6 +18,10 @@ struct TRecordContext
     std::function<void()> showCustomers;    // the customers dialog, where the program has one
     QWidget *mainWindow = nullptr;          // dialogs are centred on it
 };
+
+// The context of the program's open data file; the main window passes its own window.
+TRecordContext RecordContextFor(QmDatabase &database, QWidget *mainWindow,
+                                std::function<void()> showCustomers = {});
 
 // Where record dialogs send their balloon hints and help topics: the balloon window and the help
 // display, unless a test installs its own.

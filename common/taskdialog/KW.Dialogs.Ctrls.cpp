@@ -99,62 +99,6 @@ const std::vector<QPixmap> &KWCollapseGlyphs()
     return glyphs;
 }
 
-// ---- label ----
-
-TKWTaskHTMLLabel::TKWTaskHTMLLabel(QWidget *parent) : QLabel(parent)
-{
-    setTextFormat(Qt::RichText);
-    setWordWrap(true);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    connect(this, &QLabel::linkActivated, this, [this](const QString &href) {
-        if (OnLinkClick)
-            OnLinkClick(this, href);
-    });
-}
-
-void TKWTaskHTMLLabel::SetCaption(const QString &Value)
-{
-    if (FCaption == Value)
-        return;
-    FCaption = Value;
-    setText(Value);
-    Fit();
-}
-
-void TKWTaskHTMLLabel::SetAutoSize(bool Value)
-{
-    FAutoSize = Value;
-    Fit();
-}
-
-void TKWTaskHTMLLabel::SetTransparent(bool Value)
-{
-    setAutoFillBackground(!Value);
-}
-
-void TKWTaskHTMLLabel::SetFontColor(const QColor &Value)
-{
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, Value);
-    setPalette(pal);
-}
-
-void TKWTaskHTMLLabel::resizeEvent(QResizeEvent *event)
-{
-    QLabel::resizeEvent(event);
-    Fit();
-}
-
-void TKWTaskHTMLLabel::Fit()
-{
-    if (!FAutoSize || width() <= 0)
-        return;
-    const int h = FCaption.isEmpty() ? 0 : heightForWidth(width());
-    if (h >= 0 && h != height())
-        resize(width(), h);
-}
-
 // ---- task panel ----
 
 TKWCustomTaskPanel::TKWCustomTaskPanel(QWidget *parent) : QWidget(parent)

@@ -2,8 +2,9 @@
 // Controls the emulated task dialog is built from: the text label, the button strip, the command link,
 // the progress bar and the expander. Each draws itself in a fixed light look.
 
+#include "KW.HTML.BaseCtrls.h"
+
 #include <QAbstractButton>
-#include <QLabel>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QWidget>
@@ -22,29 +23,12 @@ QPixmap KWShieldGlyph(int size);
 const std::vector<QPixmap> &KWCommandLinkGlyphs();
 const std::vector<QPixmap> &KWCollapseGlyphs();
 
-// Label of the dialog texts: shows the label markup, grows to the height of its wrapped text.
-class TKWTaskHTMLLabel : public QLabel
+// Label of the dialog texts: the HTML label with the properties the dialog sets made public.
+class TKWTaskHTMLLabel : public TKWCustomHTMLLabel
 {
     Q_OBJECT
 public:
-    explicit TKWTaskHTMLLabel(QWidget *parent = nullptr);
-
-    QString Caption() const { return FCaption; }
-    void SetCaption(const QString &Value);
-    void SetAutoSize(bool Value);
-    void SetTransparent(bool Value);
-    void SetWordWrap(bool Value) { setWordWrap(Value); }
-    void SetFontColor(const QColor &Value);
-
-    std::function<void(TKWTaskHTMLLabel *Sender, const QString &HRef)> OnLinkClick;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    void Fit();
-    QString FCaption;
-    bool FAutoSize = false;
+    using TKWCustomHTMLLabel::TKWCustomHTMLLabel;
 };
 
 enum TKWTaskPanelMode { tpmTaskPanel, tpmPanel };

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -33,12 +34,15 @@ int resultId(const QObject *control)
     return control->property(ResultIdProperty).toInt();
 }
 
-QColor fromBgr(unsigned bgr)
-{
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
+constexpr TColor MainInstructionColor = 0x993300;
 
-const QColor MainInstructionColor = fromBgr(0x993300);
+// A label of zero height does not lay its text out, so it gets a line before a new text.
+void setLabelText(TKWTaskHTMLLabel *label, const QString &markup)
+{
+    if (label->height() == 0)
+        label->resize(label->width(), 1);
+    label->SetCaption(markup);
+}
 
 } // namespace
 
@@ -70,7 +74,7 @@ TKWCustomDialogTemplate::TKWCustomDialogTemplate() : QDialog(nullptr)
         label->SetAutoSize(true);
         label->SetTransparent(true);
         label->setFont(KWTaskDlgFont(points));
-        label->OnLinkClick = [this](TKWTaskHTMLLabel *, const QString &href) { LinkClick(href); };
+        label->OnLinkClick = [this](TKWCustomHTMLLabel *, const QString &href) { LinkClick(href); };
         return label;
     };
     FMainInstruction = makeLabel(QStringLiteral("KWTaskDialogMainInstructionLabel"), 12);
@@ -297,13 +301,13 @@ void TKWCustomDialogTemplate::DoLayout()
 
     // 18. Footer.
     FFooterPanel->setVisible(!FConfig.pszFooter.isEmpty());
-    FFooterText->SetCaption(P::lineBreaksToMarkup(FConfig.pszFooter));
-    FFooterText->SetFontColor(palette().color(QPalette::WindowText));
+    setLabelText(FFooterText, P::lineBreaksToMarkup(FConfig.pszFooter));
+    FFooterText->SetFontColor(clWindowText);
     FFooterIcon->move(10, FFooterIcon->y());
 
     // 19. Expanded information, in the footer area or in the text column.
-    FExpandText->SetCaption(P::lineBreaksToMarkup(FConfig.pszExpandedInformation));
-    FExpandText->SetFontColor(palette().color(QPalette::WindowText));
+    setLabelText(FExpandText, P::lineBreaksToMarkup(FConfig.pszExpandedInformation));
+    FExpandText->SetFontColor(clWindowText);
     const bool expanded = HasFlag(TDF_EXPANDED_BY_DEFAULT) || FCollapse->Checked();
     if (HasFlag(TDF_EXPAND_FOOTER_AREA)) {
         FExpandText->setParent(FExpandedInfo);
@@ -359,13 +363,13 @@ void TKWCustomDialogTemplate::SetupProgressBar()
 
 void TKWCustomDialogTemplate::SetMainInstructionText(const QString &text)
 {
-    FMainInstruction->SetCaption(P::lineBreaksToMarkup(text));
+    setLabelText(FMainInstruction, P::lineBreaksToMarkup(text));
     FMainInstruction->SetFontColor(MainInstructionColor);
 }
 
 void TKWCustomDialogTemplate::SetContentText(const QString &text)
 {
-    FContent->SetCaption(P::lineBreaksToMarkup(text));
+    setLabelText(FContent, P::lineBreaksToMarkup(text));
 }
 
 void TKWCustomDialogTemplate::SetTabOrders()
@@ -381,8 +385,14 @@ void TKWCustomDialogTemplate::SetTabOrders()
     order.insert(order.end(), custom.begin(), custom.end());
     for (size_t i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
-    if (!order.empty())
-        order.front()->setFocus(Qt::TabFocusReason);
+    // Enter must answer with the default the caller chose, so the focus starts on the default push
+    // button; without one shown, on the first in tab order.
+    auto start = std::find_if(order.begin(), order.end(),
+                              [this](QWidget *w) { return resultId(w) == FConfig.nDefaultButton; });
+    if (start == order.end())
+        start = order.begin();
+    if (start != order.end())
+        (*start)->setFocus(Qt::TabFocusReason);
 }
 
 void TKWCustomDialogTemplate::PlaceHorizontally()
@@ -648,10 +658,10 @@ void TKWCustomDialogTemplate::SetElementText(int element, const QString &text)
 {
     const QString markup = P::lineBreaksToMarkup(text);
     switch (element) {
-    case TDE_CONTENT: FContent->SetCaption(markup); break;
-    case TDE_EXPANDED_INFORMATION: FExpandText->SetCaption(markup); break;
-    case TDE_FOOTER: FFooterText->SetCaption(markup); break;
-    case TDE_MAIN_INSTRUCTION: FMainInstruction->SetCaption(markup); break;
+    case TDE_CONTENT: setLabelText(FContent, markup); break;
+    case TDE_EXPANDED_INFORMATION: setLabelText(FExpandText, markup); break;
+    case TDE_FOOTER: setLabelText(FFooterText, markup); break;
+    case TDE_MAIN_INSTRUCTION: setLabelText(FMainInstruction, markup); break;
     default: break;
     }
 }

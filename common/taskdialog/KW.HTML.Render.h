@@ -8,12 +8,13 @@
 #include <QMargins>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
 
 class QPainter;
-class QWidget;
+
 class TKWHookComponent;
 
 // Link look and line gap of a host.

@@ -1,4 +1,5 @@
 #include "DialogFixture.h"
+#include "QmDatabase.h"
 #include "qmbEditPeriodMove.h"
 
 #include <QComboBox>
@@ -15,6 +16,7 @@ private slots:
     void sameTaskIsRefused();
     void sameNameOtherTaskMoves();
     void readOnlyFileRefuses();
+    void totalsFollowTheMovedPeriod();
 
 private:
     std::unique_ptr<DialogFixture> f;
@@ -72,6 +74,20 @@ void tst_qmbEditPeriodMove::readOnlyFileRefuses()
     f->reopenReadOnly();
     TqmsEditPeriodMove dlg(f->context(), 10, 1, 7, "Design");
     QVERIFY(!child<QPushButton>(&dlg, "btnOK")->isEnabled());
+}
+
+void tst_qmbEditPeriodMove::totalsFollowTheMovedPeriod()
+{
+    QmDatabase data;
+    data.setSettingsPath(f->dir.path() + "/qmz.ini");
+    QCOMPARE(data.openDatabase(f->path), QmDatabase::OpenResult::Opened);
+    QCOMPARE(f->value("select dtWorkTime from dbQmTasks where iCode = 1").toDouble(), 0.25);
+    TqmsEditPeriodMove dlg(RecordContextFor(data, nullptr), 10, 1, 7, "Design");
+    auto *box = child<QComboBox>(&dlg, "cbProject");
+    box->setCurrentIndex(box->findData(2));
+    dlg.btnOKClick();
+    QCOMPARE(f->value("select dtWorkTime from dbQmTasks where iCode = 1").toDouble(), 0.0);
+    QCOMPARE(f->value("select dtWorkTime from dbQmTasks where iCode = 2").toDouble(), 0.25);
 }
 
 QTEST_MAIN(tst_qmbEditPeriodMove)
