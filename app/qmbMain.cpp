@@ -142,8 +142,6 @@ TQMMain::TQMMain(QWidget *parent)
             registry.createKey(key);
         bNoVer = registry.readString(key, QStringLiteral("Screen")).value_or(QString()) == QLatin1String("1");
     }
-    QApplication::setApplicationDisplayName(QString());
-    QCoreApplication::setApplicationName(QStringLiteral("Quillmark"));
     updateCaption();
     connect(m_ribbon, &Ribbon::documentNameChanged, this, &TQMMain::updateCaption);
     // 5: a placement that cannot be restored leaves the default one
@@ -1167,6 +1165,7 @@ void TQMMain::dbTasksAfterScroll()
                          + (t ? t->sName : QString());
     lblL1->setText(path);
     m_stsbr[1]->setText(path);
+    emit periodsReloaded();
     if (t) {
         const int row = m_periods->rowOfCode(t->iRemembered);
         if (row >= 0) {
@@ -1554,6 +1553,7 @@ void TQMMain::btnCStopClick()
     SetTimer(false);
     m_lbl2->clear();
     m_stsbr[2]->clear();
+    emit runningTimeChanged(QString());
 }
 
 void TQMMain::SetTimer(bool bTimerT)
@@ -1582,6 +1582,7 @@ void TQMMain::tmPeriodTimer()
     if (!m_db->isConnected()) {
         m_lbl2->clear();
         m_stsbr[2]->clear();
+        emit runningTimeChanged(QString());
         return;
     }
     if (QApplication::activeModalWidget())
@@ -1589,6 +1590,7 @@ void TQMMain::tmPeriodTimer()
     const QString text = RunningTimeText(sTaskTick, bXStart, ProgramClock::now());
     m_lbl2->setText(text);
     m_stsbr[2]->setText(text);
+    emit runningTimeChanged(text);
     if (bSound) {
         if (!m_tick) {
             m_tick = new QSoundEffect(this);
