@@ -1,7 +1,6 @@
 #include "qmbBalloonRoute.h"
 
-#include <QToolTip>
-#include <QWidget>
+#include "klaCoreMsb.h"
 
 namespace {
 BalloonShower &shower()
@@ -22,8 +21,7 @@ void MainShowBalloon(QWidget *anchor, const QString &text)
         shower()(anchor, text);
         return;
     }
-    if (anchor)
-        QToolTip::showText(anchor->mapToGlobal(QPoint(0, 0)), text, anchor, {}, 8000);
+    ShowBalloonAt(anchor, text);
 }
 
 void MainHideBalloon()
@@ -32,7 +30,7 @@ void MainHideBalloon()
         hider()();
         return;
     }
-    QToolTip::hideText();
+    HideBalloon();
 }
 
 void SetMainBalloonRoute(BalloonShower show, BalloonHider hide)

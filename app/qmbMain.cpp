@@ -10,7 +10,15 @@
 #include "Ribbon.h"
 #include "SqlExec.h"
 #include "klaCoreMsgDX.h"
-#include "qmVersion.h"
+#include "klaFormPlacement.h"
+#include "klaHelpTopic.h"
+#include "klaUtils.h"
+#include "klaVer.h"
+#include "qmbEditPeriod.h"
+#include "qmbEditPeriodMove.h"
+#include "qmbEditProject.h"
+#include "qmbEditTask.h"
+#include "qmbRecordDialog.h"
 #include "qmbBalloonRoute.h"
 #include "qmbCore.h"
 #include "qmbRunningTime.h"
@@ -72,25 +80,14 @@ void TrimWorkingSet()
 
 QString versionDigits()
 {
-    return QStringLiteral("%1.%2.%3").arg(QM_VERSION_MAJOR).arg(QM_VERSION_MINOR).arg(QM_VERSION_RELEASE);
-}
-}
-
-int ProjectsPanelHeight(int projectsHeight, int leftHeight)
-{
-    if (projectsHeight + 20 >= leftHeight)
-        return leftHeight < 41 ? 40 : leftHeight / 2;
-    return projectsHeight;
+    return oqVerInfo().GetVersionDigitsA(false);
 }
 
-int StatusPanelWidth(int clientWidth)
+void flushKeys(int times)
 {
-    return int(clientWidth * 0.33);
+    for (int i = 0; i < times; ++i)
+        FlushKeyboardMessages();
 }
-
-QString MainCaption(bool bNoVer, const QString &digits)
-{
-    return bNoVer ? QStringLiteral("Quillmark") : QStringLiteral("Quillmark ") + digits;
 }
 
 void TQMMain::setTimePanelShower(TimePanelShower shower)
@@ -149,6 +146,8 @@ TQMMain::TQMMain(QWidget *parent)
     QCoreApplication::setApplicationName(QStringLiteral("Quillmark"));
     updateCaption();
     connect(m_ribbon, &Ribbon::documentNameChanged, this, &TQMMain::updateCaption);
+    // 5: a placement that cannot be restored leaves the default one
+    StoreFormPlacement(false, this, objectName(), QStringLiteral("Quillmark"));
     // 9
     UpdateMenus();
     HotKey(true);
@@ -170,6 +169,7 @@ TQMMain::TQMMain(QWidget *parent)
 TQMMain::~TQMMain()
 {
     MainHideBalloon();
+    StoreFormPlacement(true, this, objectName(), QStringLiteral("Quillmark"));
     writeFilterSettings();
     SaveGridWidth();
     m_db->saveRecentFiles();
@@ -248,6 +248,16 @@ void TQMMain::updateCaption()
 void TQMMain::notYetAvailable()
 {
     m_stsbr[0]->setText(kNotYetAvailable);
+}
+
+TRecordContext TQMMain::recordContext()
+{
+    TRecordContext c;
+    c.db = m_db->database();
+    c.readOnly = m_db->isReadOnly();
+    c.reCalcWorkTime = [this] { m_db->reCalcWorkTime(); };
+    c.mainWindow = this;
+    return c;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -459,6 +469,8 @@ void TQMMain::buildLists()
         grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         grid->horizontalHeader()->setStretchLastSection(true);
         grid->horizontalHeader()->setSectionsMovable(false);
+        grid->horizontalHeader()->setDefaultSectionSize(80);
+        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         grid->setWordWrap(false);
         return grid;
@@ -898,8 +910,9 @@ void TQMMain::SetTaskButtons()
 
 void TQMMain::btnHHelpClick()
 {
-    // The help viewer comes with the help topics; until then the command says so.
-    notYetAvailable();
+    flushKeys(2);
+    ShowHelpTopic(m_ribbon->currentIndex() == 0 ? QStringLiteral("main-window") : QStringLiteral("help_tab"));
+    flushKeys(2);
 }
 
 void TQMMain::btnHLink(const QString &path, const QString &query)
@@ -912,6 +925,7 @@ void TQMMain::btnHLink(const QString &path, const QString &query)
         TaskInfoBox(QString(),
                     QStringLiteral("Attempt to open website failed: ") + EscapeMessageText(url.toString()),
                     QString());
+    flushKeys(2);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -956,6 +970,7 @@ void TQMMain::mnuFileOpenClick()
         return;
     m_lastDialogPath = name;
     OpenDatabase(name);
+    flushKeys(5);
 }
 
 void TQMMain::mnuFileSaveClick()
@@ -966,8 +981,10 @@ void TQMMain::mnuFileSaveClick()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({QStringLiteral("Quillmark (*.qmz)"), QStringLiteral("All Files (*)")});
     dialog.setDefaultSuffix(QStringLiteral("qmz"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        flushKeys(2);
         return;
+    }
     const QString target = dialog.selectedFiles().constFirst().trimmed();
     if (m_db->saveAs(target) == QmDatabase::SaveAsResult::Saved) {
         m_lastDialogPath = target;
@@ -975,6 +992,7 @@ void TQMMain::mnuFileSaveClick()
         dgPeriod->expandAllGroups();
     }
     UpdateMenus();
+    flushKeys(2);
 }
 
 void TQMMain::mnuFileCloseClick()
@@ -1283,14 +1301,18 @@ void TQMMain::btnPAddClick()
 {
     if (!m_db->isConnected() || IsReadOnly())
         return;
-    notYetAvailable();
+    EditProject(recordContext(), 1, 0, true);
+    UpdateProject(-1);
+    UpdateMenus();
 }
 
 void TQMMain::btnPEditClick()
 {
     if (IsSelProject(0))
         return;
-    notYetAvailable();
+    const qint64 code = currentProjectCode();
+    EditProject(recordContext(), 1, code, false);
+    UpdateProject(code);
 }
 
 void TQMMain::btnPDeleteClick()
@@ -1334,14 +1356,18 @@ void TQMMain::btnTAddClick()
         return;
     if (IsSelProject(1))
         return;
-    notYetAvailable();
+    const TListRow p = *projectRow();
+    if (EditTask(recordContext(), 2, p.iCode, 0, true, p.bTrack, p.bPayable, p.bPaidup))
+        dbProjectsAfterScroll();
+    UpdateMenus();
 }
 
 void TQMMain::btnTEditClick()
 {
     if (!m_db->isConnected() || IsSelProject(1) || IsSelTask(0))
         return;
-    notYetAvailable();
+    EditTask(recordContext(), 2, 0, currentTaskCode(), false, false, false, false);
+    dbProjectsAfterScroll();
 }
 
 void TQMMain::btnTDelClick()
@@ -1380,7 +1406,25 @@ void TQMMain::btnCAddClick()
     MainHideBalloon();
     if (!m_db->isConnected() || IsReadOnly() || IsSelProject(1) || IsSelTask(0))
         return;
-    notYetAvailable();
+    const TListRow p = *projectRow();
+    const TListRow t = *taskRow();
+    const qint64 code = EditPeriod(recordContext(), m_fDefBilling, p.iCode, t.iCode, 0, 0, 1, t.bTrack,
+                                   t.bPayable, t.bPaidup);
+    ReCalcWorkTime();
+    dbTasksAfterScroll();
+    const int row = code ? m_periods->rowOfCode(code) : -1;
+    if (row < 0)
+        return;
+    dgPeriod->selectSourceRow(row);
+    m_lastPeriodRow = row;
+    const TPeriodRow &added = m_periods->rows().at(row);
+    // A period stored without an end is running: the window records it from now on.
+    if (!added.dtEndTime || *added.dtEndTime == 0) {
+        sProjectTick = p.sName;
+        sTaskTick = t.sName;
+        bXStart = ProgramClock::now();
+        SetTimer(true);
+    }
 }
 
 void TQMMain::btnCEditClick()
@@ -1388,7 +1432,11 @@ void TQMMain::btnCEditClick()
     MainHideBalloon();
     if (!m_db->isConnected() || IsSelProject(1) || IsSelTask(1) || IsSelPeriod(0))
         return;
-    notYetAvailable();
+    const TPeriodRow c = *periodRow();
+    EditPeriod(recordContext(), m_fDefBilling, currentProjectCode(), currentTaskCode(), c.iCode,
+               c.iCategory, 0, false, false, false);
+    ReCalcWorkTime();
+    dbTasksAfterScroll();
 }
 
 void TQMMain::mnuPmCMoveClick()
@@ -1396,7 +1444,9 @@ void TQMMain::mnuPmCMoveClick()
     MainHideBalloon();
     if (!m_db->isConnected() || IsSelProject(1) || IsSelTask(1) || IsSelPeriod(0))
         return;
-    notYetAvailable();
+    MovePeriod(recordContext(), currentProjectCode(), currentTaskCode(), currentPeriodCode(),
+               currentTaskName());
+    UpdateProject(-1);
 }
 
 void TQMMain::btnCDeleteClick()

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "Currency.h"
+#include "qmbMainLayout.h"
 #include "qmbMainLists.h"
 #include "qmbMainSettings.h"
 
@@ -24,15 +25,8 @@ class QSystemTrayIcon;
 class QTableView;
 class QTimer;
 class QmDatabase;
+struct TRecordContext;
 class Ribbon;
-
-// Layout arithmetic of the window, kept pure.
-// The project list's height after a resize of the left column.
-int ProjectsPanelHeight(int projectsHeight, int leftHeight);
-// The width of each of the three status-bar panels.
-int StatusPanelWidth(int clientWidth);
-// The caption: "Quillmark", followed by the version digits unless bNoVer.
-QString MainCaption(bool bNoVer, const QString &versionDigits);
 
 // The main window: ribbon, the project, task and period lists, the running time, the status bar,
 // the tray icon and the global hot key. It owns the program's one data file connection. Closing it
@@ -158,6 +152,7 @@ private:
     void writeFilterSettings();
     void updateCaption();
     void notYetAvailable();
+    TRecordContext recordContext();
     void SetProjectButtons();
     void SetTaskButtons();
     void clearLists();

@@ -167,12 +167,12 @@ QVector<TPeriodRow> TPeriodListModel::readPeriods(const QSqlDatabase &db, qint64
 {
     QVector<TPeriodRow> rows;
     QSqlQuery q = filter
-        ? sqlExec(db, QStringLiteral("select iCode, dtBeginTime, dtEndTime from dbQmPeriods where "
-                                     "(((iLinkToProjectCode = ?) and (iLinkToTaskCode = ?)) and "
+        ? sqlExec(db, QStringLiteral("select iCode, dtBeginTime, dtEndTime, iCategory from dbQmPeriods "
+                                     "where (((iLinkToProjectCode = ?) and (iLinkToTaskCode = ?)) and "
                                      "(dtBeginTime >= ?) and (dtEndTime <= ?)) order by iCode"),
                   {projectCode, taskCode, filter->first, filter->second})
-        : sqlExec(db, QStringLiteral("select iCode, dtBeginTime, dtEndTime from dbQmPeriods where "
-                                     "((iLinkToProjectCode = ?) and (iLinkToTaskCode = ?)) "
+        : sqlExec(db, QStringLiteral("select iCode, dtBeginTime, dtEndTime, iCategory from dbQmPeriods "
+                                     "where ((iLinkToProjectCode = ?) and (iLinkToTaskCode = ?)) "
                                      "order by iCode"),
                   {projectCode, taskCode});
     while (q.next()) {
@@ -181,6 +181,7 @@ QVector<TPeriodRow> TPeriodListModel::readPeriods(const QSqlDatabase &db, qint64
         r.dtBeginTime = q.value(1).toDouble();
         if (!q.value(2).isNull())
             r.dtEndTime = q.value(2).toDouble();
+        r.iCategory = q.value(3).toInt();
         rows.append(r);
     }
     return rows;

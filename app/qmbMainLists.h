@@ -67,15 +67,17 @@ struct TPeriodRow
     qint64 iCode = 0;
     double dtBeginTime = 0;
     std::optional<double> dtEndTime;   // empty while the period runs
+    int iCategory = 0;
 };
 
-// Periods of one task: the hidden "Date" column (the day of the begin time, grouping key), "Begin
-// Time", "End Time", "Work Time" and one empty column.
+// Periods of one task: "Begin Time", "End Time", "Work Time", one empty column and, last, the
+// hidden "Date" column (the day of the begin time, the grouping key). The group rows show their
+// text in the first column, so the hidden one must not come first.
 class TPeriodListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { ColDate, ColBegin, ColEnd, ColWorkTime, ColEmpty, ColumnCount };
+    enum Column { ColBegin, ColEnd, ColWorkTime, ColEmpty, ColDate, ColumnCount };
 
     explicit TPeriodListModel(QObject *parent = nullptr);
 

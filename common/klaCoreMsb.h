@@ -342,12 +342,14 @@ private:
     int m_topGTopic = 0;
     QList<TkvButton *> m_gTopicBtns;
     int m_visibleGTopics = 0;
+    QList<int> m_gTopicPages;   // first topics of the pages before this one
     int m_guideBtnCount = 0;
     int m_guideBtnWidth = 0;
     std::array<TkvButton *, 6> m_guideBtn{};
     int m_topHTopic = 0;
     QList<TkvButton *> m_hTopicBtns;
     int m_visibleHTopics = 0;
+    QList<int> m_hTopicPages;
     int m_hintBtnWidth = 0;
     std::array<TkvButton *, 3> m_hintBtn{};
     int m_queryBtnWidth = 0;

@@ -515,8 +515,13 @@ void TAssistantBalloon::rebuildGuideButtons()
         m_guideBtn[b]->hide();
         const bool back = b == gbBackPage;
         connect(m_guideBtn[b], &TkvButton::clicked, this, [this, back] {
-            m_topGTopic = back ? std::max(0, m_topGTopic - std::max(1, m_visibleGTopics))
-                               : m_topGTopic + std::max(1, m_visibleGTopics);
+            // Back returns to the page shown before, whose length may differ from this one's.
+            if (back) {
+                m_topGTopic = m_gTopicPages.isEmpty() ? 0 : m_gTopicPages.takeLast();
+            } else {
+                m_gTopicPages.append(m_topGTopic);
+                m_topGTopic += std::max(1, m_visibleGTopics);
+            }
             layoutUpdate(false);
         });
     }
@@ -528,6 +533,7 @@ void TAssistantBalloon::guideSearch()
         return;
     setInternalHide(true);
     m_topGTopic = 0;
+    m_gTopicPages.clear();
     m_guideDlgOptions.OnGuideSearchClick(this);
     layoutUpdate(true);
     setInternalHide(false);
@@ -652,8 +658,12 @@ void TAssistantBalloon::rebuildHintButtons()
         m_hintBtn[b]->hide();
         const bool back = b == hbBackPage;
         connect(m_hintBtn[b], &TkvButton::clicked, this, [this, back] {
-            m_topHTopic = back ? std::max(0, m_topHTopic - std::max(1, m_visibleHTopics))
-                               : m_topHTopic + std::max(1, m_visibleHTopics);
+            if (back) {
+                m_topHTopic = m_hTopicPages.isEmpty() ? 0 : m_hTopicPages.takeLast();
+            } else {
+                m_hTopicPages.append(m_topHTopic);
+                m_topHTopic += std::max(1, m_visibleHTopics);
+            }
             layoutUpdate(false);
         });
     }
@@ -747,6 +757,7 @@ void TAssistantBalloon::ShowGuideDlg()
     prepareKind(bkGuide, bsSpeakShape);
     rebuildGuideButtons();
     m_topGTopic = 0;
+    m_gTopicPages.clear();
     showKind(false);
 }
 
@@ -763,6 +774,7 @@ void TAssistantBalloon::ShowHintDlg()
     prepareKind(bkHint, bsThinkShape);
     rebuildHintButtons();
     m_topHTopic = 0;
+    m_hTopicPages.clear();
     showKind(false);
 }
 

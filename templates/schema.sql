@@ -83,9 +83,10 @@ CREATE TABLE dbQmserial2 (
 
 CREATE TABLE dbVer (iVersion INTEGER);
 
--- The lists, totals and Start/Stop stay fast at a million periods through these.
+-- The lists, totals and Start/Stop stay fast at a million periods through these. The task index
+-- carries the times too, so the work-time totals are summed from the index alone.
 CREATE INDEX ixTasksProject ON dbQmTasks (iLinkToProjectCode);
-CREATE INDEX ixPeriodsTask ON dbQmPeriods (iLinkToTaskCode);
+CREATE INDEX ixPeriodsTask ON dbQmPeriods (iLinkToTaskCode, iLinkToProjectCode, dtEndTime, dtBeginTime);
 CREATE INDEX ixPeriodsProject ON dbQmPeriods (iLinkToProjectCode);
 CREATE INDEX ixPeriodsOpen ON dbQmPeriods (iCode) WHERE dtEndTime IS NULL;
 

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlRecord>
 
 namespace {
@@ -73,7 +74,8 @@ void updateTotals(const QSqlDatabase &db, int iTable)
                     .arg(table, column));
 }
 
-// One pass over the periods: the finished time of every (project, task) pair.
+// One pass over the periods (over the covering task index of our files): the finished time of
+// every (task, project) pair.
 void collectTotals(const QSqlDatabase &db)
 {
     sqlExec(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS qm_worktime (p INTEGER, t INTEGER, s REAL)"));
@@ -81,7 +83,32 @@ void collectTotals(const QSqlDatabase &db)
     sqlExec(db, QStringLiteral("INSERT INTO temp.qm_worktime (p, t, s) "
                                "SELECT iLinkToProjectCode, iLinkToTaskCode, sum(abs(dtEndTime - dtBeginTime)) "
                                "FROM dbQmPeriods WHERE dtEndTime IS NOT NULL "
-                               "GROUP BY iLinkToProjectCode, iLinkToTaskCode"));
+                               "GROUP BY iLinkToTaskCode, iLinkToProjectCode"));
+}
+
+// Start and Stop end the open periods and then need the totals of just their tasks and projects;
+// the others cannot have changed. endSql is an UPDATE of the open periods; RETURNING names them
+// (the UPDATE finds them through the open-period index).
+void endOpenPeriods(const QSqlDatabase &db, const QString &endSql, std::initializer_list<QVariant> params)
+{
+    QSet<qint64> tasks, projects;
+    {
+        QSqlQuery ended = sqlExec(db, endSql + QStringLiteral(" RETURNING iLinkToTaskCode, iLinkToProjectCode"), params);
+        while (ended.next()) {
+            if (!ended.value(0).isNull())
+                tasks << ended.value(0).toLongLong();
+            if (!ended.value(1).isNull())
+                projects << ended.value(1).toLongLong();
+        }
+    }
+    for (qint64 task : std::as_const(tasks))
+        sqlExec(db, QStringLiteral("UPDATE dbQmTasks SET dtWorkTime = coalesce((SELECT sum(abs(dtEndTime - dtBeginTime)) "
+                                   "FROM dbQmPeriods WHERE iLinkToTaskCode = ? AND dtEndTime IS NOT NULL), 0) WHERE iCode = ?"),
+                {task, task});
+    for (qint64 project : std::as_const(projects))
+        sqlExec(db, QStringLiteral("UPDATE dbQmProjects SET dtWorkTime = coalesce((SELECT sum(abs(dtEndTime - dtBeginTime)) "
+                                   "FROM dbQmPeriods WHERE iLinkToProjectCode = ? AND dtEndTime IS NOT NULL), 0) WHERE iCode = ?"),
+                {project, project});
 }
 
 } // namespace
@@ -89,8 +116,13 @@ void collectTotals(const QSqlDatabase &db)
 QmDatabase::QmDatabase(QObject *parent)
     : QObject(parent)
 {
-    connect(&m_conn, &SqlConnection::connected, this, &QmDatabase::connected);
-    connect(&m_conn, &SqlConnection::disconnected, this, &QmDatabase::disconnected);
+    // Listeners hear of a file only once it is fully open, and of its closing only then.
+    connect(&m_conn, &SqlConnection::disconnected, this, [this] {
+        if (m_announced) {
+            m_announced = false;
+            emit disconnected();
+        }
+    });
 }
 
 QString QmDatabase::settingsPath() const
@@ -172,6 +204,8 @@ QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
     m_databasePath = path;
     writeLastPath(path);
     addRecentFile(path);
+    m_announced = true;
+    emit connected();
     return OpenResult::Opened;
 }
 
@@ -338,8 +372,7 @@ qint64 QmDatabase::startRecording(qint64 projectCode, qint64 taskCode, Currency 
     try {
         const QSqlDatabase db = m_conn.database();
         SqlSavepoint savepoint(db, QStringLiteral("qm_start"));
-        sqlExec(db, QStringLiteral("UPDATE dbQmPeriods SET dtEndTime = Now() WHERE dtEndTime IS NULL"));
-        totalsOrThrow();
+        endOpenPeriods(db, QStringLiteral("UPDATE dbQmPeriods SET dtEndTime = Now() WHERE dtEndTime IS NULL"), {});
         QVariant payable = 0, paidUp = 0;
         {
             QSqlQuery task = sqlExec(db, QStringLiteral("SELECT bPayable, bPaidup FROM dbQmTasks WHERE iCode = ?"),
@@ -370,9 +403,8 @@ bool QmDatabase::stopRecording()
     try {
         const QSqlDatabase db = m_conn.database();
         SqlSavepoint savepoint(db, QStringLiteral("qm_stop"));
-        sqlExec(db, QStringLiteral("UPDATE dbQmPeriods SET dtEndTime = ? WHERE dtEndTime IS NULL"),
-                {toOleDate(ProgramClock::now())});
-        totalsOrThrow();
+        endOpenPeriods(db, QStringLiteral("UPDATE dbQmPeriods SET dtEndTime = ? WHERE dtEndTime IS NULL"),
+                       {toOleDate(ProgramClock::now())});
         savepoint.release();
         return true;
     } catch (const SqlError &e) {

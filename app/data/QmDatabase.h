@@ -76,11 +76,12 @@ public:
     SaveAsResult saveAs(const QString &target);
 
     // Start, steps 4 and 5, in one transaction: ends every open period at Now(), recomputes the
-    // totals and adds the new running period for the project and task (begin = the program clock,
+    // totals of the tasks and projects those periods belong to (the only ones that change) and adds the new running period for the project and task (begin = the program clock,
     // rate defBilling, the task's payable and paid-up flags). Returns the new period's iCode, or 0
     // when the file is not writable or the database failed (then nothing changed).
     qint64 startRecording(qint64 projectCode, qint64 taskCode, Currency defBilling);
-    // Stop, step 9 and the totals: every open period ends at the program clock's now.
+    // Stop, step 9 and the totals: every open period ends at the program clock's now; the totals
+    // of their tasks and projects are recomputed.
     // Returns false when not writable or the database failed (nothing changed).
     bool stopRecording();
 
@@ -91,6 +92,7 @@ public:
     void addRecentFile(const QString &path);
 
 signals:
+    // A file was opened completely (after the upgrade, purge and totals) / the open file closed.
     void connected();
     void disconnected();
     void recentFilesChanged();
@@ -109,4 +111,5 @@ private:
     QString m_reportCompanyText;
     qint64 m_companyProjectId = 0;
     int m_minPeriod = 0;
+    bool m_announced = false;   // connected() was sent for the open file
 };

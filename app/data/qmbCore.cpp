@@ -1,12 +1,13 @@
 #include "qmbCore.h"
 
+#include "Shell32API.h"
 #include "SqlExec.h"
+#include "klaUtils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkInterface>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryFile>
 
@@ -14,25 +15,8 @@
 
 namespace {
 
-QString withSlash(QString path)
-{
-    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path;
-}
-
-QString roamingAppData()
-{
-    return withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-}
-
-QString documentsFolder()
-{
-    return withSlash(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-}
-
-QString settingsFolderPath() { return roamingAppData() + QStringLiteral("Mintora/"); }
-QString dataFilesFolderPath() { return documentsFolder() + QStringLiteral("Quillmark Data Files/"); }
+QString settingsFolderPath() { return TShell32::RoamingAppData() + QStringLiteral("Mintora/"); }
+QString dataFilesFolderPath() { return TShell32::Documents(true) + QStringLiteral("Quillmark Data Files/"); }
 
 // Only the last level: a missing parent means the environment is broken, and then we do not guess.
 void makeOneLevel(const QString &folder)
@@ -151,11 +135,7 @@ QString SettingsFolder()
 QString SettingsIniPath()
 {
     const QString path = SettingsFolder() + QStringLiteral("qmz.ini");
-    if (!QFileInfo::exists(path)) {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("\xFF\xFE", 2);
-    }
+    EnsureUnicodeTextFile(path);
     return path;
 }
 
@@ -217,7 +197,7 @@ bool IsFolderWritable(const QString &folder)
     const qint64 size = qint64(sizeof text) - 1;
     try {
         // A name of our own: an existing "test.txt" of the user is never overwritten or deleted.
-        QTemporaryFile probe(withSlash(folder) + QStringLiteral("qmz-write-test-XXXXXX.txt"));
+        QTemporaryFile probe(AddTrailingBackslash(folder) + QStringLiteral("qmz-write-test-XXXXXX.txt"));
         if (!probe.open() || probe.write(text, size) != size || !probe.flush())
             return false;
         probe.close();

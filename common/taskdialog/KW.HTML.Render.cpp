@@ -170,14 +170,8 @@ void TKWHTMLInputItem::SetInputType(TKWHTMLInputType Value)
         FInputType = Value;
         FControlPainter = std::make_unique<TKWHTMLCheckBoxPainter>(this);
     }
-    if (FInputType == itRadioButton && !FName.isEmpty() && FOwner) {
-        qsizetype i = FOwner->FRadioList.indexOf(FName);
-        if (i < 0) {
-            FOwner->FRadioList.append(FName);
-            i = FOwner->FRadioList.size() - 1;
-        }
-        FTag = int(i) + 1;
-    }
+    if (FInputType == itRadioButton && !FName.isEmpty() && FOwner)
+        FTag = FOwner->RadioGroup(FName);
 }
 
 void TKWHTMLInputItem::SetChecked(bool Value)

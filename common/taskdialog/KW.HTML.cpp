@@ -719,7 +719,7 @@ void Parser::ApplyTag(int index, const QString &tag, const QStringList *params)
         const QString color = attr("color");
         cur->FontColor = color.isEmpty() ? D->FLinkColor : ParseHTMLColor(color, clNone);
         cur->FontStyle = D->FLinkStyle;
-        D->FControlsArray.append(cur.get());
+        D->AddControl(cur.get());
         break;
     }
     case 17: {
@@ -811,7 +811,7 @@ void Parser::ApplyTag(int index, const QString &tag, const QStringList *params)
         input->FHeight = 17;
         input->SetInputType(type == 1 ? itCheckBox : itRadioButton);
         input->ApplyInputAttributes(pl);
-        D->FControlsArray.append(input.get());
+        D->AddControl(input.get());
         Push(input.release());
         break;
     }
@@ -824,7 +824,7 @@ void Parser::ApplyTag(int index, const QString &tag, const QStringList *params)
             control->Assign(*cur);
             control->FItemType = hitControl;
             control->ApplyControlAttributes(pl);
-            D->FControlsArray.append(control.get());
+            D->AddControl(control.get());
             Push(control.release());
         } catch (const std::exception &) {
             // A control that cannot be made drops its tag.
@@ -959,7 +959,9 @@ void TKWHTMLData::ClearArrays()
 {
     const QList<TKWHTMLItem *> items = std::exchange(FArray, {});
     FControlsArray.clear();
+    FControlsSet.clear();
     FRadioList.clear();
+    FRadioIndex.clear();
     FActiveItem = nullptr;
     FSelectedItem = nullptr;
     qDeleteAll(items);
@@ -972,12 +974,33 @@ int TKWHTMLData::LineCount() const
 
 void TKWHTMLData::ForgetItem(const TKWHTMLItem *item)
 {
-    FControlsArray.removeAll(const_cast<TKWHTMLItem *>(item));
+    if (FControlsSet.remove(item)) {
+        if (FControlsArray.last() == item)
+            FControlsArray.removeLast();
+        else
+            FControlsArray.removeAll(const_cast<TKWHTMLItem *>(item));
+    }
     if (FSelectedItem == item)
         FSelectedItem = nullptr;
     if (FActiveItem == item)
         FActiveItem = nullptr;
     delete item;
+}
+
+void TKWHTMLData::AddControl(TKWHTMLItem *item)
+{
+    FControlsArray.append(item);
+    FControlsSet.insert(item);
+}
+
+int TKWHTMLData::RadioGroup(const QString &name)
+{
+    auto it = FRadioIndex.constFind(name);
+    if (it != FRadioIndex.constEnd())
+        return it.value() + 1;
+    FRadioList.append(name);
+    FRadioIndex.insert(name, int(FRadioList.size()) - 1);
+    return int(FRadioList.size());
 }
 
 void TKWHTMLData::DeleteItem(int Index) { ForgetItem(FArray.takeAt(Index)); }

@@ -3,7 +3,9 @@
 // builds it (run by TKWHTMLRender::PrepareToData).
 #include "KW.HTML.Numeric.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -131,8 +133,12 @@ public:
 
     // Removes the item at Index from the list and frees it; every reference to it is dropped.
     void DeleteItem(int Index);
-    // Drops every reference that the document keeps to an item that is about to be freed.
+    // Frees an item and drops every reference that the document keeps to it.
     void ForgetItem(const TKWHTMLItem *item);
+    // Lists an item for keyboard navigation.
+    void AddControl(TKWHTMLItem *item);
+    // Number of the radio group of a name (its position in FRadioList + 1); a new name is added.
+    int RadioGroup(const QString &name);
 
     QList<TKWHTMLItem *> FArray;          // owned
     QList<TKWHTMLItem *> FControlsArray;  // references into FArray (or the run being filled)
@@ -158,6 +164,10 @@ public:
     int FHOffset = 0;
     int FVOffset = 0;
     void *FAuxData = nullptr;
+
+private:
+    QSet<const TKWHTMLItem *> FControlsSet; // the members of FControlsArray, for quick freeing
+    QHash<QString, int> FRadioIndex;        // FRadioList by name
 };
 
 // Attribute lists of tags are "name=value" lines.

@@ -13,7 +13,9 @@ class QLocalSocket;
 QString instanceRuntimeFolder();
 
 // The lock that makes one process the first instance. A lock left by a killed process is stale
-// and taken over; the lock is never given up by age while its holder runs.
+// and taken over; the lock is never given up by age while its holder runs. Take it once the
+// application object exists: the lock records the program's name, which tells a live holder from
+// a process that merely got the same id.
 class InstanceLock
 {
 public:

@@ -45,5 +45,6 @@ public:
 private:
     QSqlDatabase m_db;
     QString m_name;
+    bool m_outermost = false;
     bool m_open = true;
 };

@@ -429,6 +429,11 @@ private slots:
         QTest::newRow("deep lists") << QString("<ul><li>").repeated(20000) + "x" << true;
         QTest::newRow("closing lists") << QString("</ul></ol><li>").repeated(20000) << true;
         QTest::newRow("links closing far") << QString("<a href=x>y").repeated(30000) + QString("</a>").repeated(30000) << false;
+        QTest::newRow("links then many tags") << QString("<a href=x>y").repeated(40000) + QString("<i>").repeated(100000) << false;
+        QString radios;
+        for (int i = 0; i < 30000; ++i)
+            radios += QStringLiteral("<input type=radio name=n%1>").arg(i);
+        QTest::newRow("many radio groups") << radios << false;
         QTest::newRow("indents on one line") << QString("<ind width=1>x").repeated(50000) << true;
         QTest::newRow("huge attribute") << "<font color=\"" + QString(500000, 'a') + "\">x" << false;
         QTest::newRow("unterminated quote") << "<a href='" + QString(100000, 'b') << false;
