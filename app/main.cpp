@@ -1,7 +1,66 @@
-#include <QApplication>
+#include "ExceptionReporter.h"
+#include "ReportingApplication.h"
+#include "TerminationSignals.h"
+#include "klaMutex.h"
+#include "klaVer.h"
+#include "qmbCore.h"
+#include "qmbMain.h"
+#include "qmzStart.h"
+#include <memory>
 
+// The main program block of qmz.
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    return 0;
+    // What runs before the block: the reporter is ready and the product folders exist.
+    ExceptionReporter::installSignalHandlers();
+    EnsureProductFolders();
+
+    FixFormatSettings();
+    // The lock records the program's name to tell a live holder from a reused process id, so the
+    // application object comes first.
+    ReportingApplication app(argc, argv);
+    CreateInstanceMutex(QStringLiteral("FLLT9"));
+    // The main window hides into the tray on close; only its real close ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationDisplayName(ExpandProductText(QStringLiteral("%APPNAME%")));
+
+    if (!IsAdoAvailable()) {
+        QCoreApplication::processEvents();
+        ReleaseInstanceMutex();
+        return 1;
+    }
+    SetupBugReport();
+
+    if (!IsFirstInstance()) {
+        ActivateRunningInstance(QStringLiteral("TQMMain"));
+        ForwardCommandLine(QStringLiteral("TQMMain"));
+        ReleaseInstanceMutex();
+        return 0;
+    }
+
+    QCoreApplication::setApplicationName(QStringLiteral("Quillmark"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quillmark"));
+    auto mainWindow = std::make_unique<TQMMain>();
+    mainWindow->setCommandLinePath(JoinedCommandLine(QCoreApplication::arguments()));
+
+    auto *receiver = new TInstanceReceiver(mainWindow.get(), QStringLiteral("TQMMain"));
+    QObject::connect(receiver, &TInstanceReceiver::copyDataReceived, mainWindow.get(),
+                     [w = mainWindow.get()](const QString &text) {
+                         qCDebug(lcInstance) << "received:" << text.size() << "characters:" << text.left(200);
+                         w->WMCOPY(text);
+                     });
+    QObject::connect(receiver, &TInstanceReceiver::closeRequested, mainWindow.get(), &TQMMain::WMCLOSE);
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, mainWindow.get(),
+                     &TQMMain::WMCLOSE);
+
+    mainWindow->show();
+    QCoreApplication::processEvents();
+    const int rc = app.exec();
+
+    // Shutdown: the window's destruction writes its settings, then the mutex goes.
+    delete receiver;
+    mainWindow.reset();
+    ReleaseInstanceMutex();
+    return rc;
 }

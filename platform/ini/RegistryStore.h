@@ -2,8 +2,9 @@
 #include <QString>
 #include <optional>
 
-// Stand-in for the per-user registry: one INI file whose sections are key paths
-// (e.g. "HKCU\Software\Pennalow8\FormDataQuillmark\CQMMain"), and whose keys are value names.
+// Stand-in for the current user's registry: one INI file whose sections are key paths below
+// HKEY_CURRENT_USER (e.g. "Software\Pennalow8\FormDataQuillmark\CQMMain") and whose keys are
+// value names.
 // Every write is saved at once, as the registry would be.
 class RegistryStore
 {

@@ -1,0 +1,440 @@
+#include "QmDatabase.h"
+
+#include "AutoUpgrader.h"
+#include "DataFileCopy.h"
+#include "IniFile.h"
+#include "OleDate.h"
+#include "ProgramClock.h"
+#include "SqlExec.h"
+#include "klaCoreMsgDX.h"
+#include "qmbCore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlRecord>
+
+namespace {
+
+// SQLite result codes that decide the message of a failed open.
+constexpr int sqliteBusy = 5, sqliteLocked = 6, sqliteReadOnly = 8, sqliteCorrupt = 11,
+              sqliteNotADb = 26;
+
+QString quoted(const QString &path)
+{
+    return QLatin1Char('"') + EscapeMessageText(path) + QLatin1Char('"');
+}
+
+// The read-only attribute of a file, as far as permission bits and ownership go: also when the
+// program runs as root, a file without the owner's write bit stays read-only. A folder we cannot
+// write to makes the file read-only too (the journal has to be created next to it).
+bool readOnlyByPermission(const QString &path)
+{
+    const QFileInfo file(path);
+    if (!(file.permissions() & QFileDevice::WriteOwner) || !file.isWritable())
+        return true;
+    return !QFileInfo(file.absolutePath()).isWritable();
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+bool hasDataTables(const QSqlDatabase &db)
+{
+    const QVariant count = sqlValue(db,
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name COLLATE NOCASE "
+                       "IN ('dbQmProjects', 'dbQmTasks', 'dbQmPeriods')"));
+    return count.toInt() == 3;
+}
+
+QString notADataFileText(const QString &path)
+{
+    return QStringLiteral("The file ") + quoted(path)
+        + QStringLiteral(" is not a Quillmark data file. Nothing was opened.");
+}
+
+// Adds the totals of finished periods (reversed ones by their length) to one table, writing only
+// rows whose total changed, so an unchanged file is not written at all.
+void updateTotals(const QSqlDatabase &db, int iTable)
+{
+    const bool projects = iTable == 1;
+    const QString table = projects ? QStringLiteral("dbQmProjects") : QStringLiteral("dbQmTasks");
+    const QString column = projects ? QStringLiteral("p") : QStringLiteral("t");
+    sqlExec(db, QStringLiteral("UPDATE %1 SET dtWorkTime = g.s FROM "
+                               "(SELECT %2 AS k, sum(s) AS s FROM temp.qm_worktime GROUP BY %2) AS g "
+                               "WHERE g.k = %1.iCode AND %1.dtWorkTime IS NOT g.s")
+                    .arg(table, column));
+    sqlExec(db, QStringLiteral("UPDATE %1 SET dtWorkTime = 0 WHERE dtWorkTime IS NOT 0 AND iCode NOT IN "
+                               "(SELECT %2 FROM temp.qm_worktime WHERE %2 IS NOT NULL)")
+                    .arg(table, column));
+}
+
+// One pass over the periods (over the covering task index of our files): the finished time of
+// every (task, project) pair.
+void collectTotals(const QSqlDatabase &db)
+{
+    sqlExec(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS qm_worktime (p INTEGER, t INTEGER, s REAL)"));
+    sqlExec(db, QStringLiteral("DELETE FROM temp.qm_worktime"));
+    sqlExec(db, QStringLiteral("INSERT INTO temp.qm_worktime (p, t, s) "
+                               "SELECT iLinkToProjectCode, iLinkToTaskCode, sum(abs(dtEndTime - dtBeginTime)) "
+                               "FROM dbQmPeriods WHERE dtEndTime IS NOT NULL "
+                               "GROUP BY iLinkToTaskCode, iLinkToProjectCode"));
+}
+
+// Start and Stop end the open periods and then need the totals of just their tasks and projects;
+// the others cannot have changed. endSql is an UPDATE of the open periods; RETURNING names them
+// (the UPDATE finds them through the open-period index).
+void endOpenPeriods(const QSqlDatabase &db, const QString &endSql, std::initializer_list<QVariant> params)
+{
+    QSet<qint64> tasks, projects;
+    {
+        QSqlQuery ended = sqlExec(db, endSql + QStringLiteral(" RETURNING iLinkToTaskCode, iLinkToProjectCode"), params);
+        while (ended.next()) {
+            if (!ended.value(0).isNull())
+                tasks << ended.value(0).toLongLong();
+            if (!ended.value(1).isNull())
+                projects << ended.value(1).toLongLong();
+        }
+    }
+    for (qint64 task : std::as_const(tasks))
+        sqlExec(db, QStringLiteral("UPDATE dbQmTasks SET dtWorkTime = coalesce((SELECT sum(abs(dtEndTime - dtBeginTime)) "
+                                   "FROM dbQmPeriods WHERE iLinkToTaskCode = ? AND dtEndTime IS NOT NULL), 0) WHERE iCode = ?"),
+                {task, task});
+    for (qint64 project : std::as_const(projects))
+        sqlExec(db, QStringLiteral("UPDATE dbQmProjects SET dtWorkTime = coalesce((SELECT sum(abs(dtEndTime - dtBeginTime)) "
+                                   "FROM dbQmPeriods WHERE iLinkToProjectCode = ? AND dtEndTime IS NOT NULL), 0) WHERE iCode = ?"),
+                {project, project});
+}
+
+} // namespace
+
+QmDatabase::QmDatabase(QObject *parent)
+    : QObject(parent)
+{
+    // Listeners hear of a file only once it is fully open, and of its closing only then.
+    connect(&m_conn, &SqlConnection::disconnected, this, [this] {
+        if (m_announced) {
+            m_announced = false;
+            emit disconnected();
+        }
+    });
+}
+
+QString QmDatabase::settingsPath() const
+{
+    return m_iniPath.isEmpty() ? SettingsIniPath() : m_iniPath;
+}
+
+bool QmDatabase::failOpen(const QString &text, const QString &footer)
+{
+    m_conn.close();
+    TaskInfoBox(QString(), text, footer);
+    return false;
+}
+
+QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return OpenResult::NoFile;
+    m_conn.close();
+
+    switch (SqlConnection::fileKind(path)) {
+    case SqlConnection::FileKind::SQLite:
+        break;
+    case SqlConnection::FileKind::Access:
+        failOpen(QStringLiteral("The file ") + quoted(path)
+                           + QStringLiteral(" is a Microsoft Access data file. Nothing was opened."),
+                 QStringLiteral("This version of Quillmark keeps its data files in its own format."));
+        return OpenResult::Failed;
+    default:
+        failOpen(notADataFileText(path), QString());
+        return OpenResult::Failed;
+    }
+
+    if (!m_conn.open(path, readOnlyByPermission(path))) {
+        const QSqlError error = m_conn.lastError();
+        const int code = error.nativeErrorCode().toInt();
+        if (code == sqliteBusy || code == sqliteLocked)
+            failOpen(QStringLiteral("The Database File ") + quoted(path) + QStringLiteral(" is in use. Cannot open it."),
+                     QStringLiteral("Someone else or another application is using this File. Close it there and try again."));
+        else if (code == sqliteNotADb)
+            failOpen(notADataFileText(path), QString());
+        else if (code == sqliteCorrupt)
+            failOpen(QStringLiteral("The Database File ") + quoted(path) + QStringLiteral(" is damaged. Nothing was opened."),
+                     EscapeMessageText(error.text()));
+        else
+            failOpen(QStringLiteral("The Database File ") + quoted(path) + QStringLiteral(" could not be opened."),
+                     EscapeMessageText(error.text()));
+        return OpenResult::Failed;
+    }
+
+    try {
+        const QSqlDatabase db = m_conn.database();
+        if (!hasDataTables(db)) {
+            failOpen(notADataFileText(path), QString());
+            return OpenResult::Failed;
+        }
+        AutoUpgrader(db).run();
+        if (m_minPeriod > 0 && isWritable())
+            purgeShortPeriods();
+        readCompanyRow(true);
+        if (isWritable())
+            totalsOrThrow();
+    } catch (const SqlError &e) {
+        const int code = e.nativeCode();
+        QString text;
+        if (code == sqliteBusy || code == sqliteLocked)
+            text = QStringLiteral(" is in use. Cannot open it.");
+        else if (code == sqliteCorrupt || code == sqliteNotADb)
+            text = QStringLiteral(" is damaged. Nothing was opened.");
+        else if (code == sqliteReadOnly)
+            text = QStringLiteral(" is read-only and needs an upgrade. Cannot open it.");
+        else
+            text = QStringLiteral(" could not be opened.");
+        failOpen(QStringLiteral("The Database File ") + quoted(path) + text, EscapeMessageText(e.text()));
+        return OpenResult::Failed;
+    }
+
+    m_databasePath = path;
+    writeLastPath(path);
+    addRecentFile(path);
+    m_announced = true;
+    emit connected();
+    return OpenResult::Opened;
+}
+
+QmDatabase::OpenResult QmDatabase::openNewDatabase(const QString &path)
+{
+    if (!QFileInfo(path).isFile()) {
+        TaskInfoBox(QString(), QStringLiteral("The Database File ") + EscapeMessageText(path)
+                                   + QStringLiteral(" does not exist. Cannot save Database."), QString());
+        return OpenResult::NoFile;
+    }
+    const OpenResult result = openDatabase(path);
+    if (result == OpenResult::Opened) {
+        try {
+            readCompanyRow(false);
+        } catch (const SqlError &) {
+            // The same row was just read by the open; the bug-report text is all that is missing.
+        }
+    }
+    return result;
+}
+
+void QmDatabase::purgeShortPeriods()
+{
+    const QSqlDatabase db = m_conn.database();
+    SqlSavepoint savepoint(db, QStringLiteral("qm_purge"));
+    // Lengths are compared in whole milliseconds, so a period of exactly the minimum is purged
+    // whatever the floating-point rest. Running periods (no end) and reversed ones are kept.
+    sqlExec(db, QStringLiteral("DELETE FROM dbQmPeriods WHERE dtEndTime IS NOT NULL "
+                               "AND round((dtEndTime - dtBeginTime) * 86400000.0) BETWEEN 0 AND ?"),
+            {qint64(m_minPeriod) * 60000});
+    savepoint.release();
+}
+
+void QmDatabase::readCompanyRow(bool withTaxes)
+{
+    QSqlQuery q = sqlExec(m_conn.database(), QStringLiteral("SELECT * FROM dbQmCompany LIMIT 1"));
+    if (withTaxes)
+        m_companyProjectId = 0;
+    if (!q.next())
+        return;
+    const QSqlRecord row = q.record();
+    if (withTaxes) {
+        const int projectField = row.indexOf(QStringLiteral("iProjectID"));
+        m_companyProjectId = projectField >= 0 ? row.value(projectField).toLongLong() : 0;
+    }
+    static const char *fields[] = {"sCompanyName", "sTradeName", "sAddress1", "sAddress2", "sState",
+                                   "sCity", "sZIP", "sTel1", "sTel2", "sFax1", "sFax2", "sWebsite",
+                                   "sEmail", "sFederalTax", "sStateTax", "sLocalTax"};
+    const int count = withTaxes ? 16 : 14;
+    QStringList parts;
+    for (int i = 0; i < count; ++i)
+        parts << row.value(QString::fromLatin1(fields[i])).toString();
+    m_reportCompanyText += parts.join(QStringLiteral("\r\n"));
+}
+
+void QmDatabase::totalsOrThrow()
+{
+    const QSqlDatabase db = m_conn.database();
+    SqlSavepoint savepoint(db, QStringLiteral("qm_worktime"));
+    collectTotals(db);
+    updateTotals(db, 2);
+    updateTotals(db, 1);
+    savepoint.release();
+}
+
+bool QmDatabase::reCalcWorkTime()
+{
+    if (!isWritable())
+        return false;
+    try {
+        totalsOrThrow();
+        return true;
+    } catch (const SqlError &e) {
+        TaskInfoBox(QString(), QStringLiteral("The work times could not be updated."), EscapeMessageText(e.text()));
+        return false;
+    }
+}
+
+bool QmDatabase::updateTableTime(int iTable)
+{
+    if (!isWritable())
+        return false;
+    try {
+        const QSqlDatabase db = m_conn.database();
+        SqlSavepoint savepoint(db, QStringLiteral("qm_worktime"));
+        collectTotals(db);
+        updateTotals(db, iTable == 1 ? 1 : 2);
+        savepoint.release();
+        return true;
+    } catch (const SqlError &e) {
+        TaskInfoBox(QString(), QStringLiteral("The work times could not be updated."), EscapeMessageText(e.text()));
+        return false;
+    }
+}
+
+void QmDatabase::closeDatabase(qint64 projectCode, qint64 taskCode)
+{
+    if (!m_databasePath.isEmpty())
+        addRecentFile(m_databasePath);
+    reCalcWorkTime();
+    if (!isConnected())
+        return;
+    if (isWritable()) {
+        try {
+            const QSqlDatabase db = m_conn.database();
+            SqlSavepoint savepoint(db, QStringLiteral("qm_close"));
+            const QVariant row = sqlValue(db, QStringLiteral("SELECT rowid FROM dbQmCompany LIMIT 1"));
+            if (row.isValid())
+                sqlExec(db, QStringLiteral("UPDATE dbQmCompany SET iProjectID = ?, iTaskID = ? WHERE rowid = ?"),
+                        {projectCode, taskCode, row});
+            else
+                sqlExec(db, QStringLiteral("INSERT INTO dbQmCompany (iCode, iProjectID, iTaskID) VALUES (0, ?, ?)"),
+                        {projectCode, taskCode});
+            savepoint.release();
+        } catch (const SqlError &e) {
+            TaskInfoBox(QString(), QStringLiteral("The selected project and task could not be stored in the Database File."),
+                        EscapeMessageText(e.text()));
+        }
+    }
+    m_conn.close();
+}
+
+QmDatabase::SaveAsResult QmDatabase::saveAs(const QString &targetName)
+{
+    m_conn.close();
+    const QString source = m_databasePath;
+    const QString target = targetName.trimmed();
+    const QString sourceText = QStringLiteral("The Database File ") + quoted(source);
+
+    if (source.isEmpty() || !QFileInfo(source).isFile()) {
+        TaskInfoBox(QString(), sourceText + QStringLiteral(" does not exist. Cannot save Database."), QString());
+        return SaveAsResult::NoSource;
+    }
+    if (readOnlyByPermission(source)) {
+        TaskInfoBox(QString(), sourceText + QStringLiteral(" is read-only. Cannot SaveAs."), QString());
+        return SaveAsResult::SourceReadOnly;
+    }
+    if (isDataFileInUse(source)) {
+        TaskInfoBox(QString(), sourceText + QStringLiteral(" is in use. Cannot SaveAs."),
+                    QStringLiteral("Someone else or another application is using this File. All users need to close this file before SaveAs"));
+        return SaveAsResult::SourceInUse;
+    }
+    if (target.isEmpty() || !QFileInfo(QFileInfo(target).absolutePath()).isDir()) {
+        TaskInfoBox(QString(), sourceText + QStringLiteral(" is non-existent. Cannot SaveAs."), QString());
+        return SaveAsResult::NoTargetFolder;
+    }
+    // Copying the file onto itself would at best do nothing; a read-only target is the user's.
+    const QFileInfo targetInfo(target);
+    if (sameFile(source, target) || targetInfo.isDir()
+        || (targetInfo.exists() && readOnlyByPermission(target))
+        || !copyDataFile(source, target)) {
+        TaskInfoBox(QString(), QStringLiteral("Database Save Issue: The directory or file ") + EscapeMessageText(target)
+                                   + QStringLiteral(" is read only or you do not have rights to access this directory."),
+                    QString());
+        return SaveAsResult::CopyFailed;
+    }
+    return openDatabase(target) == OpenResult::Opened ? SaveAsResult::Saved : SaveAsResult::OpenFailed;
+}
+
+qint64 QmDatabase::startRecording(qint64 projectCode, qint64 taskCode, Currency defBilling)
+{
+    if (!isWritable())
+        return 0;
+    try {
+        const QSqlDatabase db = m_conn.database();
+        SqlSavepoint savepoint(db, QStringLiteral("qm_start"));
+        endOpenPeriods(db, QStringLiteral("UPDATE dbQmPeriods SET dtEndTime = Now() WHERE dtEndTime IS NULL"), {});
+        QVariant payable = 0, paidUp = 0;
+        {
+            QSqlQuery task = sqlExec(db, QStringLiteral("SELECT bPayable, bPaidup FROM dbQmTasks WHERE iCode = ?"),
+                                     {taskCode});
+            if (task.next()) {
+                payable = task.value(0).toInt();
+                paidUp = task.value(1).toInt();
+            }
+        }
+        const qint64 code = NextRecordNumber(db, QStringLiteral("Period"), QStringLiteral("Period Table"));
+        sqlExec(db, QStringLiteral("INSERT INTO dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, "
+                                   "dtEndTime, bTrack, bPayable, bPaidup, fBilling, sDescription) "
+                                   "VALUES (?, ?, ?, ?, NULL, 0, ?, ?, ?, ' ')"),
+                {code, projectCode, taskCode, toOleDate(ProgramClock::now()), payable, paidUp,
+                 defBilling.toDouble()});
+        savepoint.release();
+        return code;
+    } catch (const SqlError &e) {
+        TaskInfoBox(QString(), QStringLiteral("The time recording could not be started."), EscapeMessageText(e.text()));
+        return 0;
+    }
+}
+
+bool QmDatabase::stopRecording()
+{
+    if (!isWritable())
+        return false;
+    try {
+        const QSqlDatabase db = m_conn.database();
+        SqlSavepoint savepoint(db, QStringLiteral("qm_stop"));
+        endOpenPeriods(db, QStringLiteral("UPDATE dbQmPeriods SET dtEndTime = ? WHERE dtEndTime IS NULL"),
+                       {toOleDate(ProgramClock::now())});
+        savepoint.release();
+        return true;
+    } catch (const SqlError &e) {
+        TaskInfoBox(QString(), QStringLiteral("The time recording could not be stopped."), EscapeMessageText(e.text()));
+        return false;
+    }
+}
+
+void QmDatabase::writeLastPath(const QString &path)
+{
+    IniFile ini(settingsPath());
+    ini.writeString(QStringLiteral("Database"), QStringLiteral("LastPath"), path);
+    ini.save();
+}
+
+void QmDatabase::loadRecentFiles()
+{
+    m_recent.load(IniFile(settingsPath()));
+    emit recentFilesChanged();
+}
+
+void QmDatabase::saveRecentFiles()
+{
+    IniFile ini(settingsPath());
+    m_recent.save(ini);
+    ini.save();
+}
+
+void QmDatabase::addRecentFile(const QString &path)
+{
+    if (m_recent.add(path))
+        emit recentFilesChanged();
+}

@@ -1,0 +1,37 @@
+#include "RecentFiles.h"
+
+#include "IniFile.h"
+
+#include <QFileInfo>
+
+namespace {
+const QString mruSection = QStringLiteral("MRU");
+}
+
+bool RecentFiles::add(const QString &path)
+{
+    if (path.isEmpty() || m_items.contains(path, Qt::CaseInsensitive))
+        return false;
+    m_items.append(path);
+    return true;
+}
+
+void RecentFiles::load(const IniFile &ini)
+{
+    m_items.clear();
+    const QStringList keys = ini.readSection(mruSection);
+    for (const QString &key : keys) {
+        const QString path = ini.readString(mruSection, key);
+        // A line "k=" or "=" carries no path.
+        if (!path.isEmpty() && QFileInfo::exists(path))
+            m_items.append(path);
+    }
+}
+
+void RecentFiles::save(IniFile &ini) const
+{
+    ini.eraseSection(mruSection);
+    for (int i = 0; i < m_items.size(); ++i)
+        if (QFileInfo::exists(m_items.at(i)))
+            ini.writeString(mruSection, QString::number(i), m_items.at(i));
+}

@@ -1,0 +1,228 @@
+#include "qmbCore.h"
+
+#include "Shell32API.h"
+#include "SqlExec.h"
+#include "klaUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkInterface>
+#include <QStringList>
+#include <QTemporaryFile>
+
+#include <cstdlib>
+
+namespace {
+
+QString settingsFolderPath() { return TShell32::RoamingAppData() + QStringLiteral("Mintora/"); }
+QString dataFilesFolderPath() { return TShell32::Documents(true) + QStringLiteral("Quillmark Data Files/"); }
+
+// Only the last level: a missing parent means the environment is broken, and then we do not guess.
+void makeOneLevel(const QString &folder)
+{
+    if (!QDir(folder).exists())
+        QDir().mkdir(folder);
+}
+
+// The tables whose iCode a table key numbers. Priorities draw from the "Category" counter too.
+QStringList tablesOfKey(const QString &key)
+{
+    static const QList<QPair<QString, QStringList>> map = {
+        {QStringLiteral("Project"), {QStringLiteral("dbQmProjects")}},
+        {QStringLiteral("Task"), {QStringLiteral("dbQmTasks")}},
+        {QStringLiteral("Period"), {QStringLiteral("dbQmPeriods")}},
+        {QStringLiteral("Customer"), {QStringLiteral("dbQmCustomers")}},
+        {QStringLiteral("Category"), {QStringLiteral("dbQmCategory"), QStringLiteral("dbQmPriorities")}},
+    };
+    QStringList tables;
+    for (const auto &entry : map)
+        if (entry.first.compare(key, Qt::CaseInsensitive) == 0)
+            tables = entry.second;
+    return tables;
+}
+
+QStringList existingTablesOfKey(const QSqlDatabase &db, const QString &key)
+{
+    QStringList tables;
+    for (const QString &table : tablesOfKey(key)) {
+        const QVariant found = sqlValue(db,
+            QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+            {table});
+        if (found.isValid())
+            tables << table;
+    }
+    return tables;
+}
+
+bool codeInUse(const QSqlDatabase &db, const QStringList &tables, qint64 code)
+{
+    for (const QString &table : tables)
+        if (sqlValue(db, QStringLiteral("SELECT 1 FROM %1 WHERE iCode = ?").arg(table), {code}).isValid())
+            return true;
+    return false;
+}
+
+qint64 maxCode(const QSqlDatabase &db, const QStringList &tables)
+{
+    qint64 result = 0;
+    for (const QString &table : tables)
+        result = std::max(result, sqlValue(db, QStringLiteral("SELECT max(iCode) FROM %1").arg(table)).toLongLong());
+    return result;
+}
+
+// A counter that lags behind its table (rows brought in from elsewhere) jumps past the highest code.
+qint64 firstFreeFrom(const QSqlDatabase &db, const QStringList &tables, qint64 n)
+{
+    if (codeInUse(db, tables, n))
+        n = std::max(n + 1, maxCode(db, tables) + 1);
+    return n;
+}
+
+} // namespace
+
+qint64 NextRecordNumber(const QSqlDatabase &db, const QString &tableKey, const QString &description)
+{
+    SqlSavepoint savepoint(db, QStringLiteral("qm_record_number"));
+    const QStringList tables = existingTablesOfKey(db, tableKey);
+
+    // Reusable numbers first, smallest first; one that is in use after all is dropped from the list.
+    while (!tableKey.isEmpty()) {
+        const QVariant reusable = sqlValue(db,
+            QStringLiteral("SELECT min(iAutoNumber) FROM dbQmserial2 "
+                           "WHERE sTableName = ? COLLATE NOCASE AND iAutoNumber < 2147483647"),
+            {tableKey});
+        if (reusable.isNull())
+            break;
+        const qint64 n = reusable.toLongLong();
+        sqlExec(db, QStringLiteral("DELETE FROM dbQmserial2 WHERE sTableName = ? COLLATE NOCASE AND iAutoNumber = ?"),
+                {tableKey, n});
+        if (!codeInUse(db, tables, n)) {
+            savepoint.release();
+            return n;
+        }
+    }
+
+    QSqlQuery counter = sqlExec(db,
+        QStringLiteral("SELECT rowid, iAutoNumber FROM dbQmserial1 WHERE sTableName = ? COLLATE NOCASE LIMIT 1"),
+        {tableKey});
+    qint64 n = 1;
+    if (counter.next()) {
+        const qint64 rowId = counter.value(0).toLongLong();
+        n = firstFreeFrom(db, tables, std::max<qint64>(1, counter.value(1).toLongLong()));
+        counter.finish();
+        sqlExec(db, QStringLiteral("UPDATE dbQmserial1 SET iAutoNumber = ?, sDescription = "
+                                   "CASE WHEN coalesce(sDescription, '') = '' THEN ? ELSE sDescription END "
+                                   "WHERE rowid = ?"),
+                {n + 1, description, rowId});
+    } else {
+        counter.finish();
+        n = firstFreeFrom(db, tables, 1);
+        sqlExec(db, QStringLiteral("INSERT INTO dbQmserial1 (sTableName, sDescription, iAutoNumber) VALUES (?, ?, ?)"),
+                {tableKey, description, n + 1});
+    }
+    savepoint.release();
+    return n;
+}
+
+QString SettingsFolder()
+{
+    const QString folder = settingsFolderPath();
+    makeOneLevel(folder);
+    return folder;
+}
+
+QString SettingsIniPath()
+{
+    const QString path = SettingsFolder() + QStringLiteral("qmz.ini");
+    EnsureUnicodeTextFile(path);
+    return path;
+}
+
+QString DataFilesFolder()
+{
+    const QString folder = dataFilesFolderPath();
+    makeOneLevel(folder);
+    return folder;
+}
+
+void EnsureProductFolders()
+{
+    QDir().mkpath(settingsFolderPath());
+    QDir().mkpath(dataFilesFolderPath());
+}
+
+QString WorkTimeText(double value)
+{
+    // A period whose end lies before its start is shown with its length and a minus sign.
+    const qint64 signedMs = std::llround(value * 86400000.0);
+    const qint64 ms = std::llabs(signedMs);
+    const QString text = QStringLiteral("%1h:%2m:%3s")
+                             .arg(ms / 3600000)
+                             .arg(ms / 60000 % 60)
+                             .arg(ms / 1000 % 60);
+    return signedMs < 0 ? QLatin1Char('-') + text : text;
+}
+
+Currency RoundToCents(Currency value)
+{
+    const qint64 u = value.units();
+    return Currency::fromUnits((u >= 0 ? u + 50 : u - 50) / 100 * 100);
+}
+
+void ShortCutToHotKey(quint16 shortCut, quint16 &key, int &modifiers)
+{
+    key = shortCut & 0xFF;
+    modifiers = 0;
+    if (shortCut & 0x2000)
+        modifiers |= 4;
+    if (shortCut & 0x8000)
+        modifiers |= 1;
+    if (shortCut & 0x4000)
+        modifiers |= 2;
+}
+
+bool IsFolderWritable(const QString &folder)
+{
+    static const char text[] =
+        "Quillmark\r\n"
+        "We created a test-file if the file-location is read-only or cannot be re-written\r\n"
+        "This file will be automatically deleted.\r\n"
+        "If this file is not deleted, you can delete it if present.\r\n"
+        "\r\n"
+        "If this file is present, \r\n"
+        "- this means the drive is read-only and cannot be written to.\r\n"
+        "- this means the drive may out of disk-space\r\n"
+        "- this means the drive cannot be written to twice\r\n";
+    const qint64 size = qint64(sizeof text) - 1;
+    try {
+        // A name of our own: an existing "test.txt" of the user is never overwritten or deleted.
+        QTemporaryFile probe(AddTrailingBackslash(folder) + QStringLiteral("qmz-write-test-XXXXXX.txt"));
+        if (!probe.open() || probe.write(text, size) != size || !probe.flush())
+            return false;
+        probe.close();
+        QFile again(probe.fileName());
+        if (!again.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        const bool ok = again.write(text, size) == size && again.flush();
+        again.close();
+        return ok;   // the temporary file removes itself
+    } catch (...) {
+        return false;
+    }
+}
+
+bool IsInternetConnected()
+{
+    try {
+        const auto interfaces = QNetworkInterface::allInterfaces();
+        for (const QNetworkInterface &iface : interfaces) {
+            const auto flags = iface.flags();
+            if ((flags & QNetworkInterface::IsUp) && (flags & QNetworkInterface::IsRunning)
+                && !(flags & QNetworkInterface::IsLoopBack) && !iface.addressEntries().isEmpty())
+                return true;
+        }
+    } catch (...) {
+    }
+    return false;
+}

@@ -1,0 +1,549 @@
+#include "qmbEditPeriod.h"
+
+#include "FormatDateTime.h"
+#include "OleDate.h"
+#include "ProgramClock.h"
+#include "SqlExec.h"
+#include "brindleclock.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QSqlQuery>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+
+// ---- money and duration texts ----------------------------------------------------------------
+
+namespace {
+
+QString unitsText(qint64 units, int minDecimals)
+{
+    const bool negative = units < 0;
+    const quint64 a = negative ? quint64(-units) : quint64(units);
+    QString frac = QString::number(a % 10000).rightJustified(4, QLatin1Char('0'));
+    while (frac.size() > minDecimals && frac.endsWith(QLatin1Char('0')))
+        frac.chop(1);
+    QString s = QString::number(a / 10000);
+    if (!frac.isEmpty())
+        s += QLatin1Char('.') + frac;
+    return negative ? QLatin1Char('-') + s : s;
+}
+
+const QString kTime = QStringLiteral("Time: ");
+
+} // namespace
+
+QString PeriodAmountText(Currency rate, double days)
+{
+    const double hoursPerDay = 1.0 / (1.0 / 24.0);
+    const double amount = rate.toDouble() * days * hoursPerDay;
+    QString s = unitsText(qint64(std::nearbyint(amount * 10000.0)), 0);
+    const int dot = int(s.indexOf(QLatin1Char('.')));
+    if (dot >= 0)
+        s.truncate(dot + 3);
+    return s;
+}
+
+QString MoneyText(Currency value)
+{
+    return unitsText(value.units(), 2);
+}
+
+bool ParseMoney(const QString &text, Currency &value)
+{
+    static const QRegularExpression re(QStringLiteral("^(-?)(\\d*)(?:\\.(\\d{0,4}))?$"));
+    const QRegularExpressionMatch m = re.match(text.trimmed());
+    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()) || m.captured(2).size() > 14)
+        return false;
+    const qint64 whole = m.captured(2).isEmpty() ? 0 : m.captured(2).toLongLong();
+    const qint64 frac = m.captured(3).leftJustified(4, QLatin1Char('0')).toLongLong();
+    const qint64 units = whole * 10000 + frac;
+    value = Currency::fromUnits(m.captured(1).isEmpty() ? units : -units);
+    return true;
+}
+
+QString DurationText(double days)
+{
+    const qint64 seconds = qint64(std::llround(std::abs(days) * 86400.0));
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600)
+        .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+// ---- the dialog ------------------------------------------------------------------------------
+
+TqmsEditPeriod::TqmsEditPeriod(const TRecordContext &context, Currency fDefBilling, qint64 iProject,
+                               qint64 iTask, qint64 iPeriod, bool bTrack, bool bPayable, bool bPaid,
+                               QWidget *parent)
+    : TqmsRecordDialog(context, QStringLiteral("QuickStart"), parent), m_defBilling(fDefBilling),
+      m_iPeriod(iPeriod)
+{
+    setObjectName(QStringLiteral("qmsEditPeriod"));
+    setWindowTitle(QStringLiteral("Period"));
+
+    auto named = [](auto *w, const char *name, const QString &hint = {}) {
+        w->setObjectName(QLatin1String(name));
+        if (!hint.isEmpty())
+            w->setToolTip(hint);
+        return w;
+    };
+    auto dateEditor = [&named](const char *name, QDate from) {
+        auto *e = named(new QDateTimeEdit, name);
+        e->setLocale(QLocale::c());
+        e->setDisplayFormat(QString::fromLatin1(ProgramDateTimeEditFormat));
+        e->setCalendarPopup(true);
+        e->setDateTimeRange(QDateTime(from, QTime(0, 0)), QDateTime(QDate(2500, 1, 1), QTime(0, 0)));
+        return e;
+    };
+    auto clock = [&named](const char *name) {
+        auto *c = named(new TuqClock, name);
+        c->SetBottom(true);
+        c->SetMinutesOnly(false);
+        c->SetAutoSize(false);
+        c->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        return c;
+    };
+    btnBeginTimeNow = named(new QPushButton(QStringLiteral("Now")), "btnBeginTimeNow");
+    dtBeginTime = dateEditor("dtBeginTime", QDate(2000, 1, 1));
+    clock1 = clock("clock1");
+    gbEndTime = named(new QCheckBox(QStringLiteral("End Time:")), "gbEndTime");
+    btnEndTimeNow = named(new QPushButton(QStringLiteral("Now")), "btnEndTimeNow");
+    dtEndTime = dateEditor("dtEndTime", QDate(1980, 1, 1));
+    dtEndTime->setEnabled(false);
+    clock2 = clock("clock2");
+    edtBilling = named(new QLineEdit, "edtBilling");
+    edtBilling->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("-?\\d{0,14}(\\.\\d{0,4})?")), edtBilling));
+    text = named(new QLineEdit, "text");
+    text->setReadOnly(true);
+    edtDuration = named(new QLineEdit, "edtDuration");
+    edtDuration->setReadOnly(true);
+    lblInfo = named(new QLabel(QStringLiteral("Time OK")), "lblInfo");
+    lblInfo->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    lblInfo->hide();
+    cbPayable = named(new QCheckBox(QStringLiteral("Payable")), "cbPayable",
+                      QStringLiteral("This Period is Billable"));
+    cbPaidup = named(new QCheckBox(QStringLiteral("Paid")), "cbPaidup");
+    cbTrackOnly = named(new QCheckBox(QStringLiteral("Track Only")), "cbTrackOnly");
+    cbTrackOnly->hide();
+    memDesc = named(new QTextEdit, "memDesc");
+    memDesc->setAcceptRichText(false);
+    btnDate = named(new QPushButton(QStringLiteral("Insert Date")), "btnDate");
+    btnCopy = named(new QPushButton(QStringLiteral("Copy")), "btnCopy");
+    btnPaste = named(new QPushButton(QStringLiteral("Paste from Clipboard")), "btnPaste");
+    btnOK = named(new QPushButton(QStringLiteral("OK")), "btnOK");
+    btnCancel = named(new QPushButton(QStringLiteral("Cancel")), "btnCancel");
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+
+    auto *start = new QGroupBox;
+    auto *sg = new QGridLayout(start);
+    sg->addWidget(new QLabel(QStringLiteral("Start Time:")), 0, 0);
+    sg->addWidget(btnBeginTimeNow, 0, 1, Qt::AlignRight);
+    sg->addWidget(dtBeginTime, 1, 0, 1, 2);
+    sg->addWidget(clock1, 2, 0, 1, 2);
+    sg->setRowStretch(2, 1);
+    auto *end = new QGroupBox;
+    auto *eg = new QGridLayout(end);
+    eg->addWidget(gbEndTime, 0, 0);
+    eg->addWidget(btnEndTimeNow, 0, 1, Qt::AlignRight);
+    eg->addWidget(dtEndTime, 1, 0, 1, 2);
+    eg->addWidget(clock2, 2, 0, 1, 2);
+    eg->setRowStretch(2, 1);
+    auto *figures = new QGridLayout;
+    figures->addWidget(new QLabel(QStringLiteral("Per Hour:")), 0, 0);
+    figures->addWidget(edtBilling, 0, 1);
+    figures->addWidget(new QLabel(QStringLiteral("Amount:")), 1, 0);
+    figures->addWidget(text, 1, 1);
+    figures->addWidget(new QLabel(QStringLiteral("Duration:")), 2, 0);
+    figures->addWidget(edtDuration, 2, 1);
+    figures->addWidget(lblInfo, 3, 0, 1, 2);
+    figures->addWidget(cbPayable, 4, 0, 1, 2);
+    figures->addWidget(cbPaidup, 5, 0, 1, 2);
+    figures->addWidget(cbTrackOnly, 6, 0, 1, 2);
+    figures->setRowStretch(7, 1);
+    auto *top = new QHBoxLayout;
+    top->addWidget(start, 1);
+    top->addWidget(end, 1);
+    top->addLayout(figures);
+    auto *descHead = new QHBoxLayout;
+    descHead->addWidget(new QLabel(QStringLiteral("Description:")));
+    descHead->addStretch();
+    descHead->addWidget(btnDate);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnCopy);
+    buttons->addWidget(btnPaste);
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top, 3);
+    layout->addLayout(descHead);
+    layout->addWidget(memDesc, 1);
+    layout->addLayout(buttons);
+    resize(640, 520);
+
+    // The clocks set the time of day of their editor; the editors' drop-downs set their clock.
+    for (auto [editor, clk] : {std::pair{dtBeginTime, clock1}, std::pair{dtEndTime, clock2}}) {
+        auto take = [this, editor = editor, clk = clk] { takeClockTime(editor, clk); };
+        connect(clk, &TuqClock::OnClick, this, take);
+        connect(clk, &TuqClock::OnSetTime, this, take);
+        connect(clk, &TuqClock::OnSetBtnClick, this, take);
+        connect(clk, &TuqClock::OnChange, this, &TqmsEditPeriod::hideBalloon);
+        auto fromEditor = [this, editor = editor, clk = clk] {
+            clk->SetTime(editor->dateTime());
+            Recompute();
+        };
+        connect(editor, &QDateTimeEdit::editingFinished, this, fromEditor);
+        connect(editor->calendarWidget(), &QCalendarWidget::clicked, this, fromEditor,
+                Qt::QueuedConnection);
+    }
+    connect(btnBeginTimeNow, &QPushButton::clicked, this, [this] {
+        const QDateTime now = ProgramClock::now();
+        setEditorValue(dtBeginTime, now);
+        clock1->SetTime(now);
+    });
+    connect(btnEndTimeNow, &QPushButton::clicked, this, [this] {
+        const QDateTime now = ProgramClock::now();
+        clock2->SetTime(now);
+        setEndEmpty(false);
+        setEditorValue(dtEndTime, now);
+    });
+    connect(gbEndTime, &QCheckBox::clicked, this, &TqmsEditPeriod::applyEndTime);
+    connect(Timer1, &QTimer::timeout, this, &TqmsEditPeriod::Recompute);
+    connect(btnOK, &QPushButton::clicked, this, &TqmsEditPeriod::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TqmsEditPeriod::btnCancelClick);
+    connect(btnCopy, &QPushButton::clicked, this, &TqmsEditPeriod::btnCopyClick);
+    connect(btnPaste, &QPushButton::clicked, this, &TqmsEditPeriod::btnPasteClick);
+    connect(btnDate, &QPushButton::clicked, this, [this] { insertDateInto(memDesc); });
+
+    open(iProject, iTask, bTrack, bPayable, bPaid);
+    Timer1->start();
+}
+
+void TqmsEditPeriod::setEditorValue(QDateTimeEdit *editor, const QDateTime &value)
+{
+    // A stored value outside the editor's usual range is shown as it is, never moved into it.
+    if (value < editor->minimumDateTime())
+        editor->setMinimumDateTime(value);
+    if (value > editor->maximumDateTime())
+        editor->setMaximumDateTime(value);
+    editor->setDateTime(value);
+}
+
+void TqmsEditPeriod::setEndEmpty(bool empty)
+{
+    m_endEmpty = empty;
+    dtEndTime->setSpecialValueText(empty ? QStringLiteral(" ") : QString());
+    if (empty)
+        dtEndTime->setDateTime(dtEndTime->minimumDateTime());
+}
+
+void TqmsEditPeriod::open(qint64 iProject, qint64 iTask, bool bTrack, bool bPayable, bool bPaid)
+{
+    m_project = iProject;
+    m_task = iTask;
+    QVariant description;
+    if (m_iPeriod != 0) {
+        try {
+            QSqlQuery q = sqlExec(database(), QStringLiteral("Select * From dbQmPeriods where iCode = ?"),
+                                  {m_iPeriod});
+            if (q.next()) {
+                m_iCode = q.value("iCode").toLongLong();
+                m_project = q.value("iLinkToProjectCode").toLongLong();
+                m_task = q.value("iLinkToTaskCode").toLongLong();
+                setEditorValue(dtBeginTime, fromOleDate(q.value("dtBeginTime").toDouble()));
+                const QVariant endValue = q.value("dtEndTime");
+                if (!endValue.isNull()) {
+                    setEndEmpty(false);
+                    setEditorValue(dtEndTime, fromOleDate(endValue.toDouble()));
+                } else {
+                    setEndEmpty(true);
+                }
+                m_track = q.value("bTrack").toBool();
+                cbPayable->setChecked(q.value("bPayable").toBool());
+                cbPaidup->setChecked(q.value("bPaidup").toBool());
+                edtBilling->setText(MoneyText(Currency::fromDouble(q.value("fBilling").toDouble())));
+                description = q.value("sDescription");
+            }
+        } catch (const SqlError &e) {
+            showStoreError(QStringLiteral("The period could not be read"), e.text());
+        }
+    }
+    memDesc->setPlainText(QStringLiteral(" "));
+    const QString stored = DescriptionText(description);
+    if (!stored.isEmpty())
+        memDesc->setPlainText(stored);
+
+    if (isReadOnly()) {
+        btnOK->setEnabled(false);
+        gbEndTime->setEnabled(false);
+        if (m_iPeriod == 0) {
+            setEditorValue(dtBeginTime, ProgramClock::now());
+            setEndEmpty(true);
+        }
+    } else if (m_iPeriod != 0) {
+        m_editing = true;
+        gbEndTime->setChecked(!m_endEmpty);
+        applyEndTime();
+    } else {
+        m_inserting = true;
+        const QDateTime now = ProgramClock::now();
+        edtBilling->setText(MoneyText(m_defBilling));
+        setEditorValue(dtBeginTime, now);
+        setEndEmpty(false);
+        setEditorValue(dtEndTime, now);
+        m_track = bTrack;
+        cbPayable->setChecked(bPayable);
+        cbPaidup->setChecked(bPaid);
+        applyEndTime();   // the box starts cleared, so a new period starts without an end
+    }
+    cbTrackOnly->setChecked(m_track);
+}
+
+void TqmsEditPeriod::applyEndTime()
+{
+    if (isReadOnly())
+        return;
+    const bool on = gbEndTime->isChecked();
+    dtEndTime->setEnabled(on);
+    clock2->setEnabled(on);
+    btnEndTimeNow->setEnabled(on);
+    if (on && m_endEmpty) {
+        setEndEmpty(false);
+        setEditorValue(dtEndTime, ProgramClock::now());
+    } else if (!on) {
+        setEndEmpty(true);
+    }
+    if (!m_endEmpty)
+        clock2->SetTime(dtEndTime->dateTime());
+}
+
+void TqmsEditPeriod::showEvent(QShowEvent *event)
+{
+    TqmsRecordDialog::showEvent(event);
+    btnPaste->setVisible(QApplication::clipboard()->text().startsWith(kTime, Qt::CaseInsensitive));
+    clock1->SetTime(dtBeginTime->dateTime());
+    if (!m_endEmpty)
+        clock2->SetTime(dtEndTime->dateTime());
+    Recompute();
+}
+
+void TqmsEditPeriod::takeClockTime(QDateTimeEdit *editor, TuqClock *clock)
+{
+    if (editor == dtEndTime && m_endEmpty)
+        return;
+    setEditorValue(editor, QDateTime(editor->date(), clock->Time()));
+    Recompute();
+}
+
+void TqmsEditPeriod::Recompute()
+{
+    if (m_endEmpty) {
+        lblInfo->setText(QStringLiteral("Invalid Time"));
+        lblInfo->show();
+        text->clear();   // a running period has no amount yet
+        return;
+    }
+    const double d = dtBeginTime->dateTime().msecsTo(dtEndTime->dateTime()) / 86400000.0;
+    if (d > 0) {
+        edtDuration->setText(DurationText(d));
+        lblInfo->setText(QStringLiteral("Time OK"));
+        lblInfo->hide();
+    } else {
+        lblInfo->setText(QStringLiteral("Invalid Time"));
+        lblInfo->show();
+    }
+    Currency rate;
+    if (!ParseMoney(edtBilling->text(), rate))
+        rate = Currency();
+    text->setText(PeriodAmountText(rate, d));
+}
+
+QString TqmsEditPeriod::clipboardText() const
+{
+    const QString endText = m_endEmpty ? QString() : dtEndTime->text();
+    return kTime + dtBeginTime->text() + QStringLiteral(" x ") + endText + QStringLiteral(" x ")
+           + edtBilling->text() + QStringLiteral(" = ") + text->text() + QStringLiteral(" (")
+           + edtDuration->text() + QLatin1Char(')');
+}
+
+void TqmsEditPeriod::btnCopyClick()
+{
+    hideBalloon();
+    QApplication::clipboard()->setText(clipboardText());
+}
+
+void TqmsEditPeriod::btnPasteClick()
+{
+    hideBalloon();
+    QString rest = QApplication::clipboard()->text();
+    if (!rest.startsWith(kTime, Qt::CaseInsensitive))
+        return;
+    rest = rest.mid(6);
+    const QLocale c = QLocale::c();
+    const QString format = QString::fromLatin1(ProgramDateTimeEditFormat);
+    auto parsed = [&](const QString &s) {
+        const QDateTime dt = c.toDateTime(s.trimmed(), format);
+        return dt.isValid() ? dt : QDateTime(ProgramClock::now().date(), QTime(0, 0));
+    };
+
+    int at = int(rest.indexOf(QStringLiteral(" x ")));
+    if (at < 0)
+        return;
+    setEditorValue(dtBeginTime, parsed(rest.left(at)));
+    clock1->SetTime(dtBeginTime->dateTime());
+    Recompute();
+    rest = rest.mid(at + 3);
+
+    at = int(rest.indexOf(QStringLiteral(" x ")));
+    if (at < 0)
+        return;
+    const QString endText = rest.left(at).trimmed();
+    if (!isReadOnly()) {
+        // A pasted end gives the period an end; an empty one leaves it running.
+        gbEndTime->setChecked(!endText.isEmpty());
+        applyEndTime();
+    }
+    if (!endText.isEmpty()) {
+        setEndEmpty(false);
+        setEditorValue(dtEndTime, parsed(endText));
+        clock2->SetTime(dtEndTime->dateTime());
+    }
+    Recompute();
+    rest = rest.mid(at + 3);
+
+    at = int(rest.indexOf(QStringLiteral(" = ")));
+    if (at < 0)
+        return;
+    QString rate;
+    for (QChar ch : rest.left(at))
+        if (ch.isDigit() || ch == QLatin1Char('.'))
+            rate += ch;
+    Currency value;
+    if (ParseMoney(rate, value))
+        edtBilling->setText(MoneyText(value));
+    Recompute();
+}
+
+bool TqmsEditPeriod::store(QString &error)
+{
+    const QSqlDatabase db = database();
+    Currency rate;
+    ParseMoney(edtBilling->text(), rate);
+    QString description = memDesc->toPlainText();
+    if (description.isEmpty())
+        description = QStringLiteral(" ");
+    const QVariant begin = toOleDate(dtBeginTime->dateTime());
+    const QVariant end = m_endEmpty ? QVariant(QMetaType(QMetaType::Double))
+                                    : QVariant(toOleDate(dtEndTime->dateTime()));
+    try {
+        SqlSavepoint transaction(db, QStringLiteral("EditPeriod"));
+        if (m_inserting) {
+            auto insert = [&](qint64 code) {
+                sqlExec(db,
+                        QStringLiteral("insert into dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, "
+                                       "dtBeginTime, dtEndTime, bTrack, bPayable, bPaidup, fBilling, "
+                                       "sDescription) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {code, m_project, m_task, begin, end, int(m_track), int(cbPayable->isChecked()),
+                         int(cbPaidup->isChecked()), rate.toDouble(), description});
+                m_iCode = code;
+            };
+            try {
+                insert(NextRecordNumber(QStringLiteral("Period"), QStringLiteral("Period Table")));
+            } catch (const SqlError &) {
+                // Once more with a fresh number, in case the first was taken meanwhile.
+                insert(NextRecordNumber(QStringLiteral("Period"), QStringLiteral("Period Table")));
+            }
+        } else {
+            sqlExec(db,
+                    QStringLiteral("update dbQmPeriods set dtBeginTime = ?, dtEndTime = ?, bTrack = ?, "
+                                   "bPayable = ?, bPaidup = ?, fBilling = ?, sDescription = ? where iCode = ?"),
+                    {begin, end, int(m_track), int(cbPayable->isChecked()), int(cbPaidup->isChecked()),
+                     rate.toDouble(), description, m_iCode});
+        }
+        transaction.release();
+    } catch (const SqlError &e) {
+        error = e.text();
+        if (m_inserting)
+            m_iCode = 0;
+        return false;
+    }
+    return true;
+}
+
+void TqmsEditPeriod::btnOKClick()
+{
+    clock1->SetTime(dtBeginTime->dateTime());
+    if (!m_endEmpty)
+        clock2->SetTime(dtEndTime->dateTime());
+    btnOK->setFocus();
+    hideBalloon();
+    if (!m_endEmpty) {
+        const QDateTime end = dtEndTime->dateTime();
+        qint64 around = 0;
+        try {
+            around = sqlValue(database(),
+                              QStringLiteral("SELECT count(*)\nFROM dbQmPeriods WHERE ? BETWEEN dtBeginTime "
+                                             "AND dtEndTime"),
+                              {toOleDate(end)}, 0)
+                         .toLongLong();
+        } catch (const SqlError &e) {
+            showStoreError(QStringLiteral("The period could not be checked"), e.text());
+            return;
+        }
+        if (around > 2) {
+            refuse(dtEndTime, QStringLiteral("Finish time is a part of another period"));
+            return;
+        }
+        if (dtBeginTime->dateTime().msecsTo(end) <= 0) {
+            refuse(dtEndTime, QStringLiteral("Please check time periods. You cannot enter negative time periods"));
+            return;
+        }
+    }
+    QString error;
+    if (!store(error)) {
+        showStoreError(QStringLiteral("The period could not be saved"), error);
+        return;
+    }
+    m_stored = true;
+    m_inserting = m_editing = false;
+    accept();
+}
+
+void TqmsEditPeriod::cancelClicked()
+{
+    hideBalloon();
+    m_inserting = m_editing = false;
+    reject();
+}
+
+qint64 TqmsEditPeriod::periodCode() const
+{
+    if (m_stored)
+        return m_iCode;
+    return m_iPeriod;   // 0 for a new period that was not stored
+}
+
+qint64 EditPeriod(const TRecordContext &context, Currency fDefBilling, qint64 iProject, qint64 iTask,
+                  qint64 iPeriod, int, int, bool bTrack, bool bPayable, bool bPaid)
+{
+    TqmsEditPeriod dialog(context, fDefBilling, iProject, iTask, iPeriod, bTrack, bPayable, bPaid);
+    dialog.execCentred();
+    return dialog.periodCode();
+}

@@ -1,0 +1,86 @@
+#pragma once
+#include "Currency.h"
+#include "qmbRecordDialog.h"
+
+#include <QDateTime>
+
+class QCheckBox;
+class QDateTimeEdit;
+class QLabel;
+class QPushButton;
+class QTimer;
+class TuqClock;
+
+// The amount text of a period: rate x days x 24, as money (1/10000, halves to even), in the general
+// format with everything beyond two decimals cut off (1234.5678 -> "1234.56", 12.5 -> "12.5").
+QString PeriodAmountText(Currency rate, double days);
+// A rate as the rate box shows it: at least two decimals, at most four, "." as separator.
+QString MoneyText(Currency value);
+// A rate typed or pasted: digits with one optional "." and at most four decimals; false otherwise.
+bool ParseMoney(const QString &text, Currency &value);
+// A duration in days as hours:minutes:seconds, hours not wrapped at a day.
+QString DurationText(double days);
+
+// Adds a time period to a task or edits one.
+class TqmsEditPeriod : public TqmsRecordDialog
+{
+    Q_OBJECT
+public:
+    TqmsEditPeriod(const TRecordContext &context, Currency fDefBilling, qint64 iProject, qint64 iTask,
+                   qint64 iPeriod, bool bTrack, bool bPayable, bool bPaid, QWidget *parent = nullptr);
+
+    // The iCode the dialog ended on: the stored period after OK, the edited one otherwise, 0 when a
+    // new period was not stored.
+    qint64 periodCode() const;
+
+    QString clipboardText() const;
+    void btnCopyClick();
+    void btnPasteClick();
+    void btnOKClick();
+    void btnCancelClick() { cancelClicked(); }
+    void Recompute();
+
+protected:
+    void cancelClicked() override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void open(qint64 iProject, qint64 iTask, bool bTrack, bool bPayable, bool bPaid);
+    void applyEndTime();
+    void setEndEmpty(bool empty);
+    void setEditorValue(QDateTimeEdit *editor, const QDateTime &value);
+    void takeClockTime(QDateTimeEdit *editor, TuqClock *clock);
+    bool endIsEmpty() const { return m_endEmpty; }
+    bool store(QString &error);
+
+    Currency m_defBilling;
+    qint64 m_iPeriod;
+    qint64 m_iCode = 0;
+    qint64 m_project = 0, m_task = 0;
+    bool m_inserting = false;
+    bool m_editing = false;
+    bool m_stored = false;
+    bool m_endEmpty = true;
+    bool m_track = true;
+
+    QPushButton *btnBeginTimeNow;
+    QDateTimeEdit *dtBeginTime;
+    TuqClock *clock1;
+    QCheckBox *gbEndTime;
+    QPushButton *btnEndTimeNow;
+    QDateTimeEdit *dtEndTime;
+    TuqClock *clock2;
+    QLineEdit *edtBilling;
+    QLineEdit *text;
+    QLineEdit *edtDuration;
+    QLabel *lblInfo;
+    QCheckBox *cbPayable, *cbPaidup, *cbTrackOnly;
+    QTextEdit *memDesc;
+    QPushButton *btnDate, *btnCopy, *btnPaste, *btnOK, *btnCancel;
+    QTimer *Timer1;
+};
+
+// The period commands' entry. iPeriod 0 adds a period to task iTask of project iProject with the
+// three flags; otherwise edits period iPeriod. Returns the period's iCode (0 when none was stored).
+qint64 EditPeriod(const TRecordContext &context, Currency fDefBilling, qint64 iProject, qint64 iTask,
+                  qint64 iPeriod, int iCategory, int iExtra, bool bTrack, bool bPayable, bool bPaid);

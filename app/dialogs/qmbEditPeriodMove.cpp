@@ -1,0 +1,121 @@
+#include "qmbEditPeriodMove.h"
+
+#include "SqlExec.h"
+#include "common/klaCoreMsgDX.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+TqmsEditPeriodMove::TqmsEditPeriodMove(const TRecordContext &context, qint64 project, qint64 task,
+                                       qint64 period, const QString &taskText, QWidget *parent)
+    : TqmsRecordDialog(context, QString(), parent), iNoP(project), iNoT(task), iNoC(period)
+{
+    setObjectName(QStringLiteral("qmsEditPeriodMove"));
+    setWindowTitle(QStringLiteral("Period - Change Task"));
+    resize(393, 132);
+
+    edtName = new QLineEdit(taskText);
+    edtName->setObjectName(QStringLiteral("edtName"));
+    edtName->setReadOnly(true);
+    edtName->setToolTip(QStringLiteral("Task"));
+    cbProject = new QComboBox;
+    cbProject->setObjectName(QStringLiteral("cbProject"));
+    cbProject->view()->setMinimumWidth(400);
+    btnOK = new QPushButton(QStringLiteral("OK"));
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnCancel = new QPushButton(QStringLiteral("Cancel"));
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("Current Task Section:")), 0, 0);
+    grid->addWidget(edtName, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("New Task Section:")), 1, 0);
+    grid->addWidget(cbProject, 1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    try {
+        QSqlQuery q = sqlExec(database(), QStringLiteral("select iCode, sTaskName From dbQmTasks"));
+        while (q.next())
+            cbProject->addItem(q.value(1).toString(), q.value(0).toLongLong());
+    } catch (const SqlError &e) {
+        showStoreError(QStringLiteral("The tasks could not be read"), e.text());
+    }
+    cbProject->setCurrentIndex(cbProject->findData(iNoT));
+    // A read-only data file cannot take the move.
+    btnOK->setEnabled(!isReadOnly());
+
+    connect(btnOK, &QPushButton::clicked, this, &TqmsEditPeriodMove::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TqmsEditPeriodMove::keyReleaseEvent(QKeyEvent *event)
+{
+    // This dialog answers no keys of its own.
+    QDialog::keyReleaseEvent(event);
+}
+
+bool TqmsEditPeriodMove::move(qint64 taskCode, QString &error)
+{
+    const QSqlDatabase db = database();
+    try {
+        SqlSavepoint transaction(db, QStringLiteral("MovePeriod"));
+        QSqlQuery task = sqlExec(db, QStringLiteral("select iLinkToProjectCode from dbQmTasks where iCode = ?"),
+                                 {taskCode});
+        const bool periodFound = sqlValue(db, QStringLiteral("select count(*) from dbQmPeriods where iCode = ?"),
+                                          {iNoC}, 0).toLongLong() > 0;
+        if (task.next() && periodFound) {
+            sqlExec(db,
+                    QStringLiteral("update dbQmPeriods set iLinkToProjectCode = ?, iLinkToTaskCode = ? "
+                                   "where iCode = ?"),
+                    {task.value(0), taskCode, iNoC});
+        }
+        transaction.release();
+    } catch (const SqlError &e) {
+        error = e.text();
+        return false;
+    }
+    return true;
+}
+
+void TqmsEditPeriodMove::btnOKClick()
+{
+    if (cbProject->currentIndex() < 0 || cbProject->currentText().isEmpty()) {
+        TaskInfoBox(QStringLiteral("Task is blank. Please make sure task is not blank"), QString(), QString());
+        return;
+    }
+    const qint64 chosen = cbProject->currentData().toLongLong();
+    if (chosen == iNoT) {
+        TaskInfoBox(QStringLiteral("Task is the same. Cannot change to new task"), QString(), QString());
+        return;
+    }
+    QString error;
+    if (!move(chosen, error)) {
+        showStoreError(QStringLiteral("The period could not be moved"), error);
+        return;
+    }
+    // The two tasks' and projects' work times changed with the move.
+    if (context().reCalcWorkTime)
+        context().reCalcWorkTime();
+    accept();
+}
+
+void MovePeriod(const TRecordContext &context, qint64 iNoP, qint64 iNoT, qint64 iNoC,
+                const QString &TaskText)
+{
+    TqmsEditPeriodMove dialog(context, iNoP, iNoT, iNoC, TaskText);
+    dialog.exec();   // centred on the screen
+}

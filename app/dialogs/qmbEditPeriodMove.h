@@ -1,0 +1,32 @@
+#pragma once
+#include "qmbRecordDialog.h"
+
+class QComboBox;
+class QPushButton;
+
+// "Period - Change Task": moves one period to another task, possibly of another project.
+class TqmsEditPeriodMove : public TqmsRecordDialog
+{
+    Q_OBJECT
+public:
+    TqmsEditPeriodMove(const TRecordContext &context, qint64 iNoP, qint64 iNoT, qint64 iNoC,
+                       const QString &taskText, QWidget *parent = nullptr);
+
+    void btnOKClick();
+
+protected:
+    void cancelClicked() override { reject(); }
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    bool move(qint64 taskCode, QString &error);
+
+    qint64 iNoP, iNoT, iNoC;
+    QLineEdit *edtName;
+    QComboBox *cbProject;
+    QPushButton *btnOK, *btnCancel;
+};
+
+// The period list's Move command.
+void MovePeriod(const TRecordContext &context, qint64 iNoP, qint64 iNoT, qint64 iNoC,
+                const QString &TaskText);

@@ -1,0 +1,54 @@
+#pragma once
+#include "qmbRecordDialog.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+// Adds a project with its first task, or edits a project.
+class TqmsEditProject : public TqmsRecordDialog
+{
+    Q_OBJECT
+public:
+    TqmsEditProject(const TRecordContext &context, int iType, qint64 iCode, bool bNew,
+                    QWidget *parent = nullptr);
+
+    // The clipboard text of the project in the boxes.
+    QString clipboardText() const;
+    void btnCopyClick();
+    void btnPasteClick();
+    void btnOKClick();
+    void btnCancelClick() { cancelClicked(); }
+
+protected:
+    void cancelClicked() override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void prepare();
+    void loadCustomers();
+    bool store(QString &error);
+
+    int iType;
+    qint64 iCode;
+    bool bNew;
+    bool m_inserting = false;
+    bool m_editing = false;
+    QVariant m_customer;      // iLinkToCustomerCode as stored
+    bool m_track = true;      // bTrack of the row
+
+    QComboBox *cbCustomer;
+    QPushButton *btnCAdd;
+    QLineEdit *edtName;
+    QLineEdit *edtProgress;
+    QLabel *lblTask;
+    QLineEdit *edtTask;
+    QCheckBox *cbHide, *cbPayable, *cbPaidup, *cbTrackOnly;
+    QPushButton *btnDate;
+    QTextEdit *memDesc;
+    QPushButton *btnCopy, *btnPaste, *btnOK, *btnCancel;
+};
+
+// The project commands' entry: (1, 0, true) adds, (1, iCode, false) edits.
+void EditProject(const TRecordContext &context, int iType, qint64 iCode, bool bNew);

@@ -1,0 +1,52 @@
+#pragma once
+#include "qmbRecordDialog.h"
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+
+// Adds a task to a project or edits a task.
+class TqmsEditTask : public TqmsRecordDialog
+{
+    Q_OBJECT
+public:
+    TqmsEditTask(const TRecordContext &context, int iType, qint64 iProject, qint64 iTask, bool bNew,
+                 bool bNewTrack, bool bNewPayable, bool bNewPaid, QWidget *parent = nullptr);
+
+    bool bOK = false;   // OK stored the task
+    qint64 taskCode() const { return iTask; }
+
+    QString clipboardText() const;
+    void btnCopyClick();
+    void btnPasteClick();
+    void btnOKClick();
+    void btnCancelClick() { cancelClicked(); }
+
+protected:
+    void cancelClicked() override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void prepare(bool bNewTrack, bool bNewPayable, bool bNewPaid);
+    void loadPriorities();
+    bool store(QString &error);
+
+    int iType;
+    qint64 iProject;
+    qint64 iTask;
+    bool bNew;
+    bool m_inserting = false;
+    bool m_editing = false;
+
+    QLineEdit *edtName;
+    QLineEdit *edtProgress;
+    QComboBox *edtPriority;
+    QCheckBox *cbHide, *cbPayable, *cbPaidup, *cbTrackOnly;
+    QPushButton *btnDate;
+    QTextEdit *memDesc;
+    QPushButton *btnCopy, *btnPaste, *btnOK, *btnCancel;
+};
+
+// The task commands' entry; true only when OK stored the task.
+bool EditTask(const TRecordContext &context, int iType, qint64 iProject, qint64 iTask, bool bNew,
+              bool bNewTrack, bool bNewPayable, bool bNewPaid);

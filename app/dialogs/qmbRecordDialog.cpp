@@ -1,0 +1,251 @@
+#include "qmbRecordDialog.h"
+
+#include "common/klaCoreMsb.h"
+#include "common/klaCoreMsgDX.h"
+#include "common/klaHelpTopic.h"
+#include "QmDatabase.h"
+#include "dqInsertDateTime.h"
+#include "qmbCore.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QTextEdit>
+
+TRecordContext RecordContextFor(QmDatabase &database, QWidget *mainWindow,
+                                std::function<void()> showCustomers)
+{
+    TRecordContext c;
+    c.db = database.database();
+    c.readOnly = database.isReadOnly();
+    c.reCalcWorkTime = [&database] { database.reCalcWorkTime(); };
+    c.showCustomers = std::move(showCustomers);
+    c.mainWindow = mainWindow;
+    return c;
+}
+
+// ---- services --------------------------------------------------------------------------------
+
+void RecordDialogServices::ShowBalloonAt(QWidget *control, const QString &text)
+{
+    ::ShowBalloonAt(control, text, bpTopLeft, false);
+}
+
+void RecordDialogServices::HideBalloon()
+{
+    ::HideBalloon();
+}
+
+void RecordDialogServices::ShowHelpTopic(const QString &topic)
+{
+    ::ShowHelpTopic(topic);
+}
+
+namespace {
+RecordDialogServices builtInServices;
+RecordDialogServices *currentServices = &builtInServices;
+} // namespace
+
+RecordDialogServices *setRecordDialogServices(RecordDialogServices *services)
+{
+    RecordDialogServices *previous = currentServices == &builtInServices ? nullptr : currentServices;
+    currentServices = services ? services : &builtInServices;
+    return previous;
+}
+
+RecordDialogServices &recordDialogServices()
+{
+    return *currentServices;
+}
+
+// ---- pure helpers ----------------------------------------------------------------------------
+
+QString CapitaliseTyped(const QString &text, int cursor, const QString &typed, bool asciiOnly)
+{
+    if (typed.size() != 1)
+        return typed;
+    const bool wordStart = cursor <= 0
+                           || QStringLiteral(" -.").contains(text.at(qMin(cursor, int(text.size())) - 1));
+    if (!wordStart)
+        return typed;
+    const QChar c = typed.at(0);
+    if (asciiOnly)
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ? QString(c.toUpper()) : typed;
+    return typed.toUpper();
+}
+
+QString DescriptionText(const QVariant &stored)
+{
+    if (stored.isNull())
+        return {};
+    if (stored.typeId() == QMetaType::QByteArray) {
+        const QByteArray bytes = stored.toByteArray();
+        if (bytes.size() <= 1)
+            return {};
+        if (bytes.back() != '\0')
+            return QString::fromUtf8(bytes);
+        QStringDecoder decoder("windows-1252");
+        const QString text = decoder.isValid() ? decoder.decode(bytes) : QString::fromLatin1(bytes);
+        return text.trimmed().remove(QChar(0)).trimmed();
+    }
+    QString text = stored.toString();
+    if (!text.isEmpty() && text.back() == QChar(0)) {
+        while (!text.isEmpty() && text.back() == QChar(0))
+            text.chop(1);
+        return text.trimmed();
+    }
+    return text;
+}
+
+QStringList ClipboardLines(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = t.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QString PrefixValue(const QString &line, const QString &prefix)
+{
+    QString value = line;
+    const int at = int(value.indexOf(prefix));
+    if (at >= 0)
+        value.remove(at, prefix.size());
+    return value;
+}
+
+QString AddLine(const QString &text, const QString &line)
+{
+    return text.isEmpty() ? line : text + QLatin1Char('\n') + line;
+}
+
+// ---- the base dialog -------------------------------------------------------------------------
+
+TqmsRecordDialog::TqmsRecordDialog(const TRecordContext &context, const QString &helpTopic,
+                                   QWidget *parent)
+    : QDialog(parent), m_context(context), m_helpTopic(helpTopic)
+{
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+}
+
+TqmsRecordDialog::~TqmsRecordDialog()
+{
+    recordDialogServices().HideBalloon();
+}
+
+int TqmsRecordDialog::execCentred()
+{
+    adjustSize();
+    if (QWidget *main = m_context.mainWindow)
+        move(main->frameGeometry().center() - rect().center());
+    return exec();
+}
+
+void TqmsRecordDialog::hideBalloon()
+{
+    recordDialogServices().HideBalloon();
+}
+
+void TqmsRecordDialog::refuse(QWidget *control, const QString &text)
+{
+    recordDialogServices().ShowBalloonAt(control, text);
+    control->setFocus();
+}
+
+void TqmsRecordDialog::showStoreError(const QString &what, const QString &error)
+{
+    TaskMessageDlg(what, EscapeMessageText(error), mtError, mbOK, 0, mrOk);
+}
+
+void TqmsRecordDialog::capitalise(QLineEdit *edit, bool asciiOnly)
+{
+    m_capitalised.insert(edit, asciiOnly);
+    edit->installEventFilter(this);
+}
+
+qint64 TqmsRecordDialog::NextRecordNumber(const QString &tableKey, const QString &description)
+{
+    return ::NextRecordNumber(m_context.db, tableKey, description);
+}
+
+void TqmsRecordDialog::insertDateInto(QTextEdit *memo)
+{
+    hideBalloon();
+    QString text;
+    int index = 0;   // the first pattern is offered each time
+    if (TdmqInsertDateTime::Execute(text, index))
+        memo->insertPlainText(text);
+}
+
+bool TqmsRecordDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && m_capitalised.contains(watched)) {
+        auto *edit = static_cast<QLineEdit *>(watched);
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QString typed = key->text();
+        if (!edit->isReadOnly() && typed.size() == 1 && typed.at(0).isPrint()
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            const int cursor = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+            const QString before = edit->hasSelectedText()
+                                       ? QString(edit->text()).remove(edit->selectionStart(),
+                                                                      edit->selectedText().size())
+                                       : edit->text();
+            const QString changed = CapitaliseTyped(before, cursor, typed, m_capitalised.value(watched));
+            if (changed != typed) {
+                QKeyEvent upper(QEvent::KeyPress, key->key(), key->modifiers(), changed,
+                                key->isAutoRepeat(), ushort(key->count()));
+                QCoreApplication::sendEvent(edit, &upper);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TqmsRecordDialog::keyPressEvent(QKeyEvent *event)
+{
+    // Esc and Enter do nothing on press: the form acts on release, and no button is a default.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return
+        || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TqmsRecordDialog::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        recordDialogServices().ShowHelpTopic(m_helpTopic);
+        return;
+    }
+    if (event->key() == Qt::Key_W && event->modifiers() == Qt::ControlModifier) {
+        hideBalloon();
+        reject();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        cancelClicked();
+        return;
+    }
+    QDialog::keyReleaseEvent(event);
+}
+
+void TqmsRecordDialog::showEvent(QShowEvent *event)
+{
+    for (QPushButton *b : findChildren<QPushButton *>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    QDialog::showEvent(event);
+}
+
+void TqmsRecordDialog::done(int r)
+{
+    hideBalloon();
+    QDialog::done(r);
+}

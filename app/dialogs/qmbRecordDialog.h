@@ -1,0 +1,97 @@
+#pragma once
+#include <QDialog>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class QmDatabase;
+class QLineEdit;
+class QTextEdit;
+
+// What a record dialog needs from the program: the open data file and how to refresh its totals.
+struct TRecordContext
+{
+    QSqlDatabase db;
+    bool readOnly = false;
+    std::function<void()> reCalcWorkTime;   // work-time totals of tasks and projects
+    std::function<void()> showCustomers;    // the customers dialog, where the program has one
+    QWidget *mainWindow = nullptr;          // dialogs are centred on it
+};
+
+// The context of the program's open data file; the main window passes its own window.
+TRecordContext RecordContextFor(QmDatabase &database, QWidget *mainWindow,
+                                std::function<void()> showCustomers = {});
+
+// Where record dialogs send their balloon hints and help topics: the balloon window and the help
+// display, unless a test installs its own.
+class RecordDialogServices
+{
+public:
+    virtual ~RecordDialogServices() = default;
+    virtual void ShowBalloonAt(QWidget *control, const QString &text);
+    virtual void HideBalloon();
+    virtual void ShowHelpTopic(const QString &topic);
+};
+// Replaces the services; returns the previous ones (not owned). nullptr restores the built-in ones.
+RecordDialogServices *setRecordDialogServices(RecordDialogServices *services);
+RecordDialogServices &recordDialogServices();
+
+// The character to insert when `typed` is typed at `cursor` into `text`: upper case at the start
+// of the box or after a blank, "-" or "."; asciiOnly limits the change to the letters a to z.
+QString CapitaliseTyped(const QString &text, int cursor, const QString &typed, bool asciiOnly);
+
+// The description box's text for a stored description: text as stored; an old 8-bit text (bytes
+// ending in a zero byte) read through the Windows code page and trimmed; nothing for one byte or
+// less.
+QString DescriptionText(const QVariant &stored);
+
+// Clipboard lines: CR LF, CR or LF separated, without the empty line after a final line end.
+QStringList ClipboardLines(const QString &text);
+// The value of a line whose prefix was recognised without regard to case: the line without the
+// first occurrence of the prefix in its exact letter case.
+QString PrefixValue(const QString &line, const QString &prefix);
+// Adds a line to a plain-text box's text.
+QString AddLine(const QString &text, const QString &line);
+
+// Base of the record dialogs: keys on release (F1 help topic, Ctrl+W closes, Esc cancels), no
+// button takes Enter by itself, balloon hidden before every action and when the dialog closes,
+// read-only data files, capitalising name boxes and record numbers.
+class TqmsRecordDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    TqmsRecordDialog(const TRecordContext &context, const QString &helpTopic,
+                     QWidget *parent = nullptr);
+    ~TqmsRecordDialog() override;
+
+    bool isReadOnly() const { return m_context.readOnly; }
+    QSqlDatabase database() const { return m_context.db; }
+    const TRecordContext &context() const { return m_context; }
+
+    // Centres on the main window and runs modally.
+    int execCentred();
+
+protected:
+    virtual void cancelClicked() = 0;
+
+    void hideBalloon();
+    // A refused input: balloon at the control, which gets the focus.
+    void refuse(QWidget *control, const QString &text);
+    // A store that failed: the error in a message box; the dialog stays open.
+    void showStoreError(const QString &what, const QString &error);
+    void capitalise(QLineEdit *edit, bool asciiOnly);
+    qint64 NextRecordNumber(const QString &tableKey, const QString &description);
+    void insertDateInto(QTextEdit *memo);
+
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void done(int r) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    TRecordContext m_context;
+    QString m_helpTopic;
+    QHash<QObject *, bool> m_capitalised;
+};

@@ -1,0 +1,253 @@
+#pragma once
+#include <QDateTime>
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+
+#include "Currency.h"
+#include "qmbMainLayout.h"
+#include "qmbMainLists.h"
+#include "qmbMainSettings.h"
+
+class GlobalHotKey;
+class GroupingModel;
+class GroupingTreeView;
+class QAction;
+class QCheckBox;
+class QDateTimeEdit;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSoundEffect;
+class QSplitter;
+class QSystemTrayIcon;
+class QTableView;
+class QTimer;
+class QmDatabase;
+struct TRecordContext;
+class Ribbon;
+
+// The main window: ribbon, the project, task and period lists, the running time, the status bar,
+// the tray icon and the global hot key. It owns the program's one data file connection. Closing it
+// only hides it; it really closes when Tag is 999 (File > Exit, the exit command).
+class TQMMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    static constexpr int ExitTag = 999;
+
+    explicit TQMMain(QWidget *parent = nullptr);
+    ~TQMMain() override;
+
+    QmDatabase &conn() { return *m_db; }
+    int Tag = 0;
+    bool bClosed = false;
+
+    // The current project's, task's and period's iCode; 0 when none is selected.
+    qint64 currentProjectCode() const;
+    qint64 currentTaskCode() const;
+    qint64 currentPeriodCode() const;
+    QString currentProjectName() const;
+    QString currentTaskName() const;
+    Currency fDefBilling() const { return m_fDefBilling; }
+    void setDefBilling(Currency value) { m_fDefBilling = value; }
+    bool hiddenShown() const;
+    const TRowColors &rowColors() const { return m_colors; }
+    QLabel *runningTimeLabel() const { return m_lbl2; }
+
+    // The time panel of the tray (built elsewhere) is shown through this; without it a tray click
+    // does nothing.
+    using TimePanelShower = std::function<void(const QPoint &at, qint64 taskCode)>;
+    static void setTimePanelShower(TimePanelShower shower);
+
+    // The command line of this start (all parameters joined by blanks, trimmed); the deferred
+    // start opens it. Defaults to the application's arguments.
+    void setCommandLinePath(const QString &path) { m_commandLine = path; m_commandLineSet = true; }
+
+public slots:
+    // Data file
+    void OpenDatabase(const QString &path);
+    void ReCalcWorkTime();
+    void mnuFileNewClick();
+    void mnuFileOpenClick();
+    void mnuFileSaveClick();
+    void mnuFileCloseClick();
+    void barmenuExtraPaneItemClick(int index, const QString &path);
+    void btnExitClick();
+
+    // Lists
+    void UpdateProject(qint64 iNo);
+    void dbProjectsAfterScroll();
+    void dbTasksAfterScroll();
+    bool IsReadOnly();
+    bool IsSelProject(int iNo);
+    bool IsSelTask(int iNo);
+    bool IsSelPeriod(int iNo);
+    void btnPAddClick();
+    void btnPEditClick();
+    void btnPDeleteClick();
+    void mnuPmPHideClick();
+    void btnTAddClick();
+    void btnTEditClick();
+    void btnTDelClick();
+    void mnuPmTHideClick();
+    void btnCAddClick();
+    void btnCEditClick();
+    void mnuPmCMoveClick();
+    void btnCDeleteClick();
+    void btnUpAClick();
+    void btnShowAClick();
+    void cbShowAllHiddenClick();
+    void btnFilterClick();
+
+    // Time recording
+    void btnCStartClick();
+    void btnCStopClick();
+    bool GetTimer() const { return m_bTimerX; }
+    void SetTimer(bool bTimerT);
+    void UpdateTimer();
+    void tmPeriodTimer();
+
+    // Commands
+    void UpdateMenus();
+    void btnHHelpClick();
+    void btnHLink(const QString &path, const QString &query);
+
+    // Settings
+    void LoadGridWidth();
+    void SaveGridWidth();
+    void HotKey(bool bLoadOrUnload);
+
+    // Messages
+    // A second start's forwarded text (the receiver of the single-instance protocol).
+    void WMCOPY(const QString &text);
+    // The exit command: Tag 999, then close; the program ends.
+    void WMCLOSE();
+    // The deferred part of the start, run once after the first show.
+    void WMShow();
+    // The global hot key with its id.
+    void WMHotKey(int id);
+
+signals:
+    // The deferred start has run.
+    void deferredStartDone();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QAction *makeAction(const QString &name, const QString &text, const QString &hint,
+                        const QString &keyTip, void (TQMMain::*slot)());
+    void buildRibbon();
+    void buildLists();
+    void buildStatusBar();
+    void buildTray();
+    void buildKeys();
+    void readCreationSettings();
+    void writeFilterSettings();
+    void updateCaption();
+    void notYetAvailable();
+    TRecordContext recordContext();
+    void SetProjectButtons();
+    void SetTaskButtons();
+    void clearLists();
+    void refreshTotals();
+    void selectProjectRow(int row);
+    void selectTaskRow(int row);
+    const TListRow *projectRow() const;
+    const TListRow *taskRow() const;
+    const TPeriodRow *periodRow() const;
+    void storeLastTask();
+    void storeLastPeriod();
+    void runDeletes(const QStringList &statements, qint64 code);
+    std::optional<std::pair<double, double>> periodFilter() const;
+    void showTimePanelAt(const QPoint &at);
+    void applyTouch(bool on);
+    void closeSequence();
+
+    QmDatabase *m_db;
+    QString m_commandLine;
+    bool m_commandLineSet = false;
+    QString m_lastDialogPath;
+
+    // fields of the documents
+    bool bNoVer = false;
+    bool bSound = false;
+    bool bTrayPopup = true;
+    bool bShowHint = false;
+    bool bSemaCheck = false;
+    bool bInitOnce = false;
+    bool bMin = false;
+    bool m_bTimerX = false;
+    QDateTime bXStart;
+    QString sProjectTick;
+    QString sTaskTick;
+    Currency m_fDefBilling = Currency::fromUnits(500000);
+    int iHotkey1 = 0;
+    int iHotkey2 = 0;
+    int iMinPeriod = 0;
+    TRowColors m_colors;
+    bool m_filterOn = false;    // btnFilter.Tag
+    int m_panelTag = 0;         // btnUpA.Tag: 1 while the filter panel is hidden
+    bool m_loading = false;
+    int m_lastPeriodRow = -1;
+
+    // controls
+    Ribbon *m_ribbon;
+    QFrame *pnlLeft;
+    QSplitter *m_leftSplit;
+    QFrame *pnlProjects;
+    QFrame *pnlTasks;
+    QSplitter *splitVert;
+    QTableView *dgProject;
+    QTableView *dgTask;
+    QFrame *pnlRight;
+    QFrame *pnlFilterA;
+    QPushButton *btnFilter;
+    QDateTimeEdit *dtBeginDate;
+    QLabel *cbTo;
+    QDateTimeEdit *dtEndDate;
+    QCheckBox *cbShowAllHidden;
+    QCheckBox *cbShowAllPeriods;
+    QFrame *gbVisible;
+    QLabel *m_lbl2;
+    QLabel *lblL1;
+    QPushButton *btnDotDot;
+    GroupingTreeView *dgPeriod;
+    QLabel *m_stsbr[3];
+    QSystemTrayIcon *tiTrayIcon;
+    QTimer *tmPeriod;
+    QSoundEffect *m_tick = nullptr;
+    GlobalHotKey *m_hotKey;
+    QMenu *pmProject;
+    QMenu *pmTasks;
+    QMenu *pmPeriods;
+    QMenu *pmPop1;
+    QMenu *pmPop2;
+
+    TNamedListModel *m_projects;
+    TNamedListModel *m_tasks;
+    TPeriodListModel *m_periods;
+    GroupingModel *m_periodGroups;
+
+    // commands
+    QAction *mnuFileNew, *mnuFileOpen, *mnuFileSave, *mnuFileClose, *mnuFileExit;
+    QAction *btnPAdd, *btnPEdit, *btnPDelete, *btnUpA, *btnShowA;
+    QAction *btnTAdd, *btnTEdit, *btnTDel;
+    QAction *btnCAdd, *btnCEdit, *btnCDelete, *btnCStart, *btnCStop;
+    QAction *btnDBackup, *btnDRestore, *btnDExport, *btnRCategory, *btnRPriority, *btnRReport,
+        *btnRInvoices, *btnRCustomerInfo, *btnRCompanyInfo, *btnGeneral, *btnFinder;
+    QAction *btnHHelp, *btnHTutorials, *btnHBrix3, *btnHBrix2, *btnHReport, *btnHUpdate1,
+        *btnHUpdate, *btnAbout;
+    QAction *mnuPmPAdd, *mnuPmPEdit, *mnuPmPDelete, *mnuPmPHide;
+    QAction *mnuPmTAdd, *mnuPmTEdit, *mnuPmTDelete, *mnuPmTHide;
+    QAction *mnuPmCAdd, *mnuPmCEdit, *mnuPmCMove, *mnuPmCDelete;
+};
+
+// The global form variable: the one main window while it exists.
+extern TQMMain *QMMain;

@@ -1,0 +1,11 @@
+#pragma once
+#include <QString>
+
+// Layout arithmetic and texts of the main window, kept pure.
+
+// The project list's height after a resize of the left column.
+int ProjectsPanelHeight(int projectsHeight, int leftHeight);
+// The width of each of the three status-bar panels.
+int StatusPanelWidth(int clientWidth);
+// The caption: "Quillmark", followed by the version digits unless bNoVer.
+QString MainCaption(bool bNoVer, const QString &versionDigits);

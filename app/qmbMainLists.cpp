@@ -1,0 +1,278 @@
+#include "qmbMainLists.h"
+
+#include "OleDate.h"
+#include "SqlExec.h"
+#include "qmbCore.h"
+
+#include <QBrush>
+#include <QSqlRecord>
+#include <cmath>
+
+namespace {
+TListRow readListRow(const QSqlQuery &q, const char *nameField, const char *trackField,
+                     const char *rememberedField)
+{
+    TListRow r;
+    r.iCode = q.value(QStringLiteral("iCode")).toLongLong();
+    r.sName = q.value(QString::fromLatin1(nameField)).toString();
+    r.sDescription = q.value(QStringLiteral("sDescription")).toString();
+    r.dtWorkTime = q.value(QStringLiteral("dtWorkTime")).toDouble();
+    r.iProgress = q.value(QStringLiteral("iProgress")).toInt();
+    r.bHide = q.value(QStringLiteral("bHide")).toInt() != 0;
+    r.bPayable = q.value(QStringLiteral("bPayable")).toInt() != 0;
+    r.bPaidup = q.value(QStringLiteral("bPaidup")).toInt() != 0;
+    r.bTrack = q.value(QString::fromLatin1(trackField)).toInt() != 0;
+    r.iRemembered = q.value(QString::fromLatin1(rememberedField)).toLongLong();
+    return r;
+}
+}
+
+TNamedListModel::TNamedListModel(const QString &nameCaption, const TRowColors *colors,
+                                 QObject *parent)
+    : QAbstractTableModel(parent), m_nameCaption(nameCaption), m_colors(colors)
+{
+}
+
+QVector<TListRow> TNamedListModel::readProjects(const QSqlDatabase &db, bool showHidden)
+{
+    QVector<TListRow> rows;
+    QSqlQuery q = sqlExec(db, showHidden
+                                  ? QStringLiteral("select * from dbQmProjects "
+                                                   "order by sProjectName collate nocase, iCode")
+                                  : QStringLiteral("select * from dbQmProjects where bHide = 0 "
+                                                   "order by sProjectName collate nocase, iCode"));
+    while (q.next())
+        rows.append(readListRow(q, "sProjectName", "bTrack", "iCodeA"));
+    return rows;
+}
+
+QVector<TListRow> TNamedListModel::readTasks(const QSqlDatabase &db, qint64 projectCode,
+                                             bool showHidden)
+{
+    QVector<TListRow> rows;
+    QSqlQuery q = sqlExec(db, showHidden
+                                  ? QStringLiteral("select * from dbQmTasks where iLinkToProjectCode = ? "
+                                                   "order by sTaskName collate nocase, iCode")
+                                  : QStringLiteral("select * from dbQmTasks where iLinkToProjectCode = ? "
+                                                   "and bHide = 0 order by sTaskName collate nocase, iCode"),
+                          {projectCode});
+    while (q.next())
+        rows.append(readListRow(q, "sTaskName", "bTrackOnly", "iLastSelectedPeriod"));
+    return rows;
+}
+
+void TNamedListModel::setRows(QVector<TListRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int TNamedListModel::rowOfCode(qint64 code) const
+{
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows.at(i).iCode == code)
+            return i;
+    return -1;
+}
+
+void TNamedListModel::colorsChanged()
+{
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1),
+                         {Qt::ForegroundRole, Qt::BackgroundRole});
+}
+
+int TNamedListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int TNamedListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TNamedListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const TListRow &r = m_rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        switch (index.column()) {
+        case ColName: return r.sName;
+        case ColWorkTime: return WorkTimeText(std::fabs(r.dtWorkTime));
+        case ColProgress: return r.iProgress;
+        }
+        return {};
+    case Qt::TextAlignmentRole:
+        return index.column() == ColName ? QVariant() : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    case Qt::ForegroundRole:
+        return QBrush(WinColor(RowColorsFor(*m_colors, r.bHide, r.bPayable, r.bPaidup).font));
+    case Qt::BackgroundRole:
+        return QBrush(WinColor(RowColorsFor(*m_colors, r.bHide, r.bPayable, r.bPaidup).background));
+    }
+    return {};
+}
+
+QVariant TNamedListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case ColName: return m_nameCaption;
+    case ColWorkTime: return QStringLiteral("Work Time");
+    case ColProgress: return QStringLiteral("%");
+    }
+    return {};
+}
+
+Qt::ItemFlags TNamedListModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.column() == ColProgress)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool TNamedListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || index.column() != ColProgress || index.row() >= m_rows.size())
+        return false;
+    bool ok = false;
+    const int v = value.toInt(&ok);
+    if (!ok || v < 0 || v > 100)
+        return false;
+    TListRow &r = m_rows[index.row()];
+    if (r.iProgress == v)
+        return true;
+    r.iProgress = v;
+    emit dataChanged(index, index);
+    emit progressEdited(r.iCode, v);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TPeriodListModel::TPeriodListModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+QVector<TPeriodRow> TPeriodListModel::readPeriods(const QSqlDatabase &db, qint64 projectCode,
+                                                  qint64 taskCode,
+                                                  std::optional<std::pair<double, double>> filter)
+{
+    QVector<TPeriodRow> rows;
+    QSqlQuery q = filter
+        ? sqlExec(db, QStringLiteral("select iCode, dtBeginTime, dtEndTime, iCategory from dbQmPeriods "
+                                     "where (((iLinkToProjectCode = ?) and (iLinkToTaskCode = ?)) and "
+                                     "(dtBeginTime >= ?) and (dtEndTime <= ?)) order by iCode"),
+                  {projectCode, taskCode, filter->first, filter->second})
+        : sqlExec(db, QStringLiteral("select iCode, dtBeginTime, dtEndTime, iCategory from dbQmPeriods "
+                                     "where ((iLinkToProjectCode = ?) and (iLinkToTaskCode = ?)) "
+                                     "order by iCode"),
+                  {projectCode, taskCode});
+    while (q.next()) {
+        TPeriodRow r;
+        r.iCode = q.value(0).toLongLong();
+        r.dtBeginTime = q.value(1).toDouble();
+        if (!q.value(2).isNull())
+            r.dtEndTime = q.value(2).toDouble();
+        r.iCategory = q.value(3).toInt();
+        rows.append(r);
+    }
+    return rows;
+}
+
+void TPeriodListModel::setRows(QVector<TPeriodRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int TPeriodListModel::rowOfCode(qint64 code) const
+{
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows.at(i).iCode == code)
+            return i;
+    return -1;
+}
+
+void TPeriodListModel::setEndTime(int row, double value)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    m_rows[row].dtEndTime = value;
+    emit dataChanged(index(row, ColEnd), index(row, ColWorkTime));
+}
+
+QString TPeriodListModel::DateTimeText(std::optional<double> value)
+{
+    if (!value)
+        return {};
+    const QDateTime dt = fromOleDate(*value);
+    if (!dt.isValid())
+        return {};
+    return dt.toString(QStringLiteral("MM/dd/yyyy hh:mm:ss"));
+}
+
+QDate TPeriodListModel::PeriodDay(double beginTime)
+{
+    return fromOleDate(beginTime).date();
+}
+
+QString TPeriodListModel::PeriodWorkTime(const TPeriodRow &row)
+{
+    // An empty end reads as 0, like a running period.
+    if (!row.dtEndTime || *row.dtEndTime == 0)
+        return WorkTimeText(0);
+    return WorkTimeText(std::fabs(*row.dtEndTime - row.dtBeginTime));
+}
+
+int TPeriodListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int TPeriodListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TPeriodListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const TPeriodRow &r = m_rows.at(index.row());
+    if (role == Qt::EditRole && index.column() == ColDate)
+        return PeriodDay(r.dtBeginTime);
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        switch (index.column()) {
+        case ColDate: return PeriodDay(r.dtBeginTime).toString(QStringLiteral("MM/dd/yyyy"));
+        case ColBegin: return DateTimeText(r.dtBeginTime).mid(11);
+        case ColEnd: return DateTimeText(r.dtEndTime).mid(11);
+        case ColWorkTime: return PeriodWorkTime(r);
+        }
+        return {};
+    }
+    if (role == Qt::TextAlignmentRole && index.column() == ColWorkTime)
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant TPeriodListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case ColDate: return QStringLiteral("Date");
+    case ColBegin: return QStringLiteral("Begin Time");
+    case ColEnd: return QStringLiteral("End Time");
+    case ColWorkTime: return QStringLiteral("Work Time");
+    }
+    return QString();
+}

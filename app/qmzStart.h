@@ -1,0 +1,50 @@
+#pragma once
+#include <QChar>
+#include <QCoreApplication>
+#include <QDate>
+#include <QLoggingCategory>
+#include <QString>
+#include <QStringList>
+
+// The start of qmz: the formats fixed for the whole run, the checks, and the hand-over of a second
+// start's command line to the running instance.
+
+Q_DECLARE_LOGGING_CATEGORY(lcInstance)
+
+// Formats fixed before any window exists and never refreshed from the user's locale. Time formats
+// and the currency symbol are the user's, taken once at start.
+struct TProgramFormats
+{
+    QString ShortDateFormat = QStringLiteral("MM/dd/yyyy");   // "mm/dd/yyyy"
+    QString LongDateFormat = QStringLiteral("MM/dd/yyyy");
+    QChar DateSeparator = QLatin1Char('/');
+    QChar ThousandSeparator = QLatin1Char(',');
+    QChar DecimalSeparator = QLatin1Char('.');
+    int CurrencyDecimals = 2;
+    QString ShortTimeFormat;
+    QString LongTimeFormat;
+    QString CurrencyString;
+
+    QString dateText(const QDate &date) const;
+    // value with the fixed separators, e.g. 1234567.891 -> "1,234,567.89" with 2 decimals.
+    QString numberText(double value, int decimals, bool thousands = true) const;
+};
+
+extern TProgramFormats FormatSettings;
+
+// Fills FormatSettings: the fixed values, and the time formats and currency symbol of the user.
+void FixFormatSettings();
+
+// The parameters 1..n each preceded by one blank, then trimmed of blanks and control characters.
+QString JoinedCommandLine(const QStringList &args);
+
+// Bug-report file on the desktop and mail subject of the exception reporter.
+void SetupBugReport();
+
+// The SQLite driver of Qt SQL is there; otherwise the user is told and False comes back.
+bool IsAdoAvailable();
+bool IsAdoAvailable(const QStringList &drivers);
+
+// Hands all parameters, joined, to the running main window of that class.
+void ForwardCommandLine(const QString &WindowClass,
+                        const QStringList &args = QCoreApplication::arguments());

@@ -1,0 +1,117 @@
+#include "klaCoreMsgDX.h"
+#include "klaCoreMsgTaskDlg.h"
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace {
+constexpr int kCopyResult = 100;
+
+MessageBoxPresenter *&installedPresenter()
+{
+    static MessageBoxPresenter *p = nullptr;
+    return p;
+}
+
+MessageBoxPresenter &presenter()
+{
+    MessageBoxPresenter *p = installedPresenter();
+    static TaskDialogMessageBoxPresenter taskDialog;
+    return p ? *p : taskDialog;
+}
+
+QString breaks(const QString &s)
+{
+    QString r = s;
+    return r.replace(QLatin1String("<br>"), QLatin1String("\r\n"), Qt::CaseSensitive);
+}
+
+// Only the low byte names the default; values without a button of their own leave OK.
+int defaultFromResult(int defaultResult)
+{
+    const int v = defaultResult & 0xFF;
+    switch (v) {
+    case mrCancel: case mrRetry: case mrYes: case mrNo: case mrClose:
+        return v;
+    default:
+        return mrOk;
+    }
+}
+
+// Shows the box until a button other than "Copy to Clipboard" closes it.
+int run(MessageBoxRequest request)
+{
+    request.title = breaks(request.title);
+    request.text = breaks(request.text);
+    request.footer = breaks(request.footer);
+    for (;;) {
+        request.caption = QGuiApplication::applicationDisplayName();
+        const int result = presenter().present(request);
+        if (result != kCopyResult)
+            return result;
+        if (QClipboard *clip = QGuiApplication::clipboard())
+            clip->setText(request.title + QLatin1Char('\n') + request.text + QLatin1Char('\n')
+                          + request.footer);
+    }
+}
+}
+
+MessageBoxPresenter *setMessageBoxPresenter(MessageBoxPresenter *p)
+{
+    MessageBoxPresenter *previous = installedPresenter();
+    installedPresenter() = p;
+    return previous;
+}
+
+void TaskInfoBox(const QString &title, const QString &text, const QString &footer, int)
+{
+    MessageBoxRequest r;
+    r.kind = MessageBoxRequest::Info;
+    r.title = title;
+    r.text = text;
+    r.footer = footer;
+    r.dlgType = mtInformation;
+    r.buttons = mbOK;
+    r.defaultResult = mrOk;
+    run(r);
+}
+
+int TaskMessageDlg(const QString &title, const QString &text, TMsgDlgType dlgType,
+                   TMsgDlgButtons buttons, int, int defaultResult, int)
+{
+    MessageBoxRequest r;
+    r.kind = MessageBoxRequest::Message;
+    r.title = title;
+    r.text = text;
+    r.dlgType = dlgType == mtCustom ? mtInformation : dlgType;
+    r.buttons = buttons & (mbYes | mbNo | mbOK | mbCancel);
+    r.defaultResult = defaultFromResult(defaultResult);
+    return run(r);
+}
+
+int TaskConfirmBox(const QString &title, const QString &text, const QString &footer)
+{
+    MessageBoxRequest r;
+    r.kind = MessageBoxRequest::Confirm;
+    r.title = title;
+    r.text = text;
+    r.footer = footer;
+    r.dlgType = mtInformation;
+    r.buttons = mbOK | mbCancel;
+    r.defaultResult = mrOk;
+    return run(r);
+}
+
+QString EscapeMessageText(const QString &text)
+{
+    QString r;
+    r.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '&': r += QLatin1String("&amp;"); break;
+        case '<': r += QLatin1String("&lt;"); break;
+        case '>': r += QLatin1String("&gt;"); break;
+        default: r += c;
+        }
+    }
+    return r;
+}

@@ -1,0 +1,99 @@
+#include "klaFormPlacement.h"
+#include "RegistryStore.h"
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+QString withC(const QString &s)
+{
+    if (s.startsWith(QLatin1Char('T')) || s.startsWith(QLatin1Char('t')))
+        return QLatin1Char('C') + s.mid(1);
+    return s;
+}
+
+QString baseKey(const QString &KeySuffix)
+{
+    return QStringLiteral("HKCU\\Software\\Pennalow8\\FormData") + withC(KeySuffix);
+}
+
+QSize primaryScreenSize()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->size() : QSize();
+}
+}
+
+QString FormPlacementKey(const QString &FormName, const QString &KeySuffix)
+{
+    return baseKey(KeySuffix) + QLatin1Char('\\') + withC(FormName);
+}
+
+QPoint PlacementForSave(QPoint pos, QSize screen)
+{
+    int left = pos.x(), top = pos.y();
+    if (left <= 0)
+        left = 0;
+    if (top <= 0)
+        top = 0;
+    if (left > screen.width())
+        left = 650;
+    if (top > screen.height())
+        top = 450;
+    return {left, top};
+}
+
+QRect PlacementForRestore(QRect stored, QSize screen)
+{
+    int left = stored.x(), top = stored.y(), width = stored.width(), height = stored.height();
+    if (top < 0)
+        top = 0;
+    if (left < 0)
+        left = 0;
+    if (top > screen.height())
+        top = 0;
+    if (left > screen.width())
+        left = 0;
+    if (width > screen.width() + 20)
+        width = 650;
+    if (height > screen.height() + 20)
+        height = 450;
+    return {left, top, width, height};
+}
+
+bool StoreFormPlacement(bool Save, QWidget *Form, const QString &FormName, const QString &KeySuffix,
+                        int, int, int)
+{
+    RegistryStore registry;
+    registry.createKey(baseKey(KeySuffix));
+    const QString key = FormPlacementKey(FormName, KeySuffix);
+    const QSize screen = primaryScreenSize();
+
+    if (Save) {
+        registry.createKey(key);
+        if (Form->isMinimized())
+            return true;
+        const QPoint pos = PlacementForSave(Form->pos(), screen);
+        registry.writeInteger(key, QStringLiteral("CLeft"), pos.x());
+        registry.writeInteger(key, QStringLiteral("CTop"), pos.y());
+        registry.writeInteger(key, QStringLiteral("CWidth"), Form->width());
+        registry.writeInteger(key, QStringLiteral("CHeight"), Form->height());
+        registry.writeString(key, QStringLiteral("CState"),
+                             Form->isMaximized() ? QStringLiteral("wsMaximized")
+                                                 : QStringLiteral("wsNormal"));
+        return true;
+    }
+
+    if (!registry.keyExists(key))
+        return false;
+    const auto left = registry.readInteger(key, QStringLiteral("CLeft"));
+    const auto top = registry.readInteger(key, QStringLiteral("CTop"));
+    const auto width = registry.readInteger(key, QStringLiteral("CWidth"));
+    const auto height = registry.readInteger(key, QStringLiteral("CHeight"));
+    if (!left || !top || !width || !height)
+        return true;
+    const QRect r = PlacementForRestore(QRect(*left, *top, *width, *height), screen);
+    Form->move(r.topLeft());
+    Form->resize(r.size());
+    return true;
+}

@@ -1,0 +1,24 @@
+#pragma once
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class QWidget;
+
+// Saves a form's position and size in the registry store and restores them later, under
+// HKCU\Software\Pennalow8\FormData<suffix>\<form name>, with a leading 'T'/'t' of the suffix and
+// of the form name replaced by 'C'. Values: CLeft, CTop (the frame's position), CWidth, CHeight
+// (the window's size without the frame, so a round trip does not grow it) and CState, which is
+// written and never read. Nothing is written while the form is minimised. True after saving, and
+// after restoring when the form's key exists; False when restoring finds no key.
+bool StoreFormPlacement(bool Save, QWidget *Form, const QString &FormName, const QString &KeySuffix,
+                        int = 500, int = 700, int = 0);
+
+// The registry key of a form's placement.
+QString FormPlacementKey(const QString &FormName, const QString &KeySuffix);
+// Position as saved: below 0 -> 0, beyond the screen's width -> 650, beyond its height -> 450.
+QPoint PlacementForSave(QPoint pos, QSize screen);
+// Bounds as restored: negative or off-screen left/top -> 0, a width over the screen's width + 20
+// -> 650, a height over its height + 20 -> 450.
+QRect PlacementForRestore(QRect stored, QSize screen);

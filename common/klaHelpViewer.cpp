@@ -1,0 +1,82 @@
+#include "klaHelpViewer.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+TklbHelpViewer::TklbHelpViewer(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("klbHelpViewer"));
+    const QString title = QApplication::applicationDisplayName().isEmpty() ? QApplication::applicationName()
+                                                                           : QApplication::applicationDisplayName();
+    setWindowTitle(title.isEmpty() ? tr("Help") : title + tr(" Help"));
+    resize(720, 560);
+
+    auto *back = new QPushButton(tr("&Back"), this);
+    back->setObjectName(QStringLiteral("btnBack"));
+    auto *forward = new QPushButton(tr("&Forward"), this);
+    forward->setObjectName(QStringLiteral("btnForward"));
+    auto *contents = new QPushButton(tr("&Contents"), this);
+    contents->setObjectName(QStringLiteral("btnContents"));
+    m_browser = new QTextBrowser(this);
+    m_browser->setObjectName(QStringLiteral("tbHelp"));
+    m_browser->setOpenExternalLinks(true);
+
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(back);
+    bar->addWidget(forward);
+    bar->addWidget(contents);
+    bar->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(m_browser);
+
+    back->setEnabled(false);
+    forward->setEnabled(false);
+    connect(back, &QPushButton::clicked, m_browser, &QTextBrowser::backward);
+    connect(forward, &QPushButton::clicked, m_browser, &QTextBrowser::forward);
+    connect(m_browser, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
+    connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QPushButton::setEnabled);
+    connect(contents, &QPushButton::clicked, this, [this] {
+        const QString index = QFileInfo(CurrentPage()).absolutePath() + QStringLiteral("/index.html");
+        if (QFileInfo::exists(index))
+            m_browser->setSource(QUrl::fromLocalFile(index));
+    });
+}
+
+bool TklbHelpViewer::ShowPage(const QString &page)
+{
+    QFile file(page);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    file.close();
+    // Resource pages are addressed as qrc URLs so their links to each other resolve.
+    const QUrl url = page.startsWith(QLatin1String(":/")) ? QUrl(QStringLiteral("qrc") + page)
+                                                          : QUrl::fromLocalFile(page);
+    m_browser->setSource(url);
+    show();
+    raise();
+    activateWindow();
+    return true;
+}
+
+QString TklbHelpViewer::CurrentPage() const
+{
+    const QUrl url = m_browser->source();
+    return url.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + url.path() : url.toLocalFile();
+}
+
+TklbHelpViewer *TklbHelpViewer::Instance()
+{
+    static QPointer<TklbHelpViewer> viewer;
+    if (!viewer) {
+        viewer = new TklbHelpViewer;
+        viewer->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return viewer;
+}

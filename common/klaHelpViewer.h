@@ -1,0 +1,23 @@
+#pragma once
+#include <QWidget>
+
+class QTextBrowser;
+
+// The program's small help viewer: one window for all topics, with Back, Forward and Contents.
+class TklbHelpViewer : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TklbHelpViewer(QWidget *parent = nullptr);
+
+    // Shows `page` (a help page file); returns false when it cannot be read.
+    bool ShowPage(const QString &page);
+    QString CurrentPage() const;
+    QTextBrowser *browser() const { return m_browser; }
+
+    // The one viewer of the program, created on first use.
+    static TklbHelpViewer *Instance();
+
+private:
+    QTextBrowser *m_browser = nullptr;
+};

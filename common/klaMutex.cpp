@@ -1,0 +1,91 @@
+#include "klaMutex.h"
+#include "InstanceChannel.h"
+#include <QApplication>
+#include <memory>
+
+bool bFirstInstance = false;
+
+namespace {
+std::unique_ptr<InstanceLock> &instanceMutex()
+{
+    static std::unique_ptr<InstanceLock> lock;
+    return lock;
+}
+
+void restore(QWidget *w)
+{
+    w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+}
+
+void CreateInstanceMutex(const QString &Name)
+{
+    bFirstInstance = false;
+    instanceMutex() = std::make_unique<InstanceLock>(Name);
+    bFirstInstance = instanceMutex()->tryAcquire();
+}
+
+bool IsFirstInstance()
+{
+    return bFirstInstance;
+}
+
+void ReleaseInstanceMutex()
+{
+    if (instanceMutex())
+        instanceMutex()->release();
+    instanceMutex().reset();
+}
+
+void ActivateRunningInstance(const QString &WindowClass, const QStringList &args)
+{
+    SendCommandLineCopyData(WindowClass, args.value(1));
+}
+
+void SendCommandLineCopyData(const QString &WindowClass, const QString &text)
+{
+    sendInstanceMessage(WindowClass, InstanceProtocol::FirstParameter, text);
+}
+
+bool RequestRunningInstanceExit(const QString &WindowClass)
+{
+    return sendInstanceMessage(WindowClass, InstanceProtocol::Exit, QString());
+}
+
+TInstanceReceiver::TInstanceReceiver(QWidget *mainWindow, const QString &WindowClass)
+    : QObject(mainWindow), m_mainWindow(mainWindow), m_server(new InstanceServer(this))
+{
+    connect(m_server, &InstanceServer::messageReceived, this,
+            [this](InstanceProtocol::Kind kind, const QString &text) { onMessage(kind, text); });
+    m_listening = m_server->listen(WindowClass);
+}
+
+TInstanceReceiver::~TInstanceReceiver() = default;
+
+void TInstanceReceiver::onMessage(int kind, const QString &text)
+{
+    switch (kind) {
+    case InstanceProtocol::FirstParameter: {
+        if (m_mainWindow && m_mainWindow->isMinimized()) {
+            restore(m_mainWindow);
+            return;
+        }
+        QWidget *popup = QApplication::activeModalWidget();
+        if (popup && popup != m_mainWindow && popup->isVisible()) {
+            restore(popup);   // an open dialog gets the text and has no use for it
+            return;
+        }
+        emit copyDataReceived(text);
+        return;
+    }
+    case InstanceProtocol::AllParameters:
+        emit copyDataReceived(text);
+        return;
+    case InstanceProtocol::Exit:
+        emit closeRequested();
+        return;
+    }
+}

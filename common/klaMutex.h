@@ -1,0 +1,49 @@
+#pragma once
+#include <QCoreApplication>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+class InstanceServer;
+
+// One running instance per user. The first process to take the named lock is the first instance
+// for its whole run; a later start hands its command line to the running main window, which is
+// found by its class name (the name it listens under).
+
+extern bool bFirstInstance;
+
+void CreateInstanceMutex(const QString &Name);
+bool IsFirstInstance();
+// Gives the lock up at the end of the run.
+void ReleaseInstanceMutex();
+
+// Message 1: the first parameter, to the running main window unless it is minimised (then it is
+// only restored). A dialog open in the running instance takes the message and ignores it.
+void ActivateRunningInstance(const QString &WindowClass,
+                             const QStringList &args = QCoreApplication::arguments());
+void SendCommandLineCopyData(const QString &WindowClass, const QString &text);
+// Asks the running instance to end (its main window then closes for good).
+bool RequestRunningInstanceExit(const QString &WindowClass);
+
+// The running main window's end of the protocol. It decides what the window's state means for
+// message 1, then reports texts and exit requests for the window's own handlers.
+class TInstanceReceiver : public QObject
+{
+    Q_OBJECT
+public:
+    TInstanceReceiver(QWidget *mainWindow, const QString &WindowClass);
+    ~TInstanceReceiver() override;
+    bool isListening() const { return m_listening; }
+
+signals:
+    void copyDataReceived(const QString &text);
+    void closeRequested();
+
+private:
+    void onMessage(int kind, const QString &text);
+
+    QPointer<QWidget> m_mainWindow;
+    InstanceServer *m_server;
+    bool m_listening = false;
+};

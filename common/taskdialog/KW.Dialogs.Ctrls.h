@@ -1,0 +1,182 @@
+#pragma once
+// Controls the emulated task dialog is built from: the text label, the button strip, the command link,
+// the progress bar and the expander. Each draws itself in a fixed light look.
+
+#include "KW.HTML.BaseCtrls.h"
+
+#include <QAbstractButton>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+// Fonts of the dialog texts; the face falls back to a metric-compatible one where it is missing.
+QFont KWTaskDlgFont(int points);
+
+// The shield glyph (elevation) at a given edge length.
+QPixmap KWShieldGlyph(int size);
+
+// Glyph strips, one pixmap per glyph: command-link arrows (16 px: normal, mouse over, disabled,
+// shield) and expander chevrons (19 px: up, up hot, up pressed, down, down hot, down pressed).
+const std::vector<QPixmap> &KWCommandLinkGlyphs();
+const std::vector<QPixmap> &KWCollapseGlyphs();
+
+// Label of the dialog texts: the HTML label with the properties the dialog sets made public.
+class TKWTaskHTMLLabel : public TKWCustomHTMLLabel
+{
+    Q_OBJECT
+public:
+    using TKWCustomHTMLLabel::TKWCustomHTMLLabel;
+};
+
+enum TKWTaskPanelMode { tpmTaskPanel, tpmPanel };
+
+class TKWCustomTaskPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TKWCustomTaskPanel(QWidget *parent = nullptr);
+
+    TKWTaskPanelMode Mode() const { return FMode; }
+    void setMode(TKWTaskPanelMode value);
+    void BeginUpdate() { ++FUpdateCount; }
+    void EndUpdate(bool aValue);
+    bool IsUpdating() const { return FUpdateCount > 0; }
+
+    static constexpr QRgb PanelColor = 0xF0F0F0;
+    static constexpr QRgb TopLineColor = 0xDFDFDF;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int FUpdateCount = 0;
+    TKWTaskPanelMode FMode = tpmTaskPanel;
+};
+
+class TKWTaskPanel : public TKWCustomTaskPanel
+{
+    Q_OBJECT
+public:
+    using TKWCustomTaskPanel::TKWCustomTaskPanel;
+};
+
+class TKWCommandLinkButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit TKWCommandLinkButton(QWidget *parent = nullptr);
+
+    QString Caption() const { return FCaption; }
+    void setCaption(const QString &value);
+    QString Note() const { return FNote; }
+    void setNote(const QString &value);
+    bool IsDefault() const { return FIsDefault; }
+    void setIsDefault(bool value);
+    bool IsElevationButton() const { return FIsElevationButton; }
+    void setIsElevationButton(bool value);
+    int MarginVertical() const { return FMarginVertical; }
+    void setMarginVertical(int value);
+    int MarginHorizontal() const { return FMarginHorizontal; }
+    void setMarginHorizontal(int value);
+    bool ShowIcon() const { return FShowIcon; }
+    void setShowIcon(bool value);
+    int ModalResult() const { return FModalResult; }
+    void setModalResult(int value) { FModalResult = value; }
+
+    // The glyph painted for the current state (index into the arrow strip).
+    int GlyphIndex() const;
+
+    std::function<void(TKWCommandLinkButton *Sender)> OnClick;
+
+    static QFont CaptionFont();
+    static QFont NoteFont();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void UpdateHeight();
+    void HandleClick();
+
+    bool FIsDefault = false;
+    bool FIsElevationButton = false;
+    int FModalResult = 0;
+    int FDefaultHeight = 41;
+    QString FNote;
+    bool FShowIcon = false;
+    QString FCaption;
+    int FMarginVertical = 10;
+    int FMarginHorizontal = 10;
+    QRect FTextRect;
+    bool FMouseInControl = false;
+};
+
+class TKWProgressBar : public QProgressBar
+{
+    Q_OBJECT
+public:
+    explicit TKWProgressBar(QWidget *parent = nullptr);
+
+    bool Marquee() const { return FMarquee; }
+    void setMarquee(bool value);
+    unsigned MarqueeSpeed() const { return FMarqueeSpeed; }
+    void setMarqueeSpeed(unsigned value);
+    // The range, kept while a marquee runs and restored when it stops.
+    void setBarRange(int min, int max);
+    int BarMinimum() const { return FMin; }
+    int BarMaximum() const { return FMax; }
+
+private:
+    void SendMarqueeSetting();
+
+    bool FMarquee = false;
+    unsigned FMarqueeSpeed = 60;
+    int FMin = 0;
+    int FMax = 100;
+};
+
+class TKWCollapseButton : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TKWCollapseButton(QWidget *parent = nullptr);
+
+    QString Caption() const { return FCaption; }
+    void setCaption(const QString &value);
+    QString CollapsedText() const { return FCollapsedText; }
+    void setCollapsedText(const QString &value);
+    QString ExpandedText() const { return FExpandedText; }
+    void setExpandedText(const QString &value);
+    bool Checked() const { return FChecked; }
+    void setChecked(bool value);
+
+    // The chevron painted for the current state (index into the expander strip).
+    int GlyphIndex() const;
+    void Click();
+
+    std::function<void(TKWCollapseButton *Sender)> OnClick;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    bool FChecked = false;
+    int FCaptionPadding = 5;
+    QString FCollapsedText;
+    QString FExpandedText;
+    bool FMouseAbove = false;
+    bool FDown = false;
+    QString FCaption;
+    int FTextWidth = 0;
+    int FTextHeight = 0;
+};

@@ -1,0 +1,8 @@
+#include "Currency.h"
+
+#include <cmath>
+
+Currency Currency::fromDouble(double value)
+{
+    return fromUnits(std::llround(value * 10000.0));
+}

@@ -1,0 +1,108 @@
+#include "SqlConnection.h"
+
+#include "SqlFunctions.h"
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QSqlQuery>
+#include <QUrl>
+
+namespace {
+QAtomicInt connectionCounter;
+}
+
+SqlConnection::SqlConnection(QObject *parent)
+    : QObject(parent)
+    , m_name(QStringLiteral("qm_conn_%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
+{
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+}
+
+SqlConnection::~SqlConnection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+SqlConnection::FileKind SqlConnection::fileKind(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return FileKind::Missing;
+    if (!file.open(QIODevice::ReadOnly))
+        return FileKind::Other;
+    const QByteArray head = file.read(32);
+    if (head.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return FileKind::SQLite;
+    // Jet (.mdb) and ACE (.accdb) files name their engine right after a four-byte prefix.
+    if (head.mid(4).startsWith("Standard Jet DB") || head.mid(4).startsWith("Standard ACE DB"))
+        return FileKind::Access;
+    return FileKind::Other;
+}
+
+bool SqlConnection::open(const QString &path, bool readOnly)
+{
+    close();
+    m_lastError = QSqlError();
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    // mode=rw / mode=ro in the URI keep SQLite from creating a missing file.
+    QUrl url = QUrl::fromLocalFile(path);
+    url.setQuery(readOnly ? QStringLiteral("mode=ro") : QStringLiteral("mode=rw"));
+    db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+    QString options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs);
+    if (readOnly)
+        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    db.setConnectOptions(options);
+    if (!db.open()) {
+        m_lastError = db.lastError();
+        return false;
+    }
+    bool ok = registerSqlFunctions(db);
+    {
+        QSqlQuery q(db);
+        // The first read makes SQLite check the header and schema: not a database, damaged and
+        // locked files fail here.
+        ok = ok && q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        if (ok && !readOnly)
+            ok = q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        if (!ok)
+            m_lastError = q.lastError();
+    }
+    if (!ok) {
+        db.close();
+        return false;
+    }
+    m_path = path;
+    m_readOnly = readOnly;
+    emit connected();
+    return true;
+}
+
+void SqlConnection::close()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (!db.isOpen())
+        return;
+    db.close();
+    emit disconnected();
+}
+
+bool SqlConnection::isConnected() const
+{
+    return QSqlDatabase::database(m_name, false).isOpen();
+}
+
+QString SqlConnection::connectionString() const
+{
+    return QStringLiteral("Driver=SQLite;Database=%1;Mode=%2")
+        .arg(m_path, m_readOnly ? QStringLiteral("ro") : QStringLiteral("rw"));
+}
+
+QSqlDatabase SqlConnection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}

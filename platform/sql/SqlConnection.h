@@ -1,0 +1,49 @@
+#pragma once
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+// The program's one connection to a data file (SQLite through Qt SQL). It opens an existing file
+// only (never creates one), read-write or read-only, with a rollback journal and the program's SQL
+// functions registered, and tells listeners when it connects and disconnects.
+class SqlConnection : public QObject
+{
+    Q_OBJECT
+public:
+    enum class FileKind { Missing, SQLite, Access, Other };
+
+    explicit SqlConnection(QObject *parent = nullptr);
+    ~SqlConnection() override;
+
+    // What the file at path is, by its first bytes (an empty file is Other).
+    static FileKind fileKind(const QString &path);
+
+    // Closes any open file first. Returns false and sets lastError() when the file could not be
+    // opened or its first read failed (not a database, damaged, locked); the connection is then
+    // closed. A read works as the check, so a successful open means the schema was readable.
+    bool open(const QString &path, bool readOnly);
+    void close();
+
+    bool isConnected() const;
+    bool isReadOnly() const { return m_readOnly; }
+    QString path() const { return m_path; }
+    QString connectionName() const { return m_name; }
+    QString connectionString() const;
+    QSqlDatabase database() const;
+    QSqlError lastError() const { return m_lastError; }
+
+    // How long a statement waits for another program's lock before it fails.
+    void setBusyTimeout(int ms) { m_busyTimeoutMs = ms; }
+
+signals:
+    void connected();
+    void disconnected();
+
+private:
+    QString m_name;
+    QString m_path;
+    bool m_readOnly = false;
+    int m_busyTimeoutMs = 2000;
+    QSqlError m_lastError;
+};

@@ -1,0 +1,153 @@
+#pragma once
+#include <QFrame>
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+class QAction;
+class QBoxLayout;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+class QVBoxLayout;
+
+// Items of the ribbon are QActions: the window keeps one action per command (enabled state, hint,
+// shortcut), and every button the ribbon makes for it carries the action's objectName, so the
+// command is found and pressed by name.
+
+// One group of a ribbon tab: large buttons side by side, small buttons stacked three high, and a
+// caption below.
+class RibbonGroup : public QFrame
+{
+    Q_OBJECT
+public:
+    RibbonGroup(const QString &caption, QWidget *parent = nullptr);
+
+    QToolButton *addLargeButton(QAction *action);
+    QToolButton *addSmallButton(QAction *action);
+    // A large button that drops down a menu of further commands.
+    QToolButton *addMenuButton(QAction *action, QMenu *menu);
+    // Starts a new section of the group, drawn with a separator line.
+    void addSection();
+
+    QString caption() const;
+    void setTouchMode(bool on);
+
+private:
+    QToolButton *makeButton(QAction *action, bool large);
+    void placeSmall(QToolButton *button);
+
+    QHBoxLayout *m_row;
+    QLabel *m_caption;
+    QVBoxLayout *m_smallColumn = nullptr;
+    int m_smallCount = 0;
+    QList<QToolButton *> m_buttons;
+};
+
+// One page of the ribbon.
+class RibbonTab : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit RibbonTab(QWidget *parent = nullptr);
+    RibbonGroup *addGroup(const QString &caption);
+    QList<RibbonGroup *> groups() const { return m_groups; }
+
+private:
+    QHBoxLayout *m_layout;
+    QList<RibbonGroup *> m_groups;
+};
+
+// The recent-files pane of the application menu: one full path per item, no pinning.
+class RibbonRecentPane : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit RibbonRecentPane(QWidget *parent = nullptr);
+    void setItems(const QStringList &paths);
+    QStringList items() const;
+    // Presses the item at index as a click of the user would.
+    void clickItem(int index);
+
+signals:
+    void itemClicked(int index, const QString &path);
+
+private:
+    QListWidget *m_list;
+};
+
+// The application menu: large items in a column on the left, the recent-files pane on the right and
+// one button at the foot.
+class RibbonAppMenu : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit RibbonAppMenu(QWidget *parent = nullptr);
+
+    QToolButton *addItem(QAction *action);
+    void addSeparator();
+    QToolButton *setFooterAction(QAction *action);
+    RibbonRecentPane *recentPane() const { return m_recent; }
+
+    void popupBelow(QWidget *anchor);
+
+protected:
+    bool event(QEvent *e) override;
+
+private:
+    QVBoxLayout *m_items;
+    QHBoxLayout *m_footer;
+    RibbonRecentPane *m_recent;
+};
+
+// A ribbon of our own: an application button, tabs with groups of buttons, and a help button at the
+// right end.
+class Ribbon : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Ribbon(QWidget *parent = nullptr);
+
+    RibbonTab *addTab(const QString &objectName, const QString &caption, const QString &keyTip);
+    int count() const;
+    int currentIndex() const;
+    void setCurrentIndex(int index);
+    RibbonTab *tab(int index) const;
+    QString tabCaption(int index) const;
+
+    void setApplicationButtonText(const QString &text);
+    QToolButton *applicationButton() const { return m_appButton; }
+    RibbonAppMenu *applicationMenu() const { return m_appMenu; }
+    QToolButton *helpButton() const { return m_helpButton; }
+
+    // The document name the window shows in its title together with its caption.
+    void setDocumentName(const QString &name);
+    QString documentName() const { return m_documentName; }
+
+    // Larger buttons for touch screens.
+    void setTouchMode(bool on);
+    bool touchMode() const { return m_touch; }
+
+signals:
+    void currentChanged(int index);
+    void helpClicked();
+    void documentNameChanged(const QString &name);
+
+private:
+    QToolButton *m_appButton;
+    QTabBar *m_tabBar;
+    QStackedWidget *m_pages;
+    QToolButton *m_helpButton;
+    RibbonAppMenu *m_appMenu;
+    QString m_documentName;
+    bool m_touch = false;
+};
+
+// The key tip of an action (the letters a user types after Alt), kept as a property of the action.
+void setKeyTip(QAction *action, const QString &keyTip);
+QString keyTip(const QAction *action);

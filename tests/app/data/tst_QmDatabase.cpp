@@ -1,0 +1,485 @@
+#include "DataFixture.h"
+#include "FakeClock.h"
+#include "IniFile.h"
+#include "OleDate.h"
+#include "QmDatabase.h"
+#include "RecentFiles.h"
+#include "ScriptedMessageBox.h"
+#include "SqlExec.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+constexpr double msDay = 1.0 / 86400000.0;
+constexpr double hour = 1.0 / 24.0;
+
+// A small file: project 1 with tasks 1 and 2, project 2 with task 3.
+QString smallFile(const QString &path, const QStringList &more = {})
+{
+    fixture::fromTemplate(path);
+    QStringList s{
+        "INSERT INTO dbQmProjects (iCode, sProjectName, dtWorkTime) VALUES (1, 'Alpha', 9), (2, 'Beta', 9)",
+        "INSERT INTO dbQmTasks (iCode, iLinkToProjectCode, sTaskName, dtWorkTime, bPayable, bPaidup) "
+        "VALUES (1, 1, 'Design', 9, 0, 0), (2, 1, 'Build', 9, 1, 1), (3, 2, 'Idle', 9, 1, 0)",
+        "UPDATE dbQmserial1 SET iAutoNumber = 100 WHERE sTableName = 'Period'",
+    };
+    fixture::exec(path, s + more);
+    return path;
+}
+
+QString period(int code, int project, int task, double begin, const QString &end)
+{
+    return QStringLiteral("INSERT INTO dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime) "
+                          "VALUES (%1, %2, %3, %4, %5)")
+        .arg(code).arg(project).arg(task).arg(begin, 0, 'g', 17).arg(end);
+}
+
+QString num(double v) { return QString::number(v, 'g', 17); }
+
+// A stored duration in hours, to the millisecond (the totals are sums of doubles).
+double hours(double days) { return double(std::llround(days * 86400000.0)) / 3600000.0; }
+double value(const QString &path, const QString &sql) { return hours(fixture::query(path, sql).toDouble()); }
+} // namespace
+
+class tst_QmDatabase : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void missingFileIsIgnoredSilently();
+    void refusesWhatIsNotADataFile_data();
+    void refusesWhatIsNotADataFile();
+    void lockedFileSaysInUse();
+    void openWritesLastPathAndListsTheFileOnce();
+    void readOnlyByPermissionBits();
+    void purgeBoundaries_data();
+    void purgeBoundaries();
+    void totalsWithReversedAndRunningPeriods();
+    void updateTableTimeTouchesOneTable();
+    void closeStoresTheSelection();
+    void recentFilesKeepGaps();
+    void saveAsOntoItselfKeepsTheFile_data();
+    void saveAsOntoItselfKeepsTheFile();
+    void saveAsCopiesAndOpensTheCopy();
+    void saveAsRefusals();
+    void startAndStop();
+    void startFailureChangesNothing();
+    void openNewDatabase();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QTemporaryDir *m_dir = nullptr;
+    ScriptedMessageBoxPresenter *m_boxes = nullptr;
+    QmDatabase *m_db = nullptr;
+};
+
+void tst_QmDatabase::init()
+{
+    m_dir = new QTemporaryDir;
+    m_boxes = new ScriptedMessageBoxPresenter;
+    m_db = new QmDatabase;
+    m_db->setSettingsPath(path(QStringLiteral("qmz.ini")));
+    m_db->connection().setBusyTimeout(50);
+}
+
+void tst_QmDatabase::cleanup()
+{
+    delete m_db;
+    delete m_boxes;
+    // Read-only files and folders made by a test must not stop the clean-up.
+    QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    delete m_dir;
+}
+
+void tst_QmDatabase::missingFileIsIgnoredSilently()
+{
+    QSignalSpy connected(m_db, &QmDatabase::connected);
+    QCOMPARE(m_db->openDatabase(path(QStringLiteral("none.qmz"))), QmDatabase::OpenResult::NoFile);
+    QCOMPARE(m_db->openDatabase(m_dir->path()), QmDatabase::OpenResult::NoFile);
+    QVERIFY(!QFile::exists(path(QStringLiteral("none.qmz"))));
+    QCOMPARE(m_boxes->count(), 0);
+    QCOMPARE(connected.count(), 0);
+    QVERIFY(!QFile::exists(path(QStringLiteral("qmz.ini"))));
+}
+
+void tst_QmDatabase::refusesWhatIsNotADataFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("text file renamed") << "text" << "is not a Quillmark data file";
+    QTest::newRow("empty file") << "empty" << "is not a Quillmark data file";
+    QTest::newRow("Access file") << "access" << "is a Microsoft Access data file";
+    QTest::newRow("other SQLite file") << "foreign" << "is not a Quillmark data file";
+    QTest::newRow("damaged data file") << "damaged" << "is damaged";
+}
+
+void tst_QmDatabase::refusesWhatIsNotADataFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    // A good file is open first: a failed open must not leave it or the bad one half open.
+    const QString good = smallFile(path(QStringLiteral("good.qmz")));
+    QCOMPARE(m_db->openDatabase(good), QmDatabase::OpenResult::Opened);
+
+    const QString bad = path(QStringLiteral("notes & <more>.qmz"));
+    if (kind == "text" || kind == "empty" || kind == "access") {
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (kind == "text")
+            f.write("Project;Task;Hours\r\nAlpha;Design;3\r\n");
+        else if (kind == "access")
+            f.write(QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2000, '\0'));
+    } else if (kind == "foreign") {
+        fixture::exec(bad, {"CREATE TABLE notes (x)"});
+    } else {
+        QStringList many;
+        for (int i = 1; i <= 3000; ++i)
+            many << period(i, 1, 1 + i % 3, 46000 + i * 0.01, num(46000 + i * 0.01 + hour));
+        smallFile(bad, many);
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const qint64 size = f.size();
+        for (qint64 at = 2 * 4096; at < size; at += 4096 * 3) {
+            f.seek(at);
+            f.write(QByteArray(512, '\xA5'));
+        }
+    }
+    const QByteArray before = fixture::bytes(bad);
+    QSignalSpy connected(m_db, &QmDatabase::connected);
+
+    QCOMPARE(m_db->openDatabase(bad), QmDatabase::OpenResult::Failed);
+    QVERIFY(!m_db->isConnected());
+    QCOMPARE(connected.count(), 0);
+    QCOMPARE(m_boxes->count(), 1);
+    QVERIFY2(m_boxes->last().text.contains(reason), qPrintable(m_boxes->last().text));
+    QVERIFY(m_boxes->last().text.contains(EscapeMessageText(bad)));
+    QCOMPARE(fixture::bytes(bad), before);
+    QCOMPARE(m_db->databasePath(), good);
+    QCOMPARE(m_db->recentFiles(), QStringList{good});
+    QCOMPARE(IniFile(m_db->settingsPath()).readString("Database", "LastPath"), good);
+}
+
+void tst_QmDatabase::lockedFileSaysInUse()
+{
+    const QString file = smallFile(path(QStringLiteral("locked.qmz")));
+    SqlConnection holder;
+    QVERIFY(holder.open(file, false));
+    sqlExec(holder.database(), QStringLiteral("BEGIN EXCLUSIVE"));
+    QCOMPARE(m_db->openDatabase(file), QmDatabase::OpenResult::Failed);
+    QVERIFY(!m_db->isConnected());
+    QCOMPARE(m_boxes->count(), 1);
+    QVERIFY(m_boxes->last().text.contains(QStringLiteral("is in use")));
+    sqlExec(holder.database(), QStringLiteral("ROLLBACK"));
+    QCOMPARE(m_db->openDatabase(file), QmDatabase::OpenResult::Opened);
+}
+
+void tst_QmDatabase::openWritesLastPathAndListsTheFileOnce()
+{
+    const QString file = smallFile(path(QStringLiteral("a.qmz")),
+                                   {"INSERT INTO dbQmCompany (iCode, sCompanyName, sCity, sState, iProjectID) "
+                                    "VALUES (0, 'Acme', 'Town', 'ST', 2)"});
+    QSignalSpy recent(m_db, &QmDatabase::recentFilesChanged);
+    QCOMPARE(m_db->openDatabase(file), QmDatabase::OpenResult::Opened);
+    QCOMPARE(m_db->openDatabase(file), QmDatabase::OpenResult::Opened);
+    QVERIFY(m_db->isWritable());
+    QCOMPARE(m_db->databasePath(), file);
+    QCOMPARE(m_db->companyProjectId(), qint64(2));
+    QCOMPARE(m_db->recentFiles(), QStringList{file});
+    QCOMPARE(recent.count(), 1);
+    QCOMPARE(IniFile(m_db->settingsPath()).readString("Database", "LastPath"), file);
+    // The company text grows with every opening; state comes before city.
+    const QString once = QStringLiteral("Acme\r\n\r\n\r\n\r\nST\r\nTown") + QString("\r\n").repeated(10);
+    QCOMPARE(m_db->reportCompanyText(), once + once);
+    QCOMPARE(m_boxes->count(), 0);
+
+    RecentFiles list;
+    QVERIFY(list.add(QStringLiteral("/data/Work.qmz")));
+    QVERIFY(!list.add(QStringLiteral("/DATA/work.QMZ")));
+    QVERIFY(!list.add(QString()));
+}
+
+void tst_QmDatabase::readOnlyByPermissionBits()
+{
+    const QString file = smallFile(path(QStringLiteral("ro.qmz")),
+                                   {period(1, 1, 1, 46000.5, num(46000.5 + 30 * 1000 * msDay)),
+                                    period(2, 1, 1, 46001.5, "NULL")});
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray before = fixture::bytes(file);
+    m_db->setMinPeriod(5);
+    QCOMPARE(m_db->openDatabase(file), QmDatabase::OpenResult::Opened);
+    QVERIFY(m_db->isReadOnly());
+    QVERIFY(!m_db->isWritable());
+    QVERIFY(!m_db->reCalcWorkTime());
+    QCOMPARE(m_db->startRecording(1, 1, Currency::fromDouble(50)), qint64(0));
+    QVERIFY(!m_db->stopRecording());
+    m_db->closeDatabase(1, 1);
+    QCOMPARE(fixture::bytes(file), before);   // no purge, no totals, no selection stored
+    QCOMPARE(m_boxes->count(), 0);
+}
+
+void tst_QmDatabase::purgeBoundaries_data()
+{
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("off") << 0 << "1,2,3,4,5,6,7";
+    QTest::newRow("1 minute") << 1 << "3,5,6,7";
+    QTest::newRow("2 minutes") << 2 << "5,6";
+}
+
+void tst_QmDatabase::purgeBoundaries()
+{
+    QFETCH(int, minimum);
+    QFETCH(QString, kept);
+    const double b = 46000.4;   // a begin whose minutes are not exact in binary
+    const QString file = smallFile(path(QStringLiteral("purge.qmz")), {
+        period(1, 1, 1, b, num(b + 60000 * msDay)),        // exactly one minute
+        period(2, 1, 1, b, num(b + 59999 * msDay)),        // just under
+        period(3, 1, 1, b, num(b + 60001 * msDay)),        // just over
+        period(4, 1, 1, b, num(b)),                        // zero length
+        period(5, 1, 1, b, "NULL"),                        // still running
+        period(6, 1, 2, b, num(b - 30000 * msDay)),        // end before begin: the user's data
+        period(7, 1, 2, b, num(b + 120000 * msDay)),       // exactly two minutes
+    });
+    m_db->setMinPeriod(minimum);
+    QCOMPARE(m_db->openDatabase(file), QmDatabase::OpenResult::Opened);
+    m_db->closeConnection();
+    QCOMPARE(fixture::query(file, "SELECT iCode FROM dbQmPeriods ORDER BY iCode"), kept);
+}
+
+void tst_QmDatabase::totalsWithReversedAndRunningPeriods()
+{
+    const QString file = smallFile(path(QStringLiteral("totals.qmz")), {
+        period(1, 1, 1, 46000.25, num(46000.25 + 2 * hour)),
+        period(2, 1, 1, 46001.5, num(46001.5 - 0.5 * hour)),   // reversed: counts half an hour
+        period(3, 1, 1, 46002.5, "NULL"),                      // running: does not count
+        period(4, 1, 2, 46003.5, num(46003.5 + 1 * hour)),
+        period(5, 2, 2, 46004.5, num(46004.5 + 4 * hour)),     // task 2 filed under project 2
+    });
+    QCOMPARE(m_db->openDatabase(file), QmDatabase::OpenResult::Opened);
+    m_db->closeConnection();
+    QCOMPARE(value(file, "SELECT dtWorkTime FROM dbQmTasks WHERE iCode = 1"), 2.5);
+    QCOMPARE(value(file, "SELECT dtWorkTime FROM dbQmTasks WHERE iCode = 2"), 5.0);
+    QCOMPARE(fixture::query(file, "SELECT dtWorkTime FROM dbQmTasks WHERE iCode = 3"), QStringLiteral("0"));
+    QCOMPARE(value(file, "SELECT dtWorkTime FROM dbQmProjects WHERE iCode = 1"), 3.5);
+    QCOMPARE(value(file, "SELECT dtWorkTime FROM dbQmProjects WHERE iCode = 2"), 4.0);
+}
+
+void tst_QmDatabase::updateTableTimeTouchesOneTable()
+{
+    const QString file = smallFile(path(QStringLiteral("one.qmz")), {period(1, 1, 1, 46000.25, num(46000.25 + hour))});
+    QCOMPARE(m_db->openDatabase(file), QmDatabase::OpenResult::Opened);
+    sqlExec(m_db->database(), "UPDATE dbQmTasks SET dtWorkTime = 7");
+    sqlExec(m_db->database(), "UPDATE dbQmProjects SET dtWorkTime = 7");
+    QVERIFY(m_db->updateTableTime(1));
+    QCOMPARE(fixture::query(file, "SELECT group_concat(dtWorkTime) FROM dbQmTasks"), QStringLiteral("7.0,7.0,7.0"));
+    QCOMPARE(value(file, "SELECT dtWorkTime FROM dbQmProjects WHERE iCode = 1"), 1.0);
+    QVERIFY(m_db->updateTableTime(2));
+    QCOMPARE(value(file, "SELECT dtWorkTime FROM dbQmTasks WHERE iCode = 1"), 1.0);
+    QCOMPARE(fixture::query(file, "SELECT dtWorkTime FROM dbQmTasks WHERE iCode = 2"), QStringLiteral("0"));
+}
+
+void tst_QmDatabase::closeStoresTheSelection()
+{
+    const QString file = smallFile(path(QStringLiteral("close.qmz")));
+    QCOMPARE(m_db->openDatabase(file), QmDatabase::OpenResult::Opened);
+    QSignalSpy disconnected(m_db, &QmDatabase::disconnected);
+    m_db->closeDatabase(2, 0);
+    QVERIFY(!m_db->isConnected());
+    QCOMPARE(disconnected.count(), 1);
+    QCOMPARE(fixture::query(file, "SELECT iCode || ' ' || iProjectID || ' ' || iTaskID FROM dbQmCompany"),
+             QStringLiteral("0 2 0"));
+    QCOMPARE(m_db->openDatabase(file), QmDatabase::OpenResult::Opened);
+    QCOMPARE(m_db->companyProjectId(), qint64(2));
+    m_db->closeDatabase(1, 3);
+    QCOMPARE(fixture::query(file, "SELECT iProjectID || ' ' || iTaskID FROM dbQmCompany"), QStringLiteral("1 3"));
+    QCOMPARE(m_db->databasePath(), file);   // kept for Save As
+    QCOMPARE(m_boxes->count(), 0);
+}
+
+void tst_QmDatabase::recentFilesKeepGaps()
+{
+    const QString b = smallFile(path(QStringLiteral("b.qmz")));
+    const QString c = smallFile(path(QStringLiteral("c.qmz")));
+    const QString d = smallFile(path(QStringLiteral("d.qmz")));
+    {
+        IniFile ini(m_db->settingsPath());
+        ini.writeString("MRU", "0", path(QStringLiteral("gone.qmz")));
+        ini.writeString("MRU", "3", b);
+        ini.writeString("MRU", "4", QString());
+        ini.writeString("MRU", "7", c);
+        ini.writeString("Other", "Keep", "1");
+        QVERIFY(ini.save());
+    }
+    QSignalSpy changed(m_db, &QmDatabase::recentFilesChanged);
+    m_db->loadRecentFiles();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(m_db->recentFiles(), (QStringList{b, c}));
+    m_db->addRecentFile(d);
+    QVERIFY(QFile::remove(c));
+    m_db->saveRecentFiles();
+    IniFile ini(m_db->settingsPath());
+    QCOMPARE(ini.readSection("MRU"), (QStringList{"0", "2"}));
+    QCOMPARE(ini.readString("MRU", "0"), b);
+    QCOMPARE(ini.readString("MRU", "2"), d);
+    QCOMPARE(ini.readString("Other", "Keep"), QStringLiteral("1"));
+}
+
+void tst_QmDatabase::saveAsOntoItselfKeepsTheFile_data()
+{
+    QTest::addColumn<QString>("spelling");
+    QTest::newRow("same path") << "";
+    QTest::newRow("dot segment and blanks") << "./";
+}
+
+void tst_QmDatabase::saveAsOntoItselfKeepsTheFile()
+{
+    QFETCH(QString, spelling);
+    const QString file = smallFile(path(QStringLiteral("self.qmz")), {period(1, 1, 1, 46000.25, num(46000.25 + hour))});
+    QCOMPARE(m_db->openDatabase(file), QmDatabase::OpenResult::Opened);
+    m_db->closeConnection();
+    const QByteArray before = fixture::bytes(file);
+    const QString target = QStringLiteral("  ") + m_dir->path() + QLatin1Char('/') + spelling + QStringLiteral("self.qmz ");
+    QCOMPARE(m_db->saveAs(target), QmDatabase::SaveAsResult::CopyFailed);
+    QVERIFY(!m_db->isConnected());
+    QCOMPARE(fixture::bytes(file), before);
+    QCOMPARE(m_boxes->count(), 1);
+    QVERIFY(m_boxes->last().text.startsWith(QStringLiteral("Database Save Issue: The directory or file ")));
+}
+
+void tst_QmDatabase::saveAsCopiesAndOpensTheCopy()
+{
+    const QString file = smallFile(path(QStringLiteral("src.qmz")), {period(1, 1, 1, 46000.25, num(46000.25 + hour))});
+    const QString target = path(QStringLiteral("copy.qmz"));
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("an older file the user chose to replace");
+    old.close();
+    QCOMPARE(m_db->openDatabase(file), QmDatabase::OpenResult::Opened);
+    QCOMPARE(m_db->saveAs(target), QmDatabase::SaveAsResult::Saved);
+    QVERIFY(m_db->isConnected());
+    QCOMPARE(m_db->databasePath(), target);
+    QCOMPARE(sqlValue(m_db->database(), "SELECT count(*) FROM dbQmPeriods").toInt(), 1);
+    m_db->closeConnection();
+    QCOMPARE(fixture::bytes(target), fixture::bytes(file));
+    QCOMPARE(m_db->recentFiles(), (QStringList{file, target}));
+    QCOMPARE(m_boxes->count(), 0);
+}
+
+void tst_QmDatabase::saveAsRefusals()
+{
+    const QString file = smallFile(path(QStringLiteral("refuse.qmz")));
+    QCOMPARE(m_db->openDatabase(file), QmDatabase::OpenResult::Opened);
+
+    // Target folder missing: the message names the source, as the users know it.
+    QCOMPARE(m_db->saveAs(path(QStringLiteral("no/such/folder/x.qmz"))), QmDatabase::SaveAsResult::NoTargetFolder);
+    QCOMPARE(m_boxes->last().text, "The Database File \"" + file + "\" is non-existent. Cannot SaveAs.");
+    QVERIFY(!m_db->isConnected());
+
+    // In use by another connection.
+    {
+        SqlConnection reader;
+        QVERIFY(reader.open(file, true));
+        sqlExec(reader.database(), "BEGIN");
+        sqlExec(reader.database(), "SELECT count(*) FROM dbQmProjects");
+        QCOMPARE(m_db->saveAs(path(QStringLiteral("x.qmz"))), QmDatabase::SaveAsResult::SourceInUse);
+        QCOMPARE(m_boxes->last().text, "The Database File \"" + file + "\" is in use. Cannot SaveAs.");
+        QCOMPARE(m_boxes->last().footer, QStringLiteral("Someone else or another application is using this File. "
+                                                        "All users need to close this file before SaveAs"));
+    }
+
+    // A read-only target is not replaced.
+    const QString ro = path(QStringLiteral("ro-target.qmz"));
+    QFile t(ro);
+    QVERIFY(t.open(QIODevice::WriteOnly));
+    t.write("keep");
+    t.close();
+    QVERIFY(QFile::setPermissions(ro, QFile::ReadOwner));
+    QCOMPARE(m_db->saveAs(ro), QmDatabase::SaveAsResult::CopyFailed);
+    QCOMPARE(fixture::bytes(ro), QByteArray("keep"));
+
+    // Read-only source.
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner));
+    QCOMPARE(m_db->saveAs(path(QStringLiteral("y.qmz"))), QmDatabase::SaveAsResult::SourceReadOnly);
+    QCOMPARE(m_boxes->last().text, "The Database File \"" + file + "\" is read-only. Cannot SaveAs.");
+
+    // Source gone.
+    QVERIFY(QFile::remove(file));
+    QCOMPARE(m_db->saveAs(path(QStringLiteral("z.qmz"))), QmDatabase::SaveAsResult::NoSource);
+    QCOMPARE(m_boxes->last().text, "The Database File \"" + file + "\" does not exist. Cannot save Database.");
+    QVERIFY(!QFile::exists(path(QStringLiteral("x.qmz"))));
+    QVERIFY(!QFile::exists(path(QStringLiteral("y.qmz"))));
+    QVERIFY(!m_db->isConnected());
+}
+
+void tst_QmDatabase::startAndStop()
+{
+    const QDateTime nine(QDate(2026, 11, 2), QTime(9, 0), Qt::LocalTime);
+    FakeClockGuard clock(nine);
+    const double eight = toOleDate(nine.addSecs(-3600));
+    const QString file = smallFile(path(QStringLiteral("rec.qmz")), {period(1, 2, 3, eight, "NULL")});
+    QCOMPARE(m_db->openDatabase(file), QmDatabase::OpenResult::Opened);
+
+    const qint64 code = m_db->startRecording(1, 2, Currency::fromDouble(42.5));
+    QCOMPARE(code, qint64(100));
+    const QSqlDatabase db = m_db->database();
+    // The period running on another task ends at the clock's now, and its totals follow.
+    QCOMPARE(fromOleDate(sqlValue(db, "SELECT dtEndTime FROM dbQmPeriods WHERE iCode = 1").toDouble()), nine);
+    QCOMPARE(hours(sqlValue(db, "SELECT dtWorkTime FROM dbQmTasks WHERE iCode = 3").toDouble()), 1.0);
+    QCOMPARE(hours(sqlValue(db, "SELECT dtWorkTime FROM dbQmProjects WHERE iCode = 2").toDouble()), 1.0);
+    QSqlQuery row = sqlExec(db, "SELECT iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime IS NULL, bTrack, "
+                                "bPayable, bPaidup, fBilling, sDescription FROM dbQmPeriods WHERE iCode = 100");
+    QVERIFY(row.next());
+    QCOMPARE(row.value(0).toInt(), 1);
+    QCOMPARE(row.value(1).toInt(), 2);
+    QCOMPARE(fromOleDate(row.value(2).toDouble()), nine);
+    QCOMPARE(row.value(3).toInt(), 1);
+    QCOMPARE(row.value(4).toInt(), 0);
+    QCOMPARE(row.value(5).toInt(), 1);
+    QCOMPARE(row.value(6).toInt(), 1);
+    QCOMPARE(row.value(7).toDouble(), 42.5);
+    QCOMPARE(row.value(8).toString(), QStringLiteral(" "));
+    row.finish();
+
+    clock.advanceSecs(30 * 60);
+    QVERIFY(m_db->stopRecording());
+    QCOMPARE(fromOleDate(sqlValue(db, "SELECT dtEndTime FROM dbQmPeriods WHERE iCode = 100").toDouble()), clock.now());
+    QCOMPARE(hours(sqlValue(db, "SELECT dtWorkTime FROM dbQmTasks WHERE iCode = 2").toDouble()), 0.5);
+    QCOMPARE(hours(sqlValue(db, "SELECT dtWorkTime FROM dbQmProjects WHERE iCode = 1").toDouble()), 0.5);
+    QCOMPARE(sqlValue(db, "SELECT count(*) FROM dbQmPeriods WHERE dtEndTime IS NULL").toInt(), 0);
+
+    // The next Start takes the next number; Stop with nothing running changes nothing.
+    QCOMPARE(m_db->startRecording(2, 3, Currency()), qint64(101));
+    QVERIFY(m_db->stopRecording());
+    QVERIFY(m_db->stopRecording());
+    QCOMPARE(m_boxes->count(), 0);
+}
+
+void tst_QmDatabase::startFailureChangesNothing()
+{
+    const QString file = smallFile(path(QStringLiteral("startfail.qmz")), {period(1, 1, 1, 46000.25, "NULL")});
+    QCOMPARE(m_db->openDatabase(file), QmDatabase::OpenResult::Opened);
+    sqlExec(m_db->database(), "DROP TABLE dbQmserial1");
+    QCOMPARE(m_db->startRecording(1, 2, Currency::fromDouble(50)), qint64(0));
+    QCOMPARE(m_boxes->count(), 1);
+    QCOMPARE(sqlValue(m_db->database(), "SELECT count(*) FROM dbQmPeriods WHERE dtEndTime IS NULL").toInt(), 1);
+    QCOMPARE(sqlValue(m_db->database(), "SELECT count(*) FROM dbQmPeriods").toInt(), 1);
+}
+
+void tst_QmDatabase::openNewDatabase()
+{
+    const QString missing = path(QStringLiteral("new & missing.qmz"));
+    QCOMPARE(m_db->openNewDatabase(missing), QmDatabase::OpenResult::NoFile);
+    QCOMPARE(m_boxes->last().text, "The Database File " + EscapeMessageText(missing) + " does not exist. Cannot save Database.");
+    QVERIFY(m_boxes->last().title.isEmpty());
+
+    const QString file = smallFile(path(QStringLiteral("new.qmz")),
+                                   {"INSERT INTO dbQmCompany (iCode, sCompanyName, sFederalTax, sLocalTax) VALUES (0, 'N', 'F', 'L')"});
+    QCOMPARE(m_db->openNewDatabase(file), QmDatabase::OpenResult::Opened);
+    QCOMPARE(m_db->reportCompanyText().count(QStringLiteral("F")), 2);
+    QCOMPARE(m_db->reportCompanyText().count(QStringLiteral("L")), 1);
+}
+
+QTEST_MAIN(tst_QmDatabase)
+#include "tst_QmDatabase.moc"

@@ -1,0 +1,94 @@
+#pragma once
+// Shared by the record-dialog tests: a fresh data file made from the empty template, a recording
+// balloon and help service and a scripted message-box answerer.
+#include "OleDate.h"
+#include "ScriptedMessageBox.h"
+#include "SqlConnection.h"
+#include "SqlExec.h"
+#include "TempHome.h"
+#include "qmbRecordDialog.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+class RecordingServices : public RecordDialogServices
+{
+public:
+    RecordingServices() { m_previous = setRecordDialogServices(this); }
+    ~RecordingServices() override { setRecordDialogServices(m_previous); }
+    void ShowBalloonAt(QWidget *control, const QString &text) override
+    {
+        balloons << text;
+        anchors << control->objectName();
+    }
+    void HideBalloon() override { ++hides; }
+    void ShowHelpTopic(const QString &topic) override { topics << topic; }
+
+    QStringList balloons, anchors, topics;
+    int hides = 0;
+
+private:
+    RecordDialogServices *m_previous = nullptr;
+};
+
+class DialogFixture
+{
+public:
+    explicit DialogFixture(bool readOnly = false)
+    {
+        path = dir.path() + "/test.qmz";
+        QFile::copy(QStringLiteral(QM_TEMPLATE_DIR) + "/qmz.qmd", path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        if (!conn.open(path, false))
+            qFatal("template data file did not open: %s", qPrintable(conn.lastError().text()));
+        if (readOnly) {
+            conn.close();
+            conn.open(path, true);
+        }
+    }
+
+    TRecordContext context()
+    {
+        TRecordContext c;
+        c.db = conn.database();
+        c.readOnly = conn.isReadOnly();
+        c.reCalcWorkTime = [this] { ++recalcs; };
+        return c;
+    }
+
+    QSqlDatabase db() const { return conn.database(); }
+    void exec(const QString &sql, std::initializer_list<QVariant> params = {}) { sqlExec(db(), sql, params); }
+    QVariant value(const QString &sql, std::initializer_list<QVariant> params = {})
+    {
+        return sqlValue(db(), sql, params);
+    }
+    qint64 counter(const QString &key)
+    {
+        return value("select iAutoNumber from dbQmserial1 where sTableName = ?", {key}).toLongLong();
+    }
+    // A writable fixture prepared with rows, then reopened read-only.
+    void reopenReadOnly()
+    {
+        conn.close();
+        conn.open(path, true);
+    }
+
+    TempHomeFixture home;
+    QTemporaryDir dir;
+    QString path;
+    SqlConnection conn;
+    ScriptedMessageBoxPresenter boxes;
+    RecordingServices services;
+    int recalcs = 0;
+};
+
+template<class T>
+T *child(QWidget *dlg, const char *name)
+{
+    T *w = dlg->findChild<T *>(QLatin1String(name));
+    if (!w)
+        qFatal("no control %s", name);
+    return w;
+}

@@ -1,0 +1,342 @@
+#include "DialogFixture.h"
+#include "FakeClock.h"
+#include "brindleclock.h"
+#include "qmbEditPeriod.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+
+class tst_qmbEditPeriod : public QObject
+{
+    Q_OBJECT
+private slots:
+    void amountText_data();
+    void amountText();
+    void money_data();
+    void money();
+    void newPeriodStartsRunningAndStoresWithoutChecks();
+    void overlapRefusal_data();
+    void overlapRefusal();
+    void zeroLengthIsRefused();
+    void cancelOfNewPeriodReturnsNone();
+    void entryRoutineReturnsNoneOnEsc();
+    void failedSaveKeepsDialogOpen();
+    void storedDateOutsideRangeIsKept();
+    void clockClickKeepsDateAndDropsSeconds();
+    void copyPasteRoundTripUnderGermanLocale();
+    void pasteButtonFollowsClipboard_data();
+    void pasteButtonFollowsClipboard();
+    void readOnlyFileDisablesOk();
+    void screenshotWithClocks();
+};
+
+namespace {
+const QDateTime t0(QDate(2021, 3, 5), QTime(14, 7, 9));
+
+qint64 addPeriod(DialogFixture &f, qint64 code, const QDateTime &begin, const QDateTime &end)
+{
+    f.exec("insert into dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime, "
+           "bTrack, bPayable, bPaidup, fBilling, sDescription) values (?, 1, 1, ?, ?, 0, 1, 0, 25.0, ' ')",
+           {code, toOleDate(begin), end.isValid() ? QVariant(toOleDate(end)) : QVariant(QMetaType(QMetaType::Double))});
+    return code;
+}
+} // namespace
+
+void tst_qmbEditPeriod::amountText_data()
+{
+    QTest::addColumn<qint64>("rateUnits");
+    QTest::addColumn<double>("minutes");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("cut, not rounded") << qint64(250000) << 80.0 << "33.33";
+    QTest::newRow("whole without decimals") << qint64(300000) << 120.0 << "60";
+    QTest::newRow("one decimal stays") << qint64(250000) << 30.0 << "12.5";
+    QTest::newRow("four decimals cut to two") << qint64(12345678) << 60.0 << "1234.56";
+    QTest::newRow("negative duration") << qint64(600000) << -30.0 << "-30";
+    QTest::newRow("zero rate") << qint64(0) << 90.0 << "0";
+}
+
+void tst_qmbEditPeriod::amountText()
+{
+    QFETCH(qint64, rateUnits);
+    QFETCH(double, minutes);
+    QFETCH(QString, expected);
+    QCOMPARE(PeriodAmountText(Currency::fromUnits(rateUnits), minutes / 1440.0), expected);
+}
+
+void tst_qmbEditPeriod::money_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<qint64>("units");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("two decimals") << "25.00" << true << qint64(250000) << "25.00";
+    QTest::newRow("four decimals kept") << "12.3456" << true << qint64(123456) << "12.3456";
+    QTest::newRow("whole") << "50" << true << qint64(500000) << "50.00";
+    QTest::newRow("leading dot") << ".5" << true << qint64(5000) << "0.50";
+    QTest::newRow("comma refused") << "25,00" << false << qint64(0) << "";
+    QTest::newRow("five decimals refused") << "1.23456" << false << qint64(0) << "";
+    QTest::newRow("empty refused") << "" << false << qint64(0) << "";
+}
+
+void tst_qmbEditPeriod::money()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(qint64, units);
+    QFETCH(QString, shown);
+    Currency c;
+    QCOMPARE(ParseMoney(text, c), ok);
+    if (ok) {
+        QCOMPARE(c.units(), units);
+        QCOMPARE(MoneyText(c), shown);
+    }
+}
+
+void tst_qmbEditPeriod::newPeriodStartsRunningAndStoresWithoutChecks()
+{
+    DialogFixture f;
+    FakeClockGuard clock(t0);
+    // Three finished periods around now would refuse an end; a running period is not checked.
+    for (int i = 1; i <= 3; ++i)
+        addPeriod(f, 100 + i, t0.addSecs(-3600), t0.addSecs(3600));
+    TqmsEditPeriod dlg(f.context(), Currency::fromUnits(500000), 4, 9, 0, false, true, false);
+    dlg.show();
+    QCOMPARE(child<QDateTimeEdit>(&dlg, "dtBeginTime")->dateTime(), t0);
+    QVERIFY(!child<QCheckBox>(&dlg, "gbEndTime")->isChecked());
+    QVERIFY(!child<QDateTimeEdit>(&dlg, "dtEndTime")->isEnabled());
+    QCOMPARE(child<QLabel>(&dlg, "lblInfo")->text(), QString("Invalid Time"));
+    QVERIFY(child<QLabel>(&dlg, "lblInfo")->isVisible());
+    QCOMPARE(child<QLineEdit>(&dlg, "edtBilling")->text(), QString("50.00"));
+
+    dlg.btnOKClick();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(dlg.periodCode(), qint64(1));
+    QSqlQuery q = sqlExec(f.db(), "select iLinkToProjectCode, iLinkToTaskCode, dtEndTime, fBilling, "
+                                  "bPayable, bPaidup, sDescription, dtBeginTime from dbQmPeriods where iCode = 1");
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toLongLong(), qint64(4));
+    QCOMPARE(q.value(1).toLongLong(), qint64(9));
+    QVERIFY(q.value(2).isNull());
+    QCOMPARE(q.value(3).toDouble(), 50.0);
+    QCOMPARE(q.value(4).toInt(), 1);
+    QCOMPARE(q.value(5).toInt(), 0);
+    QCOMPARE(q.value(6).toString(), QString(" "));
+    QCOMPARE(fromOleDate(q.value(7).toDouble()), t0);
+    QCOMPARE(f.counter("Period"), qint64(2));
+}
+
+void tst_qmbEditPeriod::overlapRefusal_data()
+{
+    QTest::addColumn<int>("around");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("inside two") << 2 << false;
+    QTest::newRow("inside three") << 3 << true;
+}
+
+void tst_qmbEditPeriod::overlapRefusal()
+{
+    QFETCH(int, around);
+    QFETCH(bool, refused);
+    DialogFixture f;
+    FakeClockGuard clock(t0);
+    for (int i = 1; i <= around; ++i)
+        addPeriod(f, 100 + i, t0.addSecs(-7200), t0.addSecs(7200));
+    addPeriod(f, 200, t0.addSecs(-7200), QDateTime());   // running periods never match
+    TqmsEditPeriod dlg(f.context(), Currency::fromUnits(500000), 1, 1, 0, false, true, false);
+    dlg.show();
+    child<QCheckBox>(&dlg, "gbEndTime")->click();
+    child<QDateTimeEdit>(&dlg, "dtBeginTime")->setDateTime(t0.addSecs(-600));
+    dlg.btnOKClick();
+    if (refused) {
+        QCOMPARE(f.services.balloons, QStringList{"Finish time is a part of another period"});
+        QCOMPARE(f.services.anchors, QStringList{"dtEndTime"});
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(f.value("select count(*) from dbQmPeriods").toInt(), around + 1);
+    } else {
+        QVERIFY(f.services.balloons.isEmpty());
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(f.value("select count(*) from dbQmPeriods").toInt(), around + 2);
+    }
+}
+
+void tst_qmbEditPeriod::zeroLengthIsRefused()
+{
+    DialogFixture f;
+    FakeClockGuard clock(t0);
+    const qint64 code = addPeriod(f, 5, t0, t0.addSecs(3600));
+    TqmsEditPeriod dlg(f.context(), Currency(), 1, 1, code, false, false, false);
+    dlg.show();
+    child<QDateTimeEdit>(&dlg, "dtEndTime")->setDateTime(t0);
+    dlg.btnOKClick();
+    QCOMPARE(f.services.balloons,
+             QStringList{"Please check time periods. You cannot enter negative time periods"});
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(fromOleDate(f.value("select dtEndTime from dbQmPeriods where iCode = 5").toDouble()),
+             t0.addSecs(3600));
+}
+
+void tst_qmbEditPeriod::cancelOfNewPeriodReturnsNone()
+{
+    DialogFixture f;
+    addPeriod(f, 42, t0.addDays(-1), t0.addDays(-1).addSecs(60));
+    TqmsEditPeriod dlg(f.context(), Currency(), 1, 1, 0, false, true, false);
+    dlg.show();
+    dlg.btnCancelClick();
+    QCOMPARE(dlg.periodCode(), qint64(0));
+    QCOMPARE(f.value("select count(*) from dbQmPeriods").toInt(), 1);
+    QCOMPARE(f.counter("Period"), qint64(1));
+
+    TqmsEditPeriod edit(f.context(), Currency(), 1, 1, 42, false, false, false);
+    edit.show();
+    edit.btnCancelClick();
+    QCOMPARE(edit.periodCode(), qint64(42));
+}
+
+void tst_qmbEditPeriod::entryRoutineReturnsNoneOnEsc()
+{
+    DialogFixture f;
+    QTimer::singleShot(0, [] {
+        QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+    });
+    QCOMPARE(EditPeriod(f.context(), Currency(), 1, 1, 0, 0, 1, false, true, false), qint64(0));
+    QCOMPARE(f.value("select count(*) from dbQmPeriods").toInt(), 0);
+}
+
+void tst_qmbEditPeriod::failedSaveKeepsDialogOpen()
+{
+    DialogFixture f;
+    f.exec("create trigger refuse before insert on dbQmPeriods begin select raise(abort, 'disk says no'); end");
+    TqmsEditPeriod dlg(f.context(), Currency(), 1, 1, 0, false, true, false);
+    dlg.show();
+    dlg.btnOKClick();
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(dlg.periodCode(), qint64(0));
+    QCOMPARE(f.boxes.count(), 1);
+    QVERIFY(f.boxes.last().text.contains("disk says no"));
+    QCOMPARE(f.boxes.last().dlgType, mtError);
+    QCOMPARE(f.counter("Period"), qint64(1));   // the numbers taken went back with the rollback
+}
+
+void tst_qmbEditPeriod::storedDateOutsideRangeIsKept()
+{
+    DialogFixture f;
+    const QDateTime old(QDate(1995, 6, 1), QTime(9, 0));
+    const qint64 code = addPeriod(f, 7, old, old.addSecs(5400));
+    TqmsEditPeriod dlg(f.context(), Currency(), 1, 1, code, false, false, false);
+    dlg.show();
+    QCOMPARE(child<QDateTimeEdit>(&dlg, "dtBeginTime")->dateTime(), old);
+    dlg.btnOKClick();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(fromOleDate(f.value("select dtBeginTime from dbQmPeriods where iCode = 7").toDouble()), old);
+}
+
+void tst_qmbEditPeriod::clockClickKeepsDateAndDropsSeconds()
+{
+    DialogFixture f;
+    const qint64 code = addPeriod(f, 8, t0, t0.addSecs(3600));
+    TqmsEditPeriod dlg(f.context(), Currency(), 1, 1, code, false, false, false);
+    dlg.resize(700, 560);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto *clock = child<TuqClock>(&dlg, "clock1");
+    const TClockLayout l = clock->currentLayout();
+    // Left click straight below the centre: six o'clock in the afternoon half.
+    QTest::mouseClick(clock, Qt::LeftButton, {}, l.Center + QPoint(0, l.Radius / 2));
+    QCOMPARE(child<QDateTimeEdit>(&dlg, "dtBeginTime")->dateTime(),
+             QDateTime(t0.date(), QTime(18, 7)));
+}
+
+void tst_qmbEditPeriod::copyPasteRoundTripUnderGermanLocale()
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    DialogFixture f;
+    const QDateTime begin(QDate(2021, 11, 23), QTime(21, 15, 30));
+    const qint64 from = addPeriod(f, 11, begin, begin.addSecs(4800));
+    f.exec("update dbQmPeriods set fBilling = 1234.5 where iCode = 11");
+    QString copied;
+    {
+        TqmsEditPeriod dlg(f.context(), Currency(), 1, 1, from, false, false, false);
+        dlg.show();
+        dlg.btnCopyClick();
+        copied = QApplication::clipboard()->text();
+    }
+    QCOMPARE(copied, QString("Time: 11/23/2021 09:15:30 PM x 11/23/2021 10:35:30 PM x 1234.50 = 1646 (1:20:00)"));
+    const qint64 to = addPeriod(f, 12, t0, t0.addSecs(60));
+    TqmsEditPeriod dlg(f.context(), Currency(), 1, 1, to, false, false, false);
+    dlg.show();
+    QVERIFY(child<QPushButton>(&dlg, "btnPaste")->isVisible());
+    dlg.btnPasteClick();
+    dlg.btnOKClick();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QSqlQuery q = sqlExec(f.db(), "select dtBeginTime, dtEndTime, fBilling from dbQmPeriods where iCode = 12");
+    QVERIFY(q.next());
+    QCOMPARE(fromOleDate(q.value(0).toDouble()), begin);
+    QCOMPARE(fromOleDate(q.value(1).toDouble()), begin.addSecs(4800));
+    QCOMPARE(q.value(2).toDouble(), 1234.5);
+    QLocale::setDefault(previous);
+}
+
+void tst_qmbEditPeriod::pasteButtonFollowsClipboard_data()
+{
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("period text") << "Time: 01/01/2021 ..." << true;
+    QTest::newRow("lower-case prefix") << "time: x" << true;
+    QTest::newRow("other text") << "Task Name:x" << false;
+}
+
+void tst_qmbEditPeriod::pasteButtonFollowsClipboard()
+{
+    QFETCH(QString, clipboard);
+    QFETCH(bool, visible);
+    DialogFixture f;
+    QApplication::clipboard()->setText(clipboard);
+    TqmsEditPeriod dlg(f.context(), Currency(), 1, 1, 0, false, false, false);
+    dlg.show();
+    QCOMPARE(child<QPushButton>(&dlg, "btnPaste")->isVisible(), visible);
+}
+
+void tst_qmbEditPeriod::readOnlyFileDisablesOk()
+{
+    DialogFixture f;
+    const qint64 code = addPeriod(f, 3, t0, t0.addSecs(600));
+    f.reopenReadOnly();
+    TqmsEditPeriod dlg(f.context(), Currency(), 1, 1, code, false, false, false);
+    dlg.show();
+    QVERIFY(!child<QPushButton>(&dlg, "btnOK")->isEnabled());
+    child<QPushButton>(&dlg, "btnBeginTimeNow")->click();   // usable, stores nothing
+    dlg.btnCancelClick();
+    QCOMPARE(dlg.periodCode(), code);
+}
+
+void tst_qmbEditPeriod::screenshotWithClocks()
+{
+    DialogFixture f;
+    FakeClockGuard clock(t0);
+    const qint64 code = addPeriod(f, 9, t0.addSecs(-5400), t0);
+    f.exec("update dbQmPeriods set sDescription = 'Layout review of the invoice page' where iCode = 9");
+    TqmsEditPeriod dlg(f.context(), Currency::fromUnits(250000), 1, 1, code, false, false, false);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    for (const char *name : {"clock1", "clock2"}) {
+        auto *c = child<TuqClock>(&dlg, name);
+        QVERIFY(c->isVisible());
+        QVERIFY2(c->currentLayout().Radius >= 40, name);
+    }
+    QCOMPARE(child<TuqClock>(&dlg, "clock1")->Time(), QTime(12, 37));
+    QCOMPARE(child<QLineEdit>(&dlg, "text")->text(), QString("37.5"));
+    const QByteArray shot = qgetenv("QM_SCREENSHOT");
+    if (!shot.isEmpty())
+        QVERIFY(dlg.grab().save(QString::fromLocal8Bit(shot)));
+}
+
+QTEST_MAIN(tst_qmbEditPeriod)
+#include "tst_qmbEditPeriod.moc"

@@ -1,0 +1,94 @@
+#include "DialogFixture.h"
+#include "QmDatabase.h"
+#include "qmbEditPeriodMove.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+class tst_qmbEditPeriodMove : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup() { f.reset(); }
+    void movesToTaskOfAnotherProject();
+    void sameTaskIsRefused();
+    void sameNameOtherTaskMoves();
+    void readOnlyFileRefuses();
+    void totalsFollowTheMovedPeriod();
+
+private:
+    std::unique_ptr<DialogFixture> f;
+};
+
+void tst_qmbEditPeriodMove::init()
+{
+    f = std::make_unique<DialogFixture>();
+    f->exec("insert into dbQmTasks (iCode, iLinkToProjectCode, sTaskName, bHide, bTrackOnly, bPayable, bPaidup) "
+            "values (1, 10, 'Design', 0, 0, 0, 0), (2, 20, 'Build', 1, 0, 0, 0), (3, 20, 'Design', 0, 0, 0, 0)");
+    f->exec("insert into dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime, bTrack) "
+            "values (7, 10, 1, 44000.25, 44000.5, 0)");
+}
+
+void tst_qmbEditPeriodMove::movesToTaskOfAnotherProject()
+{
+    TqmsEditPeriodMove dlg(f->context(), 10, 1, 7, "Design");
+    QCOMPARE(child<QLineEdit>(&dlg, "edtName")->text(), QString("Design"));
+    auto *box = child<QComboBox>(&dlg, "cbProject");
+    QCOMPARE(box->count(), 3);   // hidden tasks are offered too
+    QCOMPARE(box->currentData().toLongLong(), qint64(1));
+    box->setCurrentIndex(box->findData(2));
+    dlg.btnOKClick();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(f->value("select iLinkToProjectCode from dbQmPeriods where iCode = 7").toInt(), 20);
+    QCOMPARE(f->value("select iLinkToTaskCode from dbQmPeriods where iCode = 7").toInt(), 2);
+    QCOMPARE(f->recalcs, 1);
+}
+
+void tst_qmbEditPeriodMove::sameTaskIsRefused()
+{
+    TqmsEditPeriodMove dlg(f->context(), 10, 1, 7, "Design");
+    dlg.show();
+    dlg.btnOKClick();
+    QCOMPARE(f->boxes.count(), 1);
+    QCOMPARE(f->boxes.last().title, QString("Task is the same. Cannot change to new task"));
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(f->recalcs, 0);
+    QCOMPARE(f->value("select iLinkToTaskCode from dbQmPeriods where iCode = 7").toInt(), 1);
+}
+
+void tst_qmbEditPeriodMove::sameNameOtherTaskMoves()
+{
+    TqmsEditPeriodMove dlg(f->context(), 10, 1, 7, "Design");
+    auto *box = child<QComboBox>(&dlg, "cbProject");
+    box->setCurrentIndex(box->findData(3));
+    dlg.btnOKClick();
+    QCOMPARE(f->boxes.count(), 0);
+    QCOMPARE(f->value("select iLinkToTaskCode from dbQmPeriods where iCode = 7").toInt(), 3);
+    QCOMPARE(f->value("select iLinkToProjectCode from dbQmPeriods where iCode = 7").toInt(), 20);
+}
+
+void tst_qmbEditPeriodMove::readOnlyFileRefuses()
+{
+    f->reopenReadOnly();
+    TqmsEditPeriodMove dlg(f->context(), 10, 1, 7, "Design");
+    QVERIFY(!child<QPushButton>(&dlg, "btnOK")->isEnabled());
+}
+
+void tst_qmbEditPeriodMove::totalsFollowTheMovedPeriod()
+{
+    QmDatabase data;
+    data.setSettingsPath(f->dir.path() + "/qmz.ini");
+    QCOMPARE(data.openDatabase(f->path), QmDatabase::OpenResult::Opened);
+    QCOMPARE(f->value("select dtWorkTime from dbQmTasks where iCode = 1").toDouble(), 0.25);
+    TqmsEditPeriodMove dlg(RecordContextFor(data, nullptr), 10, 1, 7, "Design");
+    auto *box = child<QComboBox>(&dlg, "cbProject");
+    box->setCurrentIndex(box->findData(2));
+    dlg.btnOKClick();
+    QCOMPARE(f->value("select dtWorkTime from dbQmTasks where iCode = 1").toDouble(), 0.0);
+    QCOMPARE(f->value("select dtWorkTime from dbQmTasks where iCode = 2").toDouble(), 0.25);
+}
+
+QTEST_MAIN(tst_qmbEditPeriodMove)
+#include "tst_qmbEditPeriodMove.moc"

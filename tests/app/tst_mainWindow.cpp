@@ -1,0 +1,521 @@
+#include <QAction>
+#include <QBrush>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlError>
+#include <QFile>
+#include <QLabel>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "FakeClock.h"
+#include "GroupingModel.h"
+#include "IniFile.h"
+#include "OleDate.h"
+#include "QmDatabase.h"
+#include "ScriptedMessageBox.h"
+#include "TempHome.h"
+#include "qmbBalloonRoute.h"
+#include "qmbCore.h"
+#include "qmbMain.h"
+
+// The main window driven offscreen by object names, on data files made from the empty template.
+class tst_mainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void startStopRecordsOnePeriod();
+    void startOnReadOnlyFileRefuses();
+    void startWithoutProjectShowsBalloon();
+    void enablingTable_data();
+    void enablingTable();
+    void deleteProjectCascades();
+    void deleteTaskCascadesAndCancelKeepsAll();
+    void rememberedSelectionsAfterReopen();
+    void hiddenItemsSwitch();
+    void dateFilterHidesRunningAndOutside();
+    void closeOnlyHidesExitStopsRecording();
+    void settingsWrittenAtDestruction();
+
+private:
+    // A data file with two projects; Alpha has tasks Build (code 11) and Test (12), Beta has Ship (21).
+    QString makeFile(const QString &name);
+    void exec(const QString &file, const QString &sql, const QVariantList &params = {});
+    QVariant value(const QString &file, const QString &sql);
+    TQMMain *window();
+    template <class T> T *child(const char *name)
+    {
+        T *c = m_window->findChild<T *>(QString::fromLatin1(name));
+        if (!c)
+            qFatal("no child %s", name);
+        return c;
+    }
+    void selectProject(const QString &name);
+    void selectTask(const QString &name);
+    void clickRow(QTableView *view, int row);
+
+    TempHomeFixture *m_home = nullptr;
+    QTemporaryDir *m_dir = nullptr;
+    FakeClockGuard *m_clock = nullptr;
+    ScriptedMessageBoxPresenter *m_boxes = nullptr;
+    QStringList m_balloons;
+    TQMMain *m_window = nullptr;
+};
+
+const QDateTime kStart(QDate(2026, 3, 2), QTime(9, 0, 0));
+
+void tst_mainWindow::init()
+{
+    m_home = new TempHomeFixture;
+    EnsureProductFolders();
+    m_dir = new QTemporaryDir;
+    m_clock = new FakeClockGuard(kStart);
+    m_boxes = new ScriptedMessageBoxPresenter;
+    m_balloons.clear();
+    SetMainBalloonRoute([this](QWidget *, const QString &text) { m_balloons << text; }, [] {});
+}
+
+void tst_mainWindow::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    SetMainBalloonRoute({}, {});
+    delete m_boxes;
+    delete m_clock;
+    delete m_dir;
+    delete m_home;
+}
+
+QString tst_mainWindow::makeFile(const QString &name)
+{
+    const QString path = m_dir->filePath(name);
+    QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmd"), path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    exec(path, "insert into dbQmProjects (iCode, sProjectName, bHide, bPayable, bPaidup, iCodeA) values "
+               "(1, 'Alpha', 0, 1, 1, 0), (2, 'Beta', 0, 1, 1, 0)");
+    exec(path, "insert into dbQmTasks (iCode, iLinkToProjectCode, sTaskName, bHide, bPayable, bPaidup) values "
+               "(11, 1, 'Build', 0, 1, 0), (12, 1, 'Test', 0, 0, 1), (21, 2, 'Ship', 0, 1, 1)");
+    exec(path, "insert into dbQmCompany (iCode, sCompanyName) values (0, 'Us')");
+    return path;
+}
+
+void tst_mainWindow::exec(const QString &file, const QString &sql, const QVariantList &params)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "fixture");
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY2(q.prepare(sql), qPrintable(q.lastError().text()));
+        for (const QVariant &p : params)
+            q.addBindValue(p);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase("fixture");
+}
+
+QVariant tst_mainWindow::value(const QString &file, const QString &sql)
+{
+    QVariant v;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "fixture");
+        db.setDatabaseName(file);
+        db.open();
+        QSqlQuery q(sql, db);
+        if (q.next())
+            v = q.value(0);
+    }
+    QSqlDatabase::removeDatabase("fixture");
+    return v;
+}
+
+TQMMain *tst_mainWindow::window()
+{
+    m_window = new TQMMain;
+    m_window->setCommandLinePath(QString());
+    m_window->show();
+    QSignalSpy started(m_window, &TQMMain::deferredStartDone);
+    started.wait(2000);
+    return m_window;
+}
+
+void tst_mainWindow::selectProject(const QString &name)
+{
+    auto *grid = child<QTableView>("dgProject");
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        if (grid->model()->index(r, 0).data().toString() == name) {
+            grid->setCurrentIndex(grid->model()->index(r, 0));
+            return;
+        }
+    QFAIL(qPrintable("no project " + name));
+}
+
+void tst_mainWindow::selectTask(const QString &name)
+{
+    auto *grid = child<QTableView>("dgTask");
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        if (grid->model()->index(r, 0).data().toString() == name) {
+            clickRow(grid, r);
+            return;
+        }
+    QFAIL(qPrintable("no task " + name));
+}
+
+void tst_mainWindow::clickRow(QTableView *view, int row)
+{
+    const QRect rect = view->visualRect(view->model()->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    QCOMPARE(view->currentIndex().row(), row);
+}
+
+void tst_mainWindow::startStopRecordsOnePeriod()
+{
+    const QString file = makeFile("record.qmz");
+    TQMMain *w = window();
+    w->OpenDatabase(file);
+    selectProject("Alpha");
+    selectTask("Build");
+    auto *start = child<QAction>("btnCStart");
+    auto *stop = child<QAction>("btnCStop");
+    QVERIFY(start->isEnabled());
+    QVERIFY(!stop->isEnabled());
+
+    start->trigger();
+    QVERIFY(w->GetTimer());
+    QVERIFY(!start->isEnabled());
+    QVERIFY(stop->isEnabled());
+    QCOMPARE(value(file, "select count(*) from dbQmPeriods where dtEndTime is null").toInt(), 1);
+
+    // The running time goes on past a day.
+    m_clock->advanceSecs(25 * 3600 + 5);
+    QMetaObject::invokeMethod(w, "tmPeriodTimer");
+    const QString running = child<QLabel>("lbl2")->text();
+    QVERIFY2(running.startsWith("Task: Build - Begin: "), qPrintable(running));
+    QVERIFY2(running.endsWith(" - 25:00:05 "), qPrintable(running));
+    QCOMPARE(child<QLabel>("stsbrPanel3")->text(), running);
+    QCOMPARE(child<QLabel>("lblL1")->text(), QString("\\Alpha\\Build"));
+
+    stop->trigger();
+    QVERIFY(!w->GetTimer());
+    QVERIFY(start->isEnabled());
+    QVERIFY(!stop->isEnabled());
+    QVERIFY(child<QLabel>("lbl2")->text().isEmpty());
+
+    QSqlDatabase db = w->conn().database();
+    QSqlQuery q(db);
+    QVERIFY(q.exec("select iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime, bTrack, bPayable, "
+                   "bPaidup, fBilling, sDescription, iCode from dbQmPeriods"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toLongLong(), 1);
+    QCOMPARE(q.value(1).toLongLong(), 11);
+    QCOMPARE(fromOleDate(q.value(2).toDouble()), kStart);
+    QCOMPARE(fromOleDate(q.value(3).toDouble()), kStart.addSecs(25 * 3600 + 5));
+    QCOMPARE(q.value(4).toInt(), 0);
+    QCOMPARE(q.value(5).toInt(), 1);   // the task's payable flag
+    QCOMPARE(q.value(6).toInt(), 0);   // the task's paid-up flag
+    QCOMPARE(q.value(7).toDouble(), 50.0);
+    QCOMPARE(q.value(8).toString(), QString(" "));
+    const qint64 periodCode = q.value(9).toLongLong();
+    QVERIFY(!q.next());
+
+    // The period is listed under its day with the documented work time, and the totals follow.
+    auto *periods = child<GroupingTreeView>("dgPeriod");
+    auto *groups = qobject_cast<GroupingModel *>(periods->model());
+    QCOMPARE(groups->rowCount(), 1);
+    QCOMPARE(groups->index(0, 0).data().toString(), QString("Date: 03/02/2026 (1)"));
+    QCOMPARE(groups->index(0, TPeriodListModel::ColWorkTime, groups->index(0, 0)).data().toString(), QString("25h:0m:5s"));
+    QCOMPARE(w->currentPeriodCode(), periodCode);
+    QCOMPARE(child<QTableView>("dgTask")->model()->index(0, 1).data().toString(), QString("25h:0m:5s"));
+
+    // A second Start on another task ends nothing that is not open and begins a new period.
+    selectTask("Test");
+    m_clock->advanceSecs(60);
+    start->trigger();
+    QCOMPARE(value(file, "select count(*) from dbQmPeriods").toInt(), 2);
+    QCOMPARE(value(file, "select iLinkToTaskCode from dbQmPeriods where dtEndTime is null").toInt(), 12);
+}
+
+void tst_mainWindow::startOnReadOnlyFileRefuses()
+{
+    const QString file = makeFile("readonly.qmz");
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup);
+    TQMMain *w = window();
+    w->OpenDatabase(file);
+    QVERIFY(w->conn().isConnected());
+    QVERIFY(w->windowTitle().startsWith("readonly.qmz (Read-Only) - Quillmark"));
+    selectProject("Alpha");
+    selectTask("Build");
+    m_boxes->clear();
+    child<QAction>("btnCStart")->trigger();
+    QCOMPARE(m_boxes->count(), 1);
+    QCOMPARE(m_boxes->last().text, QString("Database is Read-Only."));
+    QVERIFY(!w->GetTimer());
+    QCOMPARE(value(file, "select count(*) from dbQmPeriods").toInt(), 0);
+    // Deleting refuses the same way and removes nothing.
+    child<QAction>("btnPDelete")->trigger();
+    QCOMPARE(m_boxes->last().text, QString("Database is Read-Only."));
+    QCOMPARE(value(file, "select count(*) from dbQmProjects").toInt(), 2);
+}
+
+void tst_mainWindow::startWithoutProjectShowsBalloon()
+{
+    const QString file = m_dir->filePath("empty.qmz");
+    QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmd"), file);
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    TQMMain *w = window();
+    w->OpenDatabase(file);
+    w->btnCStartClick();   // F3 runs it even though nothing can be recorded
+    QCOMPARE(m_balloons.value(0),
+             QString("You cannot start the timer without having a Project created in the main window."));
+    QVERIFY(!w->GetTimer());
+    // Adding a task to a file without projects does nothing and says nothing.
+    m_balloons.clear();
+    w->btnTAddClick();
+    QVERIFY(m_balloons.isEmpty());
+    QVERIFY(!w->IsSelPeriod(1));
+    QVERIFY(w->IsSelPeriod(0));
+    QCOMPARE(m_balloons.value(0), QString("Please select a Period"));
+}
+
+void tst_mainWindow::enablingTable_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QStringList>("enabled");
+    QTest::addColumn<QStringList>("disabled");
+    const QStringList always{"btnDRestore", "btnGeneral", "btnFinder", "btnUpA", "btnHHelp", "btnAbout"};
+    const QStringList fileCommands{"btnPAdd", "btnTAdd", "btnCStart", "btnCAdd", "btnCEdit", "btnCDelete",
+                                   "btnDBackup", "btnDExport", "btnRReport", "btnRPriority", "btnRCategory",
+                                   "btnRCompanyInfo", "btnRInvoices", "btnRCustomerInfo", "btnShowA",
+                                   "mnuFileSave", "mnuFileClose", "mnuPmPAdd", "mnuPmTAdd", "mnuPmCAdd",
+                                   "mnuPmCEdit", "mnuPmCMove", "mnuPmCDelete"};
+    const QStringList rowCommands{"btnPEdit", "btnPDelete", "btnTEdit", "btnTDel", "mnuPmPEdit",
+                                  "mnuPmPDelete", "mnuPmTEdit", "mnuPmTDelete"};
+    QTest::newRow("no file") << "none" << always << (fileCommands + rowCommands + QStringList{"btnCStop"});
+    QTest::newRow("empty file") << "empty" << (always + fileCommands)
+                                << (rowCommands + QStringList{"btnCStop"});
+    QTest::newRow("file with rows") << "rows" << (always + fileCommands + rowCommands)
+                                    << QStringList{"btnCStop"};
+    QTest::newRow("closed again") << "closed" << always << (fileCommands + rowCommands);
+}
+
+void tst_mainWindow::enablingTable()
+{
+    QFETCH(QString, state);
+    QFETCH(QStringList, enabled);
+    QFETCH(QStringList, disabled);
+    TQMMain *w = window();
+    if (state == "empty") {
+        const QString file = m_dir->filePath("e.qmz");
+        QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmd"), file);
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        w->OpenDatabase(file);
+    } else if (state == "rows" || state == "closed") {
+        w->OpenDatabase(makeFile("r.qmz"));
+        if (state == "closed")
+            child<QAction>("mnuFileClose")->trigger();
+    }
+    for (const QString &name : enabled)
+        QVERIFY2(child<QAction>(qPrintable(name))->isEnabled(), qPrintable(name));
+    for (const QString &name : disabled)
+        QVERIFY2(!child<QAction>(qPrintable(name))->isEnabled(), qPrintable(name));
+}
+
+void tst_mainWindow::deleteProjectCascades()
+{
+    const QString file = makeFile("cascade.qmz");
+    exec(file, "insert into dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime) "
+               "values (1, 1, 11, 46000, 46000.5), (2, 1, 12, 46001, 46001.25), (3, 2, 21, 46002, 46002.5)");
+    TQMMain *w = window();
+    w->OpenDatabase(file);
+    selectProject("Alpha");
+    m_boxes->queueAnswer(mrCancel);
+    child<QAction>("btnPDelete")->trigger();
+    QCOMPARE(m_boxes->last().text, QString("Delete this Project?"));
+    QCOMPARE(m_boxes->last().footer, QString("The Project is: Alpha"));
+    QCOMPARE(value(file, "select count(*) from dbQmPeriods").toInt(), 3);
+
+    m_boxes->queueAnswer(mrOk);
+    child<QAction>("btnPDelete")->trigger();
+    QCOMPARE(value(file, "select count(*) from dbQmProjects").toInt(), 1);
+    QCOMPARE(value(file, "select count(*) from dbQmTasks").toInt(), 1);
+    QCOMPARE(value(file, "select count(*) from dbQmPeriods").toInt(), 1);
+    QCOMPARE(value(file, "select iLinkToProjectCode from dbQmPeriods").toInt(), 2);
+    QCOMPARE(w->currentProjectName(), QString("Beta"));
+    QCOMPARE(w->currentTaskName(), QString("Ship"));
+}
+
+void tst_mainWindow::deleteTaskCascadesAndCancelKeepsAll()
+{
+    const QString file = makeFile("task.qmz");
+    exec(file, "insert into dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime) "
+               "values (1, 1, 11, 46000, 46000.5), (2, 1, 12, 46001, 46001.25)");
+    TQMMain *w = window();
+    w->OpenDatabase(file);
+    selectProject("Alpha");
+    selectTask("Test");
+    m_boxes->queueAnswer(mrOk);
+    child<QAction>("btnTDel")->trigger();
+    QCOMPARE(m_boxes->last().footer, QString("The Task is: Test"));
+    QCOMPARE(value(file, "select count(*) from dbQmTasks where iCode = 12").toInt(), 0);
+    QCOMPARE(value(file, "select count(*) from dbQmPeriods").toInt(), 1);
+    // The project's total no longer counts the deleted task's period.
+    QCOMPARE(value(file, "select dtWorkTime from dbQmProjects where iCode = 1").toDouble(), 0.5);
+
+    // Deleting a period: confirm text and footer, then Cancel keeps it.
+    selectTask("Build");
+    m_boxes->queueAnswer(mrCancel);
+    child<QAction>("btnCDelete")->trigger();
+    QCOMPARE(m_boxes->last().text, QString("Delete this Period?"));
+    QVERIFY2(m_boxes->last().footer.startsWith("Period between "), qPrintable(m_boxes->last().footer));
+    QVERIFY(m_boxes->last().footer.endsWith(". Working time is 12h:0m:0s"));
+    QCOMPARE(value(file, "select count(*) from dbQmPeriods").toInt(), 1);
+    m_boxes->queueAnswer(mrOk);
+    child<QAction>("btnCDelete")->trigger();
+    QCOMPARE(value(file, "select count(*) from dbQmPeriods").toInt(), 0);
+    child<QAction>("btnCDelete")->trigger();
+    QCOMPARE(m_boxes->last().text, QString("Nothing to Delete"));
+}
+
+void tst_mainWindow::rememberedSelectionsAfterReopen()
+{
+    const QString file = makeFile("remember.qmz");
+    exec(file, "insert into dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime) "
+               "values (1, 1, 12, 46000, 46000.5), (2, 1, 12, 46001, 46001.25), (3, 1, 12, 46001.5, 46001.75)");
+    TQMMain *w = window();
+    w->OpenDatabase(file);
+    selectProject("Alpha");
+    selectTask("Test");
+    auto *periods = child<GroupingTreeView>("dgPeriod");
+    auto *groups = qobject_cast<GroupingModel *>(periods->model());
+    QCOMPARE(groups->rowCount(), 2);
+    QCOMPARE(groups->groupSize(1), 2);
+    const QModelIndex second = groups->index(1, 1, groups->index(1, 0));
+    QTest::mouseClick(periods->viewport(), Qt::LeftButton, {}, periods->visualRect(second).center());
+    QCOMPARE(w->currentPeriodCode(), 3);
+    QCOMPARE(value(file, "select iCodeA from dbQmProjects where iCode = 1").toInt(), 12);
+    QCOMPARE(value(file, "select iLastSelectedPeriod from dbQmTasks where iCode = 12").toInt(), 3);
+
+    // Beta is chosen, then Alpha again: its remembered task comes back.
+    selectProject("Beta");
+    QCOMPARE(w->currentTaskName(), QString("Ship"));
+    selectProject("Alpha");
+    QCOMPARE(w->currentTaskName(), QString("Test"));
+
+    child<QAction>("mnuFileClose")->trigger();
+    QCOMPARE(value(file, "select iProjectID from dbQmCompany").toInt(), 1);
+    QCOMPARE(value(file, "select iTaskID from dbQmCompany").toInt(), 12);
+    QCOMPARE(child<QTableView>("dgProject")->model()->rowCount(), 0);
+
+    w->OpenDatabase(file);
+    QCOMPARE(w->currentProjectName(), QString("Alpha"));
+    QCOMPARE(w->currentTaskName(), QString("Test"));
+    QCOMPARE(w->currentPeriodCode(), 3);
+}
+
+void tst_mainWindow::hiddenItemsSwitch()
+{
+    const QString file = makeFile("hidden.qmz");
+    exec(file, "update dbQmProjects set bHide = 1, bPaidup = 0 where iCode = 2");
+    TQMMain *w = window();
+    w->OpenDatabase(file);
+    auto *projects = child<QTableView>("dgProject");
+    QCOMPARE(projects->model()->rowCount(), 1);
+    child<QAction>("btnShowA")->trigger();
+    QVERIFY(child<QCheckBox>("cbShowAllHidden")->isChecked());
+    QVERIFY(child<QAction>("btnShowA")->isChecked());
+    QCOMPARE(projects->model()->rowCount(), 2);
+    // The hidden, unpaid project is drawn in the unpaid colours, the visible one in the normal ones.
+    const TRowColors &c = w->rowColors();
+    QCOMPARE(projects->model()->index(1, 0).data(Qt::ForegroundRole).value<QBrush>().color(),
+             WinColor(c.NotPaidItemsF));
+    QCOMPARE(projects->model()->index(0, 0).data(Qt::ForegroundRole).value<QBrush>().color(),
+             WinColor(c.NormalItemsF));
+    // Hiding a project from its popup writes the flag and drops it from the list once the switch is off.
+    child<QCheckBox>("cbShowAllHidden")->setChecked(false);
+    selectProject("Alpha");
+    child<QAction>("mnuPmPHide")->trigger();
+    QCOMPARE(value(file, "select bHide from dbQmProjects where iCode = 1").toInt(), 1);
+    QCOMPARE(projects->model()->rowCount(), 0);
+}
+
+void tst_mainWindow::dateFilterHidesRunningAndOutside()
+{
+    const QString file = makeFile("filter.qmz");
+    const double day = toOleDate(QDateTime(QDate(2026, 3, 2), QTime(0, 0)));
+    exec(file, "insert into dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime) "
+               "values (1, 1, 11, ?, ?), (2, 1, 11, ?, ?), (3, 1, 11, ?, NULL)",
+         {day + 0.4, day + 0.5, day - 3, day - 2.9, day + 0.6});
+    TQMMain *w = window();
+    w->OpenDatabase(file);
+    selectProject("Alpha");
+    selectTask("Build");
+    auto *groups = qobject_cast<GroupingModel *>(child<GroupingTreeView>("dgPeriod")->model());
+    QCOMPARE(groups->rowCount(), 2);
+    child<QDateTimeEdit>("dtBeginDate")->setDateTime(QDateTime(QDate(2026, 3, 2), QTime(0, 0)));
+    child<QDateTimeEdit>("dtEndDate")->setDateTime(QDateTime(QDate(2026, 3, 2), QTime(23, 0)));
+    w->btnFilterClick();
+    QCOMPARE(child<QPushButton>("btnFilter")->text(), QString("Unfilter"));
+    QCOMPARE(groups->rowCount(), 1);
+    QCOMPARE(groups->groupSize(0), 1);
+    w->btnFilterClick();
+    QCOMPARE(child<QPushButton>("btnFilter")->text(), QString("Filter From:"));
+    QCOMPARE(groups->groupSize(1), 2);
+}
+
+void tst_mainWindow::closeOnlyHidesExitStopsRecording()
+{
+    const QString file = makeFile("exit.qmz");
+    TQMMain *w = window();
+    w->OpenDatabase(file);
+    selectProject("Beta");
+    child<QAction>("btnCStart")->trigger();
+    QVERIFY(w->GetTimer());
+    w->close();
+    QVERIFY(!w->bClosed);
+    QVERIFY(w->GetTimer());
+    QVERIFY(!w->isVisible() || w->isMinimized());
+
+    m_clock->advanceSecs(90);
+    child<QAction>("mnuFileExit")->trigger();
+    QVERIFY(w->bClosed);
+    QCOMPARE(w->Tag, TQMMain::ExitTag);
+    QVERIFY(!w->conn().isConnected());
+    QCOMPARE(value(file, "select count(*) from dbQmPeriods where dtEndTime is null").toInt(), 0);
+    QCOMPARE(fromOleDate(value(file, "select dtEndTime from dbQmPeriods").toDouble()), kStart.addSecs(90));
+    QCOMPARE(value(file, "select iProjectID from dbQmCompany").toInt(), 2);
+}
+
+void tst_mainWindow::settingsWrittenAtDestruction()
+{
+    {
+        IniFile ini(SettingsIniPath());
+        ini.writeInteger("Filter", "ShowPanel", 1);
+        ini.writeInteger("Colors", "NormalItemsForegroundColor", 255);
+        QVERIFY(ini.save());
+    }
+    TQMMain *w = window();
+    QVERIFY(child<QAction>("btnUpA")->isChecked());
+    QCOMPARE(child<QFrame>("pnlFilterA")->height(), 105);
+    QCOMPARE(w->rowColors().NormalItemsF, 255);
+    child<QAction>("btnUpA")->trigger();
+    QCOMPARE(child<QFrame>("pnlFilterA")->height(), 1);
+    child<QCheckBox>("cbShowAllPeriods")->setChecked(true);
+    delete m_window;
+    m_window = nullptr;
+    IniFile ini(SettingsIniPath());
+    QCOMPARE(ini.readString("Filter", "ShowPanel"), QString("0"));
+    QCOMPARE(ini.readString("Filter", "ShowAllPeriods"), QString("1"));
+    QCOMPARE(ini.readString("Colors", "NormalItemsForegroundColor"), QString("255"));
+    QVERIFY(ini.valueExists("General", "VerticalSpliter"));
+    QVERIFY(ini.valueExists("Projects", "Col1"));
+}
+
+QTEST_MAIN(tst_mainWindow)
+#include "tst_mainWindow.moc"

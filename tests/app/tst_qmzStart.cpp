@@ -1,0 +1,212 @@
+#include "ExceptionReporter.h"
+#include "ScriptedMessageBox.h"
+#include "TempHome.h"
+#include "klaMutex.h"
+#include "qmzStart.h"
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QProcess>
+#include <QtTest>
+
+class TestQmzStart : public QObject
+{
+    Q_OBJECT
+private slots:
+    void joinedCommandLine_data();
+    void joinedCommandLine();
+    void isAdoAvailable();
+    void setupBugReport();
+    void formatsIgnoreTheUserLocale();
+    void numberText_data();
+    void numberText();
+    void freshHomeStartAndSecondStarts();
+    void killedFirstInstanceDoesNotBlockTheNextStart();
+
+private:
+    QString qmz() const { return QStringLiteral(QM_TEMPLATE_DIR "/qmz"); }
+    void startFirst(QProcess &p, const TempHomeFixture &home, const QStringList &args = {});
+    int runSecond(const QStringList &args, qint64 *elapsedMs = nullptr);
+};
+
+void TestQmzStart::joinedCommandLine_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("joined");
+    QTest::newRow("no parameters") << QStringList{"qmz"} << "";
+    QTest::newRow("one") << QStringList{"qmz", "/d/x.qmz"} << "/d/x.qmz";
+    QTest::newRow("path split at blanks") << QStringList{"qmz", "/my", "data/x.qmz"} << "/my data/x.qmz";
+    QTest::newRow("blanks only") << QStringList{"qmz", "   ", " "} << "";
+    QTest::newRow("empty parameters") << QStringList{"qmz", "", ""} << "";
+    QTest::newRow("inner blanks kept") << QStringList{"qmz", "a  b", "", "c"} << "a  b  c";
+    QTest::newRow("control characters trimmed") << QStringList{"qmz", "\t\x01x\r\n"} << "x";
+    QTest::newRow("no-break space kept") << QStringList{"qmz", "\u00a0x"} << "\u00a0x";
+    QTest::newRow("program name never joined") << QStringList{"/usr/bin/qmz"} << "";
+}
+
+void TestQmzStart::joinedCommandLine()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, joined);
+    QCOMPARE(JoinedCommandLine(args), joined);
+}
+
+void TestQmzStart::isAdoAvailable()
+{
+    ScriptedMessageBoxPresenter boxes;
+    QVERIFY(IsAdoAvailable());   // the test machine has the driver
+    QVERIFY(IsAdoAvailable({"QPSQL", "QSQLITE"}));
+    QCOMPARE(boxes.count(), 0);
+
+    QVERIFY(!IsAdoAvailable({"QPSQL"}));
+    QCOMPARE(boxes.count(), 1);
+    const MessageBoxRequest &r = boxes.last();
+    QCOMPARE(r.kind, MessageBoxRequest::Info);
+    QCOMPARE(r.title, QString("You must have Microsoft MDAC and Jet Engine installed."));
+    QVERIFY(r.text.startsWith("You can download the setup for it at <a href=\"https://"));
+    QVERIFY(r.text.endsWith("/download.htm</a>"));
+    QCOMPARE(r.footer, QString("Mintora Requires MDAC to be Installed"));
+}
+
+void TestQmzStart::setupBugReport()
+{
+    TempHomeFixture home;
+    SetupBugReport();
+    QCOMPARE(ExceptionReporter::bugReportFile(), home.home() + "/Desktop/bugreport.txt");
+    QCOMPARE(ExceptionReporter::mailSubject(), QString("Bug Report for Quillmark 2.0.30.0"));
+}
+
+void TestQmzStart::formatsIgnoreTheUserLocale()
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    FixFormatSettings();
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));   // changed while running
+    QCOMPARE(FormatSettings.dateText(QDate(2026, 3, 7)), QString("03/07/2026"));
+    QCOMPARE(FormatSettings.numberText(1234.5, 2), QString("1,234.50"));
+    QCOMPARE(FormatSettings.CurrencyDecimals, 2);
+    QLocale::setDefault(before);
+}
+
+void TestQmzStart::numberText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<bool>("thousands");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("millions") << 1234567.891 << 2 << true << "1,234,567.89";
+    QTest::newRow("no grouping") << 1234567.891 << 2 << false << "1234567.89";
+    QTest::newRow("small") << 12.0 << 2 << true << "12.00";
+    QTest::newRow("three digits") << 999.0 << 0 << true << "999";
+    QTest::newRow("negative") << -1000.5 << 1 << true << "-1,000.5";
+    QTest::newRow("negative rounds to zero") << -0.001 << 2 << true << "0.00";
+}
+
+void TestQmzStart::numberText()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(bool, thousands);
+    QFETCH(QString, text);
+    QCOMPARE(FormatSettings.numberText(value, decimals, thousands), text);
+}
+
+void TestQmzStart::startFirst(QProcess &p, const TempHomeFixture &home, const QStringList &args)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_LOGGING_RULES", "*.debug=false;qmz.instance.debug=true");
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(qmz(), args);
+    QVERIFY(p.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(home.runtimeDir() + "/TQMMain").exists(), 15000);
+}
+
+int TestQmzStart::runSecond(const QStringList &args, qint64 *elapsedMs)
+{
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    p.start(qmz(), args);
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    if (elapsedMs)
+        *elapsedMs = t.elapsed();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+}
+
+void TestQmzStart::freshHomeStartAndSecondStarts()
+{
+    TempHomeFixture home;
+    QProcess first;
+    startFirst(first, home);
+
+    QFile ini(home.configHome() + "/Mintora/qmz.ini");
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QCOMPARE(ini.readAll(), QByteArray("\xFF\xFE"));
+    QVERIFY(QDir(home.home() + "/Documents/Quillmark Data Files").exists());
+
+    qint64 ms = 0;
+    QCOMPARE(runSecond({"/tmp/My Data/time sheet.qmz"}, &ms), 0);
+    QVERIFY2(ms < 2000, qPrintable(QString::number(ms)));
+    QCOMPARE(runSecond({"/tmp/My", "Data/x.qmz"}), 0);
+    QCOMPARE(runSecond({}), 0);
+    QCOMPARE(runSecond({"   ", " "}), 0);
+    QCOMPARE(runSecond({QString(100 * 1024, 'p')}), 0);
+
+    QVERIFY(RequestRunningInstanceExit("TQMMain"));
+    QVERIFY(first.waitForFinished(15000));
+    QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(first.exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(home.runtimeDir() + "/TQMMain"));
+
+    const QString log = QString::fromUtf8(first.readAll());
+    // Message 1 and message 2 of each start, in order.
+    const QStringList expected = {
+        "\"/tmp/My Data/time sheet.qmz\"", "\"/tmp/My Data/time sheet.qmz\"",
+        "\"/tmp/My\"", "\"/tmp/My Data/x.qmz\"",
+        "0 characters", "0 characters",
+        "3 characters", "0 characters",
+        "102400 characters", "102400 characters"};
+    qsizetype at = 0;
+    for (const QString &e : expected) {
+        at = log.indexOf(e, at);
+        QVERIFY2(at >= 0, qPrintable(e + "\n" + log.left(2000)));
+        at += e.size();
+    }
+}
+
+void TestQmzStart::killedFirstInstanceDoesNotBlockTheNextStart()
+{
+    TempHomeFixture home;
+    {
+        QProcess killed;
+        startFirst(killed, home);
+        killed.kill();   // SIGKILL: lock and socket stay behind
+        QVERIFY(killed.waitForFinished(5000));
+    }
+    QVERIFY(QFileInfo::exists(home.runtimeDir() + "/TQMMain"));
+    QVERIFY(QFileInfo::exists(home.runtimeDir() + "/FLLT9.lock"));
+
+    // The next start takes the stale lock over and listens again in place of the old socket.
+    QProcess next;
+    const QDateTime oldSocket = QFileInfo(home.runtimeDir() + "/TQMMain").lastModified();
+    QTest::qWait(20);
+    startFirst(next, home);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(home.runtimeDir() + "/TQMMain").lastModified() != oldSocket, 15000);
+    QCOMPARE(runSecond({"/tmp/after.qmz"}), 0);
+    next.terminate();   // SIGTERM ends the orderly way, giving lock and socket up
+    QVERIFY(next.waitForFinished(15000));
+    QCOMPARE(next.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(next.exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(home.runtimeDir() + "/TQMMain"));
+    QVERIFY(!QFileInfo::exists(home.runtimeDir() + "/FLLT9.lock"));
+    QVERIFY(QString::fromUtf8(next.readAll()).contains("\"/tmp/after.qmz\""));
+}
+
+QTEST_MAIN(TestQmzStart)
+#include "tst_qmzStart.moc"

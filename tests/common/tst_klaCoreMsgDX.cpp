@@ -1,0 +1,187 @@
+#include "klaCoreMsgDX.h"
+#include "klaMsgBoxPresenter.h"
+#include "ScriptedMessageBox.h"
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+class TestKlaCoreMsgDX : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { QApplication::setApplicationDisplayName("Quillmark"); }
+    void breakRuleAndCaption();
+    void messageDlgButtonsAndDefault_data();
+    void messageDlgButtonsAndDefault();
+    void copyButtonCopiesAndShowsAgain();
+    void confirmAndInfoShapes();
+    void escapeMessageText();
+    void plainPresenter_data();
+    void plainPresenter();
+};
+
+void TestKlaCoreMsgDX::breakRuleAndCaption()
+{
+    ScriptedMessageBoxPresenter boxes;
+    TaskInfoBox("a<br>b", "one<br>two<BR>three<br/>", "f<br>", 0);
+    const MessageBoxRequest &r = boxes.last();
+    QCOMPARE(r.kind, MessageBoxRequest::Info);
+    QCOMPARE(r.title, QString("a\r\nb"));
+    QCOMPARE(r.text, QString("one\r\ntwo<BR>three<br/>"));
+    QCOMPARE(r.footer, QString("f\r\n"));
+    QCOMPARE(r.caption, QString("Quillmark"));
+
+    QApplication::setApplicationDisplayName("Other title");   // read anew for every box
+    TaskConfirmBox("t", "x", "");
+    QCOMPARE(boxes.last().caption, QString("Other title"));
+}
+
+void TestKlaCoreMsgDX::messageDlgButtonsAndDefault_data()
+{
+    QTest::addColumn<uint>("buttons");
+    QTest::addColumn<int>("defaultResult");
+    QTest::addColumn<uint>("shown");
+    QTest::addColumn<int>("defaultShown");
+    QTest::newRow("yes no, default yes") << uint(mbYes | mbNo) << 6 << uint(mbYes | mbNo) << 6;
+    QTest::newRow("yes-to-all dropped") << uint(mbYes | mbNo | mbYesToAll) << int(mrYesToAll)
+                                        << uint(mbYes | mbNo) << int(mrOk);
+    QTest::newRow("none of the four") << uint(mbAbort | mbRetry | mbHelp) << 0 << 0u << int(mrOk);
+    QTest::newRow("only low byte") << uint(mbOK | mbCancel) << (0x100 | mrCancel)
+                                   << uint(mbOK | mbCancel) << int(mrCancel);
+    QTest::newRow("zero means OK") << uint(mbOK) << 0 << uint(mbOK) << int(mrOk);
+    QTest::newRow("retry kept though never shown") << uint(mbOK) << int(mrRetry) << uint(mbOK)
+                                                   << int(mrRetry);
+    QTest::newRow("close kept") << uint(mbOK) << int(mrClose) << uint(mbOK) << int(mrClose);
+    QTest::newRow("no") << uint(mbYes | mbNo | mbCancel) << int(mrNo) << uint(mbYes | mbNo | mbCancel)
+                        << int(mrNo);
+}
+
+void TestKlaCoreMsgDX::messageDlgButtonsAndDefault()
+{
+    QFETCH(uint, buttons);
+    QFETCH(int, defaultResult);
+    QFETCH(uint, shown);
+    QFETCH(int, defaultShown);
+    ScriptedMessageBoxPresenter boxes;
+    boxes.queueAnswer(7);
+    QCOMPARE(TaskMessageDlg("T", "x", mtWarning, buttons, 0, defaultResult), 7);
+    QCOMPARE(boxes.last().kind, MessageBoxRequest::Message);
+    QCOMPARE(boxes.last().buttons, shown);
+    QCOMPARE(boxes.last().defaultResult, defaultShown);
+    QCOMPARE(boxes.last().footer, QString());
+}
+
+void TestKlaCoreMsgDX::copyButtonCopiesAndShowsAgain()
+{
+    QClipboard *clip = QGuiApplication::clipboard();
+    ScriptedMessageBoxPresenter boxes;
+    boxes.queueAnswer(100);
+    boxes.queueAnswer(100);
+    boxes.queueAnswer(6);
+    QCOMPARE(TaskMessageDlg("Title", "first<br>second", mtConfirmation, mbYes | mbNo, 0, 6), 6);
+    QCOMPARE(boxes.count(), 3);
+    for (const MessageBoxRequest &r : boxes.requests()) {
+        QCOMPARE(r.text, QString("first\r\nsecond"));
+        QCOMPARE(r.dlgType, mtConfirmation);
+    }
+    if (clip)   // the message dialog has no footer: the copied text ends with the line feed
+        QCOMPARE(clip->text(), QString("Title\nfirst\r\nsecond\n"));
+
+    boxes.clear();
+    boxes.queueAnswer(100);
+    boxes.queueAnswer(2);
+    QCOMPARE(TaskConfirmBox("A", "b", "c<br>d"), 2);
+    QCOMPARE(boxes.count(), 2);
+    if (clip)
+        QCOMPARE(clip->text(), QString("A\nb\nc\r\nd"));
+}
+
+void TestKlaCoreMsgDX::confirmAndInfoShapes()
+{
+    ScriptedMessageBoxPresenter boxes;
+    QCOMPARE(TaskConfirmBox("t", "x", "f"), 1);   // Enter on the default OK
+    QCOMPARE(boxes.last().kind, MessageBoxRequest::Confirm);
+    QCOMPARE(boxes.last().buttons, uint(mbOK | mbCancel));
+    QCOMPARE(boxes.last().defaultResult, int(mrOk));
+    QCOMPARE(boxes.last().dlgType, mtInformation);
+
+    TaskInfoBox("t", "x", "f");
+    QCOMPARE(boxes.last().buttons, uint(mbOK));
+    QCOMPARE(boxes.last().footer, QString("f"));
+
+    TaskMessageDlg("t", "x", mtCustom, mbOK, 0, 1);
+    QCOMPARE(boxes.last().dlgType, mtInformation);
+}
+
+void TestKlaCoreMsgDX::escapeMessageText()
+{
+    QCOMPARE(EscapeMessageText("a < b & c > d"), QString("a &lt; b &amp; c &gt; d"));
+    QCOMPARE(EscapeMessageText("x<br>y"), QString("x&lt;br&gt;y"));
+    ScriptedMessageBoxPresenter boxes;
+    TaskInfoBox("", "File " + EscapeMessageText("<br>.qmz"), "");
+    QCOMPARE(boxes.last().text, QString("File &lt;br&gt;.qmz"));   // not a line break
+}
+
+// The plain presenter, driven by a timer so that it never blocks.
+void TestKlaCoreMsgDX::plainPresenter_data()
+{
+    QTest::addColumn<uint>("buttons");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("Esc without cancel") << uint(0) << "esc" << 2 << QStringList{"btnCopy"};
+    QTest::newRow("Esc with yes/no") << uint(mbYes | mbNo) << "esc" << 2
+                                     << QStringList{"btnCopy", "btnYes", "btnNo"};
+    QTest::newRow("copy") << uint(mbOK) << "btnCopy" << 100 << QStringList{"btnCopy", "btnOK"};
+    QTest::newRow("yes") << uint(mbYes | mbNo) << "btnYes" << 6
+                         << QStringList{"btnCopy", "btnYes", "btnNo"};
+    QTest::newRow("no") << uint(mbYes | mbNo) << "btnNo" << 7
+                        << QStringList{"btnCopy", "btnYes", "btnNo"};
+    QTest::newRow("cancel") << uint(mbOK | mbCancel) << "btnCancel" << 2
+                            << QStringList{"btnCopy", "btnOK", "btnCancel"};
+    QTest::newRow("enter on default yes") << uint(mbYes | mbNo) << "enter" << 6
+                                          << QStringList{"btnCopy", "btnYes", "btnNo"};
+}
+
+void TestKlaCoreMsgDX::plainPresenter()
+{
+    QFETCH(uint, buttons);
+    QFETCH(QString, action);
+    QFETCH(int, result);
+    QFETCH(QStringList, names);
+    MessageBoxRequest r;
+    r.kind = MessageBoxRequest::Message;
+    r.caption = "Quillmark";
+    r.title = "Title";
+    r.text = "line one\r\nline two";
+    r.buttons = buttons;
+    r.defaultResult = mrYes;
+
+    QStringList seen;
+    QString text;
+    QTimer::singleShot(0, this, [&] {
+        auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        for (QPushButton *b : dlg->findChildren<QPushButton *>())
+            seen << b->objectName();
+        text = dlg->findChild<QLabel *>("lblText")->text();
+        if (action == "esc")
+            QTest::keyClick(dlg, Qt::Key_Escape);
+        else if (action == "enter")
+            QTest::keyClick(dlg, Qt::Key_Return);
+        else
+            dlg->findChild<QPushButton *>(action)->click();
+    });
+    PlainMessageBoxPresenter p;
+    QCOMPARE(p.present(r), result);
+    QCOMPARE(seen, names);
+    QCOMPARE(text, QString("line one<br>line two"));
+}
+
+QTEST_MAIN(TestKlaCoreMsgDX)
+#include "tst_klaCoreMsgDX.moc"

@@ -1,0 +1,12 @@
+#include "FakeClock.h"
+#include "ProgramClock.h"
+
+FakeClockGuard::FakeClockGuard(const QDateTime &start) : m_now(start)
+{
+    ProgramClock::setSource([this] { return m_now; });
+}
+
+FakeClockGuard::~FakeClockGuard()
+{
+    ProgramClock::reset();
+}

@@ -1,0 +1,27 @@
+#pragma once
+#include "klaCoreMsgDX.h"
+#include <QList>
+#include <QQueue>
+
+// Answers message boxes from a queue and records every request, so no test ever blocks on a box.
+// Installed for its lifetime. With nothing queued it answers as Enter would: the default button
+// when that button is shown, otherwise 2 (as Esc).
+class ScriptedMessageBoxPresenter : public MessageBoxPresenter
+{
+public:
+    ScriptedMessageBoxPresenter();
+    ~ScriptedMessageBoxPresenter() override;
+
+    void queueAnswer(int modalResult) { m_answers.enqueue(modalResult); }
+    const QList<MessageBoxRequest> &requests() const { return m_requests; }
+    int count() const { return int(m_requests.size()); }
+    const MessageBoxRequest &last() const { return m_requests.constLast(); }
+    void clear() { m_requests.clear(); m_answers.clear(); }
+
+    int present(const MessageBoxRequest &request) override;
+
+private:
+    QList<MessageBoxRequest> m_requests;
+    QQueue<int> m_answers;
+    MessageBoxPresenter *m_previous = nullptr;
+};
