@@ -130,11 +130,10 @@ QString QmDatabase::settingsPath() const
     return m_iniPath.isEmpty() ? SettingsIniPath() : m_iniPath;
 }
 
-bool QmDatabase::failOpen(const QString &text, const QString &footer)
+void QmDatabase::failOpen(const QString &text, const QString &footer)
 {
     m_conn.close();
     TaskInfoBox(QString(), text, footer);
-    return false;
 }
 
 QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
