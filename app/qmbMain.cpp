@@ -22,6 +22,7 @@
 #include "qmbBalloonRoute.h"
 #include "qmbCore.h"
 #include "qmbRunningTime.h"
+#include "qmbSystemReport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -377,7 +378,8 @@ void TQMMain::buildRibbon()
     connect(btnHUpdate1, &QAction::triggered, this, [this] {
         btnHLink(QStringLiteral("/vbulletin/forumdisplay.php"), QStringLiteral("f=21"));
     });
-    for (QAction *a : {btnHReport, btnHUpdate, btnAbout})
+    connect(btnHReport, &QAction::triggered, this, [] { SystemReport(); });
+    for (QAction *a : {btnHUpdate, btnAbout})
         connect(a, &QAction::triggered, this, dialogCommand(false));
 
     // Quillmark tab
