@@ -92,7 +92,7 @@ TKWCustomDialogTemplate::TKWCustomDialogTemplate() : QDialog(nullptr)
 
     FVerification = new QCheckBox(FButtonPanel);
     FVerification->setObjectName(QStringLiteral("Verification"));
-    FVerification->resize(FVerification->sizeHint());
+    FVerification->resize(97, FVerification->sizeHint().height());   // the classic check box width
     FVerification->hide();
     connect(FVerification, &QCheckBox::clicked, this, [this] { VerificationClick(); });
 
