@@ -60,6 +60,7 @@ private slots:
     void radioAndVerificationResults();
     void emulationFailureRaisesItsCause();
     void handlerFailureStaysInTheCallback();
+    void hyperlinksAndCustomization();
     void handlerMayCloseBeforeTheDialogShows();
 };
 
@@ -502,6 +503,35 @@ void TaskDlgComponentTest::handlerMayCloseBeforeTheDialogShows()
     d.setButtons({tcbYes, tcbNo});
     d.OnDialogCreated = [](TKWCustomTaskDialog *sender) { sender->SendDialogMessage(TDM_CLICK_BUTTON, IDNO, 0); };
     QCOMPARE(d.Execute(nullptr), IDNO);
+}
+
+void TaskDlgComponentTest::hyperlinksAndCustomization()
+{
+    TKWTaskDialog d;
+    d.setButtons({tcbOk});
+    d.setText(QStringLiteral("See <a href=\"help:backup\">the help</a>"));
+    // Without a handler a link click changes nothing.
+    onTaskDialog([](TKWCustomDialogTemplate *form) {
+        form->findChild<TKWTaskHTMLLabel *>("Content")->LinkClicked(QStringLiteral("help:backup"));
+        form->close();
+    });
+    d.Execute(nullptr);
+    QVERIFY(d.URL().isEmpty());
+
+    QStringList links;
+    d.OnHyperlinkClick = [&links](TKWCustomTaskDialog *, const QString &URL) { links << URL; };
+    TKWCustomDialogTemplate *customized = nullptr;
+    d.OnCustomize = [&customized](QObject *, TKWCustomDialogTemplate *dialog) { customized = dialog; };
+    TKWCustomDialogTemplate *shown = nullptr;
+    onTaskDialog([&shown](TKWCustomDialogTemplate *form) {
+        shown = form;
+        form->findChild<TKWTaskHTMLLabel *>("Content")->LinkClicked(QStringLiteral("help:backup"));
+        typeKey(form, Qt::Key_Return);   // activates the form first
+    });
+    QCOMPARE(d.Execute(nullptr), IDOK);
+    QCOMPARE(links, QStringList{"help:backup"});
+    QCOMPARE(d.URL(), QStringLiteral("help:backup"));
+    QCOMPARE(customized, shown);
 }
 
 QTEST_MAIN(TaskDlgComponentTest)
