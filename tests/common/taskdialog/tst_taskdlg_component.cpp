@@ -61,6 +61,7 @@ private slots:
     void emulationFailureRaisesItsCause();
     void handlerFailureStaysInTheCallback();
     void hyperlinksAndCustomization();
+    void timerCanResetAndClose();
     void handlerMayCloseBeforeTheDialogShows();
 };
 
@@ -532,6 +533,22 @@ void TaskDlgComponentTest::hyperlinksAndCustomization()
     QCOMPARE(links, QStringList{"help:backup"});
     QCOMPARE(d.URL(), QStringLiteral("help:backup"));
     QCOMPARE(customized, shown);
+}
+
+void TaskDlgComponentTest::timerCanResetAndClose()
+{
+    TKWTaskDialog d;
+    d.setFlags(d.Flags() + tdfCallbackTimer);
+    QList<unsigned> ticks;
+    d.OnTimer = [&ticks](TKWCustomTaskDialog *, unsigned ATickCount, bool &AReset, bool &AClose) {
+        ticks << ATickCount;
+        AReset = true;
+        AClose = ticks.size() == 3;
+    };
+    QCOMPARE(d.Execute(nullptr), IDCANCEL);   // closed like the close box
+    QCOMPARE(ticks.size(), 3);
+    for (unsigned t : std::as_const(ticks))
+        QVERIFY2(t < 1000, "the count restarts after each reset");
 }
 
 QTEST_MAIN(TaskDlgComponentTest)
