@@ -7,6 +7,7 @@
 #include <QDateTimeEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSoundEffect>
 #include <QSqlError>
 #include <QFile>
 #include <QLabel>
@@ -56,6 +57,7 @@ private slots:
     void deferredStart();
     void tickWaitsForModalDialog();
     void ribbonAndCaption_data();
+    void hotKeyTickSoundAndProgress();
     void ribbonAndCaption();
 
 private:
@@ -670,6 +672,41 @@ void tst_mainWindow::ribbonAndCaption()
     for (const char *name : {"btnCStart", "btnCStop", "btnPAdd", "btnDBackup", "btnFinder", "btnAbout"})
         QVERIFY2(w->findChild<QToolButton *>(name), name);
     QCOMPARE(child<QAction>("btnCStart")->statusTip(), QString("Start Recording Time (F3)"));
+}
+
+void tst_mainWindow::hotKeyTickSoundAndProgress()
+{
+    {
+        IniFile ini(SettingsIniPath());
+        ini.writeInteger("General", "Hotkey", 0x4000 | 0x8000 | 0x51);
+        ini.writeBool("General", "Sound", true);
+        QVERIFY(ini.save());
+    }
+    const QString file = makeFile("keys.qmz");
+    TQMMain *w = window();
+    // The hot key brings a window back from the tray; another id does nothing.
+    w->hide();
+    w->WMHotKey(7);
+    QVERIFY(!w->isVisible());
+    w->WMHotKey(1);
+    QVERIFY(w->isVisible());
+
+    w->OpenDatabase(file);
+    selectProject("Beta");
+    QVERIFY(!w->findChild<QSoundEffect *>("TickSound"));
+    child<QAction>("btnCStart")->trigger();
+    QMetaObject::invokeMethod(w, "tmPeriodTimer");
+    auto *tick = w->findChild<QSoundEffect *>("TickSound");
+    QVERIFY(tick);
+    QCOMPARE(tick->source(), QUrl("qrc:/tick.wav"));
+    child<QAction>("btnCStop")->trigger();
+
+    // The "%" of a task is stored when it is edited in the list.
+    auto *tasks = child<QTableView>("dgTask");
+    QVERIFY(tasks->model()->setData(tasks->model()->index(0, TNamedListModel::ColProgress), 40));
+    QCOMPARE(value(file, "select iProgress from dbQmTasks where iCode = 21").toInt(), 40);
+    QVERIFY(!tasks->model()->setData(tasks->model()->index(0, TNamedListModel::ColProgress), 140));
+    QCOMPARE(value(file, "select iProgress from dbQmTasks where iCode = 21").toInt(), 40);
 }
 
 QTEST_MAIN(tst_mainWindow)
