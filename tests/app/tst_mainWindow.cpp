@@ -58,6 +58,7 @@ private slots:
     void tickWaitsForModalDialog();
     void ribbonAndCaption_data();
     void hotKeyTickSoundAndProgress();
+    void recentPaneOpensItsFile();
     void ribbonAndCaption();
 
 private:
@@ -707,6 +708,28 @@ void tst_mainWindow::hotKeyTickSoundAndProgress()
     QCOMPARE(value(file, "select iProgress from dbQmTasks where iCode = 21").toInt(), 40);
     QVERIFY(!tasks->model()->setData(tasks->model()->index(0, TNamedListModel::ColProgress), 140));
     QCOMPARE(value(file, "select iProgress from dbQmTasks where iCode = 21").toInt(), 40);
+}
+
+void tst_mainWindow::recentPaneOpensItsFile()
+{
+    const QString a = makeFile("a.qmz");
+    const QString b = makeFile("b.qmz");
+    TQMMain *w = window();
+    w->OpenDatabase(a);
+    w->OpenDatabase(b);
+    w->OpenDatabase(a);   // already listed: no second item
+    RibbonRecentPane *pane = child<Ribbon>("ribbon")->applicationMenu()->recentPane();
+    QCOMPARE(pane->items(), (QStringList{a, b}));
+    child<QAction>("mnuFileClose")->trigger();
+    QVERIFY(!w->conn().isConnected());
+    pane->clickItem(1);
+    QVERIFY(w->conn().isConnected());
+    QCOMPARE(w->conn().connection().path(), b);
+    // A listed file that vanished is ignored.
+    child<QAction>("mnuFileClose")->trigger();
+    QFile::remove(a);
+    pane->clickItem(0);
+    QVERIFY(!w->conn().isConnected());
 }
 
 QTEST_MAIN(tst_mainWindow)
