@@ -248,30 +248,25 @@ void TqmsEditPeriod::open(qint64 iProject, qint64 iTask, bool bTrack, bool bPaya
     m_task = iTask;
     QVariant description;
     if (m_iPeriod != 0) {
-        try {
-            QSqlQuery q = sqlExec(database(), QStringLiteral("Select * From dbQmPeriods where iCode = ?"),
-                                  {m_iPeriod});
-            if (q.next()) {
-                m_iCode = q.value("iCode").toLongLong();
-                m_project = q.value("iLinkToProjectCode").toLongLong();
-                m_task = q.value("iLinkToTaskCode").toLongLong();
-                setEditorValue(dtBeginTime, fromOleDate(q.value("dtBeginTime").toDouble()));
-                const QVariant endValue = q.value("dtEndTime");
-                if (!endValue.isNull()) {
-                    setEndEmpty(false);
-                    setEditorValue(dtEndTime, fromOleDate(endValue.toDouble()));
-                } else {
-                    setEndEmpty(true);
-                }
-                m_track = q.value("bTrack").toBool();
-                cbPayable->setChecked(q.value("bPayable").toBool());
-                cbPaidup->setChecked(q.value("bPaidup").toBool());
-                edtBilling->setText(MoneyText(Currency::fromDouble(q.value("fBilling").toDouble())));
-                description = q.value("sDescription");
-            }
-        } catch (const SqlError &e) {
-            showStoreError(QStringLiteral("The period could not be read"), e.text());
-        }
+        readRecord(QStringLiteral("dbQmPeriods"), m_iPeriod, QStringLiteral("The period could not be read"),
+                   [&](const QSqlQuery &q) {
+                       m_iCode = q.value("iCode").toLongLong();
+                       m_project = q.value("iLinkToProjectCode").toLongLong();
+                       m_task = q.value("iLinkToTaskCode").toLongLong();
+                       setEditorValue(dtBeginTime, fromOleDate(q.value("dtBeginTime").toDouble()));
+                       const QVariant endValue = q.value("dtEndTime");
+                       if (!endValue.isNull()) {
+                           setEndEmpty(false);
+                           setEditorValue(dtEndTime, fromOleDate(endValue.toDouble()));
+                       } else {
+                           setEndEmpty(true);
+                       }
+                       m_track = q.value("bTrack").toBool();
+                       cbPayable->setChecked(q.value("bPayable").toBool());
+                       cbPaidup->setChecked(q.value("bPaidup").toBool());
+                       edtBilling->setText(MoneyText(Currency::fromDouble(q.value("fBilling").toDouble())));
+                       description = q.value("sDescription");
+                   });
     }
     memDesc->setPlainText(QStringLiteral(" "));
     const QString stored = DescriptionText(description);

@@ -114,23 +114,18 @@ void TqmsEditProject::prepare()
     setWindowTitle(bNew ? QStringLiteral("Add New Project ") : QStringLiteral("Edit Existing Project"));
     QVariant description;
     if (!bNew) {
-        try {
-            QSqlQuery q = sqlExec(database(),
-                                  QStringLiteral("Select * From dbQmProjects where iCode = ?"), {iCode});
-            if (q.next()) {
-                edtName->setText(q.value("sProjectName").toString());
-                edtProgress->setText(q.value("iProgress").isNull() ? QString()
-                                                                   : q.value("iProgress").toString());
-                cbHide->setChecked(q.value("bHide").toBool());
-                cbPayable->setChecked(q.value("bPayable").toBool());
-                cbPaidup->setChecked(q.value("bPaidup").toBool());
-                m_track = q.value("bTrack").toBool();
-                m_customer = q.value("iLinkToCustomerCode");
-                description = q.value("sDescription");
-            }
-        } catch (const SqlError &e) {
-            showStoreError(QStringLiteral("The project could not be read"), e.text());
-        }
+        readRecord(QStringLiteral("dbQmProjects"), iCode, QStringLiteral("The project could not be read"),
+                   [&](const QSqlQuery &q) {
+                       edtName->setText(q.value("sProjectName").toString());
+                       edtProgress->setText(q.value("iProgress").isNull() ? QString()
+                                                                          : q.value("iProgress").toString());
+                       cbHide->setChecked(q.value("bHide").toBool());
+                       cbPayable->setChecked(q.value("bPayable").toBool());
+                       cbPaidup->setChecked(q.value("bPaidup").toBool());
+                       m_track = q.value("bTrack").toBool();
+                       m_customer = q.value("iLinkToCustomerCode");
+                       description = q.value("sDescription");
+                   });
     }
     if (isReadOnly()) {
         edtName->setReadOnly(true);

@@ -99,24 +99,21 @@ void TqmsEditTask::prepare(bool bNewTrack, bool bNewPayable, bool bNewPaid)
     QVariant description;
     QVariant priority;
     if (!bNew) {
-        try {
-            QSqlQuery q = sqlExec(database(), QStringLiteral("Select * From dbQmTasks where iCode = ?"), {iTask});
-            if (q.next()) {
-                edtName->setText(q.value("sTaskName").toString());
-                edtProgress->blockSignals(true);
-                edtProgress->setText(q.value("iProgress").isNull() ? QString() : q.value("iProgress").toString());
-                edtProgress->blockSignals(false);
-                cbHide->setChecked(q.value("bHide").toBool());
-                cbPayable->setChecked(q.value("bPayable").toBool());
-                cbPaidup->setChecked(q.value("bPaidup").toBool());
-                cbTrackOnly->setChecked(q.value("bTrackOnly").toBool());
-                priority = q.value("iLinkToPriorityCode");
-                description = q.value("sDescription");
-                iProject = q.value("iLinkToProjectCode").toLongLong();
-            }
-        } catch (const SqlError &e) {
-            showStoreError(QStringLiteral("The task could not be read"), e.text());
-        }
+        readRecord(QStringLiteral("dbQmTasks"), iTask, QStringLiteral("The task could not be read"),
+                   [&](const QSqlQuery &q) {
+                       edtName->setText(q.value("sTaskName").toString());
+                       edtProgress->blockSignals(true);
+                       edtProgress->setText(q.value("iProgress").isNull() ? QString()
+                                                                          : q.value("iProgress").toString());
+                       edtProgress->blockSignals(false);
+                       cbHide->setChecked(q.value("bHide").toBool());
+                       cbPayable->setChecked(q.value("bPayable").toBool());
+                       cbPaidup->setChecked(q.value("bPaidup").toBool());
+                       cbTrackOnly->setChecked(q.value("bTrackOnly").toBool());
+                       priority = q.value("iLinkToPriorityCode");
+                       description = q.value("sDescription");
+                       iProject = q.value("iLinkToProjectCode").toLongLong();
+                   });
         edtPriority->setCurrentIndex(priority.isNull() ? -1 : edtPriority->findData(priority.toLongLong()));
     }
     if (isReadOnly()) {

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QSqlQuery>
 #include <QStringDecoder>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -215,6 +216,18 @@ void TqmsRecordDialog::capitalise(QLineEdit *edit, bool asciiOnly)
 qint64 TqmsRecordDialog::NextRecordNumber(const QString &tableKey, const QString &description)
 {
     return ::NextRecordNumber(m_context.db, tableKey, description);
+}
+
+void TqmsRecordDialog::readRecord(const QString &table, qint64 code, const QString &failure,
+                                  const std::function<void(const QSqlQuery &)> &take)
+{
+    try {
+        QSqlQuery q = sqlExec(m_context.db, QStringLiteral("Select * From %1 where iCode = ?").arg(table), {code});
+        if (q.next())
+            take(q);
+    } catch (const SqlError &e) {
+        showStoreError(failure, e.text());
+    }
 }
 
 void TqmsRecordDialog::insertDateInto(QTextEdit *memo)

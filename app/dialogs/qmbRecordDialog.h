@@ -9,6 +9,7 @@ class QmDatabase;
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
+class QSqlQuery;
 class QTextEdit;
 
 // What a record dialog needs from the program: the open data file and how to refresh its totals.
@@ -106,6 +107,9 @@ protected:
     void showStoreError(const QString &what, const QString &error);
     void capitalise(QLineEdit *edit, bool asciiOnly);
     qint64 NextRecordNumber(const QString &tableKey, const QString &description);
+    // Hands the row `code` of `table` to `take` when there is one; a failure is shown under `failure`.
+    void readRecord(const QString &table, qint64 code, const QString &failure,
+                    const std::function<void(const QSqlQuery &row)> &take);
     void insertDateInto(QTextEdit *memo);
 
     // Lays out a project or task: `left` beside the description with its Insert Date button above,
