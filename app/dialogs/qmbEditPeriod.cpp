@@ -95,58 +95,52 @@ TqmsEditPeriod::TqmsEditPeriod(const TRecordContext &context, Currency fDefBilli
     setObjectName(QStringLiteral("qmsEditPeriod"));
     setWindowTitle(QStringLiteral("Period"));
 
-    auto named = [](auto *w, const char *name, const QString &hint = {}) {
-        w->setObjectName(QLatin1String(name));
-        if (!hint.isEmpty())
-            w->setToolTip(hint);
-        return w;
-    };
-    auto dateEditor = [&named](const char *name, QDate from) {
-        auto *e = named(new QDateTimeEdit, name);
+    auto dateEditor = [](const char *name, QDate from) {
+        auto *e = Named(new QDateTimeEdit, name);
         e->setLocale(QLocale::c());
         e->setDisplayFormat(QString::fromLatin1(ProgramDateTimeEditFormat));
         e->setCalendarPopup(true);
         e->setDateTimeRange(QDateTime(from, QTime(0, 0)), QDateTime(QDate(2500, 1, 1), QTime(0, 0)));
         return e;
     };
-    auto clock = [&named](const char *name) {
-        auto *c = named(new TuqClock, name);
+    auto clock = [](const char *name) {
+        auto *c = Named(new TuqClock, name);
         c->SetBottom(true);
         c->SetMinutesOnly(false);
         c->SetAutoSize(false);
         c->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         return c;
     };
-    btnBeginTimeNow = named(new QPushButton(QStringLiteral("Now")), "btnBeginTimeNow");
+    btnBeginTimeNow = Named(new QPushButton(QStringLiteral("Now")), "btnBeginTimeNow");
     dtBeginTime = dateEditor("dtBeginTime", QDate(2000, 1, 1));
     clock1 = clock("clock1");
-    gbEndTime = named(new QCheckBox(QStringLiteral("End Time:")), "gbEndTime");
-    btnEndTimeNow = named(new QPushButton(QStringLiteral("Now")), "btnEndTimeNow");
+    gbEndTime = Named(new QCheckBox(QStringLiteral("End Time:")), "gbEndTime");
+    btnEndTimeNow = Named(new QPushButton(QStringLiteral("Now")), "btnEndTimeNow");
     dtEndTime = dateEditor("dtEndTime", QDate(1980, 1, 1));
     dtEndTime->setEnabled(false);
     clock2 = clock("clock2");
-    edtBilling = named(new QLineEdit, "edtBilling");
+    edtBilling = Named(new QLineEdit, "edtBilling");
     edtBilling->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("-?\\d{0,14}(\\.\\d{0,4})?")), edtBilling));
-    text = named(new QLineEdit, "text");
+    text = Named(new QLineEdit, "text");
     text->setReadOnly(true);
-    edtDuration = named(new QLineEdit, "edtDuration");
+    edtDuration = Named(new QLineEdit, "edtDuration");
     edtDuration->setReadOnly(true);
-    lblInfo = named(new QLabel(QStringLiteral("Time OK")), "lblInfo");
+    lblInfo = Named(new QLabel(QStringLiteral("Time OK")), "lblInfo");
     lblInfo->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
     lblInfo->hide();
-    cbPayable = named(new QCheckBox(QStringLiteral("Payable")), "cbPayable",
+    cbPayable = Named(new QCheckBox(QStringLiteral("Payable")), "cbPayable",
                       QStringLiteral("This Period is Billable"));
-    cbPaidup = named(new QCheckBox(QStringLiteral("Paid")), "cbPaidup");
-    cbTrackOnly = named(new QCheckBox(QStringLiteral("Track Only")), "cbTrackOnly");
+    cbPaidup = Named(new QCheckBox(QStringLiteral("Paid")), "cbPaidup");
+    cbTrackOnly = Named(new QCheckBox(QStringLiteral("Track Only")), "cbTrackOnly");
     cbTrackOnly->hide();
-    memDesc = named(new QTextEdit, "memDesc");
+    memDesc = Named(new QTextEdit, "memDesc");
     memDesc->setAcceptRichText(false);
-    btnDate = named(new QPushButton(QStringLiteral("Insert Date")), "btnDate");
-    btnCopy = named(new QPushButton(QStringLiteral("Copy")), "btnCopy");
-    btnPaste = named(new QPushButton(QStringLiteral("Paste from Clipboard")), "btnPaste");
-    btnOK = named(new QPushButton(QStringLiteral("OK")), "btnOK");
-    btnCancel = named(new QPushButton(QStringLiteral("Cancel")), "btnCancel");
+    btnDate = Named(new QPushButton(QStringLiteral("Insert Date")), "btnDate");
+    btnCopy = Named(new QPushButton(QStringLiteral("Copy")), "btnCopy");
+    btnPaste = Named(new QPushButton(QStringLiteral("Paste from Clipboard")), "btnPaste");
+    btnOK = Named(new QPushButton(QStringLiteral("OK")), "btnOK");
+    btnCancel = Named(new QPushButton(QStringLiteral("Cancel")), "btnCancel");
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
@@ -185,17 +179,11 @@ TqmsEditPeriod::TqmsEditPeriod(const TRecordContext &context, Currency fDefBilli
     descHead->addWidget(new QLabel(QStringLiteral("Description:")));
     descHead->addStretch();
     descHead->addWidget(btnDate);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(btnCopy);
-    buttons->addWidget(btnPaste);
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top, 3);
     layout->addLayout(descHead);
     layout->addWidget(memDesc, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(RecordButtonRow(btnCopy, btnPaste, btnOK, btnCancel));
     resize(640, 520);
 
     // The clocks set the time of day of their editor; the editors' drop-downs set their clock.
@@ -260,30 +248,25 @@ void TqmsEditPeriod::open(qint64 iProject, qint64 iTask, bool bTrack, bool bPaya
     m_task = iTask;
     QVariant description;
     if (m_iPeriod != 0) {
-        try {
-            QSqlQuery q = sqlExec(database(), QStringLiteral("Select * From dbQmPeriods where iCode = ?"),
-                                  {m_iPeriod});
-            if (q.next()) {
-                m_iCode = q.value("iCode").toLongLong();
-                m_project = q.value("iLinkToProjectCode").toLongLong();
-                m_task = q.value("iLinkToTaskCode").toLongLong();
-                setEditorValue(dtBeginTime, fromOleDate(q.value("dtBeginTime").toDouble()));
-                const QVariant endValue = q.value("dtEndTime");
-                if (!endValue.isNull()) {
-                    setEndEmpty(false);
-                    setEditorValue(dtEndTime, fromOleDate(endValue.toDouble()));
-                } else {
-                    setEndEmpty(true);
-                }
-                m_track = q.value("bTrack").toBool();
-                cbPayable->setChecked(q.value("bPayable").toBool());
-                cbPaidup->setChecked(q.value("bPaidup").toBool());
-                edtBilling->setText(MoneyText(Currency::fromDouble(q.value("fBilling").toDouble())));
-                description = q.value("sDescription");
-            }
-        } catch (const SqlError &e) {
-            showStoreError(QStringLiteral("The period could not be read"), e.text());
-        }
+        readRecord(QStringLiteral("dbQmPeriods"), m_iPeriod, QStringLiteral("The period could not be read"),
+                   [&](const QSqlQuery &q) {
+                       m_iCode = q.value("iCode").toLongLong();
+                       m_project = q.value("iLinkToProjectCode").toLongLong();
+                       m_task = q.value("iLinkToTaskCode").toLongLong();
+                       setEditorValue(dtBeginTime, fromOleDate(q.value("dtBeginTime").toDouble()));
+                       const QVariant endValue = q.value("dtEndTime");
+                       if (!endValue.isNull()) {
+                           setEndEmpty(false);
+                           setEditorValue(dtEndTime, fromOleDate(endValue.toDouble()));
+                       } else {
+                           setEndEmpty(true);
+                       }
+                       m_track = q.value("bTrack").toBool();
+                       cbPayable->setChecked(q.value("bPayable").toBool());
+                       cbPaidup->setChecked(q.value("bPaidup").toBool());
+                       edtBilling->setText(MoneyText(Currency::fromDouble(q.value("fBilling").toDouble())));
+                       description = q.value("sDescription");
+                   });
     }
     memDesc->setPlainText(QStringLiteral(" "));
     const QString stored = DescriptionText(description);
@@ -385,8 +368,7 @@ QString TqmsEditPeriod::clipboardText() const
 
 void TqmsEditPeriod::btnCopyClick()
 {
-    hideBalloon();
-    QApplication::clipboard()->setText(clipboardText());
+    copyToClipboard(clipboardText());
 }
 
 void TqmsEditPeriod::btnPasteClick()
@@ -441,7 +423,7 @@ void TqmsEditPeriod::btnPasteClick()
     Recompute();
 }
 
-bool TqmsEditPeriod::store(QString &error)
+bool TqmsEditPeriod::store()
 {
     const QSqlDatabase db = database();
     Currency rate;
@@ -452,8 +434,8 @@ bool TqmsEditPeriod::store(QString &error)
     const QVariant begin = toOleDate(dtBeginTime->dateTime());
     const QVariant end = m_endEmpty ? QVariant(QMetaType(QMetaType::Double))
                                     : QVariant(toOleDate(dtEndTime->dateTime()));
-    try {
-        SqlSavepoint transaction(db, QStringLiteral("EditPeriod"));
+    const QString failure = QStringLiteral("The period could not be saved");
+    const bool stored = storeRecord(QStringLiteral("EditPeriod"), failure, [&] {
         if (m_inserting) {
             auto insert = [&](qint64 code) {
                 sqlExec(db,
@@ -477,14 +459,10 @@ bool TqmsEditPeriod::store(QString &error)
                     {begin, end, int(m_track), int(cbPayable->isChecked()), int(cbPaidup->isChecked()),
                      rate.toDouble(), description, m_iCode});
         }
-        transaction.release();
-    } catch (const SqlError &e) {
-        error = e.text();
-        if (m_inserting)
-            m_iCode = 0;
-        return false;
-    }
-    return true;
+    });
+    if (!stored && m_inserting)
+        m_iCode = 0;
+    return stored;
 }
 
 void TqmsEditPeriod::btnOKClick()
@@ -516,21 +494,10 @@ void TqmsEditPeriod::btnOKClick()
             return;
         }
     }
-    QString error;
-    if (!store(error)) {
-        showStoreError(QStringLiteral("The period could not be saved"), error);
+    if (!store())
         return;
-    }
     m_stored = true;
-    m_inserting = m_editing = false;
-    accept();
-}
-
-void TqmsEditPeriod::cancelClicked()
-{
-    hideBalloon();
-    m_inserting = m_editing = false;
-    reject();
+    endEdit(true);
 }
 
 qint64 TqmsEditPeriod::periodCode() const

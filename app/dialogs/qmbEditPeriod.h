@@ -37,11 +37,9 @@ public:
     void btnCopyClick();
     void btnPasteClick();
     void btnOKClick();
-    void btnCancelClick() { cancelClicked(); }
     void Recompute();
 
 protected:
-    void cancelClicked() override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -51,14 +49,12 @@ private:
     void setEditorValue(QDateTimeEdit *editor, const QDateTime &value);
     void takeClockTime(QDateTimeEdit *editor, TuqClock *clock);
     bool endIsEmpty() const { return m_endEmpty; }
-    bool store(QString &error);
+    bool store();
 
     Currency m_defBilling;
     qint64 m_iPeriod;
     qint64 m_iCode = 0;
     qint64 m_project = 0, m_task = 0;
-    bool m_inserting = false;
-    bool m_editing = false;
     bool m_stored = false;
     bool m_endEmpty = true;
     bool m_track = true;

@@ -68,11 +68,10 @@ void TqmsEditPeriodMove::keyReleaseEvent(QKeyEvent *event)
     QDialog::keyReleaseEvent(event);
 }
 
-bool TqmsEditPeriodMove::move(qint64 taskCode, QString &error)
+bool TqmsEditPeriodMove::move(qint64 taskCode)
 {
     const QSqlDatabase db = database();
-    try {
-        SqlSavepoint transaction(db, QStringLiteral("MovePeriod"));
+    return storeRecord(QStringLiteral("MovePeriod"), QStringLiteral("The period could not be moved"), [&] {
         QSqlQuery task = sqlExec(db, QStringLiteral("select iLinkToProjectCode from dbQmTasks where iCode = ?"),
                                  {taskCode});
         const bool periodFound = sqlValue(db, QStringLiteral("select count(*) from dbQmPeriods where iCode = ?"),
@@ -83,12 +82,7 @@ bool TqmsEditPeriodMove::move(qint64 taskCode, QString &error)
                                    "where iCode = ?"),
                     {task.value(0), taskCode, iNoC});
         }
-        transaction.release();
-    } catch (const SqlError &e) {
-        error = e.text();
-        return false;
-    }
-    return true;
+    });
 }
 
 void TqmsEditPeriodMove::btnOKClick()
@@ -102,11 +96,8 @@ void TqmsEditPeriodMove::btnOKClick()
         TaskInfoBox(QStringLiteral("Task is the same. Cannot change to new task"), QString(), QString());
         return;
     }
-    QString error;
-    if (!move(chosen, error)) {
-        showStoreError(QStringLiteral("The period could not be moved"), error);
+    if (!move(chosen))
         return;
-    }
     // The two tasks' and projects' work times changed with the move.
     if (context().reCalcWorkTime)
         context().reCalcWorkTime();

@@ -15,11 +15,10 @@ public:
     void btnOKClick();
 
 protected:
-    void cancelClicked() override { reject(); }
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
-    bool move(qint64 taskCode, QString &error);
+    bool move(qint64 taskCode);
 
     qint64 iNoP, iNoT, iNoC;
     QLineEdit *edtName;

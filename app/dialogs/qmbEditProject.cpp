@@ -4,24 +4,18 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QCheckBox>
 #include <QClipboard>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSplitter>
 #include <QSqlQuery>
 #include <QTextEdit>
-#include <QVBoxLayout>
 
 namespace {
 const QString kName = QStringLiteral("Project Name:");
-const QString kProgress = QStringLiteral("Progress %: ");
-const QString kDescription = QStringLiteral("Description: ");
 } // namespace
 
 TqmsEditProject::TqmsEditProject(const TRecordContext &context, int type, qint64 code, bool isNew,
@@ -32,36 +26,30 @@ TqmsEditProject::TqmsEditProject(const TRecordContext &context, int type, qint64
     setObjectName(QStringLiteral("qmsEditProject"));
     resize(620, 326);
 
-    auto named = [this](auto *w, const char *name, const QString &hint = {}) {
-        w->setObjectName(QLatin1String(name));
-        if (!hint.isEmpty())
-            w->setToolTip(hint);
-        return w;
-    };
-    cbCustomer = named(new QComboBox, "cbCustomer");
+    cbCustomer = Named(new QComboBox, "cbCustomer");
     cbCustomer->view()->setMinimumWidth(300);
-    btnCAdd = named(new QPushButton(QStringLiteral("...")), "btnCAdd", QStringLiteral("Edit customers"));
+    btnCAdd = Named(new QPushButton(QStringLiteral("...")), "btnCAdd", QStringLiteral("Edit customers"));
     btnCAdd->setVisible(bool(context.showCustomers));
-    edtName = named(new QLineEdit, "edtName", QStringLiteral("Enter your Project Name"));
-    edtProgress = named(new QLineEdit, "edtProgress", QStringLiteral("Enter Project Progress"));
+    edtName = Named(new QLineEdit, "edtName", QStringLiteral("Enter your Project Name"));
+    edtProgress = Named(new QLineEdit, "edtProgress", QStringLiteral("Enter Project Progress"));
     edtProgress->setMaxLength(3);
-    lblTask = named(new QLabel(QStringLiteral("Task Name: (Required for New Projects):")), "lblTask");
-    edtTask = named(new QLineEdit, "edtTask", QStringLiteral("Enter your Task Name"));
-    cbHide = named(new QCheckBox(QStringLiteral("Hide")), "cbHide", QStringLiteral("Hide Project from View"));
-    cbPayable = named(new QCheckBox(QStringLiteral("Payable")), "cbPayable",
+    lblTask = Named(new QLabel(QStringLiteral("Task Name: (Required for New Projects):")), "lblTask");
+    edtTask = Named(new QLineEdit, "edtTask", QStringLiteral("Enter your Task Name"));
+    cbHide = Named(new QCheckBox(QStringLiteral("Hide")), "cbHide", QStringLiteral("Hide Project from View"));
+    cbPayable = Named(new QCheckBox(QStringLiteral("Payable")), "cbPayable",
                       QStringLiteral("This project is Payable"));
-    cbPaidup = named(new QCheckBox(QStringLiteral("Paid")), "cbPaidup",
+    cbPaidup = Named(new QCheckBox(QStringLiteral("Paid")), "cbPaidup",
                      QStringLiteral("This project is already paid-up"));
-    cbTrackOnly = named(new QCheckBox(QStringLiteral("Track Only")), "cbTrackOnly");
-    btnDate = named(new QPushButton(QStringLiteral("Insert Date")), "btnDate", QStringLiteral("Insert Date/Time"));
-    memDesc = named(new QTextEdit, "memDesc", QStringLiteral("Enter your Project Description"));
+    cbTrackOnly = Named(new QCheckBox(QStringLiteral("Track Only")), "cbTrackOnly");
+    btnDate = Named(new QPushButton(QStringLiteral("Insert Date")), "btnDate", QStringLiteral("Insert Date/Time"));
+    memDesc = Named(new QTextEdit, "memDesc", QStringLiteral("Enter your Project Description"));
     memDesc->setAcceptRichText(false);
     memDesc->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    btnCopy = named(new QPushButton(QStringLiteral("Copy")), "btnCopy", QStringLiteral("Copy to Clipboard"));
-    btnPaste = named(new QPushButton(QStringLiteral("Paste from Clipboard")), "btnPaste");
-    btnOK = named(new QPushButton(QStringLiteral("OK")), "btnOK",
+    btnCopy = Named(new QPushButton(QStringLiteral("Copy")), "btnCopy", QStringLiteral("Copy to Clipboard"));
+    btnPaste = Named(new QPushButton(QStringLiteral("Paste from Clipboard")), "btnPaste");
+    btnOK = Named(new QPushButton(QStringLiteral("OK")), "btnOK",
                   QStringLiteral("Accept Changes and Close this Dialog Box"));
-    btnCancel = named(new QPushButton(QStringLiteral("Cancel")), "btnCancel",
+    btnCancel = Named(new QPushButton(QStringLiteral("Cancel")), "btnCancel",
                       QStringLiteral("Cancel Changes and Close this Dialog Box"));
 
     auto *left = new QWidget;
@@ -75,31 +63,9 @@ TqmsEditProject::TqmsEditProject(const TRecordContext &context, int type, qint64
     lg->addWidget(edtProgress, 5, 0, 1, 2);
     lg->addWidget(lblTask, 6, 0, 1, 2);
     lg->addWidget(edtTask, 7, 0, 1, 2);
-    auto *options = new QGroupBox(QStringLiteral("Options"));
-    auto *og = new QHBoxLayout(options);
-    og->addWidget(cbHide);
-    og->addWidget(cbPayable);
-    og->addWidget(cbPaidup);
-    og->addWidget(cbTrackOnly);
-    lg->addWidget(options, 8, 0, 1, 2);
+    lg->addWidget(OptionsBox({cbHide, cbPayable, cbPaidup, cbTrackOnly}), 8, 0, 1, 2);
     lg->setRowStretch(9, 1);
-    auto *right = new QWidget;
-    auto *rg = new QGridLayout(right);
-    rg->addWidget(new QLabel(QStringLiteral("Description:")), 0, 0);
-    rg->addWidget(btnDate, 0, 1, Qt::AlignRight);
-    rg->addWidget(memDesc, 1, 0, 1, 2);
-    auto *splitter = new QSplitter;
-    splitter->addWidget(left);
-    splitter->addWidget(right);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(btnCopy);
-    buttons->addWidget(btnPaste);
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(splitter, 1);
-    layout->addLayout(buttons);
+    layOutRecord(left, btnDate, memDesc, RecordButtonRow(btnCopy, btnPaste, btnOK, btnCancel));
 
     capitalise(edtName, false);
     capitalise(edtProgress, false);
@@ -148,23 +114,18 @@ void TqmsEditProject::prepare()
     setWindowTitle(bNew ? QStringLiteral("Add New Project ") : QStringLiteral("Edit Existing Project"));
     QVariant description;
     if (!bNew) {
-        try {
-            QSqlQuery q = sqlExec(database(),
-                                  QStringLiteral("Select * From dbQmProjects where iCode = ?"), {iCode});
-            if (q.next()) {
-                edtName->setText(q.value("sProjectName").toString());
-                edtProgress->setText(q.value("iProgress").isNull() ? QString()
-                                                                   : q.value("iProgress").toString());
-                cbHide->setChecked(q.value("bHide").toBool());
-                cbPayable->setChecked(q.value("bPayable").toBool());
-                cbPaidup->setChecked(q.value("bPaidup").toBool());
-                m_track = q.value("bTrack").toBool();
-                m_customer = q.value("iLinkToCustomerCode");
-                description = q.value("sDescription");
-            }
-        } catch (const SqlError &e) {
-            showStoreError(QStringLiteral("The project could not be read"), e.text());
-        }
+        readRecord(QStringLiteral("dbQmProjects"), iCode, QStringLiteral("The project could not be read"),
+                   [&](const QSqlQuery &q) {
+                       edtName->setText(q.value("sProjectName").toString());
+                       edtProgress->setText(q.value("iProgress").isNull() ? QString()
+                                                                          : q.value("iProgress").toString());
+                       cbHide->setChecked(q.value("bHide").toBool());
+                       cbPayable->setChecked(q.value("bPayable").toBool());
+                       cbPaidup->setChecked(q.value("bPaidup").toBool());
+                       m_track = q.value("bTrack").toBool();
+                       m_customer = q.value("iLinkToCustomerCode");
+                       description = q.value("sDescription");
+                   });
     }
     if (isReadOnly()) {
         edtName->setReadOnly(true);
@@ -195,41 +156,20 @@ void TqmsEditProject::showEvent(QShowEvent *event)
 
 QString TqmsEditProject::clipboardText() const
 {
-    const QString crlf = QStringLiteral("\r\n");
-    QString desc = memDesc->toPlainText();
-    desc.replace(QLatin1Char('\n'), crlf);
-    return kName + edtName->text() + crlf + kProgress + edtProgress->text() + crlf + kDescription
-           + desc + crlf;
+    return RecordClipboardText(kName, edtName->text(), edtProgress->text(), {}, memDesc->toPlainText());
 }
 
 void TqmsEditProject::btnCopyClick()
 {
-    hideBalloon();
-    QApplication::clipboard()->setText(clipboardText());
+    copyToClipboard(clipboardText());
 }
 
 void TqmsEditProject::btnPasteClick()
 {
-    if (!m_editing && !m_inserting)
-        return;
-    for (const QString &line : ClipboardLines(QApplication::clipboard()->text())) {
-        if (line.startsWith(kName, Qt::CaseInsensitive)) {
-            edtName->setText(PrefixValue(line, kName));
-        } else if (line.startsWith(kProgress, Qt::CaseInsensitive)) {
-            // A progress that is not a whole number cannot be taken; the line is skipped.
-            bool ok = false;
-            const int v = PrefixValue(line, kProgress).trimmed().toInt(&ok);
-            if (ok)
-                edtProgress->setText(QString::number(v));
-        } else if (line.startsWith(kDescription, Qt::CaseInsensitive)) {
-            memDesc->setPlainText(PrefixValue(line, kDescription));
-        } else {
-            memDesc->setPlainText(AddLine(memDesc->toPlainText(), line));
-        }
-    }
+    pasteRecordLines(kName, edtName, edtProgress, memDesc);
 }
 
-bool TqmsEditProject::store(QString &error)
+bool TqmsEditProject::store()
 {
     const QSqlDatabase db = database();
     const QString progressText = edtProgress->text().trimmed();
@@ -237,9 +177,8 @@ bool TqmsEditProject::store(QString &error)
                                                      : QVariant(progressText.toInt());
     const QVariant customer = cbCustomer->currentIndex() >= 0 ? cbCustomer->currentData()
                                                               : QVariant(QMetaType(QMetaType::LongLong));
-    try {
-        // The project and its first task are stored together or not at all.
-        SqlSavepoint transaction(db, QStringLiteral("EditProject"));
+    // The project and its first task are stored together or not at all.
+    return storeRecord(QStringLiteral("EditProject"), QStringLiteral("The project could not be saved"), [&] {
         if (m_inserting) {
             const qint64 projectCode = NextRecordNumber(QStringLiteral("Project"), QStringLiteral("Project Table"));
             const qint64 taskCode = NextRecordNumber(QStringLiteral("Task"), QStringLiteral("Task Table"));
@@ -264,12 +203,7 @@ bool TqmsEditProject::store(QString &error)
                     {edtName->text(), progress, int(cbHide->isChecked()), int(cbPayable->isChecked()),
                      int(cbPaidup->isChecked()), int(m_track), customer, memDesc->toPlainText(), iCode});
         }
-        transaction.release();
-    } catch (const SqlError &e) {
-        error = e.text();
-        return false;
-    }
-    return true;
+    });
 }
 
 void TqmsEditProject::btnOKClick()
@@ -291,20 +225,8 @@ void TqmsEditProject::btnOKClick()
         refuse(edtProgress, QStringLiteral("'%1' is not a valid integer value").arg(progress));
         return;
     }
-    QString error;
-    if (!store(error)) {
-        showStoreError(QStringLiteral("The project could not be saved"), error);
-        return;
-    }
-    m_inserting = m_editing = false;
-    accept();
-}
-
-void TqmsEditProject::cancelClicked()
-{
-    hideBalloon();
-    m_inserting = m_editing = false;
-    reject();
+    if (store())
+        endEdit(true);
 }
 
 void EditProject(const TRecordContext &context, int iType, qint64 iCode, bool bNew)

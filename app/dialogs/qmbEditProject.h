@@ -19,22 +19,18 @@ public:
     void btnCopyClick();
     void btnPasteClick();
     void btnOKClick();
-    void btnCancelClick() { cancelClicked(); }
 
 protected:
-    void cancelClicked() override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void prepare();
     void loadCustomers();
-    bool store(QString &error);
+    bool store();
 
     int iType;
     qint64 iCode;
     bool bNew;
-    bool m_inserting = false;
-    bool m_editing = false;
     QVariant m_customer;      // iLinkToCustomerCode as stored
     bool m_track = true;      // bTrack of the row
 

@@ -7,22 +7,16 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSplitter>
 #include <QSqlQuery>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace {
 const QString kName = QStringLiteral("Task Name:");
-const QString kProgress = QStringLiteral("Progress %: ");
 const QString kPriority = QStringLiteral("Priority: ");
-const QString kDescription = QStringLiteral("Description: ");
 } // namespace
 
 TqmsEditTask::TqmsEditTask(const TRecordContext &context, int type, qint64 project, qint64 task,
@@ -33,30 +27,24 @@ TqmsEditTask::TqmsEditTask(const TRecordContext &context, int type, qint64 proje
     setObjectName(QStringLiteral("qmsEditTask"));
     resize(623, 299);
 
-    auto named = [](auto *w, const char *name, const QString &hint = {}) {
-        w->setObjectName(QLatin1String(name));
-        if (!hint.isEmpty())
-            w->setToolTip(hint);
-        return w;
-    };
-    edtName = named(new QLineEdit, "edtName", QStringLiteral("Enter Task Name"));
-    edtProgress = named(new QLineEdit, "edtProgress", QStringLiteral("Enter Task Name"));
-    edtPriority = named(new QComboBox, "edtPriority");
+    edtName = Named(new QLineEdit, "edtName", QStringLiteral("Enter Task Name"));
+    edtProgress = Named(new QLineEdit, "edtProgress", QStringLiteral("Enter Task Name"));
+    edtPriority = Named(new QComboBox, "edtPriority");
     edtPriority->view()->setMinimumWidth(300);
-    cbHide = named(new QCheckBox(QStringLiteral("Hide")), "cbHide", QStringLiteral("Hide this Task from View"));
-    cbPayable = named(new QCheckBox(QStringLiteral("Payable")), "cbPayable", QStringLiteral("This Task is Payable"));
-    cbPaidup = named(new QCheckBox(QStringLiteral("Paid")), "cbPaidup");
-    cbTrackOnly = named(new QCheckBox(QStringLiteral("Track Only")), "cbTrackOnly");
+    cbHide = Named(new QCheckBox(QStringLiteral("Hide")), "cbHide", QStringLiteral("Hide this Task from View"));
+    cbPayable = Named(new QCheckBox(QStringLiteral("Payable")), "cbPayable", QStringLiteral("This Task is Payable"));
+    cbPaidup = Named(new QCheckBox(QStringLiteral("Paid")), "cbPaidup");
+    cbTrackOnly = Named(new QCheckBox(QStringLiteral("Track Only")), "cbTrackOnly");
     cbTrackOnly->hide();
-    btnDate = named(new QPushButton(QStringLiteral("Insert Date")), "btnDate", QStringLiteral("Insert Date/Time"));
-    memDesc = named(new QTextEdit, "memDesc", QStringLiteral("Enter Task Description"));
+    btnDate = Named(new QPushButton(QStringLiteral("Insert Date")), "btnDate", QStringLiteral("Insert Date/Time"));
+    memDesc = Named(new QTextEdit, "memDesc", QStringLiteral("Enter Task Description"));
     memDesc->setAcceptRichText(false);
-    btnCopy = named(new QPushButton(QStringLiteral("Copy")), "btnCopy", QStringLiteral("Copy to Clipboard"));
-    btnPaste = named(new QPushButton(QStringLiteral("Paste from Clipboard")), "btnPaste",
+    btnCopy = Named(new QPushButton(QStringLiteral("Copy")), "btnCopy", QStringLiteral("Copy to Clipboard"));
+    btnPaste = Named(new QPushButton(QStringLiteral("Paste from Clipboard")), "btnPaste",
                      QStringLiteral("Copy to Clipboard"));
-    btnOK = named(new QPushButton(QStringLiteral("OK")), "btnOK",
+    btnOK = Named(new QPushButton(QStringLiteral("OK")), "btnOK",
                   QStringLiteral("Accept Changes and Close this Dialog Box"));
-    btnCancel = named(new QPushButton(QStringLiteral("Cancel")), "btnCancel",
+    btnCancel = Named(new QPushButton(QStringLiteral("Cancel")), "btnCancel",
                       QStringLiteral("Cancel Close Changes and Close this Dialog Box"));
 
     auto *left = new QWidget;
@@ -67,31 +55,9 @@ TqmsEditTask::TqmsEditTask(const TRecordContext &context, int type, qint64 proje
     lg->addWidget(edtProgress);
     lg->addWidget(new QLabel(QStringLiteral("Priority:")));
     lg->addWidget(edtPriority);
-    auto *options = new QGroupBox(QStringLiteral("Options"));
-    auto *og = new QHBoxLayout(options);
-    og->addWidget(cbHide);
-    og->addWidget(cbPayable);
-    og->addWidget(cbPaidup);
-    og->addWidget(cbTrackOnly);
-    lg->addWidget(options);
+    lg->addWidget(OptionsBox({cbHide, cbPayable, cbPaidup, cbTrackOnly}));
     lg->addStretch();
-    auto *right = new QWidget;
-    auto *rg = new QGridLayout(right);
-    rg->addWidget(new QLabel(QStringLiteral("Description:")), 0, 0);
-    rg->addWidget(btnDate, 0, 1, Qt::AlignRight);
-    rg->addWidget(memDesc, 1, 0, 1, 2);
-    auto *splitter = new QSplitter;
-    splitter->addWidget(left);
-    splitter->addWidget(right);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(btnCopy);
-    buttons->addWidget(btnPaste);
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(splitter, 1);
-    layout->addLayout(buttons);
+    layOutRecord(left, btnDate, memDesc, RecordButtonRow(btnCopy, btnPaste, btnOK, btnCancel));
 
     capitalise(edtName, false);
     capitalise(edtProgress, false);
@@ -133,24 +99,21 @@ void TqmsEditTask::prepare(bool bNewTrack, bool bNewPayable, bool bNewPaid)
     QVariant description;
     QVariant priority;
     if (!bNew) {
-        try {
-            QSqlQuery q = sqlExec(database(), QStringLiteral("Select * From dbQmTasks where iCode = ?"), {iTask});
-            if (q.next()) {
-                edtName->setText(q.value("sTaskName").toString());
-                edtProgress->blockSignals(true);
-                edtProgress->setText(q.value("iProgress").isNull() ? QString() : q.value("iProgress").toString());
-                edtProgress->blockSignals(false);
-                cbHide->setChecked(q.value("bHide").toBool());
-                cbPayable->setChecked(q.value("bPayable").toBool());
-                cbPaidup->setChecked(q.value("bPaidup").toBool());
-                cbTrackOnly->setChecked(q.value("bTrackOnly").toBool());
-                priority = q.value("iLinkToPriorityCode");
-                description = q.value("sDescription");
-                iProject = q.value("iLinkToProjectCode").toLongLong();
-            }
-        } catch (const SqlError &e) {
-            showStoreError(QStringLiteral("The task could not be read"), e.text());
-        }
+        readRecord(QStringLiteral("dbQmTasks"), iTask, QStringLiteral("The task could not be read"),
+                   [&](const QSqlQuery &q) {
+                       edtName->setText(q.value("sTaskName").toString());
+                       edtProgress->blockSignals(true);
+                       edtProgress->setText(q.value("iProgress").isNull() ? QString()
+                                                                          : q.value("iProgress").toString());
+                       edtProgress->blockSignals(false);
+                       cbHide->setChecked(q.value("bHide").toBool());
+                       cbPayable->setChecked(q.value("bPayable").toBool());
+                       cbPaidup->setChecked(q.value("bPaidup").toBool());
+                       cbTrackOnly->setChecked(q.value("bTrackOnly").toBool());
+                       priority = q.value("iLinkToPriorityCode");
+                       description = q.value("sDescription");
+                       iProject = q.value("iLinkToProjectCode").toLongLong();
+                   });
         edtPriority->setCurrentIndex(priority.isNull() ? -1 : edtPriority->findData(priority.toLongLong()));
     }
     if (isReadOnly()) {
@@ -180,48 +143,32 @@ void TqmsEditTask::showEvent(QShowEvent *event)
 
 QString TqmsEditTask::clipboardText() const
 {
-    const QString crlf = QStringLiteral("\r\n");
-    QString desc = memDesc->toPlainText();
-    desc.replace(QLatin1Char('\n'), crlf);
-    return kName + edtName->text() + crlf + kProgress + edtProgress->text() + crlf + kPriority
-           + edtPriority->currentText() + crlf + kDescription + desc + crlf;
+    return RecordClipboardText(kName, edtName->text(), edtProgress->text(),
+                               {kPriority + edtPriority->currentText()}, memDesc->toPlainText());
 }
 
 void TqmsEditTask::btnCopyClick()
 {
-    hideBalloon();
-    QApplication::clipboard()->setText(clipboardText());
+    copyToClipboard(clipboardText());
 }
 
 void TqmsEditTask::btnPasteClick()
 {
-    if (!m_editing && !m_inserting)
-        return;
-    for (const QString &line : ClipboardLines(QApplication::clipboard()->text())) {
-        if (line.startsWith(kName, Qt::CaseInsensitive)) {
-            edtName->setText(PrefixValue(line, kName));
-        } else if (line.startsWith(kProgress, Qt::CaseInsensitive)) {
-            bool ok = false;   // a progress that is not a whole number is skipped
-            const int v = PrefixValue(line, kProgress).trimmed().toInt(&ok);
-            if (ok)
-                edtProgress->setText(QString::number(v));
-        } else if (line.startsWith(kPriority, Qt::CaseInsensitive)) {
-            const QString name = PrefixValue(line, kPriority);
-            for (int i = 0; i < edtPriority->count(); ++i) {
-                if (edtPriority->itemText(i) == name) {
-                    edtPriority->setCurrentIndex(i);
-                    break;
-                }
+    pasteRecordLines(kName, edtName, edtProgress, memDesc, [this](const QString &line) {
+        if (!line.startsWith(kPriority, Qt::CaseInsensitive))
+            return false;
+        const QString name = PrefixValue(line, kPriority);
+        for (int i = 0; i < edtPriority->count(); ++i) {
+            if (edtPriority->itemText(i) == name) {
+                edtPriority->setCurrentIndex(i);
+                break;
             }
-        } else if (line.startsWith(kDescription, Qt::CaseInsensitive)) {
-            memDesc->setPlainText(PrefixValue(line, kDescription));
-        } else {
-            memDesc->setPlainText(AddLine(memDesc->toPlainText(), line));
         }
-    }
+        return true;
+    });
 }
 
-bool TqmsEditTask::store(QString &error)
+bool TqmsEditTask::store()
 {
     const QSqlDatabase db = database();
     const QVariant priority = edtPriority->currentIndex() >= 0 ? edtPriority->currentData()
@@ -229,8 +176,7 @@ bool TqmsEditTask::store(QString &error)
     const QString progressText = edtProgress->text().trimmed();
     const QVariant progress = progressText.isEmpty() ? QVariant(QMetaType(QMetaType::Int))
                                                      : QVariant(progressText.toInt());
-    try {
-        SqlSavepoint transaction(db, QStringLiteral("EditTask"));
+    return storeRecord(QStringLiteral("EditTask"), QStringLiteral("The task could not be saved"), [&] {
         if (m_inserting) {
             const qint64 code = NextRecordNumber(QStringLiteral("Task"), QStringLiteral("Task Table"));
             sqlExec(db,
@@ -250,12 +196,7 @@ bool TqmsEditTask::store(QString &error)
                      int(cbPayable->isChecked()), int(cbPaidup->isChecked()),
                      int(cbTrackOnly->isChecked()), memDesc->toPlainText(), iTask});
         }
-        transaction.release();
-    } catch (const SqlError &e) {
-        error = e.text();
-        return false;
-    }
-    return true;
+    });
 }
 
 void TqmsEditTask::btnOKClick()
@@ -265,21 +206,10 @@ void TqmsEditTask::btnOKClick()
         refuse(edtName, QStringLiteral("Please enter Task Name"));
         return;
     }
-    QString error;
-    if (!store(error)) {
-        showStoreError(QStringLiteral("The task could not be saved"), error);
+    if (!store())
         return;
-    }
-    m_inserting = m_editing = false;
     bOK = true;
-    accept();
-}
-
-void TqmsEditTask::cancelClicked()
-{
-    hideBalloon();
-    m_inserting = m_editing = false;
-    reject();
+    endEdit(true);
 }
 
 bool EditTask(const TRecordContext &context, int iType, qint64 iProject, qint64 iTask, bool bNew,

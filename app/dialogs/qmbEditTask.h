@@ -20,23 +20,19 @@ public:
     void btnCopyClick();
     void btnPasteClick();
     void btnOKClick();
-    void btnCancelClick() { cancelClicked(); }
 
 protected:
-    void cancelClicked() override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void prepare(bool bNewTrack, bool bNewPayable, bool bNewPaid);
     void loadPriorities();
-    bool store(QString &error);
+    bool store();
 
     int iType;
     qint64 iProject;
     qint64 iTask;
     bool bNew;
-    bool m_inserting = false;
-    bool m_editing = false;
 
     QLineEdit *edtName;
     QLineEdit *edtProgress;

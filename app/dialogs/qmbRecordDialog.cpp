@@ -6,13 +6,27 @@
 #include "QmDatabase.h"
 #include "dqInsertDateTime.h"
 #include "qmbCore.h"
+#include "SqlExec.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QClipboard>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
+#include <QSqlQuery>
 #include <QStringDecoder>
 #include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+const QString kProgress = QStringLiteral("Progress %: ");
+const QString kDescription = QStringLiteral("Description: ");
+} // namespace
 
 TRecordContext RecordContextFor(QmDatabase &database, QWidget *mainWindow,
                                 std::function<void()> showCustomers)
@@ -123,6 +137,38 @@ QString AddLine(const QString &text, const QString &line)
     return text.isEmpty() ? line : text + QLatin1Char('\n') + line;
 }
 
+QWidget *OptionsBox(std::initializer_list<QWidget *> boxes)
+{
+    auto *options = new QGroupBox(QStringLiteral("Options"));
+    auto *row = new QHBoxLayout(options);
+    for (QWidget *box : boxes)
+        row->addWidget(box);
+    return options;
+}
+
+QHBoxLayout *RecordButtonRow(QPushButton *copy, QPushButton *paste, QPushButton *ok, QPushButton *cancel)
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(copy);
+    buttons->addWidget(paste);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    return buttons;
+}
+
+QString RecordClipboardText(const QString &namePrefix, const QString &name, const QString &progress,
+                            const QStringList &further, const QString &description)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    QString desc = description;
+    desc.replace(QLatin1Char('\n'), crlf);
+    QString text = namePrefix + name + crlf + kProgress + progress + crlf;
+    for (const QString &line : further)
+        text += line + crlf;
+    return text + kDescription + desc + crlf;
+}
+
 // ---- the base dialog -------------------------------------------------------------------------
 
 TqmsRecordDialog::TqmsRecordDialog(const TRecordContext &context, const QString &helpTopic,
@@ -172,6 +218,18 @@ qint64 TqmsRecordDialog::NextRecordNumber(const QString &tableKey, const QString
     return ::NextRecordNumber(m_context.db, tableKey, description);
 }
 
+void TqmsRecordDialog::readRecord(const QString &table, qint64 code, const QString &failure,
+                                  const std::function<void(const QSqlQuery &)> &take)
+{
+    try {
+        QSqlQuery q = sqlExec(m_context.db, QStringLiteral("Select * From %1 where iCode = ?").arg(table), {code});
+        if (q.next())
+            take(q);
+    } catch (const SqlError &e) {
+        showStoreError(failure, e.text());
+    }
+}
+
 void TqmsRecordDialog::insertDateInto(QTextEdit *memo)
 {
     hideBalloon();
@@ -179,6 +237,80 @@ void TqmsRecordDialog::insertDateInto(QTextEdit *memo)
     int index = 0;   // the first pattern is offered each time
     if (TdmqInsertDateTime::Execute(text, index))
         memo->insertPlainText(text);
+}
+
+void TqmsRecordDialog::layOutRecord(QWidget *left, QPushButton *date, QTextEdit *memo, QHBoxLayout *buttons)
+{
+    auto *right = new QWidget;
+    auto *rg = new QGridLayout(right);
+    rg->addWidget(new QLabel(QStringLiteral("Description:")), 0, 0);
+    rg->addWidget(date, 0, 1, Qt::AlignRight);
+    rg->addWidget(memo, 1, 0, 1, 2);
+    auto *splitter = new QSplitter;
+    splitter->addWidget(left);
+    splitter->addWidget(right);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(splitter, 1);
+    layout->addLayout(buttons);
+}
+
+void TqmsRecordDialog::copyToClipboard(const QString &text)
+{
+    hideBalloon();
+    QApplication::clipboard()->setText(text);
+}
+
+void TqmsRecordDialog::pasteRecordLines(const QString &namePrefix, QLineEdit *name, QLineEdit *progress,
+                                        QTextEdit *memo, const std::function<bool(const QString &)> &further)
+{
+    if (!m_editing && !m_inserting)
+        return;
+    for (const QString &line : ClipboardLines(QApplication::clipboard()->text())) {
+        if (line.startsWith(namePrefix, Qt::CaseInsensitive)) {
+            name->setText(PrefixValue(line, namePrefix));
+        } else if (line.startsWith(kProgress, Qt::CaseInsensitive)) {
+            // A progress that is not a whole number cannot be taken; the line is skipped.
+            bool ok = false;
+            const int v = PrefixValue(line, kProgress).trimmed().toInt(&ok);
+            if (ok)
+                progress->setText(QString::number(v));
+        } else if (further && further(line)) {
+            continue;
+        } else if (line.startsWith(kDescription, Qt::CaseInsensitive)) {
+            memo->setPlainText(PrefixValue(line, kDescription));
+        } else {
+            memo->setPlainText(AddLine(memo->toPlainText(), line));
+        }
+    }
+}
+
+bool TqmsRecordDialog::storeRecord(const QString &savepoint, const QString &failure,
+                                   const std::function<void()> &work)
+{
+    try {
+        SqlSavepoint transaction(m_context.db, savepoint);
+        work();
+        transaction.release();
+    } catch (const SqlError &e) {
+        showStoreError(failure, e.text());
+        return false;
+    }
+    return true;
+}
+
+void TqmsRecordDialog::endEdit(bool stored)
+{
+    m_inserting = m_editing = false;
+    if (stored)
+        accept();
+    else
+        reject();
+}
+
+void TqmsRecordDialog::cancelClicked()
+{
+    hideBalloon();
+    endEdit(false);
 }
 
 bool TqmsRecordDialog::eventFilter(QObject *watched, QEvent *event)

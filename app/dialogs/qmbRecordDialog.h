@@ -6,7 +6,10 @@
 #include <functional>
 
 class QmDatabase;
+class QHBoxLayout;
 class QLineEdit;
+class QPushButton;
+class QSqlQuery;
 class QTextEdit;
 
 // What a record dialog needs from the program: the open data file and how to refresh its totals.
@@ -54,6 +57,26 @@ QString PrefixValue(const QString &line, const QString &prefix);
 // Adds a line to a plain-text box's text.
 QString AddLine(const QString &text, const QString &line);
 
+// Gives a control its name and, where there is one, its hint.
+template <class Control>
+Control *Named(Control *control, const char *name, const QString &hint = {})
+{
+    control->setObjectName(QLatin1String(name));
+    if (!hint.isEmpty())
+        control->setToolTip(hint);
+    return control;
+}
+
+// The "Options" box with the check boxes side by side.
+QWidget *OptionsBox(std::initializer_list<QWidget *> boxes);
+// The button row: Copy and Paste on the left, OK and Cancel on the right.
+QHBoxLayout *RecordButtonRow(QPushButton *copy, QPushButton *paste, QPushButton *ok, QPushButton *cancel);
+
+// The clipboard text of a project or task: name, progress, the further lines, then the
+// description; every line ends in CR LF.
+QString RecordClipboardText(const QString &namePrefix, const QString &name, const QString &progress,
+                            const QStringList &further, const QString &description);
+
 // Base of the record dialogs: keys on release (F1 help topic, Ctrl+W closes, Esc cancels), no
 // button takes Enter by itself, balloon hidden before every action and when the dialog closes,
 // read-only data files, capitalising name boxes and record numbers.
@@ -71,9 +94,11 @@ public:
 
     // Centres on the main window and runs modally.
     int execCentred();
+    void btnCancelClick() { cancelClicked(); }
 
 protected:
-    virtual void cancelClicked() = 0;
+    // Cancel ends adding or editing without storing.
+    virtual void cancelClicked();
 
     void hideBalloon();
     // A refused input: balloon at the control, which gets the focus.
@@ -82,13 +107,34 @@ protected:
     void showStoreError(const QString &what, const QString &error);
     void capitalise(QLineEdit *edit, bool asciiOnly);
     qint64 NextRecordNumber(const QString &tableKey, const QString &description);
+    // Hands the row `code` of `table` to `take` when there is one; a failure is shown under `failure`.
+    void readRecord(const QString &table, qint64 code, const QString &failure,
+                    const std::function<void(const QSqlQuery &row)> &take);
     void insertDateInto(QTextEdit *memo);
+
+    // Lays out a project or task: `left` beside the description with its Insert Date button above,
+    // the button row below.
+    void layOutRecord(QWidget *left, QPushButton *date, QTextEdit *memo, QHBoxLayout *buttons);
+    void copyToClipboard(const QString &text);
+    // Paste into a project or task, only while adding or editing: the name, progress and description
+    // lines fill their boxes, `further` takes the lines it knows, any other line is added to the
+    // description.
+    void pasteRecordLines(const QString &namePrefix, QLineEdit *name, QLineEdit *progress, QTextEdit *memo,
+                          const std::function<bool(const QString &line)> &further = {});
+    // Runs `work` in one savepoint: all of it is stored or nothing. A failure is shown under
+    // `failure` and the dialog stays open.
+    bool storeRecord(const QString &savepoint, const QString &failure, const std::function<void()> &work);
+    // Adding or editing ends; the dialog closes, accepted when the record was stored.
+    void endEdit(bool stored);
 
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void done(int r) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+    bool m_inserting = false;   // a new record is being added
+    bool m_editing = false;     // a stored record is being edited
 
 private:
     TRecordContext m_context;
