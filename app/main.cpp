@@ -5,6 +5,7 @@
 #include "klaVer.h"
 #include "qmbCore.h"
 #include "qmbMain.h"
+#include "qmbTimePanel.h"
 #include "qmzStart.h"
 #include <memory>
 
@@ -40,6 +41,7 @@ int main(int argc, char *argv[])
 
     QCoreApplication::setApplicationName(QStringLiteral("Quillmark"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillmark"));
+    TQMMain::setTimePanelShower([](const QPoint &at, qint64 task) { ShowTimePanel(at.x(), at.y(), task); });
     auto mainWindow = std::make_unique<TQMMain>();
     mainWindow->setCommandLinePath(JoinedCommandLine(QCoreApplication::arguments()));
 

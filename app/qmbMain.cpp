@@ -18,10 +18,13 @@
 #include "qmbEditPeriodMove.h"
 #include "qmbEditProject.h"
 #include "qmbEditTask.h"
+#include "qmbFileNew.h"
 #include "qmbRecordDialog.h"
 #include "qmbBalloonRoute.h"
 #include "qmbCore.h"
 #include "qmbRunningTime.h"
+#include "qmbTimePanel.h"
+#include "qmbWelcomeStart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -180,6 +183,7 @@ TQMMain::~TQMMain()
 
 void TQMMain::closeSequence()
 {
+    FreeTimePanel();
     btnCStopClick();
     mnuFileCloseClick();
     bClosed = true;
@@ -958,8 +962,20 @@ void TQMMain::ReCalcWorkTime()
 
 void TQMMain::mnuFileNewClick()
 {
-    // The new-file dialog comes with the welcome dialog; until then the command says so.
-    notYetAvailable();
+    QString path;
+    if (!NewDatabase(path, m_db->isConnected() ? m_db->databasePath() : QString()))
+        return;
+    m_lastDialogPath = path;
+    if (m_db->openNewDatabase(path) != QmDatabase::OpenResult::Opened) {
+        clearLists();
+        UpdateMenus();
+        return;
+    }
+    UpdateProject(m_db->companyProjectId());
+    UpdateMenus();
+    UpdateTimer();
+    m_ribbon->applicationMenu()->recentPane()->setItems(m_db->recentFiles());
+    dgPeriod->expandAllGroups();
 }
 
 void TQMMain::mnuFileOpenClick()
@@ -1575,12 +1591,14 @@ void TQMMain::UpdateTimer()
         btnCStart->setEnabled(false);
         btnCStop->setEnabled(false);
     }
+    TqmsPopup::MainTimerChanged();
 }
 
 void TQMMain::tmPeriodTimer()
 {
     if (!m_db->isConnected()) {
         m_lbl2->clear();
+        TqmsPopup::MainRunningText(QString());
         m_stsbr[2]->clear();
         return;
     }
@@ -1588,6 +1606,7 @@ void TQMMain::tmPeriodTimer()
         return;
     const QString text = RunningTimeText(sTaskTick, bXStart, ProgramClock::now());
     m_lbl2->setText(text);
+    TqmsPopup::MainRunningText(text);
     m_stsbr[2]->setText(text);
     if (bSound) {
         if (!m_tick) {
@@ -1645,12 +1664,13 @@ void TQMMain::WMShow()
             tiTrayIcon->show();
         showMinimized();
     } else {
-        // Until the welcome dialog is there, the start opens the named file or the last one.
-        const QString open = path.isEmpty() ? lastPath : path;
-        if (!open.trimmed().isEmpty() && QFileInfo::exists(open)) {
-            m_lastDialogPath = open;
-            OpenDatabase(open);
-        }
+        TWelcomeStartHost host;
+        host.openDatabase = [this](const QString &file) {
+            m_lastDialogPath = file;
+            OpenDatabase(file);
+        };
+        host.fileNew = [this] { mnuFileNewClick(); };
+        WelcomeStart(path, host);
     }
     emit deferredStartDone();
 }

@@ -23,6 +23,7 @@
 #include "qmbBalloonRoute.h"
 #include "qmbCore.h"
 #include "qmbMain.h"
+#include "qmbWelcomeModel.h"
 
 // The main window driven offscreen by object names, on data files made from the empty template.
 class tst_mainWindow : public QObject
@@ -138,6 +139,10 @@ QVariant tst_mainWindow::value(const QString &file, const QString &sql)
 
 TQMMain *tst_mainWindow::window()
 {
+    // No welcome dialog at the start: it would wait for an answer.
+    TWelcomeModel welcome;
+    welcome.setCbshowonstartup(false);
+    welcome.savetofile();
     m_window = new TQMMain;
     m_window->setCommandLinePath(QString());
     m_window->show();
