@@ -23,6 +23,7 @@
 #include "qmbBalloonRoute.h"
 #include "qmbCore.h"
 #include "qmbRunningTime.h"
+#include "qmbSystemReport.h"
 #include "qmbTimePanel.h"
 #include "qmbWelcomeStart.h"
 
@@ -145,8 +146,6 @@ TQMMain::TQMMain(QWidget *parent)
             registry.createKey(key);
         bNoVer = registry.readString(key, QStringLiteral("Screen")).value_or(QString()) == QLatin1String("1");
     }
-    QApplication::setApplicationDisplayName(QString());
-    QCoreApplication::setApplicationName(QStringLiteral("Quillmark"));
     updateCaption();
     connect(m_ribbon, &Ribbon::documentNameChanged, this, &TQMMain::updateCaption);
     // 5: a placement that cannot be restored leaves the default one
@@ -383,7 +382,8 @@ void TQMMain::buildRibbon()
     connect(btnHUpdate1, &QAction::triggered, this, [this] {
         btnHLink(QStringLiteral("/vbulletin/forumdisplay.php"), QStringLiteral("f=21"));
     });
-    for (QAction *a : {btnHReport, btnHUpdate, btnAbout})
+    connect(btnHReport, &QAction::triggered, this, [] { SystemReport(); });
+    for (QAction *a : {btnHUpdate, btnAbout})
         connect(a, &QAction::triggered, this, dialogCommand(false));
 
     // Quillmark tab
@@ -1183,6 +1183,7 @@ void TQMMain::dbTasksAfterScroll()
                          + (t ? t->sName : QString());
     lblL1->setText(path);
     m_stsbr[1]->setText(path);
+    emit periodsReloaded();
     if (t) {
         const int row = m_periods->rowOfCode(t->iRemembered);
         if (row >= 0) {
@@ -1570,6 +1571,7 @@ void TQMMain::btnCStopClick()
     SetTimer(false);
     m_lbl2->clear();
     m_stsbr[2]->clear();
+    emit runningTimeChanged(QString());
 }
 
 void TQMMain::SetTimer(bool bTimerT)
@@ -1598,16 +1600,16 @@ void TQMMain::tmPeriodTimer()
 {
     if (!m_db->isConnected()) {
         m_lbl2->clear();
-        TqmsPopup::MainRunningText(QString());
         m_stsbr[2]->clear();
+        emit runningTimeChanged(QString());
         return;
     }
     if (QApplication::activeModalWidget())
         return;
     const QString text = RunningTimeText(sTaskTick, bXStart, ProgramClock::now());
     m_lbl2->setText(text);
-    TqmsPopup::MainRunningText(text);
     m_stsbr[2]->setText(text);
+    emit runningTimeChanged(text);
     if (bSound) {
         if (!m_tick) {
             m_tick = new QSoundEffect(this);

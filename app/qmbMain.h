@@ -132,6 +132,10 @@ public slots:
 signals:
     // The deferred start has run.
     void deferredStartDone();
+    // The running-time text of this second (empty when it is cleared), for the tray time panel.
+    void runningTimeChanged(const QString &text);
+    // The period list was loaded for another task (the time panel clears its own label then).
+    void periodsReloaded();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -43,6 +43,16 @@ QPointer<TAssistantBalloon> g_sharedBalloon;
 
 // ---- options -----------------------------------------------------------------------------------
 
+QPixmap DefaultTipsIcon()
+{
+    if (!qApp)
+        return {};
+    const QIcon icon = QApplication::windowIcon().isNull()
+                           ? QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation)
+                           : QApplication::windowIcon();
+    return icon.pixmap(32, 32);
+}
+
 int TTipsDlgOptions::ClampTipIndex(int index, int count)
 {
     if (count <= 0)
@@ -181,7 +191,6 @@ TAssistantBalloon::TAssistantBalloon(QWidget *parent) : QWidget(parent, Qt::Tool
     m_hideTimer.setSingleShot(true);
     connect(&m_hideTimer, &QTimer::timeout, this, &TAssistantBalloon::hideTick);
 
-    m_tipsDlgOptions.Icon = style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32);
     optionsChanged(osOptions);
 }
 

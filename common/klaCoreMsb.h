@@ -91,13 +91,16 @@ public:
     }
 };
 
+// The program's icon (the style's information icon while the program sets none).
+QPixmap DefaultTipsIcon();
+
 struct TTipsDlgOptions
 {
     unsigned VisibleButtons = (1u << tbClose) | (1u << tbNext) | (1u << tbBack);
     QStringList Tips;
     int TipIndex = -1;
     TNotifyEvent OnTipsTipChange;
-    QPixmap Icon;
+    QPixmap Icon = DefaultTipsIcon();
 
     // TipIndex kept inside the list (-1 for an empty one).
     static int ClampTipIndex(int index, int count);

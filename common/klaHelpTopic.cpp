@@ -2,6 +2,7 @@
 
 #include "klaCoreMsgDX.h"
 #include "klaHelpViewer.h"
+#include "klaVer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,8 +16,7 @@ QString &helpFolder()
 }
 
 // The maker's page on the help viewer's own errors.
-const char kHelpErrorLink[] =
-    "https://www.quillmark.app/vbulletin/showthread.php?3879-IEFRAME-DLL-and-MSHTML-DLL-Errors";
+const char kHelpErrorLink[] = "%WEBSITE%/vbulletin/showthread.php?3879-IEFRAME-DLL-and-MSHTML-DLL-Errors";
 
 } // namespace
 
@@ -48,6 +48,6 @@ void ShowHelpTopic(const QString &topic)
     if (!TklbHelpViewer::Instance()->ShowPage(page))
         TaskInfoBox(QStringLiteral("Accessing Help caused an error"),
                     QStringLiteral("For more info, see <a href=\"%1\">IEFRAME DLL and MSHTML DLL</a> error")
-                        .arg(QLatin1String(kHelpErrorLink)),
+                        .arg(ExpandProductText(QLatin1String(kHelpErrorLink))),
                     QString());
 }

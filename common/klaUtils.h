@@ -14,7 +14,9 @@ void EnsureUnicodeTextFile(const QString &FileName);
 
 // S with '/' appended unless S is empty or already ends with '/'.
 QString AddTrailingBackslash(const QString &S);
-// True when the file exists and cannot be opened for reading and writing with an exclusive lock.
+// True when the file exists and is read-only, cannot be opened for reading and writing, or another
+// holder has a flock on it. Not for a data file this process has open: closing the probe's
+// descriptor would drop the process's own (SQLite's) POSIX locks on that file.
 bool IsFileInUse(const QString &FileName);
 // The name after the last '/' without its last extension ("/data/backup.old.qmz" -> "backup.old").
 QString ExtractBareFileName(const QString &Path);

@@ -272,6 +272,11 @@ TqmsPopup::TqmsPopup() : QWidget(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::W
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
     connect(btnShowWin, &QPushButton::clicked, this, &TqmsPopup::btnShowWinClick);
     connect(btnShowWinA, &QPushButton::clicked, this, &TqmsPopup::btnShowWinAClick);
+    if (QMMain) {
+        // The main window writes the running time here and clears it when its period list changes.
+        connect(QMMain, &TQMMain::runningTimeChanged, lbl1, &QLabel::setText);
+        connect(QMMain, &TQMMain::periodsReloaded, lbl1, &QLabel::clear);
+    }
     connect(cbProject, &QComboBox::activated, this, &TqmsPopup::cbProjectPicked);
     connect(cbTask, &QComboBox::activated, this, &TqmsPopup::cbTaskPicked);
     // 6: Esc and Ctrl+W close the panel.
@@ -462,12 +467,6 @@ void TqmsPopup::followMainTimer()
         PanelButtons(connected, connected && QMMain->conn().isWritable(), recording, listsFilled());
     btnStart->setEnabled(b.start);
     btnStop->setEnabled(b.stop);
-}
-
-void TqmsPopup::MainRunningText(const QString &text)
-{
-    if (qmsPopup)
-        qmsPopup->lbl1->setText(text);
 }
 
 void TqmsPopup::MainTimerChanged()

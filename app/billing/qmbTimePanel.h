@@ -92,8 +92,7 @@ public:
 
     // Places and prepares the panel (before it is shown).
     void ShowA(int X, int Y, qint64 iTask);
-    // The main window's running-time line and recording state reach an open panel through these.
-    static void MainRunningText(const QString &text);
+    // The main window's recording state reaches an open panel through this.
     static void MainTimerChanged();
 
     void LoadTotals();

@@ -130,11 +130,10 @@ QString QmDatabase::settingsPath() const
     return m_iniPath.isEmpty() ? SettingsIniPath() : m_iniPath;
 }
 
-bool QmDatabase::failOpen(const QString &text, const QString &footer)
+void QmDatabase::failOpen(const QString &text, const QString &footer)
 {
     m_conn.close();
     TaskInfoBox(QString(), text, footer);
-    return false;
 }
 
 QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
@@ -174,13 +173,16 @@ QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
         return OpenResult::Failed;
     }
 
+    bool upgrading = false;
     try {
         const QSqlDatabase db = m_conn.database();
         if (!hasDataTables(db)) {
             failOpen(notADataFileText(path), QString());
             return OpenResult::Failed;
         }
+        upgrading = true;
         AutoUpgrader(db).run();
+        upgrading = false;
         if (m_minPeriod > 0 && isWritable())
             purgeShortPeriods();
         readCompanyRow(true);
@@ -193,7 +195,7 @@ QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
             text = QStringLiteral(" is in use. Cannot open it.");
         else if (code == sqliteCorrupt || code == sqliteNotADb)
             text = QStringLiteral(" is damaged. Nothing was opened.");
-        else if (code == sqliteReadOnly)
+        else if (code == sqliteReadOnly || (upgrading && m_conn.isReadOnly()))
             text = QStringLiteral(" is read-only and needs an upgrade. Cannot open it.");
         else
             text = QStringLiteral(" could not be opened.");

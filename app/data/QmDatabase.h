@@ -102,7 +102,7 @@ private:
     void readCompanyRow(bool withTaxes);
     void totalsOrThrow();
     void writeLastPath(const QString &path);
-    bool failOpen(const QString &text, const QString &footer);
+    void failOpen(const QString &text, const QString &footer);
 
     SqlConnection m_conn;
     RecentFiles m_recent;

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {

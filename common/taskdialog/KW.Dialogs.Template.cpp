@@ -92,7 +92,7 @@ TKWCustomDialogTemplate::TKWCustomDialogTemplate() : QDialog(nullptr)
 
     FVerification = new QCheckBox(FButtonPanel);
     FVerification->setObjectName(QStringLiteral("Verification"));
-    FVerification->resize(FVerification->sizeHint());
+    FVerification->resize(97, FVerification->sizeHint().height());   // the classic check box width
     FVerification->hide();
     connect(FVerification, &QCheckBox::clicked, this, [this] { VerificationClick(); });
 
@@ -399,7 +399,6 @@ void TKWCustomDialogTemplate::PlaceHorizontally()
 {
     const P::Columns cols = P::placeColumns(FClientWidth, !FMainIcon->isHidden(), FMainIcon->width(), FLeftMargin);
     FLeftMargin = cols.leftMargin;
-    FCalculatedWidth = cols.calculatedWidth;
     FMainIcon->move(cols.iconLeft, FMainIcon->y());
 
     auto column = [&](QWidget *w) { w->setGeometry(cols.textLeft, w->y(), cols.textWidth, std::max(w->height(), 1)); };

@@ -86,9 +86,6 @@ private:
     bool HasFlag(unsigned flag) const { return FConfig.dwFlags & flag; }
     bool UsesCommandLinks() const;
 
-    int FVericalControlPadding = 13;
-    int FHorzPadding = 10;
-    int FCalculatedWidth = 0;
     int FLeftMargin = 10;
     int FClientWidth = 0;
     TKWTaskHTMLLabel *FMainInstruction = nullptr;

@@ -2,6 +2,7 @@
 
 #include "KW.Dialogs.Ctrls.h"
 #include "KW.Dialogs.Template.h"
+#include "ExceptionReporter.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -560,9 +561,10 @@ qintptr TKWCustomTaskDialog::HandleNotification(TKWCustomDialogTemplate *dialog,
         default:
             break;
         }
-    } catch (const std::exception &e) {
-        // A handler's failure must not leave the dialog's own event processing.
-        qCritical("%s", e.what());
+    } catch (...) {
+        // A handler's failure must not leave the dialog's callback: it goes to the bug report and the
+        // dialog carries on.
+        ExceptionReporter::reportCurrentException();
     }
     return 0;
 }

@@ -337,9 +337,11 @@ void DrawEtchedLine(QPainter &painter, KWRect Rect, TColor C1, int Thickness, TC
 
 void DrawTransparentBitmap(QPainter &painter, const QImage &image, const KWRect &source, QPoint at)
 {
-    if (image.isNull() || source.IsEmpty())
+    // Only the part of the source that the bitmap really has is copied.
+    const QRect src = source.ToQRect().intersected(image.rect());
+    if (image.isNull() || src.isEmpty())
         return;
-    QImage part = image.copy(source.ToQRect()).convertToFormat(QImage::Format_ARGB32);
+    QImage part = image.copy(src).convertToFormat(QImage::Format_ARGB32);
     const QRgb key = image.pixel(0, image.height() - 1) | 0xFF000000u;
     for (int y = 0; y < part.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(part.scanLine(y));
@@ -347,7 +349,7 @@ void DrawTransparentBitmap(QPainter &painter, const QImage &image, const KWRect 
             if ((line[x] | 0xFF000000u) == key)
                 line[x] = 0;
     }
-    painter.drawImage(at, part);
+    painter.drawImage(at + (src.topLeft() - QPoint(source.Left, source.Top)), part);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <QAtomicInt>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QUrl>
 
@@ -50,7 +51,7 @@ bool SqlConnection::open(const QString &path, bool readOnly)
     m_lastError = QSqlError();
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     // mode=rw / mode=ro in the URI keep SQLite from creating a missing file.
-    QUrl url = QUrl::fromLocalFile(path);
+    QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
     url.setQuery(readOnly ? QStringLiteral("mode=ro") : QStringLiteral("mode=rw"));
     db.setDatabaseName(url.toString(QUrl::FullyEncoded));
     QString options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs);
@@ -61,7 +62,8 @@ bool SqlConnection::open(const QString &path, bool readOnly)
         m_lastError = db.lastError();
         return false;
     }
-    bool ok = registerSqlFunctions(db);
+    const bool registered = registerSqlFunctions(db);
+    bool ok = registered;
     {
         QSqlQuery q(db);
         // The first read makes SQLite check the header and schema: not a database, damaged and
@@ -69,7 +71,10 @@ bool SqlConnection::open(const QString &path, bool readOnly)
         ok = ok && q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         if (ok && !readOnly)
             ok = q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-        if (!ok)
+        if (!registered)
+            m_lastError = QSqlError(QString(), QStringLiteral("The SQL functions could not be registered."),
+                                    QSqlError::ConnectionError);
+        else if (!ok)
             m_lastError = q.lastError();
     }
     if (!ok) {

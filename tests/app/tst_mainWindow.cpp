@@ -1,6 +1,9 @@
 #include <QAction>
 #include <QBrush>
 #include <QCheckBox>
+#include <QDialog>
+#include <QFileInfo>
+#include <QScreen>
 #include <QDateTimeEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -44,6 +47,11 @@ private slots:
     void dateFilterHidesRunningAndOutside();
     void closeOnlyHidesExitStopsRecording();
     void settingsWrittenAtDestruction();
+    void forwardedTextOpensFileAndShowsPanel_data();
+    void forwardedTextOpensFileAndShowsPanel();
+    void deferredStart_data();
+    void deferredStart();
+    void tickWaitsForModalDialog();
 
 private:
     // A data file with two projects; Alpha has tasks Build (code 11) and Test (12), Beta has Ship (21).
@@ -520,6 +528,118 @@ void tst_mainWindow::settingsWrittenAtDestruction()
     QCOMPARE(ini.readString("Colors", "NormalItemsForegroundColor"), QString("255"));
     QVERIFY(ini.valueExists("General", "VerticalSpliter"));
     QVERIFY(ini.valueExists("Projects", "Col1"));
+}
+
+void tst_mainWindow::forwardedTextOpensFileAndShowsPanel_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("tray");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<bool>("panel");
+    QTest::newRow("path") << "FILE" << true << true << true;
+    QTest::newRow("path up to a zero") << QString("FILE") + QChar(0) + "junk" << true << true << true;
+    QTest::newRow("one character") << "x" << true << false << true;
+    QTest::newRow("empty, tray off") << "" << false << false << false;
+    QTest::newRow("missing file") << "/nowhere/x.qmz" << true << false << true;
+}
+
+void tst_mainWindow::forwardedTextOpensFileAndShowsPanel()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, tray);
+    QFETCH(bool, opens);
+    QFETCH(bool, panel);
+    const QString file = makeFile("forward.qmz");
+    text.replace("FILE", file);
+    {
+        IniFile ini(SettingsIniPath());
+        ini.writeBool("General", "Tray", tray);
+        QVERIFY(ini.save());
+    }
+    QList<QPoint> shown;
+    TQMMain::setTimePanelShower([&shown](const QPoint &at, qint64) { shown << at; });
+    TQMMain *w = window();
+    w->hide();
+    w->WMCOPY(text);
+    TQMMain::setTimePanelShower({});
+    QCOMPARE(w->conn().isConnected(), opens);
+    QCOMPARE(shown.size(), panel ? 1 : 0);
+    if (panel) {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(shown.first(), QPoint(screen.width() - 20, screen.height() - 20));
+    }
+    QVERIFY(!w->isVisible());   // the window itself is not shown by the message
+}
+
+void tst_mainWindow::deferredStart_data()
+{
+    QTest::addColumn<bool>("minimised");
+    QTest::addColumn<bool>("commandLine");
+    QTest::addColumn<bool>("lastPath");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("normal, last file") << false << false << true << "last.qmz";
+    QTest::newRow("normal, command line") << false << true << true << "named.qmz";
+    QTest::newRow("normal, nothing") << false << false << false << "";
+    QTest::newRow("minimised, last file") << true << false << true << "last.qmz";
+    QTest::newRow("minimised, command line") << true << true << true << "named.qmz";
+    QTest::newRow("minimised, nothing") << true << false << false << "";
+}
+
+void tst_mainWindow::deferredStart()
+{
+    QFETCH(bool, minimised);
+    QFETCH(bool, commandLine);
+    QFETCH(bool, lastPath);
+    QFETCH(QString, opened);
+    const QString last = makeFile("last.qmz");
+    const QString named = makeFile("named.qmz");
+    {
+        IniFile ini(SettingsIniPath());
+        ini.writeBool("General", "MinimizeOnStartup", minimised);
+        if (lastPath)
+            ini.writeString("Database", "LastPath", last);
+        QVERIFY(ini.save());
+    }
+    // "Show on startup" off: the normal start opens without the welcome dialog.
+    TWelcomeModel welcome;
+    welcome.setCbshowonstartup(false);
+    QVERIFY(welcome.savetofile());
+    m_window = new TQMMain;
+    m_window->setCommandLinePath(commandLine ? "  " + named + " " : QString());
+    QSignalSpy started(m_window, &TQMMain::deferredStartDone);
+    m_window->show();
+    QVERIFY(started.wait(2000));
+    QCOMPARE(QFileInfo(m_window->conn().connection().path()).fileName(),
+             m_window->conn().isConnected() ? opened : QString());
+    QCOMPARE(m_window->conn().isConnected(), !opened.isEmpty());
+    QCOMPARE(m_window->isMinimized(), minimised);
+    // The message runs once: a later show does not repeat it.
+    m_window->hide();
+    m_window->show();
+    QVERIFY(!started.wait(300));
+}
+
+void tst_mainWindow::tickWaitsForModalDialog()
+{
+    TQMMain *w = window();
+    w->OpenDatabase(makeFile("modal.qmz"));
+    selectProject("Beta");
+    child<QAction>("btnCStart")->trigger();
+    m_clock->advanceSecs(3);
+    QMetaObject::invokeMethod(w, "tmPeriodTimer");
+    const QString before = child<QLabel>("lbl2")->text();
+    QVERIFY(before.endsWith(" - 00:00:03 "));
+    QDialog dialog(w);
+    dialog.setModal(true);
+    dialog.show();
+    QTRY_VERIFY(QApplication::activeModalWidget());
+    m_clock->advanceSecs(3);
+    QMetaObject::invokeMethod(w, "tmPeriodTimer");
+    QCOMPARE(child<QLabel>("lbl2")->text(), before);
+    dialog.close();
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QMetaObject::invokeMethod(w, "tmPeriodTimer");
+    QVERIFY(child<QLabel>("lbl2")->text().endsWith(" - 00:00:06 "));
 }
 
 QTEST_MAIN(tst_mainWindow)

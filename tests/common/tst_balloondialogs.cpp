@@ -259,6 +259,9 @@ void TestBalloonDialogs::tipsBrowse()
     b.ShowTipsDlg();
     QVERIFY(waitShown(&b));
     TkvButton *next = b.tipsButton(tbNext), *back = b.tipsButton(tbBack);
+    // The program's icon sits beside the first line, which is padded to start after it.
+    QVERIFY(!b.iconLabel()->isHidden());
+    QVERIFY(b.msgLabel()->text().startsWith(QLatin1Char(' ')));
     QVERIFY(b.msgLabel()->text().endsWith(QStringLiteral("First tip")));
     QVERIFY(!back->isEnabled());
     QVERIFY(next->isEnabled());

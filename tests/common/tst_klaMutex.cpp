@@ -1,4 +1,5 @@
 #include "klaMutex.h"
+#include "InstanceChannel.h"
 #include "TempHome.h"
 #include <QApplication>
 #include <QDialog>
@@ -76,6 +77,8 @@ void TestKlaMutex::minimisedWindowIsOnlyRestored()
     runBeside([] { ActivateRunningInstance("TQMMain", {"qmz", "/tmp/x.qmz"}); });
     QVERIFY(got.isEmpty());
     QVERIFY(!main.isMinimized());
+    runBeside([] { sendInstanceMessage("TQMMain", InstanceProtocol::AllParameters, "/tmp/x.qmz"); });
+    QCOMPARE(got, QStringList{"/tmp/x.qmz"});   // the joined parameters still arrive
 }
 
 void TestKlaMutex::openDialogSwallowsTheFirstMessage()
@@ -88,10 +91,12 @@ void TestKlaMutex::openDialogSwallowsTheFirstMessage()
     QDialog dlg(&main);
     QTimer::singleShot(0, this, [&] {
         runBeside([] { ActivateRunningInstance("TQMMain", {"qmz", "/tmp/x.qmz"}); });
+        QVERIFY(got.isEmpty());
+        runBeside([] { sendInstanceMessage("TQMMain", InstanceProtocol::AllParameters, "/tmp/x.qmz"); });
         dlg.reject();
     });
     dlg.exec();
-    QVERIFY(got.isEmpty());
+    QCOMPARE(got, QStringList{"/tmp/x.qmz"});   // the main window still gets the joined text
 }
 
 void TestKlaMutex::exitRequest()

@@ -177,9 +177,10 @@ void tst_FormatDateTime::languageListStartsWithTheUsersOwn()
     QVERIFY(languages.size() > 1);
     QCOMPARE(languages.first(), QLocale::system());
     QSet<int> seen;
-    for (const QLocale &l : languages.mid(1))
-        QVERIFY2(!seen.contains(int(l.language())) && (seen.insert(int(l.language())), true),
-                 qPrintable(LanguageName(l)));
+    for (const QLocale &l : languages.mid(1)) {
+        QVERIFY2(!seen.contains(int(l.language())), qPrintable(LanguageName(l)));
+        seen.insert(int(l.language()));
+    }
 }
 
 QTEST_MAIN(tst_FormatDateTime)

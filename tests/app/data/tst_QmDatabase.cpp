@@ -54,6 +54,7 @@ private slots:
     void lockedFileSaysInUse();
     void openWritesLastPathAndListsTheFileOnce();
     void readOnlyByPermissionBits();
+    void openUpgradesOldFiles();
     void purgeBoundaries_data();
     void purgeBoundaries();
     void totalsWithReversedAndRunningPeriods();
@@ -217,6 +218,31 @@ void tst_QmDatabase::readOnlyByPermissionBits()
     m_db->closeDatabase(1, 1);
     QCOMPARE(fixture::bytes(file), before);   // no purge, no totals, no selection stored
     QCOMPARE(m_boxes->count(), 0);
+}
+
+void tst_QmDatabase::openUpgradesOldFiles()
+{
+    // A file from before the version table: upgraded on opening, told once.
+    const QString old = smallFile(path(QStringLiteral("old.qmz")), {"DROP TABLE dbVer", "DROP TABLE dbQmCategory", "DELETE FROM dbQmPriorities"});
+    QCOMPARE(m_db->openDatabase(old), QmDatabase::OpenResult::Opened);
+    QCOMPARE(m_boxes->count(), 1);
+    QCOMPARE(m_boxes->last().title, QStringLiteral("Database upgraded to latest verison"));
+    QCOMPARE(sqlValue(m_db->database(), "SELECT iVersion FROM dbVer").toInt(), 7);
+    QCOMPARE(sqlValue(m_db->database(), "SELECT count(*) FROM dbQmPriorities").toInt(), 5);
+    m_db->closeConnection();
+
+    // The same file read-only cannot get its version table: a clear message, nothing open.
+    const QString ro = smallFile(path(QStringLiteral("old-ro.qmz")), {"DROP TABLE dbVer"});
+    QVERIFY(QFile::setPermissions(ro, QFile::ReadOwner));
+    const QByteArray before = fixture::bytes(ro);
+    QSignalSpy connected(m_db, &QmDatabase::connected);
+    QCOMPARE(m_db->openDatabase(ro), QmDatabase::OpenResult::Failed);
+    QVERIFY(!m_db->isConnected());
+    QCOMPARE(connected.count(), 0);
+    QCOMPARE(m_boxes->count(), 2);
+    QVERIFY2(m_boxes->last().text.contains(QStringLiteral("is read-only and needs an upgrade")),
+             qPrintable(m_boxes->last().text));
+    QCOMPARE(fixture::bytes(ro), before);
 }
 
 void tst_QmDatabase::purgeBoundaries_data()

@@ -1,5 +1,6 @@
 #include "KW.Dialogs.Ctrls.h"
 #include "KW.Dialogs.h"
+#include "ExceptionReporter.h"
 
 #include "TaskDlgTestDriver.h"
 
@@ -58,6 +59,8 @@ private slots:
     void liveTextWhileRunning();
     void radioAndVerificationResults();
     void emulationFailureRaisesItsCause();
+    void handlerFailureStaysInTheCallback();
+    void handlerMayCloseBeforeTheDialogShows();
 };
 
 void TaskDlgComponentTest::defaults()
@@ -476,6 +479,29 @@ void TaskDlgComponentTest::emulationFailureRaisesItsCause()
         QCOMPARE(e.message(), QStringLiteral("No room for the dialog"));
     }
     QVERIFY(!d.Handle());
+}
+
+void TaskDlgComponentTest::handlerFailureStaysInTheCallback()
+{
+    QTemporaryDir dir;
+    const QString report = dir.filePath("bugreport.txt");
+    ExceptionReporter::setBugReportFile(report);
+    TKWTaskDialog d;
+    d.setButtons({tcbOk});
+    d.OnDialogCreated = [](TKWCustomTaskDialog *) { throw std::runtime_error("handler broke"); };
+    onTaskDialog([](TKWCustomDialogTemplate *form) { form->findChild<QPushButton *>("btnOk")->click(); });
+    QCOMPARE(d.Execute(nullptr), IDOK);
+    QFile file(report);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(file.readAll()).contains("handler broke"));
+}
+
+void TaskDlgComponentTest::handlerMayCloseBeforeTheDialogShows()
+{
+    TKWTaskDialog d;
+    d.setButtons({tcbYes, tcbNo});
+    d.OnDialogCreated = [](TKWCustomTaskDialog *sender) { sender->SendDialogMessage(TDM_CLICK_BUTTON, IDNO, 0); };
+    QCOMPARE(d.Execute(nullptr), IDNO);
 }
 
 QTEST_MAIN(TaskDlgComponentTest)

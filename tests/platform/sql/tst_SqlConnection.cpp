@@ -142,6 +142,14 @@ void tst_SqlConnection::pathWithUrlCharacters()
     conn.close();
     QVERIFY(conn.open(path, true));
     QCOMPARE(sqlValue(conn.database(), QStringLiteral("SELECT x FROM t")).toInt(), 42);
+    conn.close();
+    // A relative name is taken from the current folder.
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(m_dir.path());
+    const bool relativeOpened = conn.open(QStringLiteral("a #1 ?x=%20 & b.qmz"), true);
+    QDir::setCurrent(before);
+    QVERIFY(relativeOpened);
+    QCOMPARE(sqlValue(conn.database(), QStringLiteral("SELECT x FROM t")).toInt(), 42);
 }
 
 void tst_SqlConnection::functions_data()

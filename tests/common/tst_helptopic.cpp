@@ -1,0 +1,124 @@
+// Help topics: every topic the program names has its page, the viewer shows it, and a missing page
+// or folder gives the "not available" message naming file and topic.
+#include "ScriptedMessageBox.h"
+#include "klaHelpTopic.h"
+#include "klaHelpViewer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+
+class TestHelpTopic : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void everyTopicHasItsPage_data();
+    void everyTopicHasItsPage();
+    void linksBetweenPagesResolve();
+    void oneViewerForAllTopics();
+    void missingHelp_data();
+    void missingHelp();
+};
+
+void TestHelpTopic::cleanup()
+{
+    SetHelpFolder(QStringLiteral(":/help"));
+    if (TklbHelpViewer *viewer = TklbHelpViewer::Instance())
+        viewer->close();
+}
+
+void TestHelpTopic::everyTopicHasItsPage_data()
+{
+    QTest::addColumn<QString>("topic");
+    for (const char *topic : {"QuickStart", "main-window", "help_tab", "company", "customers", "Category", "export",
+                              "invoice", "reports", "options", "backup", "restore", "database-finder"})
+        QTest::newRow(topic) << QString::fromLatin1(topic);
+}
+
+void TestHelpTopic::everyTopicHasItsPage()
+{
+    QFETCH(QString, topic);
+    ScriptedMessageBoxPresenter boxes;
+    ShowHelpTopic(topic);
+    QCOMPARE(boxes.count(), 0);
+    TklbHelpViewer *viewer = TklbHelpViewer::Instance();
+    QVERIFY(viewer->isVisible());
+    QCOMPARE(viewer->CurrentPage(), QStringLiteral(":/help/%1.html").arg(topic));
+    // A real page: a title and a few paragraphs of text.
+    QVERIFY(!viewer->browser()->documentTitle().isEmpty());
+    QVERIFY2(viewer->browser()->toPlainText().size() > 300, qPrintable(topic));
+}
+
+void TestHelpTopic::linksBetweenPagesResolve()
+{
+    const QRegularExpression href(QStringLiteral("href=\"([^\"]+)\""));
+    QDirIterator it(QStringLiteral(":/help"));
+    int pages = 0;
+    while (it.hasNext()) {
+        const QString page = it.next();
+        QFile file(page);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(file.readAll());
+        for (const QRegularExpressionMatch &m : href.globalMatch(html))
+            QVERIFY2(QFile::exists(QStringLiteral(":/help/") + m.captured(1)), qPrintable(page + " -> " + m.captured(1)));
+        ++pages;
+    }
+    QVERIFY(pages >= 13);
+}
+
+void TestHelpTopic::oneViewerForAllTopics()
+{
+    ShowHelpTopic(QStringLiteral("backup"));
+    TklbHelpViewer *viewer = TklbHelpViewer::Instance();
+    ShowHelpTopic(QStringLiteral("restore"));
+    QCOMPARE(TklbHelpViewer::Instance(), viewer);
+    QCOMPARE(viewer->CurrentPage(), QStringLiteral(":/help/restore.html"));
+    // A link from one topic to another opens in the same viewer (as a click resolves it), and Back returns.
+    viewer->browser()->setSource(viewer->browser()->source().resolved(QUrl(QStringLiteral("backup.html"))));
+    QCOMPARE(viewer->CurrentPage(), QStringLiteral(":/help/backup.html"));
+    viewer->browser()->backward();
+    QCOMPARE(viewer->CurrentPage(), QStringLiteral(":/help/restore.html"));
+}
+
+void TestHelpTopic::missingHelp_data()
+{
+    QTest::addColumn<bool>("folderExists");
+    QTest::addColumn<QString>("topic");
+    QTest::newRow("no help folder") << false << QStringLiteral("company");
+    QTest::newRow("no page for the topic") << true << QStringLiteral("no-such-topic");
+    QTest::newRow("topic with markup characters") << true << QStringLiteral("a<b>&c");
+}
+
+void TestHelpTopic::missingHelp()
+{
+    QFETCH(bool, folderExists);
+    QFETCH(QString, topic);
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString folder = temp.filePath(QStringLiteral("help"));
+    if (folderExists)
+        QVERIFY(QDir().mkpath(folder));
+    SetHelpFolder(folder);
+    if (TklbHelpViewer::Instance())
+        TklbHelpViewer::Instance()->close();
+    QTest::qWait(0);
+
+    ScriptedMessageBoxPresenter boxes;
+    ShowHelpTopic(topic);
+    QCOMPARE(boxes.count(), 1);
+    const MessageBoxRequest &box = boxes.last();
+    QCOMPARE(box.kind, MessageBoxRequest::Info);
+    QCOMPARE(box.title, QStringLiteral("The Help File is not available."));
+    // The topic line follows an empty line; outside text is escaped for the box's markup.
+    QCOMPARE(box.text, QStringLiteral("Help File: \"%1.html\" \r\n\r\nTopic ID: \"%1\"").arg(topic.toHtmlEscaped()));
+    QVERIFY(!TklbHelpViewer::Instance()->isVisible());
+}
+
+QTEST_MAIN(TestHelpTopic)
+#include "tst_helptopic.moc"
