@@ -665,5 +665,12 @@ void ShowTimePanel(int X, int Y, qint64 iTask)
 
 void FreeTimePanel()
 {
-    delete qmsPopup.data();
+    if (!qmsPopup)
+        return;
+    // Later, not at once: the close may come from one of the panel's own buttons (Shutdown).
+    TqmsPopup *panel = qmsPopup;
+    qmsPopup.clear();
+    panel->bWaitClose = true;
+    panel->hide();
+    panel->deleteLater();
 }

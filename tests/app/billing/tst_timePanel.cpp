@@ -23,6 +23,7 @@
 #include "qmbCore.h"
 #include "qmbMain.h"
 #include "qmbTimePanel.h"
+#include "qmbWelcomeModel.h"
 
 // The tray time panel on the real main window and a small data file, on a fake clock.
 class tst_timePanel : public QObject
@@ -43,6 +44,7 @@ private slots:
     void closingStoresNoteOnTheRunningPeriod();
     void projectWithoutTasksAndHiddenOnes();
     void autoCloseOnTick();
+    void keysMainWindowAndFree();
     void screenshot();
 
 private:
@@ -428,6 +430,35 @@ void tst_timePanel::autoCloseOnTick()
     QVERIFY(!child<QPushButton>("btnStart")->isEnabled());
     qmsPopup->Tick(QPoint(-500, -500));
     QVERIFY(qmsPopup);
+}
+
+void tst_timePanel::keysMainWindowAndFree()
+{
+    QVERIFY(showPanel());
+    QTRY_VERIFY(qmsPopup->isActiveWindow());
+    QTest::keyClick(child<QPlainTextEdit>("memPeriod"), Qt::Key_Escape);
+    QTRY_VERIFY(!qmsPopup);
+
+    QVERIFY(showPanel());
+    QTRY_VERIFY(qmsPopup->isActiveWindow());
+    QTest::keyClick(child<QPlainTextEdit>("memPeriod"), Qt::Key_W, Qt::ControlModifier);
+    QTRY_VERIFY(!qmsPopup);
+
+    // The main window comes back; the panel loses the focus to it and closes.
+    TWelcomeModel welcome;
+    welcome.setCbshowonstartup(false);
+    QVERIFY(welcome.savetofile());
+    QVERIFY(showPanel());
+    QTRY_VERIFY(qmsPopup->isActiveWindow());
+    QVERIFY(!m_main->isVisible());
+    child<QPushButton>("btnShowWinA")->click();
+    QVERIFY(m_main->isVisible());
+    QTRY_VERIFY(!qmsPopup);
+
+    // The main window's close check frees an open panel at once.
+    QVERIFY(showPanel());
+    FreeTimePanel();
+    QVERIFY(!qmsPopup);
 }
 
 void tst_timePanel::screenshot()

@@ -2,6 +2,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QUrl>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,6 +40,7 @@ private slots:
     void browseKeepsTheListAcrossStarts();
     void keys_data();
     void keys();
+    void dropHintAndBrowseKey();
     void screenshot();
 
 private:
@@ -320,6 +325,49 @@ void tst_welcomeDialog::keys()
     QVERIFY(!stillOpen);
     QCOMPARE(got, result);
     QCOMPARE(m_boxes->count(), 0);
+}
+
+void tst_welcomeDialog::dropHintAndBrowseKey()
+{
+    const QString file = makeFile("dropped.qmz");
+    QString sOpen;
+    bool bNew = false;
+    QString text, hint;
+    bool rbNewKept = false, browsed = false;
+    run(
+        [&](TqmsFileFirst *form) {
+            auto *box = child<RecentEntriesEdit>(form, "edtDBPath");
+            child<QRadioButton>(form, "rbNew")->click();
+            QMimeData mime;
+            mime.setUrls({QUrl::fromLocalFile(file), QUrl::fromLocalFile(m_dir->filePath("second.qmz"))});
+            QDragEnterEvent enterDrag(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(form, &enterDrag);
+            QVERIFY(enterDrag.isAccepted());
+            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(form, &drop);
+            text = box->text();
+            rbNewKept = child<QRadioButton>(form, "rbNew")->isChecked();
+            QEvent enter(QEvent::Enter);
+            QApplication::sendEvent(box, &enter);
+            hint = box->toolTip();
+            // Ctrl+O opens the browse dialog; closing it changes nothing.
+            QTimer poll;
+            connect(&poll, &QTimer::timeout, this, [&] {
+                if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                    browsed = dialog->objectName() == "dlgOpenFile";
+                    dialog->reject();
+                }
+            });
+            poll.start(20);
+            QTest::keyClick(box->comboBox()->lineEdit(), Qt::Key_O, Qt::ControlModifier);
+            poll.stop();
+            child<QPushButton>(form, "btnCancel")->click();
+        },
+        sOpen, bNew);
+    QCOMPARE(text, file);
+    QVERIFY(rbNewKept);
+    QCOMPARE(hint, "Ctrl+O to Open\r" + file);
+    QVERIFY(browsed);
 }
 
 void tst_welcomeDialog::screenshot()
