@@ -56,8 +56,9 @@ int main(int argc, char *argv[])
     QObject::connect(&termination, &TerminationSignals::terminationRequested, mainWindow.get(),
                      &TQMMain::WMCLOSE);
 
+    // The deferred start (and with it the welcome dialog) runs inside the message loop, so an exit
+    // request that comes while the dialog is open ends the program.
     mainWindow->show();
-    QCoreApplication::processEvents();
     const int rc = app.exec();
 
     // Shutdown: the window's destruction writes its settings, then the mutex goes.

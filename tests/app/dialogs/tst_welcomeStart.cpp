@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -25,6 +26,7 @@ private slots:
     void results();
     void forcedDemoReplacesChangesAndIsWritable();
     void realDialogSwitchedOffOpensLastFile();
+    void exitRequestWhileTheDialogShows();
 
 private:
     QStringList m_opened;
@@ -245,6 +247,29 @@ void tst_welcomeStart::realDialogSwitchedOffOpensLastFile()
     m_opened.clear();
     QCOMPARE(WelcomeStart(named, host()), 2);
     QCOMPARE(m_opened, QStringList{named});
+}
+
+void tst_welcomeStart::exitRequestWhileTheDialogShows()
+{
+    // The program itself, on a fresh home: the welcome dialog waits for an answer when the exit
+    // request (here SIGTERM) comes; the program ends in order and keeps the dialog's choices.
+    const QString program = QStringLiteral(QM_TEMPLATE_DIR "/qmz");
+    if (!QFileInfo(program).isExecutable())
+        QSKIP("the program is not built");
+    QProcess qmz;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    qmz.setProcessEnvironment(env);
+    qmz.start(program, {});
+    QVERIFY(qmz.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(TWelcomeModel::FileName()) || QFileInfo::exists(m_home->runtimeDir() + "/TQMMain"), 15000);
+    QTest::qWait(500);
+    QVERIFY(!QFileInfo::exists(TWelcomeModel::FileName()));   // the dialog is still open
+    qmz.terminate();
+    QVERIFY(qmz.waitForFinished(15000));
+    QCOMPARE(qmz.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(qmz.exitCode(), 0);
+    QVERIFY(QFileInfo::exists(TWelcomeModel::FileName()));
 }
 
 QTEST_MAIN(tst_welcomeStart)
