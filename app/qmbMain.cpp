@@ -1613,6 +1613,7 @@ void TQMMain::tmPeriodTimer()
     if (bSound) {
         if (!m_tick) {
             m_tick = new QSoundEffect(this);
+            m_tick->setObjectName(QStringLiteral("TickSound"));
             m_tick->setSource(QUrl(QStringLiteral("qrc:/tick.wav")));
         }
         m_tick->play();

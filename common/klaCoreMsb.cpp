@@ -189,6 +189,8 @@ TAssistantBalloon::TAssistantBalloon(QWidget *parent) : QWidget(parent, Qt::Tool
     m_animateTimer.setInterval(0);
     connect(&m_animateTimer, &QTimer::timeout, this, &TAssistantBalloon::animateTick);
     m_hideTimer.setSingleShot(true);
+    // A coarse timer may fire up to 5% early; the balloon stays its full time.
+    m_hideTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_hideTimer, &QTimer::timeout, this, &TAssistantBalloon::hideTick);
 
     optionsChanged(osOptions);

@@ -183,6 +183,8 @@ QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
         upgrading = true;
         AutoUpgrader(db).run();
         upgrading = false;
+        if (isWritable())
+            ensureSpeedIndexes();
         if (m_minPeriod > 0 && isWritable())
             purgeShortPeriods();
         readCompanyRow(true);
@@ -227,6 +229,29 @@ QmDatabase::OpenResult QmDatabase::openNewDatabase(const QString &path)
         }
     }
     return result;
+}
+
+void QmDatabase::ensureSpeedIndexes()
+{
+    // The templates carry these; a file from an older version gets them on its first writable
+    // open, so lists, totals and Start/Stop stay fast on large files.
+    static const char *statements[] = {
+        "CREATE INDEX IF NOT EXISTS ixTasksProject ON dbQmTasks (iLinkToProjectCode)",
+        "CREATE INDEX IF NOT EXISTS ixPeriodsTask ON dbQmPeriods "
+        "(iLinkToTaskCode, iLinkToProjectCode, dtEndTime, dtBeginTime)",
+        "CREATE INDEX IF NOT EXISTS ixPeriodsProject ON dbQmPeriods (iLinkToProjectCode)",
+        "CREATE INDEX IF NOT EXISTS ixPeriodsOpen ON dbQmPeriods (iCode) WHERE dtEndTime IS NULL",
+    };
+    const QSqlDatabase db = m_conn.database();
+    for (const char *statement : statements) {
+        try {
+            SqlSavepoint savepoint(db, QStringLiteral("qm_index"));
+            sqlExec(db, QString::fromLatin1(statement));
+            savepoint.release();
+        } catch (const SqlError &) {
+            // Only speed is lost; a file whose columns are not all there yet still opens.
+        }
+    }
 }
 
 void QmDatabase::purgeShortPeriods()

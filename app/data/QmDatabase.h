@@ -99,6 +99,7 @@ signals:
 
 private:
     void purgeShortPeriods();
+    void ensureSpeedIndexes();
     void readCompanyRow(bool withTaxes);
     void totalsOrThrow();
     void writeLastPath(const QString &path);

@@ -39,7 +39,9 @@ void tst_mainSystemReport::okWritesDeveloperReportAndRestoresReporter()
     boxes.queueAnswer(mrOk);
     QVERIFY(SystemReport());
     const QString file = TShell32::DesktopUser() + "bugreport.txt";
-    QVERIFY(QFile::exists(file));
+    QFile report(file);
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    QVERIFY(report.readAll().contains("Developer Report for Quillmark "));
     QVERIFY(boxes.last().text.contains("bugreport.txt"));
     QCOMPARE(ExceptionReporter::bugReportFile(), home.home() + "/ordinary.txt");
     QCOMPARE(ExceptionReporter::mailSubject(), QString("Bug Report for Quillmark"));

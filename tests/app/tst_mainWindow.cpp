@@ -7,12 +7,14 @@
 #include <QDateTimeEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSoundEffect>
 #include <QSqlError>
 #include <QFile>
 #include <QLabel>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +26,9 @@
 #include "ScriptedMessageBox.h"
 #include "TempHome.h"
 #include "qmbBalloonRoute.h"
+#include "RegistryStore.h"
+#include "Ribbon.h"
+#include "klaVer.h"
 #include "qmbCore.h"
 #include "qmbMain.h"
 #include "qmbWelcomeModel.h"
@@ -52,6 +57,10 @@ private slots:
     void deferredStart_data();
     void deferredStart();
     void tickWaitsForModalDialog();
+    void ribbonAndCaption_data();
+    void hotKeyTickSoundAndProgress();
+    void recentPaneOpensItsFile();
+    void ribbonAndCaption();
 
 private:
     // A data file with two projects; Alpha has tasks Build (code 11) and Test (12), Beta has Ship (21).
@@ -640,6 +649,96 @@ void tst_mainWindow::tickWaitsForModalDialog()
     QTRY_VERIFY(!QApplication::activeModalWidget());
     QMetaObject::invokeMethod(w, "tmPeriodTimer");
     QVERIFY(child<QLabel>("lbl2")->text().endsWith(" - 00:00:06 "));
+}
+
+void tst_mainWindow::ribbonAndCaption_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("no value") << QString() << "Quillmark " + oqVerInfo().GetVersionDigitsA(false);
+    QTest::newRow("1") << "1" << QString("Quillmark");
+    QTest::newRow("other") << "2" << "Quillmark " + oqVerInfo().GetVersionDigitsA(false);
+}
+
+void tst_mainWindow::ribbonAndCaption()
+{
+    QFETCH(QString, screen);
+    QFETCH(QString, caption);
+    if (!screen.isNull())
+        RegistryStore().writeString("HKCU\\Software\\Brix\\", "Screen", screen);
+    TQMMain *w = window();
+    QCOMPARE(w->windowTitle(), caption);
+    QVERIFY(RegistryStore().keyExists("HKCU\\Software\\Brix\\"));
+    w->OpenDatabase(makeFile("caption.qmz"));
+    QCOMPARE(w->windowTitle(), "caption.qmz - " + caption);
+
+    auto *ribbon = child<Ribbon>("ribbon");
+    QCOMPARE(ribbon->count(), 3);
+    QCOMPARE(ribbon->currentIndex(), 0);
+    QCOMPARE(ribbon->tab(1)->objectName(), QString("rbDatabase"));
+    // Category and Priority have commands but never a button.
+    QVERIFY(!w->findChild<QToolButton *>("btnRCategory"));
+    QVERIFY(!w->findChild<QToolButton *>("btnRPriority"));
+    for (const char *name : {"btnCStart", "btnCStop", "btnPAdd", "btnDBackup", "btnFinder", "btnAbout"})
+        QVERIFY2(w->findChild<QToolButton *>(name), name);
+    QCOMPARE(child<QAction>("btnCStart")->statusTip(), QString("Start Recording Time (F3)"));
+}
+
+void tst_mainWindow::hotKeyTickSoundAndProgress()
+{
+    {
+        IniFile ini(SettingsIniPath());
+        ini.writeInteger("General", "Hotkey", 0x4000 | 0x8000 | 0x51);
+        ini.writeBool("General", "Sound", true);
+        QVERIFY(ini.save());
+    }
+    const QString file = makeFile("keys.qmz");
+    TQMMain *w = window();
+    // The hot key brings a window back from the tray; another id does nothing.
+    w->hide();
+    w->WMHotKey(7);
+    QVERIFY(!w->isVisible());
+    w->WMHotKey(1);
+    QVERIFY(w->isVisible());
+
+    w->OpenDatabase(file);
+    selectProject("Beta");
+    QVERIFY(!w->findChild<QSoundEffect *>("TickSound"));
+    child<QAction>("btnCStart")->trigger();
+    QMetaObject::invokeMethod(w, "tmPeriodTimer");
+    auto *tick = w->findChild<QSoundEffect *>("TickSound");
+    QVERIFY(tick);
+    QCOMPARE(tick->source(), QUrl("qrc:/tick.wav"));
+    child<QAction>("btnCStop")->trigger();
+
+    // The "%" of a task is stored when it is edited in the list.
+    auto *tasks = child<QTableView>("dgTask");
+    QVERIFY(tasks->model()->setData(tasks->model()->index(0, TNamedListModel::ColProgress), 40));
+    QCOMPARE(value(file, "select iProgress from dbQmTasks where iCode = 21").toInt(), 40);
+    QVERIFY(!tasks->model()->setData(tasks->model()->index(0, TNamedListModel::ColProgress), 140));
+    QCOMPARE(value(file, "select iProgress from dbQmTasks where iCode = 21").toInt(), 40);
+}
+
+void tst_mainWindow::recentPaneOpensItsFile()
+{
+    const QString a = makeFile("a.qmz");
+    const QString b = makeFile("b.qmz");
+    TQMMain *w = window();
+    w->OpenDatabase(a);
+    w->OpenDatabase(b);
+    w->OpenDatabase(a);   // already listed: no second item
+    RibbonRecentPane *pane = child<Ribbon>("ribbon")->applicationMenu()->recentPane();
+    QCOMPARE(pane->items(), (QStringList{a, b}));
+    child<QAction>("mnuFileClose")->trigger();
+    QVERIFY(!w->conn().isConnected());
+    pane->clickItem(1);
+    QVERIFY(w->conn().isConnected());
+    QCOMPARE(w->conn().connection().path(), b);
+    // A listed file that vanished is ignored.
+    child<QAction>("mnuFileClose")->trigger();
+    QFile::remove(a);
+    pane->clickItem(0);
+    QVERIFY(!w->conn().isConnected());
 }
 
 QTEST_MAIN(tst_mainWindow)

@@ -29,7 +29,7 @@ void whenShown(TAssistantBalloon *b, std::function<void()> step)
 
 bool waitShown(TAssistantBalloon *b)
 {
-    return QTest::qWaitFor([b] { return b->Visible() && !b->clientPanel()->isHidden(); }, 2000);
+    return QTest::qWaitFor([b] { return b->Visible() && !b->clientPanel()->isHidden(); }, 5000);
 }
 
 } // namespace

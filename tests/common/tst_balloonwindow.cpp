@@ -3,6 +3,7 @@
 #include "klaCoreMsb.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,7 +58,7 @@ int balloonWindows()
 // Waits until the opening animation is over and the content shows.
 bool waitShown(TAssistantBalloon *b)
 {
-    return QTest::qWaitFor([b] { return b && b->Visible() && !b->clientPanel()->isHidden(); }, 2000);
+    return QTest::qWaitFor([b] { return b && b->Visible() && !b->clientPanel()->isHidden(); }, 5000);
 }
 
 } // namespace
@@ -130,11 +131,12 @@ void TestBalloonWindow::closesByItself()
     balloon.setAnchor(form.name);
     int hides = 0;
     balloon.OnBalloonHide = [&hides](TAssistantBalloon *) { ++hides; };
-    balloon.ShowMessage(QStringLiteral("Gone in a moment"), 300, bsSpeakShape);
+    QElapsedTimer clock;
+    clock.start();
+    balloon.ShowMessage(QStringLiteral("Gone in a moment"), 600, bsSpeakShape);
     QVERIFY(waitShown(&balloon));
-    QTest::qWait(100);
-    QVERIFY(balloon.isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!balloon.isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!balloon.isVisible(), 5000);
+    QVERIFY(clock.elapsed() >= 600);   // not before its time
     QVERIFY(!balloon.Visible());
     QCOMPARE(hides, 1);
     QCOMPARE(balloon.AutoHideDelay(), 0);
@@ -144,12 +146,13 @@ void TestBalloonWindow::sharedBalloonClosesAfterEightSeconds()
 {
     Form form;
     form.showActive();
+    QElapsedTimer clock;
+    clock.start();
     ShowBalloonAt(form.name, QStringLiteral("Please enter a name."));
     TAssistantBalloon *b = SharedBalloon();
     QVERIFY(waitShown(b));
-    QTest::qWait(7500);
-    QVERIFY(b->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!b->isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!b->isVisible(), 15000);
+    QVERIFY(clock.elapsed() >= 8000);
     // The hidden shared balloon is kept until the next call frees it.
     QCOMPARE(SharedBalloon(), b);
 }

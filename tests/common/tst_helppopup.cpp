@@ -2,6 +2,7 @@
 #include "zyembedhelp.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -223,13 +224,14 @@ void TestHelpPopup::popupClosesAfterItsDelay()
 {
     QWidget form;
     TqvFormHelp help(&form);
-    help.DelayInterval = 200;
+    help.DelayInterval = 300;
+    QElapsedTimer clock;
+    clock.start();
     help.ShowHelp(QStringLiteral("Soon gone"));
     QPointer<THelpWindow> popup = THelpWindow::Current();
     QVERIFY(popup);
-    QTest::qWait(50);
-    QVERIFY(popup);
-    QTRY_VERIFY_WITH_TIMEOUT(!popup, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!popup, 5000);
+    QVERIFY(clock.elapsed() >= 300);
 }
 
 void TestHelpPopup::newerPopupReplacesOlder()

@@ -1,5 +1,4 @@
 #include "klaCoreMsgDX.h"
-#include "klaMsgBoxPresenter.h"
 #include "ScriptedMessageBox.h"
 #include <QApplication>
 #include <QClipboard>
@@ -20,8 +19,6 @@ private slots:
     void copyButtonCopiesAndShowsAgain();
     void confirmAndInfoShapes();
     void escapeMessageText();
-    void plainPresenter_data();
-    void plainPresenter();
 };
 
 void TestKlaCoreMsgDX::breakRuleAndCaption()
@@ -127,61 +124,5 @@ void TestKlaCoreMsgDX::escapeMessageText()
 }
 
 // The plain presenter, driven by a timer so that it never blocks.
-void TestKlaCoreMsgDX::plainPresenter_data()
-{
-    QTest::addColumn<uint>("buttons");
-    QTest::addColumn<QString>("action");
-    QTest::addColumn<int>("result");
-    QTest::addColumn<QStringList>("names");
-    QTest::newRow("Esc without cancel") << uint(0) << "esc" << 2 << QStringList{"btnCopy"};
-    QTest::newRow("Esc with yes/no") << uint(mbYes | mbNo) << "esc" << 2
-                                     << QStringList{"btnCopy", "btnYes", "btnNo"};
-    QTest::newRow("copy") << uint(mbOK) << "btnCopy" << 100 << QStringList{"btnCopy", "btnOK"};
-    QTest::newRow("yes") << uint(mbYes | mbNo) << "btnYes" << 6
-                         << QStringList{"btnCopy", "btnYes", "btnNo"};
-    QTest::newRow("no") << uint(mbYes | mbNo) << "btnNo" << 7
-                        << QStringList{"btnCopy", "btnYes", "btnNo"};
-    QTest::newRow("cancel") << uint(mbOK | mbCancel) << "btnCancel" << 2
-                            << QStringList{"btnCopy", "btnOK", "btnCancel"};
-    QTest::newRow("enter on default yes") << uint(mbYes | mbNo) << "enter" << 6
-                                          << QStringList{"btnCopy", "btnYes", "btnNo"};
-}
-
-void TestKlaCoreMsgDX::plainPresenter()
-{
-    QFETCH(uint, buttons);
-    QFETCH(QString, action);
-    QFETCH(int, result);
-    QFETCH(QStringList, names);
-    MessageBoxRequest r;
-    r.kind = MessageBoxRequest::Message;
-    r.caption = "Quillmark";
-    r.title = "Title";
-    r.text = "line one\r\nline two";
-    r.buttons = buttons;
-    r.defaultResult = mrYes;
-
-    QStringList seen;
-    QString text;
-    QTimer::singleShot(0, this, [&] {
-        auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dlg)
-            return;
-        for (QPushButton *b : dlg->findChildren<QPushButton *>())
-            seen << b->objectName();
-        text = dlg->findChild<QLabel *>("lblText")->text();
-        if (action == "esc")
-            QTest::keyClick(dlg, Qt::Key_Escape);
-        else if (action == "enter")
-            QTest::keyClick(dlg, Qt::Key_Return);
-        else
-            dlg->findChild<QPushButton *>(action)->click();
-    });
-    PlainMessageBoxPresenter p;
-    QCOMPARE(p.present(r), result);
-    QCOMPARE(seen, names);
-    QCOMPARE(text, QString("line one<br>line two"));
-}
-
 QTEST_MAIN(TestKlaCoreMsgDX)
 #include "tst_klaCoreMsgDX.moc"

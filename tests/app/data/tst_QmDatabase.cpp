@@ -223,12 +223,16 @@ void tst_QmDatabase::readOnlyByPermissionBits()
 void tst_QmDatabase::openUpgradesOldFiles()
 {
     // A file from before the version table: upgraded on opening, told once.
-    const QString old = smallFile(path(QStringLiteral("old.qmz")), {"DROP TABLE dbVer", "DROP TABLE dbQmCategory", "DELETE FROM dbQmPriorities"});
+    const QString old = smallFile(path(QStringLiteral("old.qmz")), {"DROP TABLE dbVer", "DROP TABLE dbQmCategory", "DELETE FROM dbQmPriorities",
+                                                                   "DROP INDEX ixPeriodsTask", "DROP INDEX ixPeriodsOpen"});
     QCOMPARE(m_db->openDatabase(old), QmDatabase::OpenResult::Opened);
     QCOMPARE(m_boxes->count(), 1);
     QCOMPARE(m_boxes->last().title, QStringLiteral("Database upgraded to latest verison"));
     QCOMPARE(sqlValue(m_db->database(), "SELECT iVersion FROM dbVer").toInt(), 7);
     QCOMPARE(sqlValue(m_db->database(), "SELECT count(*) FROM dbQmPriorities").toInt(), 5);
+    // The speed indexes an old file lacks are made on its first writable open.
+    QCOMPARE(sqlValue(m_db->database(), "SELECT count(*) FROM sqlite_master WHERE type = 'index' "
+                                        "AND name IN ('ixPeriodsTask', 'ixPeriodsOpen')").toInt(), 2);
     m_db->closeConnection();
 
     // The same file read-only cannot get its version table: a clear message, nothing open.

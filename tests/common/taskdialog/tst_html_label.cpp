@@ -3,6 +3,7 @@
 #include "htmlfakemeasurer.h"
 
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -144,6 +145,33 @@ private slots:
         QVERIFY(!HasPixel(img, img.rect(), QColor(Qt::blue)));
         QVERIFY(HasPixel(img, img.rect(), ToQColor(ContrastColor(0xFF0000, 0))));
         QVERIFY(HasPixel(img, img.rect(), ToQColor(ContrastColor(0x00FF00, 0))));
+    }
+
+    void paintsEveryKindOfItem()
+    {
+        MakeLabel(false);
+        label->resize(260, 200);
+        label->SetColor(clWhite);
+        TKWImageList images;
+        QImage img(6, 6, QImage::Format_RGB32);
+        img.fill(Qt::magenta);
+        images.Add(img);
+        label->SetImageList(&images);
+        label->SetCaption("<body bgcolor=#f0f0f0 bordercolor=black>x<sub>2</sub> y<sup>3</sup>"
+                          "<ol><li>first<li>second</ol><ul><li>bullet</ul><hr>"
+                          "<img src=index:0 transparent=solid> <input type=checkbox checked=true> "
+                          "<input type=radio name=r> <control vclclass=TButton caption=Go width=40 height=20>"
+                          "<p align=right><font bgcolor=yellow>right</font>");
+        const QImage out = Grab(label);
+        QVERIFY(HasPixel(out, out.rect(), QColor(Qt::magenta)));
+        QVERIFY(HasPixel(out, out.rect(), QColor(Qt::yellow)));
+        QVERIFY(HasPixel(out, out.rect(), ToQColor(clBtnShadow)));
+        QCOMPARE(label->PlainText(), QString("x2 y3- first- second- bullet\r\n\r\n\r\n   \r\n\r\nright"));
+        auto *button = label->findChild<QPushButton *>();
+        QVERIFY(button);
+        QCOMPARE(button->text(), QString("Go"));
+        QVERIFY(!button->isHidden());
+        QCOMPARE(button->size(), QSize(40, 20));
     }
 
     void transparency()

@@ -60,6 +60,8 @@ private slots:
     void radioAndVerificationResults();
     void emulationFailureRaisesItsCause();
     void handlerFailureStaysInTheCallback();
+    void hyperlinksAndCustomization();
+    void timerCanResetAndClose();
     void handlerMayCloseBeforeTheDialogShows();
 };
 
@@ -502,6 +504,51 @@ void TaskDlgComponentTest::handlerMayCloseBeforeTheDialogShows()
     d.setButtons({tcbYes, tcbNo});
     d.OnDialogCreated = [](TKWCustomTaskDialog *sender) { sender->SendDialogMessage(TDM_CLICK_BUTTON, IDNO, 0); };
     QCOMPARE(d.Execute(nullptr), IDNO);
+}
+
+void TaskDlgComponentTest::hyperlinksAndCustomization()
+{
+    TKWTaskDialog d;
+    d.setButtons({tcbOk});
+    d.setText(QStringLiteral("See <a href=\"help:backup\">the help</a>"));
+    // Without a handler a link click changes nothing.
+    onTaskDialog([](TKWCustomDialogTemplate *form) {
+        form->findChild<TKWTaskHTMLLabel *>("Content")->LinkClicked(QStringLiteral("help:backup"));
+        form->close();
+    });
+    d.Execute(nullptr);
+    QVERIFY(d.URL().isEmpty());
+
+    QStringList links;
+    d.OnHyperlinkClick = [&links](TKWCustomTaskDialog *, const QString &URL) { links << URL; };
+    TKWCustomDialogTemplate *customized = nullptr;
+    d.OnCustomize = [&customized](QObject *, TKWCustomDialogTemplate *dialog) { customized = dialog; };
+    TKWCustomDialogTemplate *shown = nullptr;
+    onTaskDialog([&shown](TKWCustomDialogTemplate *form) {
+        shown = form;
+        form->findChild<TKWTaskHTMLLabel *>("Content")->LinkClicked(QStringLiteral("help:backup"));
+        typeKey(form, Qt::Key_Return);   // activates the form first
+    });
+    QCOMPARE(d.Execute(nullptr), IDOK);
+    QCOMPARE(links, QStringList{"help:backup"});
+    QCOMPARE(d.URL(), QStringLiteral("help:backup"));
+    QCOMPARE(customized, shown);
+}
+
+void TaskDlgComponentTest::timerCanResetAndClose()
+{
+    TKWTaskDialog d;
+    d.setFlags(d.Flags() + tdfCallbackTimer);
+    QList<unsigned> ticks;
+    d.OnTimer = [&ticks](TKWCustomTaskDialog *, unsigned ATickCount, bool &AReset, bool &AClose) {
+        ticks << ATickCount;
+        AReset = true;
+        AClose = ticks.size() == 3;
+    };
+    QCOMPARE(d.Execute(nullptr), IDCANCEL);   // closed like the close box
+    QCOMPARE(ticks.size(), 3);
+    for (unsigned t : std::as_const(ticks))
+        QVERIFY2(t < 1000, "the count restarts after each reset");
 }
 
 QTEST_MAIN(TaskDlgComponentTest)

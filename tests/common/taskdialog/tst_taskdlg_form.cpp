@@ -110,6 +110,7 @@ private slots:
     void expandedInformationInFooterArea();
     void navigationFreesEarlierPagesLate();
     void messagesToControls();
+    void iconsAndTheirUpdates();
     void timerNotification();
     void notificationOrder();
     void failureReportsItsCause();
@@ -510,6 +511,39 @@ void TaskDlgFormTest::messagesToControls()
     form->SendTaskMessage(TDM_CLICK_BUTTON, 100, 0);
     QVERIFY(!form->isVisible());
     QCOMPARE(form->ResultButton(), 100);
+}
+
+void TaskDlgFormTest::iconsAndTheirUpdates()
+{
+    TKWTaskDialogConfig c = baseConfig();
+    c.pszMainIcon = TD_WARNING_ICON;   // a system icon number, not a picture
+    auto form = laidOut(c);
+    auto *icon = child<QLabel>(form.get(), "MainIcon");
+    auto *content = child<TKWTaskHTMLLabel>(form.get(), "Content");
+    QVERIFY(!icon->isHidden());
+    QCOMPARE(icon->size(), QSize(32, 32));
+    QCOMPARE(content->x(), 52);
+
+    c.pszMainIcon = 12345;
+    form = laidOut(c);
+    icon = child<QLabel>(form.get(), "MainIcon");
+    content = child<TKWTaskHTMLLabel>(form.get(), "Content");
+    QVERIFY(icon->isHidden());
+    QCOMPARE(content->x(), 20);
+
+    // An icon sent to the running dialog shows and moves the text column.
+    c.dwFlags |= TDF_USE_HICON_MAIN | TDF_USE_HICON_FOOTER;
+    c.pszFooter = QStringLiteral("Foot");
+    form = laidOut(c);
+    content = child<TKWTaskHTMLLabel>(form.get(), "Content");
+    form->SendTaskMessage(TDM_UPDATE_ICON, 0, QVariant::fromValue(TKWCustomTaskDialog::LoadIcon(tdiError, false)));
+    QVERIFY(!child<QLabel>(form.get(), "MainIcon")->isHidden());
+    QCOMPARE(content->x(), 52);
+    auto *footerText = child<TKWTaskHTMLLabel>(form.get(), "FooterText");
+    QCOMPARE(footerText->x(), 10);
+    form->SendTaskMessage(TDM_UPDATE_ICON, 1, QVariant::fromValue(TKWCustomTaskDialog::LoadIcon(tdiWarning, true)));
+    QCOMPARE(child<QLabel>(form.get(), "FooterIcon")->size(), QSize(16, 16));
+    QCOMPARE(footerText->x(), 16 + 20);
 }
 
 void TaskDlgFormTest::timerNotification()
