@@ -5,6 +5,7 @@
 #include "klaVer.h"
 #include "qmbCore.h"
 #include "qmbMain.h"
+#include "qmbTimePanel.h"
 #include "qmzStart.h"
 #include <memory>
 
@@ -40,6 +41,7 @@ int main(int argc, char *argv[])
 
     QCoreApplication::setApplicationName(QStringLiteral("Quillmark"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillmark"));
+    TQMMain::setTimePanelShower([](const QPoint &at, qint64 task) { ShowTimePanel(at.x(), at.y(), task); });
     auto mainWindow = std::make_unique<TQMMain>();
     mainWindow->setCommandLinePath(JoinedCommandLine(QCoreApplication::arguments()));
 
@@ -54,8 +56,9 @@ int main(int argc, char *argv[])
     QObject::connect(&termination, &TerminationSignals::terminationRequested, mainWindow.get(),
                      &TQMMain::WMCLOSE);
 
+    // The deferred start (and with it the welcome dialog) runs inside the message loop, so an exit
+    // request that comes while the dialog is open ends the program.
     mainWindow->show();
-    QCoreApplication::processEvents();
     const int rc = app.exec();
 
     // Shutdown: the window's destruction writes its settings, then the mutex goes.

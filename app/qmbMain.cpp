@@ -18,11 +18,14 @@
 #include "qmbEditPeriodMove.h"
 #include "qmbEditProject.h"
 #include "qmbEditTask.h"
+#include "qmbFileNew.h"
 #include "qmbRecordDialog.h"
 #include "qmbBalloonRoute.h"
 #include "qmbCore.h"
 #include "qmbRunningTime.h"
 #include "qmbSystemReport.h"
+#include "qmbTimePanel.h"
+#include "qmbWelcomeStart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -179,6 +182,7 @@ TQMMain::~TQMMain()
 
 void TQMMain::closeSequence()
 {
+    FreeTimePanel();
     btnCStopClick();
     mnuFileCloseClick();
     bClosed = true;
@@ -958,8 +962,20 @@ void TQMMain::ReCalcWorkTime()
 
 void TQMMain::mnuFileNewClick()
 {
-    // The new-file dialog comes with the welcome dialog; until then the command says so.
-    notYetAvailable();
+    QString path;
+    if (!NewDatabase(path, m_db->isConnected() ? m_db->databasePath() : QString()))
+        return;
+    m_lastDialogPath = path;
+    if (m_db->openNewDatabase(path) != QmDatabase::OpenResult::Opened) {
+        clearLists();
+        UpdateMenus();
+        return;
+    }
+    UpdateProject(m_db->companyProjectId());
+    UpdateMenus();
+    UpdateTimer();
+    m_ribbon->applicationMenu()->recentPane()->setItems(m_db->recentFiles());
+    dgPeriod->expandAllGroups();
 }
 
 void TQMMain::mnuFileOpenClick()
@@ -1577,6 +1593,7 @@ void TQMMain::UpdateTimer()
         btnCStart->setEnabled(false);
         btnCStop->setEnabled(false);
     }
+    TqmsPopup::MainTimerChanged();
 }
 
 void TQMMain::tmPeriodTimer()
@@ -1650,12 +1667,13 @@ void TQMMain::WMShow()
             tiTrayIcon->show();
         showMinimized();
     } else {
-        // Until the welcome dialog is there, the start opens the named file or the last one.
-        const QString open = path.isEmpty() ? lastPath : path;
-        if (!open.trimmed().isEmpty() && QFileInfo::exists(open)) {
-            m_lastDialogPath = open;
-            OpenDatabase(open);
-        }
+        TWelcomeStartHost host;
+        host.openDatabase = [this](const QString &file) {
+            m_lastDialogPath = file;
+            OpenDatabase(file);
+        };
+        host.fileNew = [this] { mnuFileNewClick(); };
+        WelcomeStart(path, host);
     }
     emit deferredStartDone();
 }

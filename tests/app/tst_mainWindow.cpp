@@ -31,6 +31,7 @@
 #include "klaVer.h"
 #include "qmbCore.h"
 #include "qmbMain.h"
+#include "qmbWelcomeModel.h"
 
 // The main window driven offscreen by object names, on data files made from the empty template.
 class tst_mainWindow : public QObject
@@ -155,6 +156,10 @@ QVariant tst_mainWindow::value(const QString &file, const QString &sql)
 
 TQMMain *tst_mainWindow::window()
 {
+    // No welcome dialog at the start: it would wait for an answer.
+    TWelcomeModel welcome;
+    welcome.setCbshowonstartup(false);
+    welcome.savetofile();
     m_window = new TQMMain;
     m_window->setCommandLinePath(QString());
     m_window->show();
@@ -604,6 +609,10 @@ void tst_mainWindow::deferredStart()
             ini.writeString("Database", "LastPath", last);
         QVERIFY(ini.save());
     }
+    // "Show on startup" off: the normal start opens without the welcome dialog.
+    TWelcomeModel welcome;
+    welcome.setCbshowonstartup(false);
+    QVERIFY(welcome.savetofile());
     m_window = new TQMMain;
     m_window->setCommandLinePath(commandLine ? "  " + named + " " : QString());
     QSignalSpy started(m_window, &TQMMain::deferredStartDone);

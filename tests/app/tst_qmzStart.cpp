@@ -3,6 +3,7 @@
 #include "TempHome.h"
 #include "klaMutex.h"
 #include "qmzStart.h"
+#include "qmbWelcomeModel.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocale>
@@ -118,6 +119,12 @@ void TestQmzStart::startFirst(QProcess &p, const TempHomeFixture &home, const QS
     env.insert("QT_LOGGING_RULES", "*.debug=false;qmz.instance.debug=true");
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
+    // "Show on startup" off: a welcome dialog would count as a dialog that shows, and second
+    // starts then forward one message only.
+    QVERIFY(QDir().mkpath(home.configHome() + "/Mintora"));
+    TWelcomeModel welcome;
+    welcome.setCbshowonstartup(false);
+    QVERIFY(welcome.savetofile());
     p.start(qmz(), args);
     QVERIFY(p.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(home.runtimeDir() + "/TQMMain").exists(), 15000);

@@ -1,0 +1,161 @@
+#pragma once
+#include <QDateTime>
+#include <QPointer>
+#include <QRect>
+#include <QSqlDatabase>
+#include <QVector>
+#include <QWidget>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+class QTimer;
+
+// ---------------------------------------------------------------------------------------------
+// Rules of the time panel, free of windows.
+
+// The five totals of the grid, left to right.
+enum TPanelTotal { TotalToday, TotalYesterday, TotalWeek, TotalMonth, TotalAll, TotalCount };
+// Kinds: the project's time and the task's time.
+enum TPanelKind { KindProject, KindTask, KindCount };
+
+// arTotals: work time in days per total and kind.
+struct TPanelTotals
+{
+    double value[TotalCount][KindCount] = {};
+};
+
+// One period as the totals see it (OLE dates; no end while it runs).
+struct TPanelPeriod
+{
+    qint64 project = 0;
+    qint64 task = 0;
+    double begin = 0;
+    std::optional<double> end;
+};
+
+// The weekday's place in the week that starts on firstDay (1 .. 7).
+int WeekDayInWeek(const QDate &date, Qt::DayOfWeek firstDay);
+// Whether a period beginning at `begin` counts in `total` at `now`: today, yesterday, this month by
+// the begin's calendar day; the week: begun within the last seven days (now - 7 days .. now) on a
+// weekday not later in the week than today's; all of them for the total.
+bool InPanelTotal(TPanelTotal total, double begin, const QDateTime &now, Qt::DayOfWeek firstDay);
+// The totals of a project and a task; running periods count zero.
+TPanelTotals ComputePanelTotals(const QVector<TPanelPeriod> &periods, qint64 project, qint64 task,
+                                const QDateTime &now, Qt::DayOfWeek firstDay);
+// The same, over the periods of the data file. Throws SqlError.
+TPanelTotals LoadPanelTotals(const QSqlDatabase &db, qint64 project, qint64 task, const QDateTime &now,
+                             Qt::DayOfWeek firstDay);
+
+// The period being recorded: the open period begun last (by iCode when two began together); 0 when
+// no period is open. Throws SqlError.
+qint64 RunningPeriodCode(const QSqlDatabase &db);
+
+// The panel's size at a resolution (474 x 358 at 96 dots per inch, scaled and rounded).
+QSize PanelSize(qreal dpi);
+// Where the panel opens: at the right edge of the work area, at its top when y - height is
+// negative, otherwise at its bottom (y is the pointer's or the caller's height).
+QRect PanelGeometry(int y, const QSize &size, const QRect &workArea);
+// The panel stays open while the pointer is inside its rectangle widened by 30 pixels to the right
+// and downwards.
+bool PanelKeepsOpen(const QRect &window, const QPoint &cursor);
+
+struct TPanelButtons
+{
+    bool start = false;
+    bool stop = false;
+};
+// Start and Stop follow the main window's (Start while not recording, Stop while recording), and
+// both are off without a writable file or without a project and a task to record on.
+TPanelButtons PanelButtons(bool connected, bool writable, bool recording, bool listsFilled);
+
+// ---------------------------------------------------------------------------------------------
+
+// The tray time panel: the selected project's and task's work times, the project and task to
+// record on, a note for the running period, Start, Stop, the main window and shutdown. Not modal,
+// one at a time, freed when it closes; it closes when it loses the focus or the pointer moves away.
+class TqmsPopup : public QWidget
+{
+    Q_OBJECT
+public:
+    TqmsPopup();
+    ~TqmsPopup() override;
+
+    bool bWaitClose = true;
+    qint64 iCurrProject = 0;
+    qint64 iCurrTask = 0;
+    TPanelTotals arTotals;
+
+    // Places and prepares the panel (before it is shown).
+    void ShowA(int X, int Y, qint64 iTask);
+    // The main window's recording state reaches an open panel through this.
+    static void MainTimerChanged();
+
+    void LoadTotals();
+    // One tick of the panel's timer with the pointer at cursor.
+    void Tick(const QPoint &cursor);
+    void btnStartClick();
+    void btnStopClick();
+    void cbProjectPicked(int index);
+    void cbTaskPicked(int index);
+    void btnShowWinAClick();
+    void btnShowWinClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    struct Row
+    {
+        qint64 code = 0;
+        qint64 project = 0;
+        QString name;
+        QString description;
+    };
+
+    void FormShow();
+    void readLists(qint64 iTask);
+    void followMainTimer();
+    void writeGrid();
+    bool canRecord() const;
+    bool listsFilled() const;
+    void setNoteEditable(bool editable);
+    QString runningNote() const;
+    void storeNoteOnClose();
+    void selectMainRow(const char *gridName, const QString &name);
+    const Row *currentTask() const;
+
+    QVector<Row> m_projects;   // dbProjectsX
+    QVector<Row> m_tasks;      // dbTasksX
+    int m_projectPos = -1;
+    int m_taskPos = -1;
+
+    QTableWidget *dgTime;
+    QComboBox *cbProject;
+    QComboBox *cbTask;
+    QLineEdit *lblStart;
+    QLineEdit *lblContinue;
+    QPlainTextEdit *memPeriod;
+    QPushButton *btnStart;
+    QPushButton *btnStop;
+    QPushButton *btnClose;
+    QPushButton *btnShowWin;
+    QPushButton *btnShowWinA;
+    QLabel *lbl1;
+    QTimer *Timer1;
+};
+
+// The global form variable: the open panel, empty when none is open.
+extern QPointer<TqmsPopup> qmsPopup;
+
+// Shows the panel for the main window's task iTask near (X, Y); an open panel is only brought to
+// the front. Nothing without a main window or while it closes.
+void ShowTimePanel(int X, int Y, qint64 iTask);
+// The main window's close check frees an open panel directly.
+void FreeTimePanel();

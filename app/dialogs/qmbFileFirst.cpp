@@ -1,0 +1,304 @@
+#include "qmbFileFirst.h"
+
+#include "RecentEntriesEdit.h"
+#include "klaCoreMsgDX.h"
+#include "klaHelpTopic.h"
+#include "klaUtils.h"
+#include "klaVer.h"
+#include "qmbFormBinding.h"
+#include "qmbWelcomeModel.h"
+#include "zyembedhelp.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+QPointer<TqmsFileFirst> qmsFileFirst;
+
+namespace {
+void flushKeys()
+{
+    for (int i = 0; i < 6; ++i)
+        FlushKeyboardMessages();
+}
+} // namespace
+
+TqmsFileFirst::TqmsFileFirst(QWidget *parent)
+    : QDialog(parent), m_model(new TWelcomeModel(this))
+{
+    setObjectName(QStringLiteral("qmsFileFirst"));
+    setWindowTitle(QStringLiteral("Welcome"));
+    setFont(QFont(QStringLiteral("Segoe UI"), 9));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint);
+    setFixedSize(434, 347);
+
+    rbNew = new QRadioButton(QStringLiteral("Create &New Database"), this);
+    rbNew->setObjectName(QStringLiteral("rbNew"));
+    SetControlHint(rbNew, QStringLiteral("Create New Database. Select this option to Create New Database"));
+    auto *lblNewNote = new QLabel(QStringLiteral("Create New Database and save to new directory"), this);
+    lblNewNote->setObjectName(QStringLiteral("lblNewNote"));
+    QFont italic = lblNewNote->font();
+    italic.setItalic(true);
+    lblNewNote->setFont(italic);
+    rbOpen = new QRadioButton(QStringLiteral("Open &Existing Database:"), this);
+    rbOpen->setObjectName(QStringLiteral("rbOpen"));
+    SetControlHint(rbOpen, QStringLiteral("Open an Existing Database"));
+    edtDBPath = new RecentEntriesEdit(this);
+    edtDBPath->setObjectName(QStringLiteral("edtDBPath"));
+    rbView = new QRadioButton(QStringLiteral("&View Demo Database"), this);
+    rbView->setObjectName(QStringLiteral("rbView"));
+    SetControlHint(rbView, QStringLiteral("Select this Option to View Demo Database"));
+    cbCheck = new QCheckBox(QStringLiteral("Force New Demo Database"), this);
+    cbCheck->setObjectName(QStringLiteral("cbCheck"));
+    cbShowOnStartup = new QCheckBox(QStringLiteral("Show on startup"), this);
+    cbShowOnStartup->setObjectName(QStringLiteral("cbShowOnStartup"));
+    for (QCheckBox *c : {cbCheck, cbShowOnStartup})
+        SetControlHint(c, QStringLiteral("Force Override and Create New Database"));
+
+    btnWhatsThis = new QToolButton(this);
+    btnWhatsThis->setObjectName(QStringLiteral("btnWhatsThis"));
+    btnWhatsThis->setIcon(style()->standardIcon(QStyle::SP_TitleBarContextHelpButton));
+    SetControlHint(btnWhatsThis, QStringLiteral("Click for What's This Help|Activate What's This? Help"));
+    btnHelp = new QToolButton(this);
+    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    btnHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    SetControlHint(btnHelp, QStringLiteral("Click for F1 Help|Activate F1 Help"));
+    for (QToolButton *b : {btnWhatsThis, btnHelp}) {
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setFixedSize(26, 26);
+    }
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    for (QPushButton *b : {btnOK, btnCancel})
+        b->setMinimumWidth(88);
+
+    qvFormHelp = new TqvFormHelp(this);
+    qvFormHelp->setObjectName(QStringLiteral("qvFormHelp"));
+    QFont helpFont(QStringLiteral("Segoe UI"));
+    helpFont.setPixelSize(16);
+    qvFormHelp->setFont(helpFont);
+
+    // Layout, top to bottom; the dependent boxes are indented under their radio buttons.
+    auto *content = new QVBoxLayout;
+    content->setContentsMargins(16, 16, 16, 8);
+    content->setSpacing(6);
+    auto indented = [content](QWidget *w) {
+        auto *row = new QHBoxLayout;
+        row->setContentsMargins(24, 0, 0, 0);
+        row->addWidget(w);
+        content->addLayout(row);
+    };
+    content->addWidget(rbNew);
+    indented(lblNewNote);
+    content->addSpacing(12);
+    content->addWidget(rbOpen);
+    indented(edtDBPath);
+    content->addSpacing(12);
+    content->addWidget(rbView);
+    indented(cbCheck);
+    content->addStretch(1);
+    content->addWidget(cbShowOnStartup);
+
+    auto *bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("pnlBottom"));
+    bar->setFrameShape(QFrame::StyledPanel);
+    auto *buttons = new QHBoxLayout(bar);
+    buttons->setContentsMargins(10, 8, 12, 8);
+    buttons->setSpacing(6);
+    buttons->addWidget(btnWhatsThis);
+    buttons->addWidget(btnHelp);
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(content, 1);
+    layout->addWidget(bar);
+
+    // 1: the controls take the model's values.
+    m_model->loadfromfile();
+    BindChecked(cbCheck, m_model, &TWelcomeModel::forcenewdemodatabase,
+                &TWelcomeModel::setForcenewdemodatabase, &TWelcomeModel::forcenewdemodatabaseChanged);
+    BindChecked(cbShowOnStartup, m_model, &TWelcomeModel::cbshowonstartup,
+                &TWelcomeModel::setCbshowonstartup, &TWelcomeModel::cbshowonstartupChanged);
+    BindChecked(rbNew, m_model, &TWelcomeModel::rbnew, &TWelcomeModel::setRbnew, &TWelcomeModel::rbnewChanged);
+    BindChecked(rbOpen, m_model, &TWelcomeModel::rbopen, &TWelcomeModel::setRbopen, &TWelcomeModel::rbopenChanged);
+    BindChecked(rbView, m_model, &TWelcomeModel::rbview, &TWelcomeModel::setRbview, &TWelcomeModel::rbviewChanged);
+    BindItems(edtDBPath, m_model, &TWelcomeModel::dbpathmru, &TWelcomeModel::setDbpathmru,
+              &TWelcomeModel::dbpathmruChanged);
+    BindText(edtDBPath, m_model, &TWelcomeModel::dbpath, &TWelcomeModel::setDbpath, &TWelcomeModel::dbpathChanged);
+    m_confirmed = false;
+    setAcceptDrops(true);
+
+    connect(btnOK, &QPushButton::clicked, this, &TqmsFileFirst::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TqmsFileFirst::btnCancelClick);
+    connect(btnHelp, &QToolButton::clicked, this, &TqmsFileFirst::btnHelpClick);
+    connect(btnWhatsThis, &QToolButton::clicked, this, &TqmsFileFirst::btnWhatsThisClick);
+    connect(edtDBPath, &RecentEntriesEdit::buttonClicked, this, &TqmsFileFirst::edtDBPathButtonClick);
+    // 9: the user's own change of the path means "open this one".
+    connect(edtDBPath, &RecentEntriesEdit::textEdited, this, [this] { rbOpen->setChecked(true); });
+    edtDBPath->installEventFilter(this);
+    edtDBPath->comboBox()->installEventFilter(this);
+    new TFormKeyPreview(this,
+                        {QKeyCombination(Qt::Key_Return), QKeyCombination(Qt::Key_Enter),
+                         QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W),
+                         QKeyCombination(Qt::ControlModifier, Qt::Key_O), QKeyCombination(Qt::Key_F1)},
+                        [this](QKeyCombination key) { onKey(key); });
+}
+
+TqmsFileFirst::~TqmsFileFirst()
+{
+    // 2: saved after every run, Cancel too.
+    m_model->savetofile();
+    setAcceptDrops(false);
+}
+
+int TqmsFileFirst::Execute(QString &sOpen, bool &bNew)
+{
+    auto *form = new TqmsFileFirst;
+    qmsFileFirst = form;
+    if (!sOpen.trimmed().isEmpty() && QFileInfo(sOpen).isFile())
+        form->edtDBPath->setText(sOpen);
+    bNew = false;
+    int result = ResultOpen;
+    if (form->cbShowOnStartup->isChecked()) {
+        if (QScreen *screen = form->screen()) {
+            QRect r = form->frameGeometry();
+            r.moveCenter(screen->availableGeometry().center());
+            form->move(r.topLeft());
+        }
+        form->exec();
+        if (form->m_confirmed) {
+            result = form->chosenResult();
+            sOpen = form->edtDBPath->text();
+            bNew = form->cbCheck->isChecked();
+        } else {
+            result = ResultCancel;
+        }
+    }
+    delete form;
+    return result;
+}
+
+int TqmsFileFirst::chosenResult() const
+{
+    if (rbNew->isChecked())
+        return ResultNew;
+    if (rbOpen->isChecked())
+        return ResultOpen;
+    if (rbView->isChecked())
+        return ResultView;
+    return ResultCancel;
+}
+
+void TqmsFileFirst::onKey(QKeyCombination key)
+{
+    switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: btnOK->click(); break;
+    case Qt::Key_Escape:
+    case Qt::Key_W: btnCancel->click(); break;
+    case Qt::Key_O: edtDBPath->button()->click(); break;
+    case Qt::Key_F1: btnHelp->click(); break;
+    default: break;
+    }
+}
+
+void TqmsFileFirst::btnOKClick()
+{
+    if (rbOpen->isChecked() && !QFileInfo(edtDBPath->text()).isFile()) {
+        TaskInfoBox(QString(), QStringLiteral("Please enter Valid Filename"), QString());
+        edtDBPath->setFocus();
+        return;
+    }
+    m_confirmed = true;
+    accept();
+}
+
+void TqmsFileFirst::btnCancelClick()
+{
+    m_confirmed = false;
+    QDialog::reject();
+}
+
+void TqmsFileFirst::reject()
+{
+    btnCancelClick();
+}
+
+void TqmsFileFirst::btnHelpClick()
+{
+    flushKeys();
+    ShowHelpTopic(QStringLiteral("QuickStart"));
+    flushKeys();
+}
+
+void TqmsFileFirst::btnWhatsThisClick()
+{
+    qvFormHelp->InvokeHelpPointer();
+}
+
+void TqmsFileFirst::edtDBPathButtonClick()
+{
+    flushKeys();
+    QFileDialog dialog(this, QString(), QFileInfo(edtDBPath->text().trimmed()).absolutePath());
+    dialog.setObjectName(QStringLiteral("dlgOpenFile"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("Quillmark Database (*.qmz)"));
+    dialog.setDefaultSuffix(QStringLiteral("qmz"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        acceptChosenFile(dialog.selectedFiles().constFirst());
+    flushKeys();
+}
+
+void TqmsFileFirst::acceptChosenFile(const QString &fileName)
+{
+    if (MruAddEditText(edtDBPath->comboBox()))
+        edtDBPath->comboBox()->addItem(fileName);
+    edtDBPath->setText(fileName);
+    rbOpen->setChecked(true);
+}
+
+void TqmsFileFirst::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TqmsFileFirst::dropEvent(QDropEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.constFirst().isLocalFile())
+        return;
+    edtDBPath->setText(urls.constFirst().toLocalFile().left(4096));
+    event->acceptProposedAction();
+}
+
+bool TqmsFileFirst::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
+        SetControlHint(edtDBPath, QStringLiteral("Ctrl+O to Open\r") + edtDBPath->text());
+    return QDialog::eventFilter(watched, event);
+}

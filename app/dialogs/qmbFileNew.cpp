@@ -1,0 +1,307 @@
+#include "qmbFileNew.h"
+
+#include "DataFileCopy.h"
+#include "RecentEntriesEdit.h"
+#include "SqlConnection.h"
+#include "klaCoreMsgDX.h"
+#include "klaHelpTopic.h"
+#include "klaUtils.h"
+#include "qmbFormBinding.h"
+#include "qmbWelcomeModel.h"
+#include "zyembedhelp.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+QString &templateFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+void flushKeys()
+{
+    for (int i = 0; i < 6; ++i)
+        FlushKeyboardMessages();
+}
+
+// Centres a dialog on the main window when there is one, else on the screen.
+void centreOnMainWindow(QWidget *dialog)
+{
+    QRect area;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("QMMain") && w->isVisible() && !w->isMinimized())
+            area = w->frameGeometry();
+    if (area.isNull() && dialog->screen())
+        area = dialog->screen()->availableGeometry();
+    QRect r = dialog->frameGeometry();
+    r.moveCenter(area.center());
+    dialog->move(r.topLeft());
+}
+
+} // namespace
+
+QString TemplateFolder()
+{
+    const QString folder = templateFolderOverride().isEmpty() ? QCoreApplication::applicationDirPath()
+                                                              : templateFolderOverride();
+    return AddTrailingBackslash(folder);
+}
+
+void SetTemplateFolder(const QString &folder)
+{
+    templateFolderOverride() = folder;
+}
+
+QString NewDatabaseTemplate()
+{
+    return TemplateFolder() + QStringLiteral("qmz.qmd");
+}
+
+bool CopyTemplateFile(const QString &templatePath, const QString &target)
+{
+    if (QFileInfo(target).isDir())
+        return false;
+    if (!copyDataFile(templatePath, target))
+        return false;
+    return QFile::setPermissions(target, QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner
+                                             | QFile::ReadUser | QFile::WriteUser);
+}
+
+bool SameFilePath(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QFileInfo fa(a), fb(b);
+    const QString ca = fa.canonicalFilePath(), cb = fb.canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty())
+        return ca == cb;
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TqmsFileNew::TqmsFileNew(const QString &openFile, QWidget *parent)
+    : QDialog(parent), m_openFile(openFile), m_model(new TFileNewModel(this))
+{
+    setObjectName(QStringLiteral("qmsFileNew"));
+    setWindowTitle(QStringLiteral("Create New Database"));
+    setFont(QFont(QStringLiteral("Segoe UI"), 9));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint);
+    setFixedSize(460, 284);
+
+    lblSpecify = new QLabel(QStringLiteral("&Please specify filename to create new Database:"), this);
+    lblSpecify->setObjectName(QStringLiteral("lblSpecify"));
+    edtDBPath = new RecentEntriesEdit(this);
+    edtDBPath->setObjectName(QStringLiteral("edtDBPath"));
+    SetControlHint(edtDBPath, QStringLiteral("Enter New Database Name"));
+    lblSpecify->setBuddy(edtDBPath);
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label1->setText(QStringLiteral("1. You must use the Windows file save Dialog to enter a filename. \n\n"
+                                   "2. Click the three dot [...] button to open the Save Dialog.\n\n"
+                                   "3. Type the Filename into the Save Dialog then click the \"Save Button\"\n\n"
+                                   "4. Click on \"Create Database\" button below"));
+
+    btnApply = new QPushButton(QStringLiteral("Create &Database"), this);
+    btnApply->setObjectName(QStringLiteral("btnApply"));
+    SetControlHint(btnApply, QStringLiteral("Accept Changes and Close this Dialog Box"));
+    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    SetControlHint(btnCancel, QStringLiteral("Cancel Changes"));
+    for (QPushButton *b : {btnApply, btnCancel}) {
+        b->setAutoDefault(false);
+        b->setMinimumWidth(110);
+    }
+
+    auto *content = new QVBoxLayout;
+    content->setContentsMargins(12, 12, 12, 4);
+    content->setSpacing(6);
+    content->addWidget(lblSpecify);
+    content->addWidget(edtDBPath);
+    content->addSpacing(8);
+    content->addWidget(Label1, 1);
+
+    auto *bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("pnlBottom"));
+    bar->setFrameShape(QFrame::StyledPanel);
+    bar->setAutoFillBackground(true);
+    bar->setBackgroundRole(QPalette::Window);
+    auto *buttons = new QHBoxLayout(bar);
+    buttons->setContentsMargins(12, 8, 12, 8);
+    buttons->addStretch(1);
+    buttons->addWidget(btnApply);
+    buttons->addWidget(btnCancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(content, 1);
+    layout->addWidget(bar);
+
+    // 1
+    setAcceptDrops(true);
+    m_model->loadfromfile();
+    BindText(edtDBPath, m_model, &TFileNewModel::dbpath, &TFileNewModel::setDbpath, &TFileNewModel::dbpathChanged);
+    BindItems(edtDBPath, m_model, &TFileNewModel::dbpathmru, &TFileNewModel::setDbpathmru,
+              &TFileNewModel::dbpathmruChanged);
+    bOK = false;
+
+    connect(btnApply, &QPushButton::clicked, this, &TqmsFileNew::btnApplyClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TqmsFileNew::btnCancelClick);
+    connect(edtDBPath, &RecentEntriesEdit::buttonClicked, this, &TqmsFileNew::edtDBPathButtonClick);
+    edtDBPath->installEventFilter(this);
+    edtDBPath->comboBox()->installEventFilter(this);
+    new TFormKeyPreview(this,
+                        {QKeyCombination(Qt::Key_F1), QKeyCombination(Qt::ControlModifier, Qt::Key_W),
+                         QKeyCombination(Qt::Key_Escape)},
+                        [this](QKeyCombination key) { onKey(key); });
+}
+
+TqmsFileNew::~TqmsFileNew()
+{
+    // 2
+    setAcceptDrops(false);
+    m_model->savetofile();
+}
+
+void TqmsFileNew::onKey(QKeyCombination key)
+{
+    if (key.key() == Qt::Key_F1)
+        ShowHelpTopic(QStringLiteral("QuickStart"));
+    else if (key.key() == Qt::Key_W)
+        reject();
+    else if (key.key() == Qt::Key_Escape)
+        btnCancel->click();
+}
+
+void TqmsFileNew::edtDBPathButtonClick()
+{
+    QFileDialog dialog(this, QString(), QFileInfo(edtDBPath->text().trimmed()).absolutePath());
+    dialog.setObjectName(QStringLiteral("dlgSaveFile"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("Quillmark Database (*.qmz)"));
+    dialog.setDefaultSuffix(QStringLiteral("qmz"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        acceptChosenFile(dialog.selectedFiles().constFirst());
+    flushKeys();
+}
+
+void TqmsFileNew::acceptChosenFile(const QString &fileName)
+{
+    QStringList items = edtDBPath->items();
+    const QString current = edtDBPath->text();
+    int found = -1;
+    for (int i = 0; i < items.size() && found < 0; ++i)
+        if (items.at(i).compare(current, Qt::CaseInsensitive) == 0)
+            found = i;
+    if (found >= 0)
+        items.move(found, 0);
+    else
+        items.append(fileName);
+    edtDBPath->setItems(items);
+    edtDBPath->setText(fileName);
+    // The save dialog asked before choosing an existing file.
+    m_confirmedPath = QFileInfo::exists(fileName) ? fileName : QString();
+}
+
+void TqmsFileNew::refuse(const QString &text)
+{
+    TaskInfoBox(QString(), text, QString());
+    edtDBPath->setFocus();
+}
+
+void TqmsFileNew::btnApplyClick()
+{
+    const QString path = edtDBPath->text().trimmed();
+    if (path.isEmpty())
+        return refuse(QStringLiteral("Please enter Database Filename"));
+    const QFileInfo info(path);
+    if (!info.absoluteDir().exists())
+        return refuse(QStringLiteral("Please enter valid Directory Name"));
+    const QString source = NewDatabaseTemplate();
+    if (!QFileInfo(source).isFile())
+        return refuse(QStringLiteral("The Database Template \"qmz.qmd\" does not exist. Cannot create database"));
+    if (info.isFile()) {
+        // The file open now, in this program or another, is never replaced.
+        if (SameFilePath(path, m_openFile)
+            || (SqlConnection::fileKind(path) == SqlConnection::FileKind::SQLite && isDataFileInUse(path)))
+            return refuse(QStringLiteral("The Database File ") + EscapeMessageText(path)
+                          + QStringLiteral(" is open now and cannot be replaced. Please choose another filename."));
+        if (!SameFilePath(path, m_confirmedPath)
+            && TaskMessageDlg(QString(),
+                              QStringLiteral("The Database File ") + EscapeMessageText(path)
+                                  + QStringLiteral(" already exists. Replace it with a new empty Database?"),
+                              mtConfirmation, mbYes | mbNo, 0, mrNo) != mrYes) {
+            edtDBPath->setFocus();
+            return;
+        }
+    }
+    if (!CopyTemplateFile(source, path))
+        return refuse(QStringLiteral("Database Setup Issue: The directory or file ") + EscapeMessageText(path)
+                      + QStringLiteral(" is read only or you do not have rights to access this directory."));
+    sResult = path;
+    bOK = true;
+    accept();
+}
+
+void TqmsFileNew::btnCancelClick()
+{
+    bOK = false;
+    QDialog::reject();
+}
+
+void TqmsFileNew::reject()
+{
+    btnCancelClick();
+}
+
+void TqmsFileNew::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TqmsFileNew::dropEvent(QDropEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.constFirst().isLocalFile())
+        return;
+    edtDBPath->setText(urls.constFirst().toLocalFile().left(4096));
+    event->acceptProposedAction();
+}
+
+bool TqmsFileNew::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
+        SetControlHint(edtDBPath, QStringLiteral("Ctrl+S to Save\r") + edtDBPath->text());
+    return QDialog::eventFilter(watched, event);
+}
+
+bool NewDatabase(QString &sResult, const QString &openFile)
+{
+    TqmsFileNew form(openFile);
+    centreOnMainWindow(&form);
+    form.exec();
+    sResult = form.sResult;
+    return form.bOK;
+}

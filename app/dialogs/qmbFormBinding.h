@@ -1,0 +1,71 @@
+#pragma once
+#include "RecentEntriesEdit.h"
+#include "qmbWelcomeModel.h"
+
+#include <QAbstractButton>
+#include <QKeyCombination>
+#include <QList>
+#include <QObject>
+#include <functional>
+
+// Two-way bindings between a model's observables and controls: the control takes the model's value
+// at once, and from then on a change on either side reaches the other while both live.
+
+// Also unchecks an auto-exclusive radio button, which Qt would otherwise refuse.
+void SetCheckedForced(QAbstractButton *button, bool checked);
+
+template <class Model>
+void BindChecked(QAbstractButton *button, Model *model, bool (Model::*get)() const,
+                 void (Model::*set)(bool), void (Model::*changed)(bool))
+{
+    SetCheckedForced(button, (model->*get)());
+    QObject::connect(button, &QAbstractButton::toggled, model, set);
+    QObject::connect(model, changed, button, [button](bool value) {
+        if (button->isChecked() != value)
+            SetCheckedForced(button, value);
+    });
+}
+
+template <class Model>
+void BindText(RecentEntriesEdit *edit, Model *model, QString (Model::*get)() const,
+              void (Model::*set)(const QString &), void (Model::*changed)(const QString &))
+{
+    edit->setText((model->*get)());
+    QObject::connect(edit, &RecentEntriesEdit::textChanged, model, set);
+    QObject::connect(model, changed, edit, [edit](const QString &value) {
+        if (edit->text() != value)
+            edit->setText(value);
+    });
+}
+
+// The list's entries as one text, a line each.
+template <class Model>
+void BindItems(RecentEntriesEdit *edit, Model *model, QString (Model::*get)() const,
+               void (Model::*set)(const QString &), void (Model::*changed)(const QString &))
+{
+    edit->setItems(TextToList((model->*get)()));
+    QObject::connect(edit, &RecentEntriesEdit::itemsChanged, model,
+                     [edit, model, set] { (model->*set)(ListToText(edit->items())); });
+    QObject::connect(model, changed, edit,
+                     [edit](const QString &value) { edit->setItems(TextToList(value)); });
+}
+
+// The form sees its keys before its controls do (on release, as the dialogs act on them). The
+// listed keys are taken from the controls altogether, so a default button or Esc does not act on
+// the press as well (except F1, which the What's-This component sees first).
+class TFormKeyPreview : public QObject
+{
+    Q_OBJECT
+public:
+    TFormKeyPreview(QWidget *form, QList<QKeyCombination> keys,
+                    std::function<void(QKeyCombination)> onRelease);
+    ~TFormKeyPreview() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *m_form;
+    QList<QKeyCombination> m_keys;
+    std::function<void(QKeyCombination)> m_onRelease;
+};

@@ -1,0 +1,86 @@
+#include "qmbWelcomeStart.h"
+
+#include "IniFile.h"
+#include "klaCoreMsgDX.h"
+#include "qmbCore.h"
+#include "qmbFileFirst.h"
+#include "qmbFileNew.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QString DemoDatabaseTemplate()
+{
+    return TemplateFolder() + QStringLiteral("qmz.qmv");
+}
+
+QString DemoDatabasePath()
+{
+    return DataFilesFolder() + QStringLiteral("demo.qmz");
+}
+
+namespace {
+
+void openIfExists(const TWelcomeStartHost &host, const QString &path)
+{
+    // A chosen file that vanished meanwhile opens nothing, silently.
+    if (!path.isEmpty() && QFileInfo(path).isFile() && host.openDatabase)
+        host.openDatabase(path);
+}
+
+void viewDemo(const TWelcomeStartHost &host, bool bNew)
+{
+    const QString demo = DemoDatabasePath();
+    if (bNew) {
+        const QString folder = QFileInfo(demo).absolutePath();
+        if (!QFileInfo(folder).isDir()) {
+            TaskInfoBox(QString(), QStringLiteral("Please enter valid Directory Name"), QString());
+            return;
+        }
+        const QString source = DemoDatabaseTemplate();
+        if (!QFileInfo(source).isFile()) {
+            TaskInfoBox(QString(),
+                        QStringLiteral("The Database (Sample) Template \"qmv.qmd\" does not exist. "
+                                       "Cannot create sample database"),
+                        QString());
+            return;
+        }
+        QDir().mkpath(folder);
+        if (!CopyTemplateFile(source, demo)) {
+            TaskInfoBox(QString(),
+                        QStringLiteral("Database Setup Issue: The directory or file ") + EscapeMessageText(demo)
+                            + QStringLiteral(" is read only or you do not have rights to access this directory."),
+                        QString());
+            return;
+        }
+    }
+    openIfExists(host, demo);
+}
+
+} // namespace
+
+int WelcomeStart(const QString &commandLinePath, const TWelcomeStartHost &host, const TWelcomeRunner &runner)
+{
+    // 7
+    const QString iniPath = SettingsIniPath();
+    QString path = commandLinePath;
+    bool bNew = false;
+    const int result = runner ? runner(path, bNew) : TqmsFileFirst::Execute(path, bNew);
+    switch (result) {
+    case TqmsFileFirst::ResultNew:   // 9
+        if (host.fileNew)
+            host.fileNew();
+        break;
+    case TqmsFileFirst::ResultOpen:   // 8, 10
+        if (path.isEmpty())
+            path = IniFile(iniPath).readString(QStringLiteral("Database"), QStringLiteral("LastPath"));
+        openIfExists(host, path);
+        break;
+    case TqmsFileFirst::ResultView:   // 11
+        viewDemo(host, bNew);
+        break;
+    default:   // 12: no file
+        break;
+    }
+    return result;
+}

@@ -1,0 +1,476 @@
+#include <QComboBox>
+#include <QCursor>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "FakeClock.h"
+#include "OleDate.h"
+#include "QmDatabase.h"
+#include "ScriptedMessageBox.h"
+#include "TempHome.h"
+#include "qmbBalloonRoute.h"
+#include "qmbCore.h"
+#include "qmbMain.h"
+#include "qmbTimePanel.h"
+#include "qmbWelcomeModel.h"
+
+// The tray time panel on the real main window and a small data file, on a fake clock.
+class tst_timePanel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void geometry_data();
+    void geometry();
+    void keepsOpen_data();
+    void keepsOpen();
+    void buttons_data();
+    void buttons();
+    void totalsPerColumn_data();
+    void totalsPerColumn();
+    void stopEndsOnlyTheRunningPeriod();
+    void closingStoresNoteOnTheRunningPeriod();
+    void projectWithoutTasksAndHiddenOnes();
+    void autoCloseOnTick();
+    void keysMainWindowAndFree();
+    void screenshot();
+
+private:
+    QString makeFile();
+    void exec(const QString &sql, const QVariantList &params = {});
+    QVariant value(const QString &sql, const QVariantList &params = {});
+    TqmsPopup *showPanel();
+    void selectInMain(const char *grid, const QString &name);
+    template <class T> T *child(const char *name)
+    {
+        T *c = qmsPopup->findChild<T *>(QString::fromLatin1(name));
+        if (!c)
+            qFatal("no child %s", name);
+        return c;
+    }
+    QStringList row(int r);
+
+    TempHomeFixture *m_home = nullptr;
+    QTemporaryDir *m_dir = nullptr;
+    FakeClockGuard *m_clock = nullptr;
+    ScriptedMessageBoxPresenter *m_boxes = nullptr;
+    TQMMain *m_main = nullptr;
+    QString m_file;
+};
+
+const QDateTime kNow(QDate(2026, 3, 4), QTime(12, 0, 0));   // a Wednesday
+
+double at(int month, int day, int hour, int minute = 0)
+{
+    return toOleDate(QDateTime(QDate(2026, month, day), QTime(hour, minute)));
+}
+
+void tst_timePanel::init()
+{
+    m_home = new TempHomeFixture;
+    EnsureProductFolders();
+    m_dir = new QTemporaryDir;
+    m_clock = new FakeClockGuard(kNow);
+    m_boxes = new ScriptedMessageBoxPresenter;
+    SetMainBalloonRoute([](QWidget *, const QString &) {}, [] {});
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    m_file = makeFile();
+    m_main = new TQMMain;
+    m_main->OpenDatabase(m_file);
+    selectInMain("dgProject", "Alpha");
+    selectInMain("dgTask", "Build");
+}
+
+void tst_timePanel::cleanup()
+{
+    delete qmsPopup.data();
+    delete m_main;
+    m_main = nullptr;
+    SetMainBalloonRoute({}, {});
+    QLocale::setDefault(QLocale::c());
+    delete m_boxes;
+    delete m_clock;
+    delete m_dir;
+    delete m_home;
+}
+
+QString tst_timePanel::makeFile()
+{
+    const QString path = m_dir->filePath("panel.qmz");
+    QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmd"), path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    m_file = path;
+    exec("insert into dbQmProjects (iCode, sProjectName, bHide, bPayable, bPaidup, iCodeA) values "
+         "(1, 'Alpha', 0, 1, 0, 11), (2, 'Beta', 0, 1, 0, 21), (3, 'Empty', 0, 1, 0, 0), (4, 'Hidden', 1, 1, 0, 0)");
+    exec("insert into dbQmTasks (iCode, iLinkToProjectCode, sTaskName, sDescription, bHide, bPayable, bPaidup) values "
+         "(11, 1, 'Build', 'Build the house', 0, 1, 0), (12, 1, 'Test', 'Test it', 0, 1, 0), "
+         "(21, 2, 'Ship', 'Ship it', 0, 1, 0), (41, 4, 'Secret', '', 0, 1, 0)");
+    exec("insert into dbQmCompany (iCode, sCompanyName) values (0, 'Us')");
+    const QList<QVariantList> periods = {
+        {1, 1, 11, at(3, 4, 9), at(3, 4, 10)},          // today
+        {2, 1, 12, at(3, 4, 8), at(3, 4, 8, 30)},       // today, the project's other task
+        {3, 1, 11, at(3, 3, 13), at(3, 3, 14)},         // yesterday
+        {4, 1, 11, at(3, 2, 9), at(3, 2, 11)},          // Monday
+        {5, 1, 11, at(3, 1, 9), at(3, 1, 13)},          // Sunday
+        {6, 1, 11, at(2, 27, 9), at(2, 27, 17)},        // Friday before: in the last 7 days, later weekday
+        {7, 1, 11, at(3, 4, 11), QVariant()},           // running: counts zero
+        {8, 2, 21, at(3, 4, 9), at(3, 4, 10)},          // another project
+        {9, 1, 11, at(2, 25, 13), at(2, 25, 14)},       // a week ago, after this time of day
+        {10, 1, 11, at(2, 25, 11), at(2, 25, 11, 30)},  // a week ago, before this time of day
+    };
+    for (const QVariantList &p : periods)
+        exec("insert into dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime, bTrack, "
+             "sDescription) values (?, ?, ?, ?, ?, 1, 'old note')",
+             p);
+    return path;
+}
+
+void tst_timePanel::exec(const QString &sql, const QVariantList &params)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "fixture");
+        db.setDatabaseName(m_file);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY2(q.prepare(sql), qPrintable(q.lastError().text()));
+        for (const QVariant &p : params)
+            q.addBindValue(p);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase("fixture");
+}
+
+QVariant tst_timePanel::value(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q(m_main->conn().database());
+    q.prepare(sql);
+    for (const QVariant &p : params)
+        q.addBindValue(p);
+    if (q.exec() && q.next())
+        return q.value(0);
+    return QVariant();
+}
+
+void tst_timePanel::selectInMain(const char *grid, const QString &name)
+{
+    auto *view = m_main->findChild<QTableView *>(grid);
+    QVERIFY(view);
+    for (int r = 0; r < view->model()->rowCount(); ++r)
+        if (view->model()->index(r, 0).data().toString() == name) {
+            view->setCurrentIndex(view->model()->index(r, 0));
+            return;
+        }
+    QFAIL(qPrintable(QString("no row %1").arg(name)));
+}
+
+TqmsPopup *tst_timePanel::showPanel()
+{
+    ShowTimePanel(10000, 10000, m_main->currentTaskCode());
+    if (qmsPopup)
+        QCursor::setPos(qmsPopup->geometry().center());
+    return qmsPopup;
+}
+
+QStringList tst_timePanel::row(int r)
+{
+    auto *grid = child<QTableWidget>("dgTime");
+    QStringList cells;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        cells << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
+    return cells;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void tst_timePanel::geometry_data()
+{
+    QTest::addColumn<int>("y");
+    QTest::addColumn<QRect>("workArea");
+    QTest::addColumn<QRect>("expected");
+    const QSize s(474, 358);
+    QTest::newRow("tray at the bottom") << 1060 << QRect(0, 0, 1920, 1040) << QRect(QPoint(1446, 682), s);
+    QTest::newRow("tray at the top") << 20 << QRect(0, 40, 1920, 1040) << QRect(QPoint(1446, 40), s);
+    QTest::newRow("exactly the height") << 358 << QRect(0, 0, 1920, 1040) << QRect(QPoint(1446, 682), s);
+    QTest::newRow("work area not at 0") << 900 << QRect(1920, 0, 1280, 984) << QRect(QPoint(2726, 626), s);
+}
+
+void tst_timePanel::geometry()
+{
+    QFETCH(int, y);
+    QFETCH(QRect, workArea);
+    QFETCH(QRect, expected);
+    QCOMPARE(PanelGeometry(y, PanelSize(96), workArea), expected);
+    QCOMPARE(PanelSize(144), QSize(711, 537));
+}
+
+void tst_timePanel::keepsOpen_data()
+{
+    QTest::addColumn<QPoint>("cursor");
+    QTest::addColumn<bool>("open");
+    // The window: 100,100 .. 199,199.
+    QTest::newRow("inside") << QPoint(150, 150) << true;
+    QTest::newRow("29 right") << QPoint(228, 150) << true;
+    QTest::newRow("30 right") << QPoint(229, 150) << true;
+    QTest::newRow("31 right") << QPoint(230, 150) << false;
+    QTest::newRow("30 below") << QPoint(150, 229) << true;
+    QTest::newRow("31 below") << QPoint(150, 230) << false;
+    QTest::newRow("1 left") << QPoint(99, 150) << false;
+    QTest::newRow("1 above") << QPoint(150, 99) << false;
+}
+
+void tst_timePanel::keepsOpen()
+{
+    QFETCH(QPoint, cursor);
+    QFETCH(bool, open);
+    QCOMPARE(PanelKeepsOpen(QRect(100, 100, 100, 100), cursor), open);
+}
+
+void tst_timePanel::buttons_data()
+{
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<bool>("writable");
+    QTest::addColumn<bool>("recording");
+    QTest::addColumn<bool>("lists");
+    QTest::addColumn<bool>("start");
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("no file") << false << false << false << false << false << false;
+    QTest::newRow("idle") << true << true << false << true << true << false;
+    QTest::newRow("recording") << true << true << true << true << false << true;
+    QTest::newRow("read-only") << true << false << false << true << false << false;
+    QTest::newRow("no task") << true << true << false << false << false << false;
+}
+
+void tst_timePanel::buttons()
+{
+    QFETCH(bool, connected);
+    QFETCH(bool, writable);
+    QFETCH(bool, recording);
+    QFETCH(bool, lists);
+    QFETCH(bool, start);
+    QFETCH(bool, stop);
+    const TPanelButtons b = PanelButtons(connected, writable, recording, lists);
+    QCOMPARE(b.start, start);
+    QCOMPARE(b.stop, stop);
+}
+
+void tst_timePanel::totalsPerColumn_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QStringList>("project");
+    QTest::addColumn<QStringList>("task");
+    QTest::newRow("week from Monday")
+        << QLocale(QLocale::English, QLocale::UnitedKingdom)
+        << QStringList{"1h:30m:0s", "1h:0m:0s", "5h:30m:0s", "8h:30m:0s", "18h:0m:0s"}
+        << QStringList{"1h:0m:0s", "1h:0m:0s", "5h:0m:0s", "8h:0m:0s", "17h:30m:0s"};
+    QTest::newRow("week from Sunday")
+        << QLocale(QLocale::English, QLocale::UnitedStates)
+        << QStringList{"1h:30m:0s", "1h:0m:0s", "9h:30m:0s", "8h:30m:0s", "18h:0m:0s"}
+        << QStringList{"1h:0m:0s", "1h:0m:0s", "9h:0m:0s", "8h:0m:0s", "17h:30m:0s"};
+}
+
+void tst_timePanel::totalsPerColumn()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QStringList, project);
+    QFETCH(QStringList, task);
+    QLocale::setDefault(locale);
+    QVERIFY(showPanel());
+    auto *grid = child<QTableWidget>("dgTime");
+    QCOMPARE(grid->horizontalHeaderItem(0)->text(), QString("Today"));
+    QCOMPARE(grid->horizontalHeaderItem(4)->text(), QString("Total"));
+    QCOMPARE(grid->verticalHeaderItem(0)->text(), QString("Project"));
+    QCOMPARE(row(0), project);
+    QCOMPARE(row(1), task);
+    QCOMPARE(child<QLineEdit>("lblStart")->text(), QString("Alpha/Build"));
+    QCOMPARE(child<QComboBox>("cbTask")->currentText(), QString("Build"));
+    QCOMPARE(child<QPlainTextEdit>("memPeriod")->toPlainText(), QString("Build the house"));
+    QVERIFY(child<QPlainTextEdit>("memPeriod")->isReadOnly());
+
+    // Picking the project's other task shows its totals; the main window follows.
+    qmsPopup->cbTaskPicked(1);
+    QCOMPARE(child<QComboBox>("cbTask")->currentText(), QString("Test"));
+    QCOMPARE(row(1), QStringList({"0h:30m:0s", "0h:0m:0s", "0h:30m:0s", "0h:30m:0s", "0h:30m:0s"}));
+    QCOMPARE(m_main->currentTaskCode(), 12);
+}
+
+void tst_timePanel::stopEndsOnlyTheRunningPeriod()
+{
+    exec("update dbQmserial1 set iAutoNumber = 100 where sTableName = 'Period'");
+    QVERIFY(showPanel());
+    auto *start = child<QPushButton>("btnStart");
+    auto *stop = child<QPushButton>("btnStop");
+    auto *memo = child<QPlainTextEdit>("memPeriod");
+    QVERIFY(start->isEnabled());
+    QVERIFY(!stop->isEnabled());
+
+    start->click();
+    QVERIFY(m_main->GetTimer());
+    QVERIFY(!start->isEnabled());
+    QVERIFY(stop->isEnabled());
+    QVERIFY(!memo->isReadOnly());
+    QCOMPARE(memo->toPlainText(), QString());
+    const qint64 running = value("select iCode from dbQmPeriods where dtEndTime is null").toLongLong();
+    QCOMPARE(running, 100);
+    // The period open since before (code 7) ended at Start; its hour now counts today.
+    QCOMPARE(row(1).at(0), QString("2h:0m:0s"));
+
+    // Another open period turns up, with a lower number than the running one.
+    exec("insert into dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, sDescription, bTrack) "
+         "values (50, 2, 21, ?, 'stray', 1)",
+         {at(3, 3, 9)});
+    QCOMPARE(value("select count(*) from dbQmPeriods where dtEndTime is null").toInt(), 2);
+
+    m_clock->advanceSecs(30 * 60);
+    QTest::keyClicks(memo, "Wrote the report");
+    stop->click();
+
+    QCOMPARE(value("select dtEndTime from dbQmPeriods where iCode = ?", {running}).toDouble(),
+             toOleDate(kNow.addSecs(30 * 60)));
+    QCOMPARE(value("select sDescription from dbQmPeriods where iCode = ?", {running}).toString(),
+             QString("Wrote the report"));
+    QVERIFY(value("select dtEndTime from dbQmPeriods where iCode = 50").isNull());
+    QCOMPARE(value("select sDescription from dbQmPeriods where iCode = 50").toString(), QString("stray"));
+    QVERIFY(!m_main->GetTimer());
+    QVERIFY(start->isEnabled());
+    QVERIFY(!stop->isEnabled());
+    QVERIFY(memo->isReadOnly());
+    QCOMPARE(memo->toPlainText(), QString("Build the house"));
+    QVERIFY(m_main->runningTimeLabel()->text().isEmpty());
+    QCOMPARE(row(1).at(0), QString("2h:30m:0s"));
+    // The main window's totals were recomputed.
+    QCOMPARE(qRound(value("select dtWorkTime from dbQmTasks where iCode = 11").toDouble() * 24 * 60), 19 * 60);
+
+    // An empty note is stored as one blank.
+    start->click();
+    const qint64 second = value("select max(iCode) from dbQmPeriods").toLongLong();
+    stop->click();
+    QCOMPARE(value("select sDescription from dbQmPeriods where iCode = ?", {second}).toString(), QString(" "));
+}
+
+void tst_timePanel::closingStoresNoteOnTheRunningPeriod()
+{
+    QVERIFY(showPanel());
+    child<QPushButton>("btnStart")->click();
+    const qint64 running = value("select iCode from dbQmPeriods where dtEndTime is null").toLongLong();
+    // A finished period with a higher number: the last row of the table.
+    exec("insert into dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime, "
+         "sDescription, bTrack) values (900, 1, 11, ?, ?, 'finished', 1)",
+         {at(3, 1, 8), at(3, 1, 9)});
+    QTest::keyClicks(child<QPlainTextEdit>("memPeriod"), "Note while running");
+    qmsPopup->close();
+    QTRY_VERIFY(!qmsPopup);   // freed
+    QCOMPARE(value("select sDescription from dbQmPeriods where iCode = ?", {running}).toString(),
+             QString("Note while running"));
+    QCOMPARE(value("select sDescription from dbQmPeriods where iCode = 900").toString(), QString("finished"));
+    QVERIFY(value("select dtEndTime from dbQmPeriods where iCode = ?", {running}).isNull());
+    QVERIFY(m_main->GetTimer());
+
+    // Shown again while recording, the note box holds the running period's note.
+    QVERIFY(showPanel());
+    QCOMPARE(child<QPlainTextEdit>("memPeriod")->toPlainText(), QString("Note while running"));
+    QVERIFY(!child<QPlainTextEdit>("memPeriod")->isReadOnly());
+    TqmsPopup *first = qmsPopup;
+    ShowTimePanel(0, 0, 11);   // one at a time
+    QCOMPARE(qmsPopup.data(), first);
+}
+
+void tst_timePanel::projectWithoutTasksAndHiddenOnes()
+{
+    QVERIFY(showPanel());
+    auto *projects = child<QComboBox>("cbProject");
+    QStringList names;
+    for (int i = 0; i < projects->count(); ++i)
+        names << projects->itemText(i);
+    QCOMPARE(names, QStringList({"Alpha", "Beta", "Empty"}));
+
+    qmsPopup->cbProjectPicked(2);
+    QCOMPARE(child<QComboBox>("cbTask")->count(), 0);
+    QVERIFY(!child<QPushButton>("btnStart")->isEnabled());
+    QVERIFY(!child<QPushButton>("btnStop")->isEnabled());
+    QCOMPARE(m_main->currentProjectCode(), 3);
+    child<QPushButton>("btnStart")->click();
+    QVERIFY(!m_main->GetTimer());
+
+    // Beta: its (last) task is shown and the main window records on that same task.
+    qmsPopup->cbProjectPicked(1);
+    QCOMPARE(child<QComboBox>("cbTask")->currentText(), QString("Ship"));
+    QCOMPARE(m_main->currentTaskCode(), 21);
+    QCOMPARE(row(0).at(4), QString("1h:0m:0s"));
+    child<QPushButton>("btnStart")->click();
+    QCOMPARE(value("select iLinkToTaskCode from dbQmPeriods where dtEndTime is null").toLongLong(), 21);
+}
+
+void tst_timePanel::autoCloseOnTick()
+{
+    QVERIFY(showPanel());
+    const QRect frame = qmsPopup->frameGeometry();
+    qmsPopup->Tick(frame.bottomRight() + QPoint(20, 20));
+    QVERIFY(qmsPopup);
+    qmsPopup->Tick(frame.topLeft() - QPoint(1, 0));
+    QTRY_VERIFY(!qmsPopup);
+
+    // On a read-only file the tick does nothing at all.
+    m_main->mnuFileCloseClick();
+    QFile::setPermissions(m_file, QFile::ReadOwner);
+    m_main->OpenDatabase(m_file);
+    QVERIFY(m_main->conn().isReadOnly());
+    QVERIFY(showPanel());
+    QVERIFY(!child<QPushButton>("btnStart")->isEnabled());
+    qmsPopup->Tick(QPoint(-500, -500));
+    QVERIFY(qmsPopup);
+}
+
+void tst_timePanel::keysMainWindowAndFree()
+{
+    QVERIFY(showPanel());
+    QTRY_VERIFY(qmsPopup->isActiveWindow());
+    QTest::keyClick(child<QPlainTextEdit>("memPeriod"), Qt::Key_Escape);
+    QTRY_VERIFY(!qmsPopup);
+
+    QVERIFY(showPanel());
+    QTRY_VERIFY(qmsPopup->isActiveWindow());
+    QTest::keyClick(child<QPlainTextEdit>("memPeriod"), Qt::Key_W, Qt::ControlModifier);
+    QTRY_VERIFY(!qmsPopup);
+
+    // The main window comes back; the panel loses the focus to it and closes.
+    TWelcomeModel welcome;
+    welcome.setCbshowonstartup(false);
+    QVERIFY(welcome.savetofile());
+    QVERIFY(showPanel());
+    QTRY_VERIFY(qmsPopup->isActiveWindow());
+    QVERIFY(!m_main->isVisible());
+    child<QPushButton>("btnShowWinA")->click();
+    QVERIFY(m_main->isVisible());
+    QTRY_VERIFY(!qmsPopup);
+
+    // The main window's close check frees an open panel at once.
+    QVERIFY(showPanel());
+    FreeTimePanel();
+    QVERIFY(!qmsPopup);
+}
+
+void tst_timePanel::screenshot()
+{
+    QVERIFY(showPanel());
+    child<QPushButton>("btnStart")->click();
+    m_clock->advanceSecs(75 * 60 + 12);
+    QMetaObject::invokeMethod(m_main, "tmPeriodTimer");
+    QVERIFY(!child<QLabel>("lbl1")->text().isEmpty());
+    QTest::keyClicks(child<QPlainTextEdit>("memPeriod"), "Drafting the floor plan");
+    QVERIFY(qmsPopup->grab().save("/tmp/panel.png"));
+}
+
+QTEST_MAIN(tst_timePanel)
+#include "tst_timePanel.moc"
