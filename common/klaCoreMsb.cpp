@@ -625,6 +625,8 @@ int TAssistantBalloon::ShowModal()
 
     m_noActivate = false;
     m_modal = true;
+    // Cleared before showing: a button pressed while the balloon still opens must count.
+    m_modalResult = 0;
     setWindowModality(Qt::ApplicationModal);
     setBalloonVisible(true);
     while (m_animating && m_visible)
@@ -632,17 +634,20 @@ int TAssistantBalloon::ShowModal()
     activateWindow();
     if (m_focusTarget)
         m_focusTarget->setFocus();
-    m_modalResult = 0;
     QEventLoop loop;
-    do {
-        loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+    auto settle = [this] {
         if (!m_visible)
             m_modalResult = mrCancel;
         else if (QCoreApplication::closingDown())
             m_modalResult = mrCancel;
         else if (m_modalResult != 0)
             modalCloseStep();
-    } while (m_modalResult == 0);
+    };
+    settle();
+    while (m_modalResult == 0) {
+        loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+        settle();
+    }
 
     setBalloonVisible(false);
     setWindowModality(Qt::NonModal);
