@@ -5,8 +5,6 @@
 #include "klaCoreMsgDX.h"
 #include "klaVer.h"
 #include <QLocale>
-#include <algorithm>
-#include <cmath>
 #include <QSqlDatabase>
 
 Q_LOGGING_CATEGORY(lcInstance, "qmz.instance")
@@ -17,25 +15,6 @@ QString TProgramFormats::dateText(const QDate &date) const
 {
     QString format = ShortDateFormat;
     return date.toString(format.replace(QLatin1Char('/'), DateSeparator));
-}
-
-QString TProgramFormats::numberText(double value, int decimals, bool thousands) const
-{
-    QString digits = QString::number(std::abs(value), 'f', decimals);
-    const qsizetype dot = digits.indexOf(QLatin1Char('.'));
-    QString whole = dot < 0 ? digits : digits.left(dot);
-    const QString fraction = dot < 0 ? QString() : digits.mid(dot + 1);
-    if (thousands) {
-        for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
-            whole.insert(i, ThousandSeparator);
-    }
-    QString text = whole;
-    if (!fraction.isEmpty())
-        text += DecimalSeparator + fraction;
-    const bool negative = value < 0 && std::any_of(digits.cbegin(), digits.cend(), [](QChar c) {
-                              return c >= QLatin1Char('1') && c <= QLatin1Char('9');
-                          });
-    return negative ? QLatin1Char('-') + text : text;
 }
 
 void FixFormatSettings()

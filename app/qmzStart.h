@@ -26,8 +26,6 @@ struct TProgramFormats
     QString CurrencyString;
 
     QString dateText(const QDate &date) const;
-    // value with the fixed separators, e.g. 1234567.891 -> "1,234,567.89" with 2 decimals.
-    QString numberText(double value, int decimals, bool thousands = true) const;
 };
 
 extern TProgramFormats FormatSettings;

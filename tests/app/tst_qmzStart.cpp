@@ -19,8 +19,6 @@ private slots:
     void isAdoAvailable();
     void setupBugReport();
     void formatsIgnoreTheUserLocale();
-    void numberText_data();
-    void numberText();
     void freshHomeStartAndSecondStarts();
     void killedFirstInstanceDoesNotBlockTheNextStart();
 
@@ -84,32 +82,8 @@ void TestQmzStart::formatsIgnoreTheUserLocale()
     FixFormatSettings();
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));   // changed while running
     QCOMPARE(FormatSettings.dateText(QDate(2026, 3, 7)), QString("03/07/2026"));
-    QCOMPARE(FormatSettings.numberText(1234.5, 2), QString("1,234.50"));
     QCOMPARE(FormatSettings.CurrencyDecimals, 2);
     QLocale::setDefault(before);
-}
-
-void TestQmzStart::numberText_data()
-{
-    QTest::addColumn<double>("value");
-    QTest::addColumn<int>("decimals");
-    QTest::addColumn<bool>("thousands");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("millions") << 1234567.891 << 2 << true << "1,234,567.89";
-    QTest::newRow("no grouping") << 1234567.891 << 2 << false << "1234567.89";
-    QTest::newRow("small") << 12.0 << 2 << true << "12.00";
-    QTest::newRow("three digits") << 999.0 << 0 << true << "999";
-    QTest::newRow("negative") << -1000.5 << 1 << true << "-1,000.5";
-    QTest::newRow("negative rounds to zero") << -0.001 << 2 << true << "0.00";
-}
-
-void TestQmzStart::numberText()
-{
-    QFETCH(double, value);
-    QFETCH(int, decimals);
-    QFETCH(bool, thousands);
-    QFETCH(QString, text);
-    QCOMPARE(FormatSettings.numberText(value, decimals, thousands), text);
 }
 
 void TestQmzStart::startFirst(QProcess &p, const TempHomeFixture &home, const QStringList &args)
