@@ -8,36 +8,36 @@
 
 #include <exception>
 
-size_t qHash(const TKWFontSpec &spec, size_t seed)
+size_t qHash(const TKWFontSpec &fontSpec, size_t seed)
 {
-    return qHashMulti(seed, spec.Name, spec.Height, spec.Style);
+    return qHashMulti(seed, fontSpec.Name, fontSpec.Height, fontSpec.Style);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Qt measurer
 
-const TKWQtTextMeasurer::Entry &TKWQtTextMeasurer::Lookup(const TKWFontSpec &spec)
+const TKWQtTextMeasurer::Entry &TKWQtTextMeasurer::Lookup(const TKWFontSpec &fontSpec)
 {
-    auto it = FCache.find(spec);
+    auto it = FCache.find(fontSpec);
     if (it != FCache.end())
         return it.value();
     Entry e;
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        QFont f(spec.Name);
-        f.setBold(spec.Style & fsBold);
-        f.setItalic(spec.Style & fsItalic);
-        f.setUnderline(spec.Style & fsUnderline);
-        f.setStrikeOut(spec.Style & fsStrikeOut);
+        QFont f(fontSpec.Name);
+        f.setBold(fontSpec.Style & fsBold);
+        f.setItalic(fontSpec.Style & fsItalic);
+        f.setUnderline(fontSpec.Style & fsUnderline);
+        f.setStrikeOut(fontSpec.Style & fsStrikeOut);
         f.setKerning(false);
-        if (spec.Height < 0) {
-            f.setPixelSize(-spec.Height);
-        } else if (spec.Height > 0) {
+        if (fontSpec.Height < 0) {
+            f.setPixelSize(-fontSpec.Height);
+        } else if (fontSpec.Height > 0) {
             // A positive height is the cell height: scale the character size to fit it.
             QFont probe = f;
             probe.setPixelSize(100);
             const QFontMetrics pm(probe);
             const int cell = qMax(1, pm.ascent() + pm.descent());
-            f.setPixelSize(qMax(1, RoundHalfEven(spec.Height * 100.0 / cell)));
+            f.setPixelSize(qMax(1, RoundHalfEven(fontSpec.Height * 100.0 / cell)));
         } else {
             f.setPixelSize(12);
         }
@@ -45,7 +45,7 @@ const TKWQtTextMeasurer::Entry &TKWQtTextMeasurer::Lookup(const TKWFontSpec &spe
         e.font = f;
         e.metric = {fm.ascent() + fm.descent(), fm.descent(), fm.averageCharWidth(), fm.maxWidth()};
     }
-    return FCache.insert(spec, e).value();
+    return FCache.insert(fontSpec, e).value();
 }
 
 int TKWQtTextMeasurer::TextWidth(const TKWFontSpec &font, const QString &text)
@@ -371,7 +371,7 @@ private:
     void TextRun(TKWHTMLItem *item, int index);
     void Marker(TKWHTMLBreakItem *item);
     void Control(TKWHTMLItem *item, TKWHTMLItem *prev);
-    QFont FontFor(const TKWFontSpec &spec) { return R->QtMeasurer()->Font(spec); }
+    QFont FontFor(const TKWFontSpec &fontSpec) { return R->QtMeasurer()->Font(fontSpec); }
     int RunTop(TKWHTMLItem *item)
     {
         int top = lineTop - Src.y();
@@ -517,9 +517,9 @@ void DataPainter::TextRun(TKWHTMLItem *item, int index)
     }
     if (C.AdjustFromColor != clNone)
         fg = ContrastColor(fg, C.AdjustFromColor);
-    TKWFontSpec spec = ItemFont(item);
-    spec.Style = style;
-    const QFont f = FontFor(spec);
+    TKWFontSpec fontSpec = ItemFont(item);
+    fontSpec.Style = style;
+    const QFont f = FontFor(fontSpec);
     currentFont = f;
     const int h = lastControlInLine > index ? int(item->FHeight) : int(line->FHeight);
     const QPoint at(O.x() + x - Src.x(), O.y() + RunTop(item) + h - line->BaseLineOffset());

@@ -17,7 +17,7 @@ struct TKWFontSpec
     TFontStyles Style = 0;
     bool operator==(const TKWFontSpec &) const = default;
 };
-size_t qHash(const TKWFontSpec &spec, size_t seed = 0);
+size_t qHash(const TKWFontSpec &fontSpec, size_t seed = 0);
 
 struct TKWTextMetric
 {
@@ -37,7 +37,7 @@ public:
     virtual TKWTextMetric Metrics(const TKWFontSpec &font) = 0;
 };
 
-// Measures with Qt's font metrics; fonts are built once per spec.
+// Measures with Qt's font metrics; fonts are built once per font description.
 class TKWQtTextMeasurer : public IKWTextMeasurer
 {
 public:
@@ -51,7 +51,7 @@ private:
         QFont font;
         TKWTextMetric metric;
     };
-    const Entry &Lookup(const TKWFontSpec &spec);
+    const Entry &Lookup(const TKWFontSpec &fontSpec);
     QHash<TKWFontSpec, Entry> FCache;
 };
 

@@ -284,15 +284,15 @@ int Parser::RunWidth()
         run->FTWidth = 1;
         return 1;
     }
-    const TKWFontSpec spec = ItemFont(run);
+    const TKWFontSpec fontSpec = ItemFont(run);
     const QString &text = run->FText;
     int advance;
     // Short runs are measured whole, as painted; very long ones (only possible with characters
     // that take no room) piece by piece so that wrapping stays linear.
     if (runCacheValid && text.size() > 256 && runCacheLen <= text.size())
-        advance = runCacheAdvance + m->TextWidth(spec, text.mid(runCacheLen));
+        advance = runCacheAdvance + m->TextWidth(fontSpec, text.mid(runCacheLen));
     else
-        advance = m->TextWidth(spec, text);
+        advance = m->TextWidth(fontSpec, text);
     runCacheValid = true;
     runCacheLen = text.size();
     runCacheAdvance = advance;
