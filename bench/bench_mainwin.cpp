@@ -6,6 +6,7 @@
 #include "klaCoreMsgDX.h"
 #include "qmbCore.h"
 #include "qmbMain.h"
+#include "qmbWelcomeModel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -77,6 +78,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "could not generate %s from %s\n", qPrintable(bigFile), qPrintable(templatePath));
         return 1;
     }
+    // No welcome dialog at the start: it would wait for an answer.
+    TWelcomeModel welcome;
+    welcome.setCbshowonstartup(false);
+    welcome.savetofile();
     TQMMain w;
     window = &w;
     w.setCommandLinePath(QString());
