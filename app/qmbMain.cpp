@@ -92,6 +92,21 @@ void flushKeys(int times)
     for (int i = 0; i < times; ++i)
         FlushKeyboardMessages();
 }
+
+const TListRow *currentListRow(const QTableView *grid, const TNamedListModel *model)
+{
+    const int row = grid->currentIndex().row();
+    return row >= 0 && row < model->rows().size() ? &model->rows().at(row) : nullptr;
+}
+
+// A row not in the list (-1) makes the first one current, if there is one.
+void selectListRow(QTableView *grid, int row)
+{
+    if (row < 0 && grid->model()->rowCount() > 0)
+        row = 0;
+    if (row >= 0)
+        grid->setCurrentIndex(grid->model()->index(row, 0));
+}
 }
 
 void TQMMain::setTimePanelShower(TimePanelShower shower)
@@ -289,14 +304,10 @@ void TQMMain::buildRibbon()
 
     mnuFileNew = makeAction("mnuFileNew", "&New...", "New", {}, &TQMMain::mnuFileNewClick);
     mnuFileNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    mnuFileNew->setIcon(st->standardIcon(QStyle::SP_FileIcon));
     mnuFileOpen = makeAction("mnuFileOpen", "&Open...", "Open", {}, &TQMMain::mnuFileOpenClick);
     mnuFileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    mnuFileOpen->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
     mnuFileSave = makeAction("mnuFileSave", "Save &As...", "Save As", {}, &TQMMain::mnuFileSaveClick);
-    mnuFileSave->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
     mnuFileClose = makeAction("mnuFileClose", "&Close", "Close", {}, &TQMMain::mnuFileCloseClick);
-    mnuFileClose->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
     mnuFileExit = makeAction("mnuFileExit", "E&xit", "Exit", {}, &TQMMain::btnExitClick);
     for (QAction *a : {mnuFileNew, mnuFileOpen})
         addAction(a);
@@ -316,13 +327,6 @@ void TQMMain::buildRibbon()
     btnCDelete = makeAction("btnCDelete", "Delete", "Delete Period", "PD", &TQMMain::btnCDeleteClick);
     btnCStart = makeAction("btnCStart", "Start", "Start Recording Time (F3)", "R", &TQMMain::btnCStartClick);
     btnCStop = makeAction("btnCStop", "Stop", "Stop Recording Time (F4)", "S", &TQMMain::btnCStopClick);
-    btnPAdd->setIcon(st->standardIcon(QStyle::SP_FileDialogNewFolder));
-    btnTAdd->setIcon(st->standardIcon(QStyle::SP_FileIcon));
-    btnCAdd->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
-    btnCEdit->setIcon(st->standardIcon(QStyle::SP_FileDialogContentsView));
-    btnCDelete->setIcon(st->standardIcon(QStyle::SP_TrashIcon));
-    btnCStart->setIcon(st->standardIcon(QStyle::SP_MediaPlay));
-    btnCStop->setIcon(st->standardIcon(QStyle::SP_MediaStop));
 
     auto dialogCommand = [this](bool needsFile) {
         return [this, needsFile] {
@@ -356,18 +360,8 @@ void TQMMain::buildRibbon()
         HotKey(true);
         TrimWorkingSet();
     });
-    btnDBackup->setIcon(st->standardIcon(QStyle::SP_DriveHDIcon));
-    btnDRestore->setIcon(st->standardIcon(QStyle::SP_BrowserReload));
-    btnDExport->setIcon(st->standardIcon(QStyle::SP_ArrowRight));
-    btnRReport->setIcon(st->standardIcon(QStyle::SP_FileDialogListView));
-    btnRInvoices->setIcon(st->standardIcon(QStyle::SP_FileDialogInfoView));
-    btnRCustomerInfo->setIcon(st->standardIcon(QStyle::SP_DirHomeIcon));
-    btnRCompanyInfo->setIcon(st->standardIcon(QStyle::SP_ComputerIcon));
-    btnGeneral->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
-    btnFinder->setIcon(st->standardIcon(QStyle::SP_FileDialogStart));
 
     btnHHelp = makeAction("btnHHelp", "Help", "Access Help File", "H", &TQMMain::btnHHelpClick);
-    btnHHelp->setIcon(st->standardIcon(QStyle::SP_DialogHelpButton));
     btnHTutorials = makeAction("btnHTutorials", "Quillmark &Tutorials...", "Visit Brix's Website for Tutorials", {}, nullptr);
     btnHBrix3 = makeAction("btnHBrix3", "&Support BBS...", "Support BBS", {}, nullptr);
     btnHBrix2 = makeAction("btnHBrix2", "Brix &Website", "Brix Website", {}, nullptr);
@@ -375,7 +369,6 @@ void TQMMain::buildRibbon()
     btnHUpdate1 = makeAction("btnHUpdate1", "View updates on Brix's website...", "View updates on Brix's website", {}, nullptr);
     btnHUpdate = makeAction("btnHUpdate", "Check for new &Updates...", "Check for new Updates", {}, nullptr);
     btnAbout = makeAction("btnAbout", "&About...", "More information about this cool product...", "A", nullptr);
-    btnAbout->setIcon(st->standardIcon(QStyle::SP_MessageBoxInformation));
     connect(btnHTutorials, &QAction::triggered, this, [this] { btnHLink(QStringLiteral("/help/qmzhelp"), {}); });
     connect(btnHBrix3, &QAction::triggered, this, [this] { btnHLink(QStringLiteral("/vbulletin/"), QStringLiteral("src=QMZ")); });
     connect(btnHBrix2, &QAction::triggered, this, [this] { btnHLink(QStringLiteral("/"), QStringLiteral("src=QMZ")); });
@@ -385,6 +378,21 @@ void TQMMain::buildRibbon()
     connect(btnHReport, &QAction::triggered, this, [] { SystemReport(); });
     for (QAction *a : {btnHUpdate, btnAbout})
         connect(a, &QAction::triggered, this, dialogCommand(false));
+
+    const std::pair<QAction *, QStyle::StandardPixmap> icons[] = {
+        {mnuFileNew, QStyle::SP_FileIcon}, {mnuFileOpen, QStyle::SP_DialogOpenButton},
+        {mnuFileSave, QStyle::SP_DialogSaveButton}, {mnuFileClose, QStyle::SP_DialogCloseButton},
+        {btnPAdd, QStyle::SP_FileDialogNewFolder}, {btnTAdd, QStyle::SP_FileIcon},
+        {btnCAdd, QStyle::SP_FileDialogDetailedView}, {btnCEdit, QStyle::SP_FileDialogContentsView},
+        {btnCDelete, QStyle::SP_TrashIcon}, {btnCStart, QStyle::SP_MediaPlay},
+        {btnCStop, QStyle::SP_MediaStop}, {btnDBackup, QStyle::SP_DriveHDIcon},
+        {btnDRestore, QStyle::SP_BrowserReload}, {btnDExport, QStyle::SP_ArrowRight},
+        {btnRReport, QStyle::SP_FileDialogListView}, {btnRInvoices, QStyle::SP_FileDialogInfoView},
+        {btnRCustomerInfo, QStyle::SP_DirHomeIcon}, {btnRCompanyInfo, QStyle::SP_ComputerIcon},
+        {btnGeneral, QStyle::SP_FileDialogDetailedView}, {btnFinder, QStyle::SP_FileDialogStart},
+        {btnHHelp, QStyle::SP_DialogHelpButton}, {btnAbout, QStyle::SP_MessageBoxInformation}};
+    for (const auto &[action, icon] : icons)
+        action->setIcon(st->standardIcon(icon));
 
     // Quillmark tab
     RibbonTab *times = m_ribbon->addTab(QStringLiteral("rbTimes"), QStringLiteral("Quillmark"), QStringLiteral("T"));
@@ -496,19 +504,20 @@ void TQMMain::buildLists()
     m_leftSplit = new QSplitter(Qt::Vertical, pnlLeft);
     m_leftSplit->setChildrenCollapsible(false);
     leftLayout->addWidget(m_leftSplit);
-    pnlProjects = new QFrame(m_leftSplit);
-    pnlProjects->setObjectName(QStringLiteral("pnlProjects"));
-    auto *pl = new QVBoxLayout(pnlProjects);
-    pl->setContentsMargins(0, 0, 0, 0);
-    dgProject = makeGrid(QStringLiteral("dgProject"), m_projects, pnlProjects);
-    pl->addWidget(dgProject);
-    pnlTasks = new QFrame(m_leftSplit);
-    pnlTasks->setObjectName(QStringLiteral("pnlTasks"));
-    auto *tl = new QVBoxLayout(pnlTasks);
-    tl->setContentsMargins(0, 0, 0, 0);
-    dgTask = makeGrid(QStringLiteral("dgTask"), m_tasks, pnlTasks);
+    // The projects above the tasks: each a frame holding its grid.
+    auto makeListPanel = [this, &makeGrid](QFrame *&panel, const QString &panelName,
+                                           const QString &gridName, TNamedListModel *model) {
+        panel = new QFrame(m_leftSplit);
+        panel->setObjectName(panelName);
+        auto *layout = new QVBoxLayout(panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+        QTableView *grid = makeGrid(gridName, model, panel);
+        layout->addWidget(grid);
+        return grid;
+    };
+    dgProject = makeListPanel(pnlProjects, QStringLiteral("pnlProjects"), QStringLiteral("dgProject"), m_projects);
+    dgTask = makeListPanel(pnlTasks, QStringLiteral("pnlTasks"), QStringLiteral("dgTask"), m_tasks);
     dgTask->horizontalHeader()->setMinimumSectionSize(30);
-    tl->addWidget(dgTask);
 
     pnlRight = new QFrame(splitVert);
     pnlRight->setObjectName(QStringLiteral("pnlRight"));
@@ -592,31 +601,34 @@ void TQMMain::buildLists()
     setCentralWidget(central);
 
     // popup menus
-    pmProject = new QMenu(this);
-    pmProject->setObjectName(QStringLiteral("pmProject"));
-    mnuPmPAdd = pmProject->addAction(QStringLiteral("Add"), this, &TQMMain::btnPAddClick);
-    mnuPmPEdit = pmProject->addAction(QStringLiteral("Edit"), this, &TQMMain::btnPEditClick);
-    mnuPmPDelete = pmProject->addAction(QStringLiteral("Delete"), this, &TQMMain::btnPDeleteClick);
-    mnuPmPHide = pmProject->addAction(QStringLiteral("Hide"), this, &TQMMain::mnuPmPHideClick);
-    pmTasks = new QMenu(this);
-    pmTasks->setObjectName(QStringLiteral("pmTasks"));
-    mnuPmTAdd = pmTasks->addAction(QStringLiteral("Add"), this, &TQMMain::btnTAddClick);
-    mnuPmTEdit = pmTasks->addAction(QStringLiteral("Edit"), this, &TQMMain::btnTEditClick);
-    mnuPmTDelete = pmTasks->addAction(QStringLiteral("Delete"), this, &TQMMain::btnTDelClick);
-    mnuPmTHide = pmTasks->addAction(QStringLiteral("Hide"), this, &TQMMain::mnuPmTHideClick);
-    pmPeriods = new QMenu(this);
-    pmPeriods->setObjectName(QStringLiteral("pmPeriods"));
-    mnuPmCAdd = pmPeriods->addAction(QStringLiteral("Add"), this, &TQMMain::btnCAddClick);
-    mnuPmCEdit = pmPeriods->addAction(QStringLiteral("Edit"), this, &TQMMain::btnCEditClick);
-    mnuPmCMove = pmPeriods->addAction(QStringLiteral("Move"), this, &TQMMain::mnuPmCMoveClick);
-    mnuPmCDelete = pmPeriods->addAction(QStringLiteral("Delete"), this, &TQMMain::btnCDeleteClick);
-    const QList<std::pair<QAction *, const char *>> names = {
-        {mnuPmPAdd, "mnuPmPAdd"}, {mnuPmPEdit, "mnuPmPEdit"}, {mnuPmPDelete, "mnuPmPDelete"},
-        {mnuPmPHide, "mnuPmPHide"}, {mnuPmTAdd, "mnuPmTAdd"}, {mnuPmTEdit, "mnuPmTEdit"},
-        {mnuPmTDelete, "mnuPmTDelete"}, {mnuPmTHide, "mnuPmTHide"}, {mnuPmCAdd, "mnuPmCAdd"},
-        {mnuPmCEdit, "mnuPmCEdit"}, {mnuPmCMove, "mnuPmCMove"}, {mnuPmCDelete, "mnuPmCDelete"}};
-    for (const auto &[action, name] : names)
-        action->setObjectName(QString::fromLatin1(name));
+    struct PopupItem
+    {
+        QAction *&action;
+        const char *name;
+        const char *text;
+        void (TQMMain::*slot)();
+    };
+    auto makePopup = [this](const char *name, std::initializer_list<PopupItem> items) {
+        auto *menu = new QMenu(this);
+        menu->setObjectName(QString::fromLatin1(name));
+        for (const PopupItem &item : items) {
+            item.action = menu->addAction(QString::fromLatin1(item.text), this, item.slot);
+            item.action->setObjectName(QString::fromLatin1(item.name));
+        }
+        return menu;
+    };
+    pmProject = makePopup("pmProject", {{mnuPmPAdd, "mnuPmPAdd", "Add", &TQMMain::btnPAddClick},
+                                        {mnuPmPEdit, "mnuPmPEdit", "Edit", &TQMMain::btnPEditClick},
+                                        {mnuPmPDelete, "mnuPmPDelete", "Delete", &TQMMain::btnPDeleteClick},
+                                        {mnuPmPHide, "mnuPmPHide", "Hide", &TQMMain::mnuPmPHideClick}});
+    pmTasks = makePopup("pmTasks", {{mnuPmTAdd, "mnuPmTAdd", "Add", &TQMMain::btnTAddClick},
+                                    {mnuPmTEdit, "mnuPmTEdit", "Edit", &TQMMain::btnTEditClick},
+                                    {mnuPmTDelete, "mnuPmTDelete", "Delete", &TQMMain::btnTDelClick},
+                                    {mnuPmTHide, "mnuPmTHide", "Hide", &TQMMain::mnuPmTHideClick}});
+    pmPeriods = makePopup("pmPeriods", {{mnuPmCAdd, "mnuPmCAdd", "Add", &TQMMain::btnCAddClick},
+                                        {mnuPmCEdit, "mnuPmCEdit", "Edit", &TQMMain::btnCEditClick},
+                                        {mnuPmCMove, "mnuPmCMove", "Move", &TQMMain::mnuPmCMoveClick},
+                                        {mnuPmCDelete, "mnuPmCDelete", "Delete", &TQMMain::btnCDeleteClick}});
     mnuPmPHide->setCheckable(true);
     mnuPmTHide->setCheckable(true);
     connect(pmProject, &QMenu::aboutToShow, this, [this] {
@@ -872,18 +884,18 @@ void TQMMain::HotKey(bool bLoadOrUnload)
 void TQMMain::UpdateMenus()
 {
     const bool c = m_db->isConnected();
-    btnPAdd->setEnabled(c);
-    mnuPmPAdd->setEnabled(c);
-    btnPEdit->setEnabled(c && m_projects->rowCount() > 0);
-    btnPDelete->setEnabled(c && m_projects->rowCount() > 0);
-    mnuPmPEdit->setEnabled(btnPEdit->isEnabled());
-    mnuPmPDelete->setEnabled(btnPDelete->isEnabled());
-    btnTAdd->setEnabled(c);
-    mnuPmTAdd->setEnabled(c);
-    btnTEdit->setEnabled(c && m_tasks->rowCount() > 0);
-    btnTDel->setEnabled(c && m_tasks->rowCount() > 0);
-    mnuPmTEdit->setEnabled(btnTEdit->isEnabled());
-    mnuPmTDelete->setEnabled(btnTDel->isEnabled());
+    // Add needs a file; Edit and Delete also a row. The popup menu follows the ribbon.
+    auto listCommands = [c](int rows, QAction *add, QAction *edit, QAction *del, QAction *pmAdd,
+                            QAction *pmEdit, QAction *pmDel) {
+        add->setEnabled(c);
+        pmAdd->setEnabled(c);
+        edit->setEnabled(c && rows > 0);
+        del->setEnabled(c && rows > 0);
+        pmEdit->setEnabled(edit->isEnabled());
+        pmDel->setEnabled(del->isEnabled());
+    };
+    listCommands(m_projects->rowCount(), btnPAdd, btnPEdit, btnPDelete, mnuPmPAdd, mnuPmPEdit, mnuPmPDelete);
+    listCommands(m_tasks->rowCount(), btnTAdd, btnTEdit, btnTDel, mnuPmTAdd, mnuPmTEdit, mnuPmTDelete);
     btnCStart->setEnabled(c);
     btnCStop->setEnabled(false);
     for (QAction *a : {btnCAdd, btnCEdit, btnCDelete, btnDBackup, btnDExport, btnRReport, btnRPriority,
@@ -938,9 +950,13 @@ void TQMMain::btnHLink(const QString &path, const QString &query)
 void TQMMain::OpenDatabase(const QString &path)
 {
     const QmDatabase::OpenResult result = m_db->openDatabase(path);
-    if (result == QmDatabase::OpenResult::NoFile)
-        return;
-    if (result == QmDatabase::OpenResult::Failed) {
+    if (result != QmDatabase::OpenResult::NoFile)
+        showOpenedFile(result != QmDatabase::OpenResult::Failed);
+}
+
+void TQMMain::showOpenedFile(bool opened)
+{
+    if (!opened) {
         clearLists();
         UpdateMenus();
         return;
@@ -966,16 +982,7 @@ void TQMMain::mnuFileNewClick()
     if (!NewDatabase(path, m_db->isConnected() ? m_db->databasePath() : QString()))
         return;
     m_lastDialogPath = path;
-    if (m_db->openNewDatabase(path) != QmDatabase::OpenResult::Opened) {
-        clearLists();
-        UpdateMenus();
-        return;
-    }
-    UpdateProject(m_db->companyProjectId());
-    UpdateMenus();
-    UpdateTimer();
-    m_ribbon->applicationMenu()->recentPane()->setItems(m_db->recentFiles());
-    dgPeriod->expandAllGroups();
+    showOpenedFile(m_db->openNewDatabase(path) == QmDatabase::OpenResult::Opened);
 }
 
 void TQMMain::mnuFileOpenClick()
@@ -1036,14 +1043,12 @@ void TQMMain::btnExitClick()
 
 const TListRow *TQMMain::projectRow() const
 {
-    const int row = dgProject->currentIndex().row();
-    return row >= 0 && row < m_projects->rows().size() ? &m_projects->rows().at(row) : nullptr;
+    return currentListRow(dgProject, m_projects);
 }
 
 const TListRow *TQMMain::taskRow() const
 {
-    const int row = dgTask->currentIndex().row();
-    return row >= 0 && row < m_tasks->rows().size() ? &m_tasks->rows().at(row) : nullptr;
+    return currentListRow(dgTask, m_tasks);
 }
 
 const TPeriodRow *TQMMain::periodRow() const
@@ -1089,22 +1094,6 @@ bool TQMMain::hiddenShown() const
     return cbShowAllHidden->isChecked();
 }
 
-void TQMMain::selectProjectRow(int row)
-{
-    if (row < 0 && m_projects->rowCount() > 0)
-        row = 0;
-    if (row >= 0)
-        dgProject->setCurrentIndex(m_projects->index(row, 0));
-}
-
-void TQMMain::selectTaskRow(int row)
-{
-    if (row < 0 && m_tasks->rowCount() > 0)
-        row = 0;
-    if (row >= 0)
-        dgTask->setCurrentIndex(m_tasks->index(row, 0));
-}
-
 void TQMMain::clearLists()
 {
     m_loading = true;
@@ -1129,7 +1118,7 @@ void TQMMain::UpdateProject(qint64 iNo)
         TaskInfoBox(QString(), EscapeMessageText(e.text()), QString());
     }
     // -1 leaves the first row current.
-    selectProjectRow(iNo == -1 ? -1 : m_projects->rowOfCode(iNo));
+    selectListRow(dgProject, iNo == -1 ? -1 : m_projects->rowOfCode(iNo));
     m_loading = false;
     dbProjectsAfterScroll();
 }
@@ -1149,7 +1138,7 @@ void TQMMain::dbProjectsAfterScroll()
         m_tasks->clear();
         TaskInfoBox(QString(), EscapeMessageText(e.text()), QString());
     }
-    selectTaskRow(p ? m_tasks->rowOfCode(p->iRemembered) : -1);
+    selectListRow(dgTask, p ? m_tasks->rowOfCode(p->iRemembered) : -1);
     m_loading = false;
     SetProjectButtons();
     dbTasksAfterScroll();
@@ -1185,16 +1174,21 @@ void TQMMain::dbTasksAfterScroll()
     m_stsbr[1]->setText(path);
     emit periodsReloaded();
     if (t) {
-        const int row = m_periods->rowOfCode(t->iRemembered);
-        if (row >= 0) {
-            dgPeriod->selectSourceRow(row);
-            m_lastPeriodRow = row;
-        } else if (m_periods->rowCount() > 0) {
+        if (selectPeriod(t->iRemembered) < 0 && m_periods->rowCount() > 0)
             m_lastPeriodRow = 0;
-        }
     }
     dgPeriod->expandAllGroups();
     SetTaskButtons();
+}
+
+int TQMMain::selectPeriod(qint64 code)
+{
+    const int row = m_periods->rowOfCode(code);
+    if (row >= 0) {
+        dgPeriod->selectSourceRow(row);
+        m_lastPeriodRow = row;
+    }
+    return row;
 }
 
 void TQMMain::refreshTotals()
@@ -1226,13 +1220,7 @@ void TQMMain::storeLastTask()
     const TListRow *t = taskRow();
     if (!p || !t || !m_db->isConnected())
         return;
-    // A read-only file cannot store it; the click goes on regardless.
-    try {
-        sqlExec(m_db->database(), QStringLiteral("update dbQmProjects set iCodeA = ? where iCode = ?"),
-                {t->iCode, p->iCode});
-        const_cast<TListRow *>(p)->iRemembered = t->iCode;
-    } catch (const SqlError &) {
-    }
+    storeRemembered(QStringLiteral("update dbQmProjects set iCodeA = ? where iCode = ?"), p, t->iCode);
 }
 
 void TQMMain::storeLastPeriod()
@@ -1241,11 +1229,16 @@ void TQMMain::storeLastPeriod()
     const TPeriodRow *c = periodRow();
     if (!t || !c || !m_db->isConnected())
         return;
+    storeRemembered(QStringLiteral("update dbQmTasks set iLastSelectedPeriod = ? where iCode = ?"), t,
+                    c->iCode);
+}
+
+void TQMMain::storeRemembered(const QString &sql, const TListRow *owner, qint64 code)
+{
+    // A read-only file cannot store it; the click goes on regardless.
     try {
-        sqlExec(m_db->database(),
-                QStringLiteral("update dbQmTasks set iLastSelectedPeriod = ? where iCode = ?"),
-                {c->iCode, t->iCode});
-        const_cast<TListRow *>(t)->iRemembered = c->iCode;
+        sqlExec(m_db->database(), sql, {code, owner->iCode});
+        const_cast<TListRow *>(owner)->iRemembered = code;
     } catch (const SqlError &) {
     }
 }
@@ -1261,9 +1254,6 @@ bool TQMMain::IsReadOnly()
 
 bool TQMMain::IsSelProject(int iNo)
 {
-    MainHideBalloon();
-    if (projectRow())
-        return false;
     QString text;
     switch (iNo) {
     case 0: text = QStringLiteral("Please select a Project"); break;
@@ -1271,33 +1261,32 @@ bool TQMMain::IsSelProject(int iNo)
     case 2: text = QStringLiteral("Please make sure a Project is selected"); break;
     case 3: text = QStringLiteral("You cannot start the timer without having a Project created in the main window."); break;
     }
-    if (!text.isEmpty())
-        MainShowBalloon(dgProject, text);
-    return true;
+    return warnUnselected(projectRow(), dgProject, text);
 }
 
 bool TQMMain::IsSelTask(int iNo)
 {
-    MainHideBalloon();
-    if (taskRow())
-        return false;
     QString text;
     switch (iNo) {
     case 0: text = QStringLiteral("Please select a Task"); break;
     case 1: text = QStringLiteral("Please make sure a Task is selected"); break;
     case 3: text = QStringLiteral("You cannot start the timer without having a Task created in the main window."); break;
     }
-    if (!text.isEmpty())
-        MainShowBalloon(dgProject, text);
-    return true;
+    return warnUnselected(taskRow(), dgProject, text);
 }
 
 bool TQMMain::IsSelPeriod(int iNo)
 {
+    return warnUnselected(periodRow() || iNo != 0, dgPeriod, QStringLiteral("Please select a Period"));
+}
+
+bool TQMMain::warnUnselected(bool selected, QWidget *at, const QString &text)
+{
     MainHideBalloon();
-    if (periodRow() || iNo != 0)
+    if (selected)
         return false;
-    MainShowBalloon(dgPeriod, QStringLiteral("Please select a Period"));
+    if (!text.isEmpty())
+        MainShowBalloon(at, text);
     return true;
 }
 
@@ -1349,20 +1338,25 @@ void TQMMain::btnPDeleteClick()
     UpdateMenus();
 }
 
-void TQMMain::mnuPmPHideClick()
+bool TQMMain::toggleHide(const char *table, const TListRow *row)
 {
-    if (!m_db->isConnected() || IsReadOnly())
-        return;
-    const TListRow *p = projectRow();
-    if (!p)
-        return;
+    if (!m_db->isConnected() || IsReadOnly() || !row)
+        return false;
     try {
-        sqlExec(m_db->database(), QStringLiteral("update dbQmProjects set bHide = ? where iCode = ?"),
-                {p->bHide ? 0 : 1, p->iCode});
+        sqlExec(m_db->database(),
+                QStringLiteral("update %1 set bHide = ? where iCode = ?").arg(QLatin1String(table)),
+                {row->bHide ? 0 : 1, row->iCode});
     } catch (const SqlError &e) {
         TaskInfoBox(QString(), EscapeMessageText(e.text()), QString());
     }
-    UpdateProject(p->iCode);
+    return true;
+}
+
+void TQMMain::mnuPmPHideClick()
+{
+    const TListRow *p = projectRow();
+    if (toggleHide("dbQmProjects", p))
+        UpdateProject(p->iCode);
 }
 
 void TQMMain::btnTAddClick()
@@ -1404,18 +1398,8 @@ void TQMMain::btnTDelClick()
 
 void TQMMain::mnuPmTHideClick()
 {
-    if (!m_db->isConnected() || IsReadOnly())
-        return;
-    const TListRow *t = taskRow();
-    if (!t)
-        return;
-    try {
-        sqlExec(m_db->database(), QStringLiteral("update dbQmTasks set bHide = ? where iCode = ?"),
-                {t->bHide ? 0 : 1, t->iCode});
-    } catch (const SqlError &e) {
-        TaskInfoBox(QString(), EscapeMessageText(e.text()), QString());
-    }
-    UpdateProject(currentProjectCode());
+    if (toggleHide("dbQmTasks", taskRow()))
+        UpdateProject(currentProjectCode());
 }
 
 void TQMMain::btnCAddClick()
@@ -1429,11 +1413,9 @@ void TQMMain::btnCAddClick()
                                    t.bPayable, t.bPaidup);
     ReCalcWorkTime();
     dbTasksAfterScroll();
-    const int row = code ? m_periods->rowOfCode(code) : -1;
+    const int row = code ? selectPeriod(code) : -1;
     if (row < 0)
         return;
-    dgPeriod->selectSourceRow(row);
-    m_lastPeriodRow = row;
     const TPeriodRow &added = m_periods->rows().at(row);
     // A period stored without an end is running: the window records it from now on.
     if (!added.dtEndTime || *added.dtEndTime == 0) {
@@ -1542,11 +1524,7 @@ void TQMMain::btnCStartClick()
         return;
     refreshTotals();
     dbTasksAfterScroll();
-    const int row = m_periods->rowOfCode(period);
-    if (row >= 0) {
-        dgPeriod->selectSourceRow(row);
-        m_lastPeriodRow = row;
-    }
+    selectPeriod(period);
     sProjectTick = projectName;
     sTaskTick = taskName;
     bXStart = ProgramClock::now();
@@ -1563,11 +1541,7 @@ void TQMMain::btnCStopClick()
         return;
     refreshTotals();
     dbTasksAfterScroll();
-    const int row = m_periods->rowOfCode(period);
-    if (row >= 0) {
-        dgPeriod->selectSourceRow(row);
-        m_lastPeriodRow = row;
-    }
+    selectPeriod(period);
     SetTimer(false);
     m_lbl2->clear();
     m_stsbr[2]->clear();

@@ -161,14 +161,23 @@ private:
     void SetTaskButtons();
     void clearLists();
     void refreshTotals();
-    void selectProjectRow(int row);
-    void selectTaskRow(int row);
     const TListRow *projectRow() const;
     const TListRow *taskRow() const;
     const TPeriodRow *periodRow() const;
+    // Hides any balloon; without a selection shows text (if any) at the control; true then.
+    bool warnUnselected(bool selected, QWidget *at, const QString &text);
     void storeLastTask();
     void storeLastPeriod();
     void runDeletes(const QStringList &statements, qint64 code);
+    // Flips the hidden mark of a project or task row; false when there was none to flip (no file,
+    // read-only, no row).
+    bool toggleHide(const char *table, const TListRow *row);
+    // Stores which row was last chosen under a project or task (its iRemembered).
+    void storeRemembered(const QString &sql, const TListRow *owner, qint64 code);
+    // The lists, commands and recent files after a file was opened or failed to open.
+    void showOpenedFile(bool opened);
+    // Makes the period with this code current; its source row, or -1 when the list lacks it.
+    int selectPeriod(qint64 code);
     std::optional<std::pair<double, double>> periodFilter() const;
     void showTimePanelAt(const QPoint &at);
     void applyTouch(bool on);

@@ -25,6 +25,16 @@ TListRow readListRow(const QSqlQuery &q, const char *nameField, const char *trac
     r.iRemembered = q.value(QString::fromLatin1(rememberedField)).toLongLong();
     return r;
 }
+
+// The row holding this iCode, or -1.
+template <typename Row>
+int indexOfCode(const QVector<Row> &rows, qint64 code)
+{
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.at(i).iCode == code)
+            return i;
+    return -1;
+}
 }
 
 TNamedListModel::TNamedListModel(const QString &nameCaption, const TRowColors *colors,
@@ -70,10 +80,7 @@ void TNamedListModel::setRows(QVector<TListRow> rows)
 
 int TNamedListModel::rowOfCode(qint64 code) const
 {
-    for (int i = 0; i < m_rows.size(); ++i)
-        if (m_rows.at(i).iCode == code)
-            return i;
-    return -1;
+    return indexOfCode(m_rows, code);
 }
 
 void TNamedListModel::colorsChanged()
@@ -196,10 +203,7 @@ void TPeriodListModel::setRows(QVector<TPeriodRow> rows)
 
 int TPeriodListModel::rowOfCode(qint64 code) const
 {
-    for (int i = 0; i < m_rows.size(); ++i)
-        if (m_rows.at(i).iCode == code)
-            return i;
-    return -1;
+    return indexOfCode(m_rows, code);
 }
 
 void TPeriodListModel::setEndTime(int row, double value)

@@ -1,13 +1,13 @@
 // Speed of the data file at a large size: 1,000 projects, 20,000 tasks, 1,000,000 periods.
 // Figures to meet: open < 1.5 s; ReCalcWorkTime within 2x of one GROUP BY pass over the periods;
 // Start and Stop < 50 ms each; peak memory while open < 150 MB (counter PeakRSS_MB).
+#include "BenchDataFile.h"
 #include "QmDatabase.h"
 #include "SqlExec.h"
 #include "klaCoreMsgDX.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -16,66 +16,11 @@
 
 namespace {
 
-struct QuietBoxes : MessageBoxPresenter
-{
-    int present(const MessageBoxRequest &r) override
-    {
-        std::fprintf(stderr, "message: %s %s\n", qPrintable(r.text), qPrintable(r.footer));
-        return mrOk;
-    }
-};
+using bench::peakRssMb;
 
 QTemporaryDir *workDir = nullptr;
 QString bigFile;
 QmDatabase *db = nullptr;
-
-double peakRssMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
-bool generate(const QString &templatePath, const QString &path)
-{
-    if (!QFile::copy(templatePath, path))
-        return false;
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    bool ok = true;
-    {
-        QSqlDatabase gen = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("gen"));
-        gen.setDatabaseName(path);
-        ok = gen.open();
-        QSqlQuery q(gen);
-        const char *statements[] = {
-            "PRAGMA synchronous = OFF",
-            "BEGIN",
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
-            "INSERT INTO dbQmProjects (iCode, sProjectName, bHide, dtWorkTime, iCodeA, bPayable, bTrack, bPaidup, iProgress) "
-            "SELECT i, 'Project ' || i, 0, 0, 0, 1, 1, 0, 0 FROM n",
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
-            "INSERT INTO dbQmTasks (iCode, iLinkToProjectCode, sTaskName, bHide, dtWorkTime, bPayable, bPaidup, bTrackOnly, "
-            "iProgress, iLinkToPriorityCode) SELECT i, (i - 1) / 20 + 1, 'Task ' || i, 0, 0, 1, 0, 0, 0, 2 FROM n",
-            // Periods in the order they are recorded: one after the other across all tasks,
-            // between 2 and 98 minutes long.
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
-            "INSERT INTO dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime, bTrack, bPayable, "
-            "bPaidup, fBilling, sDescription) SELECT i, ((i - 1) % 20000) / 20 + 1, (i - 1) % 20000 + 1, "
-            "40000 + i * 0.005, 40000 + i * 0.005 + ((i % 97) + 2) / 1440.0, 0, 1, 0, 50.0, ' ' FROM n",
-            "UPDATE dbQmserial1 SET iAutoNumber = 1000001 WHERE sTableName = 'Period'",
-            "COMMIT",
-        };
-        for (const char *s : statements)
-            ok = ok && q.exec(QString::fromLatin1(s));
-        gen.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("gen"));
-    return ok;
-}
 
 void BM_OpenDatabase(benchmark::State &state)
 {
@@ -159,14 +104,14 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    QuietBoxes boxes;
+    bench::QuietBoxes boxes;
     setMessageBoxPresenter(&boxes);
 
     QTemporaryDir dir;
     workDir = &dir;
     bigFile = dir.filePath(QStringLiteral("large.qmz"));
     const QString templatePath = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/qmz.qmd");
-    if (!generate(templatePath, bigFile)) {
+    if (!bench::generateLargeDataFile(templatePath, bigFile)) {
         std::fprintf(stderr, "cannot build the large data file from %s\n", qPrintable(templatePath));
         return 1;
     }
