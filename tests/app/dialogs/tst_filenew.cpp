@@ -43,7 +43,7 @@ private:
     static void setMarker(const QString &file);
 
     TempHomeFixture *m_home = nullptr;
-    QTemporaryDir *m_program = nullptr;
+    ProgramFolderFixture *m_program = nullptr;
     QTemporaryDir *m_files = nullptr;
     ScriptedMessageBoxPresenter *m_boxes = nullptr;
 };
@@ -52,18 +52,16 @@ void tst_filenew::init()
 {
     m_home = new TempHomeFixture;
     EnsureProductFolders();
-    m_program = new QTemporaryDir;
+    m_program = new ProgramFolderFixture({"qmz.qmd"});
     m_files = new QTemporaryDir;
     m_boxes = new ScriptedMessageBoxPresenter;
-    QVERIFY(QFile::copy(BuiltTemplate("qmz.qmd"), m_program->filePath("qmz.qmd")));
+    QVERIFY(m_program->isValid());
     // An installed template is read-only.
     QFile::setPermissions(m_program->filePath("qmz.qmd"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-    SetTemplateFolder(m_program->path());
 }
 
 void tst_filenew::cleanup()
 {
-    SetTemplateFolder(QString());
     delete m_boxes;
     delete m_files;
     delete m_program;

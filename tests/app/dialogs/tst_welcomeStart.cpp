@@ -38,7 +38,7 @@ private:
     static void setMarker(const QString &file, const QString &text);
 
     TempHomeFixture *m_home = nullptr;
-    QTemporaryDir *m_program = nullptr;
+    ProgramFolderFixture *m_program = nullptr;
     QTemporaryDir *m_files = nullptr;
     ScriptedMessageBoxPresenter *m_boxes = nullptr;
 };
@@ -47,19 +47,16 @@ void tst_welcomeStart::init()
 {
     m_home = new TempHomeFixture;
     QDir().mkpath(m_home->configHome());
-    m_program = new QTemporaryDir;
+    m_program = new ProgramFolderFixture({"qmz.qmd", "qmz.qmv"});
     m_files = new QTemporaryDir;
     m_boxes = new ScriptedMessageBoxPresenter;
     m_opened.clear();
     m_newRuns = 0;
-    for (const char *name : {"qmz.qmd", "qmz.qmv"})
-        QVERIFY(QFile::copy(BuiltTemplate(name), m_program->filePath(name)));
-    SetTemplateFolder(m_program->path());
+    QVERIFY(m_program->isValid());
 }
 
 void tst_welcomeStart::cleanup()
 {
-    SetTemplateFolder(QString());
     delete m_boxes;
     delete m_files;
     delete m_program;
