@@ -12,39 +12,24 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 QPointer<TqmsFileFirst> qmsFileFirst;
 
-namespace {
-void flushKeys()
-{
-    for (int i = 0; i < 6; ++i)
-        FlushKeyboardMessages();
-}
-} // namespace
-
 TqmsFileFirst::TqmsFileFirst(QWidget *parent)
-    : QDialog(parent), m_model(new TWelcomeModel(this))
+    : TPathBoxDialog(QStringLiteral("Ctrl+O to Open"), parent), m_model(new TWelcomeModel(this))
 {
     setObjectName(QStringLiteral("qmsFileFirst"));
     setWindowTitle(QStringLiteral("Welcome"));
-    setFont(QFont(QStringLiteral("Segoe UI"), 9));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
     setFixedSize(434, 347);
 
     rbNew = new QRadioButton(QStringLiteral("Create &New Database"), this);
@@ -58,8 +43,7 @@ TqmsFileFirst::TqmsFileFirst(QWidget *parent)
     rbOpen = new QRadioButton(QStringLiteral("Open &Existing Database:"), this);
     rbOpen->setObjectName(QStringLiteral("rbOpen"));
     SetControlHint(rbOpen, QStringLiteral("Open an Existing Database"));
-    edtDBPath = new RecentEntriesEdit(this);
-    edtDBPath->setObjectName(QStringLiteral("edtDBPath"));
+    makePathBox();
     rbView = new QRadioButton(QStringLiteral("&View Demo Database"), this);
     rbView->setObjectName(QStringLiteral("rbView"));
     SetControlHint(rbView, QStringLiteral("Select this Option to View Demo Database"));
@@ -118,10 +102,7 @@ TqmsFileFirst::TqmsFileFirst(QWidget *parent)
     content->addStretch(1);
     content->addWidget(cbShowOnStartup);
 
-    auto *bar = new QFrame(this);
-    bar->setObjectName(QStringLiteral("pnlBottom"));
-    bar->setFrameShape(QFrame::StyledPanel);
-    auto *buttons = new QHBoxLayout(bar);
+    QHBoxLayout *buttons = layOutWithBottomBar(content);
     buttons->setContentsMargins(10, 8, 12, 8);
     buttons->setSpacing(6);
     buttons->addWidget(btnWhatsThis);
@@ -129,12 +110,6 @@ TqmsFileFirst::TqmsFileFirst(QWidget *parent)
     buttons->addStretch(1);
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(content, 1);
-    layout->addWidget(bar);
 
     // 1: the controls take the model's values.
     m_model->loadfromfile();
@@ -145,9 +120,7 @@ TqmsFileFirst::TqmsFileFirst(QWidget *parent)
     BindChecked(rbNew, m_model, &TWelcomeModel::rbnew, &TWelcomeModel::setRbnew, &TWelcomeModel::rbnewChanged);
     BindChecked(rbOpen, m_model, &TWelcomeModel::rbopen, &TWelcomeModel::setRbopen, &TWelcomeModel::rbopenChanged);
     BindChecked(rbView, m_model, &TWelcomeModel::rbview, &TWelcomeModel::setRbview, &TWelcomeModel::rbviewChanged);
-    BindItems(edtDBPath, m_model, &TWelcomeModel::dbpathmru, &TWelcomeModel::setDbpathmru,
-              &TWelcomeModel::dbpathmruChanged);
-    BindText(edtDBPath, m_model, &TWelcomeModel::dbpath, &TWelcomeModel::setDbpath, &TWelcomeModel::dbpathChanged);
+    bindPathBox(m_model);
     m_confirmed = false;
     setAcceptDrops(true);
 
@@ -158,8 +131,6 @@ TqmsFileFirst::TqmsFileFirst(QWidget *parent)
     connect(edtDBPath, &RecentEntriesEdit::buttonClicked, this, &TqmsFileFirst::edtDBPathButtonClick);
     // 9: the user's own change of the path means "open this one".
     connect(edtDBPath, &RecentEntriesEdit::textEdited, this, [this] { rbOpen->setChecked(true); });
-    edtDBPath->installEventFilter(this);
-    edtDBPath->comboBox()->installEventFilter(this);
     new TFormKeyPreview(this,
                         {QKeyCombination(Qt::Key_Return), QKeyCombination(Qt::Key_Enter),
                          QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W),
@@ -171,7 +142,6 @@ TqmsFileFirst::~TqmsFileFirst()
 {
     // 2: saved after every run, Cancel too.
     m_model->savetofile();
-    setAcceptDrops(false);
 }
 
 int TqmsFileFirst::Execute(QString &sOpen, bool &bNew)
@@ -249,9 +219,9 @@ void TqmsFileFirst::reject()
 
 void TqmsFileFirst::btnHelpClick()
 {
-    flushKeys();
+    FlushQueuedKeys();
     ShowHelpTopic(QStringLiteral("QuickStart"));
-    flushKeys();
+    FlushQueuedKeys();
 }
 
 void TqmsFileFirst::btnWhatsThisClick()
@@ -261,7 +231,7 @@ void TqmsFileFirst::btnWhatsThisClick()
 
 void TqmsFileFirst::edtDBPathButtonClick()
 {
-    flushKeys();
+    FlushQueuedKeys();
     QFileDialog dialog(this, QString(), QFileInfo(edtDBPath->text().trimmed()).absolutePath());
     dialog.setObjectName(QStringLiteral("dlgOpenFile"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -270,7 +240,7 @@ void TqmsFileFirst::edtDBPathButtonClick()
     dialog.setDefaultSuffix(QStringLiteral("qmz"));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         acceptChosenFile(dialog.selectedFiles().constFirst());
-    flushKeys();
+    FlushQueuedKeys();
 }
 
 void TqmsFileFirst::acceptChosenFile(const QString &fileName)
@@ -279,26 +249,4 @@ void TqmsFileFirst::acceptChosenFile(const QString &fileName)
         edtDBPath->comboBox()->addItem(fileName);
     edtDBPath->setText(fileName);
     rbOpen->setChecked(true);
-}
-
-void TqmsFileFirst::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
-}
-
-void TqmsFileFirst::dropEvent(QDropEvent *event)
-{
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty() || !urls.constFirst().isLocalFile())
-        return;
-    edtDBPath->setText(urls.constFirst().toLocalFile().left(4096));
-    event->acceptProposedAction();
-}
-
-bool TqmsFileFirst::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
-        SetControlHint(edtDBPath, QStringLiteral("Ctrl+O to Open\r") + edtDBPath->text());
-    return QDialog::eventFilter(watched, event);
 }

@@ -1,5 +1,6 @@
 #pragma once
-#include <QDialog>
+#include "qmbFormBinding.h"
+
 #include <QPointer>
 
 class QAbstractButton;
@@ -7,14 +8,13 @@ class QCheckBox;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
-class RecentEntriesEdit;
 class TqvFormHelp;
 class TWelcomeModel;
 
 // The welcome dialog of the start: a new data file, an existing one or the demo file. Its choices
 // live in TWelcomeModel ("lqz-first.js"), read when the form is made and written when it goes,
 // whatever button closed it.
-class TqmsFileFirst : public QDialog
+class TqmsFileFirst : public TPathBoxDialog
 {
     Q_OBJECT
 public:
@@ -44,11 +44,6 @@ public:
     // A file chosen in the browse dialog.
     void acceptChosenFile(const QString &fileName);
 
-protected:
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void onKey(QKeyCombination key);
 
@@ -58,7 +53,6 @@ private:
     QRadioButton *rbNew;
     QRadioButton *rbOpen;
     QRadioButton *rbView;
-    RecentEntriesEdit *edtDBPath;
     QCheckBox *cbCheck;
     QCheckBox *cbShowOnStartup;
     QToolButton *btnWhatsThis;

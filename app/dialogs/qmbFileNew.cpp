@@ -11,19 +11,14 @@
 #include "zyembedhelp.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,12 +27,6 @@ QString &templateFolderOverride()
 {
     static QString folder;
     return folder;
-}
-
-void flushKeys()
-{
-    for (int i = 0; i < 6; ++i)
-        FlushKeyboardMessages();
 }
 
 // Centres a dialog on the main window when there is one, else on the screen.
@@ -97,19 +86,16 @@ bool SameFilePath(const QString &a, const QString &b)
 // ---------------------------------------------------------------------------------------------
 
 TqmsFileNew::TqmsFileNew(const QString &openFile, QWidget *parent)
-    : QDialog(parent), m_openFile(openFile), m_model(new TFileNewModel(this))
+    : TPathBoxDialog(QStringLiteral("Ctrl+S to Save"), parent), m_openFile(openFile),
+      m_model(new TFileNewModel(this))
 {
     setObjectName(QStringLiteral("qmsFileNew"));
     setWindowTitle(QStringLiteral("Create New Database"));
-    setFont(QFont(QStringLiteral("Segoe UI"), 9));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
     setFixedSize(460, 284);
 
     lblSpecify = new QLabel(QStringLiteral("&Please specify filename to create new Database:"), this);
     lblSpecify->setObjectName(QStringLiteral("lblSpecify"));
-    edtDBPath = new RecentEntriesEdit(this);
-    edtDBPath->setObjectName(QStringLiteral("edtDBPath"));
+    makePathBox();
     SetControlHint(edtDBPath, QStringLiteral("Enter New Database Name"));
     lblSpecify->setBuddy(edtDBPath);
     Label1 = new QLabel(this);
@@ -140,36 +126,23 @@ TqmsFileNew::TqmsFileNew(const QString &openFile, QWidget *parent)
     content->addSpacing(8);
     content->addWidget(Label1, 1);
 
-    auto *bar = new QFrame(this);
-    bar->setObjectName(QStringLiteral("pnlBottom"));
-    bar->setFrameShape(QFrame::StyledPanel);
-    bar->setAutoFillBackground(true);
-    bar->setBackgroundRole(QPalette::Window);
-    auto *buttons = new QHBoxLayout(bar);
+    QHBoxLayout *buttons = layOutWithBottomBar(content);
+    buttons->parentWidget()->setAutoFillBackground(true);
+    buttons->parentWidget()->setBackgroundRole(QPalette::Window);
     buttons->setContentsMargins(12, 8, 12, 8);
     buttons->addStretch(1);
     buttons->addWidget(btnApply);
     buttons->addWidget(btnCancel);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(content, 1);
-    layout->addWidget(bar);
-
     // 1
     setAcceptDrops(true);
     m_model->loadfromfile();
-    BindText(edtDBPath, m_model, &TFileNewModel::dbpath, &TFileNewModel::setDbpath, &TFileNewModel::dbpathChanged);
-    BindItems(edtDBPath, m_model, &TFileNewModel::dbpathmru, &TFileNewModel::setDbpathmru,
-              &TFileNewModel::dbpathmruChanged);
+    bindPathBox(m_model);
     bOK = false;
 
     connect(btnApply, &QPushButton::clicked, this, &TqmsFileNew::btnApplyClick);
     connect(btnCancel, &QPushButton::clicked, this, &TqmsFileNew::btnCancelClick);
     connect(edtDBPath, &RecentEntriesEdit::buttonClicked, this, &TqmsFileNew::edtDBPathButtonClick);
-    edtDBPath->installEventFilter(this);
-    edtDBPath->comboBox()->installEventFilter(this);
     new TFormKeyPreview(this,
                         {QKeyCombination(Qt::Key_F1), QKeyCombination(Qt::ControlModifier, Qt::Key_W),
                          QKeyCombination(Qt::Key_Escape)},
@@ -178,8 +151,7 @@ TqmsFileNew::TqmsFileNew(const QString &openFile, QWidget *parent)
 
 TqmsFileNew::~TqmsFileNew()
 {
-    // 2
-    setAcceptDrops(false);
+    // 2 (the base then stops accepting drops)
     m_model->savetofile();
 }
 
@@ -203,7 +175,7 @@ void TqmsFileNew::edtDBPathButtonClick()
     dialog.setDefaultSuffix(QStringLiteral("qmz"));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         acceptChosenFile(dialog.selectedFiles().constFirst());
-    flushKeys();
+    FlushQueuedKeys();
 }
 
 void TqmsFileNew::acceptChosenFile(const QString &fileName)
@@ -273,28 +245,6 @@ void TqmsFileNew::btnCancelClick()
 void TqmsFileNew::reject()
 {
     btnCancelClick();
-}
-
-void TqmsFileNew::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
-}
-
-void TqmsFileNew::dropEvent(QDropEvent *event)
-{
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty() || !urls.constFirst().isLocalFile())
-        return;
-    edtDBPath->setText(urls.constFirst().toLocalFile().left(4096));
-    event->acceptProposedAction();
-}
-
-bool TqmsFileNew::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
-        SetControlHint(edtDBPath, QStringLiteral("Ctrl+S to Save\r") + edtDBPath->text());
-    return QDialog::eventFilter(watched, event);
 }
 
 bool NewDatabase(QString &sResult, const QString &openFile)

@@ -1,12 +1,11 @@
 #pragma once
-#include <QDialog>
+#include "qmbFormBinding.h"
+
 #include <QString>
 
 class QLabel;
 class QPushButton;
-class RecentEntriesEdit;
 class TFileNewModel;
-class TFormKeyPreview;
 
 // The folder the data-file templates (qmz.qmd, qmz.qmv) come from: the program's own folder unless
 // set (tests point it at the built templates).
@@ -26,7 +25,7 @@ bool CopyTemplateFile(const QString &templatePath, const QString &target);
 bool SameFilePath(const QString &a, const QString &b);
 
 // "Create New Database": asks for the path of a new data file and makes it from the template.
-class TqmsFileNew : public QDialog
+class TqmsFileNew : public TPathBoxDialog
 {
     Q_OBJECT
 public:
@@ -46,11 +45,6 @@ public:
     // A path chosen in the save dialog (which has asked before replacing a file there).
     void acceptChosenFile(const QString &fileName);
 
-protected:
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void onKey(QKeyCombination key);
     void refuse(const QString &text);
@@ -59,7 +53,6 @@ private:
     QString m_confirmedPath;   // replacing this existing file was agreed to in the save dialog
     TFileNewModel *m_model;
     QLabel *lblSpecify;
-    RecentEntriesEdit *edtDBPath;
     QLabel *Label1;
     QPushButton *btnApply;
     QPushButton *btnCancel;

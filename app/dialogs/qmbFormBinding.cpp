@@ -1,7 +1,18 @@
 #include "qmbFormBinding.h"
 
+#include "klaUtils.h"
+#include "zyembedhelp.h"
+
 #include <QApplication>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QVBoxLayout>
 
 void SetCheckedForced(QAbstractButton *button, bool checked)
 {
@@ -53,4 +64,69 @@ bool TFormKeyPreview::eventFilter(QObject *watched, QEvent *event)
     if (type == QEvent::KeyRelease && !key->isAutoRepeat() && m_onRelease)
         m_onRelease(plain);
     return true;
+}
+
+void FlushQueuedKeys()
+{
+    for (int i = 0; i < 6; ++i)
+        FlushKeyboardMessages();
+}
+
+TPathBoxDialog::TPathBoxDialog(const QString &hintPrefix, QWidget *parent)
+    : QDialog(parent), m_hintPrefix(hintPrefix)
+{
+    setFont(QFont(QStringLiteral("Segoe UI"), 9));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint);
+}
+
+TPathBoxDialog::~TPathBoxDialog()
+{
+    setAcceptDrops(false);
+}
+
+RecentEntriesEdit *TPathBoxDialog::makePathBox()
+{
+    edtDBPath = new RecentEntriesEdit(this);
+    edtDBPath->setObjectName(QStringLiteral("edtDBPath"));
+    edtDBPath->installEventFilter(this);
+    edtDBPath->comboBox()->installEventFilter(this);
+    return edtDBPath;
+}
+
+QHBoxLayout *TPathBoxDialog::layOutWithBottomBar(QVBoxLayout *content)
+{
+    auto *bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("pnlBottom"));
+    bar->setFrameShape(QFrame::StyledPanel);
+    auto *buttons = new QHBoxLayout(bar);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(content, 1);
+    layout->addWidget(bar);
+    return buttons;
+}
+
+void TPathBoxDialog::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TPathBoxDialog::dropEvent(QDropEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.constFirst().isLocalFile())
+        return;
+    edtDBPath->setText(urls.constFirst().toLocalFile().left(4096));
+    event->acceptProposedAction();
+}
+
+bool TPathBoxDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
+        SetControlHint(edtDBPath, m_hintPrefix + QLatin1Char('\r') + edtDBPath->text());
+    return QDialog::eventFilter(watched, event);
 }

@@ -3,10 +3,14 @@
 #include "qmbWelcomeModel.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QKeyCombination>
 #include <QList>
 #include <QObject>
 #include <functional>
+
+class QHBoxLayout;
+class QVBoxLayout;
 
 // Two-way bindings between a model's observables and controls: the control takes the model's value
 // at once, and from then on a change on either side reaches the other while both live.
@@ -68,4 +72,41 @@ private:
     QWidget *m_form;
     QList<QKeyCombination> m_keys;
     std::function<void(QKeyCombination)> m_onRelease;
+};
+
+// Discards queued keystrokes (six times), around the dialogs a form opens from a key.
+void FlushQueuedKeys();
+
+// A file dialog of the start and File menu, built around the data-file box edtDBPath: files dropped
+// on the form go into the box, and while the mouse is over the box its hint names the box's key
+// and shows its text.
+class TPathBoxDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // hintPrefix: the hint's first line, before a CR and the box's text.
+    TPathBoxDialog(const QString &hintPrefix, QWidget *parent);
+    ~TPathBoxDialog() override;
+
+protected:
+    // Made by the form where the box stands in its tab order.
+    RecentEntriesEdit *makePathBox();
+    // The box takes the model's path and list of earlier paths; both stay in step.
+    template <class Model>
+    void bindPathBox(Model *model)
+    {
+        BindItems(edtDBPath, model, &Model::dbpathmru, &Model::setDbpathmru, &Model::dbpathmruChanged);
+        BindText(edtDBPath, model, &Model::dbpath, &Model::setDbpath, &Model::dbpathChanged);
+    }
+    // Lays out content above a bottom bar (pnlBottom); returns the bar's row for its buttons.
+    QHBoxLayout *layOutWithBottomBar(QVBoxLayout *content);
+
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    RecentEntriesEdit *edtDBPath = nullptr;
+
+private:
+    QString m_hintPrefix;
 };

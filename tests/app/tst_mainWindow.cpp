@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "DataFileFixture.h"
 #include "FakeClock.h"
 #include "GroupingModel.h"
 #include "IniFile.h"
@@ -25,6 +26,7 @@
 #include "QmDatabase.h"
 #include "ScriptedMessageBox.h"
 #include "TempHome.h"
+#include "TestStartFiles.h"
 #include "qmbBalloonRoute.h"
 #include "RegistryStore.h"
 #include "Ribbon.h"
@@ -114,8 +116,7 @@ void tst_mainWindow::cleanup()
 QString tst_mainWindow::makeFile(const QString &name)
 {
     const QString path = m_dir->filePath(name);
-    QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmd"), path);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    CopyEmptyDataFile(path);
     exec(path, "insert into dbQmProjects (iCode, sProjectName, bHide, bPayable, bPaidup, iCodeA) values "
                "(1, 'Alpha', 0, 1, 1, 0), (2, 'Beta', 0, 1, 1, 0)");
     exec(path, "insert into dbQmTasks (iCode, iLinkToProjectCode, sTaskName, bHide, bPayable, bPaidup) values "
@@ -126,40 +127,18 @@ QString tst_mainWindow::makeFile(const QString &name)
 
 void tst_mainWindow::exec(const QString &file, const QString &sql, const QVariantList &params)
 {
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "fixture");
-        db.setDatabaseName(file);
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY2(q.prepare(sql), qPrintable(q.lastError().text()));
-        for (const QVariant &p : params)
-            q.addBindValue(p);
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-    }
-    QSqlDatabase::removeDatabase("fixture");
+    ExecOnDataFile(file, sql, params);
 }
 
 QVariant tst_mainWindow::value(const QString &file, const QString &sql)
 {
-    QVariant v;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "fixture");
-        db.setDatabaseName(file);
-        db.open();
-        QSqlQuery q(sql, db);
-        if (q.next())
-            v = q.value(0);
-    }
-    QSqlDatabase::removeDatabase("fixture");
-    return v;
+    return ValueOnDataFile(file, sql);
 }
 
 TQMMain *tst_mainWindow::window()
 {
     // No welcome dialog at the start: it would wait for an answer.
-    TWelcomeModel welcome;
-    welcome.setCbshowonstartup(false);
-    welcome.savetofile();
+    SwitchOffWelcomeDialog();
     m_window = new TQMMain;
     m_window->setCommandLinePath(QString());
     m_window->show();
@@ -289,8 +268,7 @@ void tst_mainWindow::startOnReadOnlyFileRefuses()
 void tst_mainWindow::startWithoutProjectShowsBalloon()
 {
     const QString file = m_dir->filePath("empty.qmz");
-    QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmd"), file);
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    CopyEmptyDataFile(file);
     TQMMain *w = window();
     w->OpenDatabase(file);
     w->btnCStartClick();   // F3 runs it even though nothing can be recorded
@@ -335,8 +313,7 @@ void tst_mainWindow::enablingTable()
     TQMMain *w = window();
     if (state == "empty") {
         const QString file = m_dir->filePath("e.qmz");
-        QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmd"), file);
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        CopyEmptyDataFile(file);
         w->OpenDatabase(file);
     } else if (state == "rows" || state == "closed") {
         w->OpenDatabase(makeFile("r.qmz"));
@@ -610,9 +587,7 @@ void tst_mainWindow::deferredStart()
         QVERIFY(ini.save());
     }
     // "Show on startup" off: the normal start opens without the welcome dialog.
-    TWelcomeModel welcome;
-    welcome.setCbshowonstartup(false);
-    QVERIFY(welcome.savetofile());
+    QVERIFY(SwitchOffWelcomeDialog());
     m_window = new TQMMain;
     m_window->setCommandLinePath(commandLine ? "  " + named + " " : QString());
     QSignalSpy started(m_window, &TQMMain::deferredStartDone);

@@ -1,9 +1,9 @@
 #include "ExceptionReporter.h"
 #include "ScriptedMessageBox.h"
 #include "TempHome.h"
+#include "TestStartFiles.h"
 #include "klaMutex.h"
 #include "qmzStart.h"
-#include "qmbWelcomeModel.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocale>
@@ -96,9 +96,7 @@ void TestQmzStart::startFirst(QProcess &p, const TempHomeFixture &home, const QS
     // "Show on startup" off: a welcome dialog would count as a dialog that shows, and second
     // starts then forward one message only.
     QVERIFY(QDir().mkpath(home.configHome() + "/Mintora"));
-    TWelcomeModel welcome;
-    welcome.setCbshowonstartup(false);
-    QVERIFY(welcome.savetofile());
+    QVERIFY(SwitchOffWelcomeDialog());
     p.start(qmz(), args);
     QVERIFY(p.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(home.runtimeDir() + "/TQMMain").exists(), 15000);

@@ -14,11 +14,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "DataFileFixture.h"
 #include "FakeClock.h"
 #include "OleDate.h"
 #include "QmDatabase.h"
 #include "ScriptedMessageBox.h"
 #include "TempHome.h"
+#include "TestStartFiles.h"
 #include "qmbBalloonRoute.h"
 #include "qmbCore.h"
 #include "qmbMain.h"
@@ -109,8 +111,7 @@ void tst_timePanel::cleanup()
 QString tst_timePanel::makeFile()
 {
     const QString path = m_dir->filePath("panel.qmz");
-    QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmd"), path);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    CopyEmptyDataFile(path);
     m_file = path;
     exec("insert into dbQmProjects (iCode, sProjectName, bHide, bPayable, bPaidup, iCodeA) values "
          "(1, 'Alpha', 0, 1, 0, 11), (2, 'Beta', 0, 1, 0, 21), (3, 'Empty', 0, 1, 0, 0), (4, 'Hidden', 1, 1, 0, 0)");
@@ -139,17 +140,7 @@ QString tst_timePanel::makeFile()
 
 void tst_timePanel::exec(const QString &sql, const QVariantList &params)
 {
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "fixture");
-        db.setDatabaseName(m_file);
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY2(q.prepare(sql), qPrintable(q.lastError().text()));
-        for (const QVariant &p : params)
-            q.addBindValue(p);
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-    }
-    QSqlDatabase::removeDatabase("fixture");
+    ExecOnDataFile(m_file, sql, params);
 }
 
 QVariant tst_timePanel::value(const QString &sql, const QVariantList &params)
@@ -445,9 +436,7 @@ void tst_timePanel::keysMainWindowAndFree()
     QTRY_VERIFY(!qmsPopup);
 
     // The main window comes back; the panel loses the focus to it and closes.
-    TWelcomeModel welcome;
-    welcome.setCbshowonstartup(false);
-    QVERIFY(welcome.savetofile());
+    QVERIFY(SwitchOffWelcomeDialog());
     QVERIFY(showPanel());
     QTRY_VERIFY(qmsPopup->isActiveWindow());
     QVERIFY(!m_main->isVisible());

@@ -10,9 +10,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include "DataFileFixture.h"
 #include "RecentEntriesEdit.h"
 #include "ScriptedMessageBox.h"
 #include "TempHome.h"
+#include "TestStartFiles.h"
 #include "klaCoreMsgDX.h"
 #include "klaUtils.h"
 #include "qmbCore.h"
@@ -41,7 +43,7 @@ private:
     static void setMarker(const QString &file);
 
     TempHomeFixture *m_home = nullptr;
-    QTemporaryDir *m_program = nullptr;
+    ProgramFolderFixture *m_program = nullptr;
     QTemporaryDir *m_files = nullptr;
     ScriptedMessageBoxPresenter *m_boxes = nullptr;
 };
@@ -50,18 +52,16 @@ void tst_filenew::init()
 {
     m_home = new TempHomeFixture;
     EnsureProductFolders();
-    m_program = new QTemporaryDir;
+    m_program = new ProgramFolderFixture({"qmz.qmd"});
     m_files = new QTemporaryDir;
     m_boxes = new ScriptedMessageBoxPresenter;
-    QVERIFY(QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmd"), m_program->filePath("qmz.qmd")));
+    QVERIFY(m_program->isValid());
     // An installed template is read-only.
     QFile::setPermissions(m_program->filePath("qmz.qmd"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-    SetTemplateFolder(m_program->path());
 }
 
 void tst_filenew::cleanup()
 {
-    SetTemplateFolder(QString());
     delete m_boxes;
     delete m_files;
     delete m_program;
@@ -70,29 +70,12 @@ void tst_filenew::cleanup()
 
 QString tst_filenew::marker(const QString &file)
 {
-    QString v;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "probe");
-        db.setDatabaseName(file);
-        db.open();
-        QSqlQuery q(db);
-        if (q.exec("select sCompanyName from dbQmCompany where iCode = 4242") && q.next())
-            v = q.value(0).toString();
-    }
-    QSqlDatabase::removeDatabase("probe");
-    return v;
+    return ValueOnDataFile(file, "select sCompanyName from dbQmCompany where iCode = 4242").toString();
 }
 
 void tst_filenew::setMarker(const QString &file)
 {
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "probe");
-        db.setDatabaseName(file);
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(q.exec("insert into dbQmCompany (iCode, sCompanyName) values (4242, 'old data')"));
-    }
-    QSqlDatabase::removeDatabase("probe");
+    ExecOnDataFile(file, "insert into dbQmCompany (iCode, sCompanyName) values (4242, 'old data')");
 }
 
 void tst_filenew::createsWritableCopyOfTemplate()
@@ -179,8 +162,7 @@ void tst_filenew::existingFileNeedsConfirmation()
     QFETCH(bool, replaced);
     QFETCH(int, questions);
     const QString path = m_files->filePath("work.qmz");
-    QVERIFY(QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmd"), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(CopyEmptyDataFile(path));
     setMarker(path);
     m_boxes->queueAnswer(answer);
 
@@ -203,8 +185,7 @@ void tst_filenew::existingFileNeedsConfirmation()
 void tst_filenew::openFileIsNeverReplaced()
 {
     const QString path = m_files->filePath("open.qmz");
-    QVERIFY(QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmd"), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(CopyEmptyDataFile(path));
     setMarker(path);
 
     // The file open in this program, even when the save dialog chose it under another spelling.

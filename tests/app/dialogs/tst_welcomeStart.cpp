@@ -6,9 +6,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "DataFileFixture.h"
 #include "IniFile.h"
 #include "ScriptedMessageBox.h"
 #include "TempHome.h"
+#include "TestStartFiles.h"
 #include "qmbCore.h"
 #include "qmbFileNew.h"
 #include "qmbWelcomeModel.h"
@@ -36,7 +38,7 @@ private:
     static void setMarker(const QString &file, const QString &text);
 
     TempHomeFixture *m_home = nullptr;
-    QTemporaryDir *m_program = nullptr;
+    ProgramFolderFixture *m_program = nullptr;
     QTemporaryDir *m_files = nullptr;
     ScriptedMessageBoxPresenter *m_boxes = nullptr;
 };
@@ -45,19 +47,16 @@ void tst_welcomeStart::init()
 {
     m_home = new TempHomeFixture;
     QDir().mkpath(m_home->configHome());
-    m_program = new QTemporaryDir;
+    m_program = new ProgramFolderFixture({"qmz.qmd", "qmz.qmv"});
     m_files = new QTemporaryDir;
     m_boxes = new ScriptedMessageBoxPresenter;
     m_opened.clear();
     m_newRuns = 0;
-    for (const char *name : {"qmz.qmd", "qmz.qmv"})
-        QVERIFY(QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/") + name, m_program->filePath(name)));
-    SetTemplateFolder(m_program->path());
+    QVERIFY(m_program->isValid());
 }
 
 void tst_welcomeStart::cleanup()
 {
-    SetTemplateFolder(QString());
     delete m_boxes;
     delete m_files;
     delete m_program;
@@ -74,29 +73,12 @@ TWelcomeStartHost tst_welcomeStart::host()
 
 QString tst_welcomeStart::marker(const QString &file)
 {
-    QString v;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "probe");
-        db.setDatabaseName(file);
-        db.open();
-        QSqlQuery q(db);
-        if (q.exec("select sCompanyName from dbQmCompany where iCode = 4242") && q.next())
-            v = q.value(0).toString();
-    }
-    QSqlDatabase::removeDatabase("probe");
-    return v;
+    return ValueOnDataFile(file, "select sCompanyName from dbQmCompany where iCode = 4242").toString();
 }
 
 void tst_welcomeStart::setMarker(const QString &file, const QString &text)
 {
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "probe");
-        db.setDatabaseName(file);
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(q.exec("insert or replace into dbQmCompany (iCode, sCompanyName) values (4242, '" + text + "')"));
-    }
-    QSqlDatabase::removeDatabase("probe");
+    ExecOnDataFile(file, "insert or replace into dbQmCompany (iCode, sCompanyName) values (4242, ?)", {text});
 }
 
 // Setups: what exists before the start.
@@ -152,15 +134,15 @@ void tst_welcomeStart::results()
     const QString chosen = m_files->filePath("chosen.qmz");
     const QString last = m_files->filePath("last.qmz");
     if (setup & ChosenFile)
-        QVERIFY(QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmd"), chosen));
+        QVERIFY(QFile::copy(BuiltTemplate("qmz.qmd"), chosen));
     if (setup & LastPath) {
-        QVERIFY(QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmd"), last));
+        QVERIFY(QFile::copy(BuiltTemplate("qmz.qmd"), last));
         IniFile ini(SettingsIniPath());
         ini.writeString("Database", "LastPath", last);
         QVERIFY(ini.save());
     }
     if (setup & DemoFile)
-        QVERIFY(QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmd"), DemoDatabasePath()));
+        QVERIFY(QFile::copy(BuiltTemplate("qmz.qmd"), DemoDatabasePath()));
     if (setup & NoSample)
         QVERIFY(QFile::remove(m_program->filePath("qmz.qmv")));
     if (setup & DemoIsFolder)
@@ -229,11 +211,9 @@ void tst_welcomeStart::forcedDemoReplacesChangesAndIsWritable()
 void tst_welcomeStart::realDialogSwitchedOffOpensLastFile()
 {
     EnsureProductFolders();
-    TWelcomeModel model;
-    model.setCbshowonstartup(false);
-    QVERIFY(model.savetofile());
+    QVERIFY(SwitchOffWelcomeDialog());
     const QString last = m_files->filePath("last.qmz");
-    QVERIFY(QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmd"), last));
+    QVERIFY(QFile::copy(BuiltTemplate("qmz.qmd"), last));
     IniFile ini(SettingsIniPath());
     ini.writeString("Database", "LastPath", last);
     QVERIFY(ini.save());
@@ -243,7 +223,7 @@ void tst_welcomeStart::realDialogSwitchedOffOpensLastFile()
 
     // Started with a file: that one opens instead.
     const QString named = m_files->filePath("named.qmz");
-    QVERIFY(QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmd"), named));
+    QVERIFY(QFile::copy(BuiltTemplate("qmz.qmd"), named));
     m_opened.clear();
     QCOMPARE(WelcomeStart(named, host()), 2);
     QCOMPARE(m_opened, QStringList{named});
