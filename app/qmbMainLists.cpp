@@ -3,6 +3,7 @@
 #include "OleDate.h"
 #include "SqlExec.h"
 #include "qmbCore.h"
+#include "qmzStart.h"
 
 #include <QBrush>
 #include <QSqlRecord>
@@ -256,7 +257,7 @@ QVariant TPeriodListModel::data(const QModelIndex &index, int role) const
         return PeriodDay(r.dtBeginTime);
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         switch (index.column()) {
-        case ColDate: return PeriodDay(r.dtBeginTime).toString(QStringLiteral("MM/dd/yyyy"));
+        case ColDate: return FormatSettings.dateText(PeriodDay(r.dtBeginTime));
         case ColBegin: return DateTimeText(r.dtBeginTime).mid(11);
         case ColEnd: return DateTimeText(r.dtEndTime).mid(11);
         case ColWorkTime: return PeriodWorkTime(r);
