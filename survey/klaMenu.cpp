@@ -121,21 +121,26 @@ void TStandardSystemMenu::forward(uint command, qintptr lParam)
         target->sendSysCommand(command, lParam);
 }
 
+// Both windows report their size changes the same way; only a restore says which one it was.
+void TStandardSystemMenu::sizeChanged(quintptr kind, bool byForm)
+{
+    switch (uint(kind)) {
+    case SizeRestored:
+        reportRestored(byForm);
+        break;
+    case SizeMinimized:
+        show(Shown::Minimised);
+        break;
+    case SizeMaximized:
+        show(Shown::Maximised);
+        break;
+    }
+}
+
 qintptr TStandardSystemMenu::formProc(WindowMessage &message)
 {
-    if (message.message == WmSize) {
-        switch (uint(message.wParam)) {
-        case SizeRestored:
-            reportRestored(true);
-            break;
-        case SizeMinimized:
-            show(Shown::Minimised);
-            break;
-        case SizeMaximized:
-            show(Shown::Maximised);
-            break;
-        }
-    }
+    if (message.message == WmSize)
+        sizeChanged(message.wParam, true);
     // The previous procedure is kept here: release() lets go of the member.
     const WindowProc previous = m_formPrevious;
     if (message.message == WmDestroy)
@@ -173,17 +178,7 @@ qintptr TStandardSystemMenu::applicationProc(WindowMessage &message)
             break;
         }
     } else if (message.message == WmSize) {
-        switch (uint(message.wParam)) {
-        case SizeRestored:
-            reportRestored(false);
-            break;
-        case SizeMinimized:
-            show(Shown::Minimised);
-            break;
-        case SizeMaximized:
-            show(Shown::Maximised);
-            break;
-        }
+        sizeChanged(message.wParam, false);
     }
     const WindowProc previous = m_applicationPrevious;
     return previous ? previous(message) : 0;

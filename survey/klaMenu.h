@@ -33,6 +33,7 @@ private:
     void copyMenu();
     void show(Shown shown);
     void reportRestored(bool byForm);
+    void sizeChanged(quintptr kind, bool byForm);
     void forward(uint command, qintptr lParam);
     qintptr formProc(kla::WindowMessage &message);
     qintptr applicationProc(kla::WindowMessage &message);
