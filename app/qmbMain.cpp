@@ -18,6 +18,7 @@
 #include "qmbEditPeriodMove.h"
 #include "qmbEditProject.h"
 #include "qmbEditTask.h"
+#include "app/files/klaCoreHelpUpdate.h"
 #include "qmbFileNew.h"
 #include "qmbRecordDialog.h"
 #include "qmbBalloonRoute.h"
@@ -376,8 +377,11 @@ void TQMMain::buildRibbon()
         btnHLink(QStringLiteral("/vbulletin/forumdisplay.php"), QStringLiteral("f=21"));
     });
     connect(btnHReport, &QAction::triggered, this, [] { SystemReport(); });
-    for (QAction *a : {btnHUpdate, btnAbout})
-        connect(a, &QAction::triggered, this, dialogCommand(false));
+    connect(btnHUpdate, &QAction::triggered, this, [this] {
+        ShowAutoUpdate(false);
+        TrimWorkingSet();
+    });
+    connect(btnAbout, &QAction::triggered, this, dialogCommand(false));
 
     const std::pair<QAction *, QStyle::StandardPixmap> icons[] = {
         {mnuFileNew, QStyle::SP_FileIcon}, {mnuFileOpen, QStyle::SP_DialogOpenButton},
