@@ -27,6 +27,9 @@
 // Both update forms against a local server: what they request, what they show for each answer,
 // the daily start-up rule, and what they refuse (redirects, untrusted certificates, huge bodies).
 // The program's own version is 2.0.30.0.
+// Generous for a busy machine; the tests of a silent server shorten it.
+constexpr int kDeadline = 8000;
+
 class tst_updateChecks : public QObject
 {
     Q_OBJECT
@@ -80,8 +83,6 @@ void tst_updateChecks::initTestCase()
     QDesktopServices::setUrlHandler("https", this, "openUrl");
     QDesktopServices::setUrlHandler("mailto", this, "openUrl");
     QDesktopServices::setUrlHandler("file", this, "openUrl");
-    TUpdateDownload::setConnectionProbe([] { return true; });
-    TUpdateDownload::setTimeoutMs(800);
 }
 
 void tst_updateChecks::cleanupTestCase()
@@ -102,6 +103,7 @@ void tst_updateChecks::init()
     setSetting("Site", m_server->base());
     m_opened.clear();
     TUpdateDownload::setConnectionProbe([] { return true; });
+    TUpdateDownload::setTimeoutMs(kDeadline);
 }
 
 void tst_updateChecks::cleanup()
@@ -279,12 +281,10 @@ void tst_updateChecks::untrustedCertificateIsRefused()
     QCOMPARE(tls.requests.size(), 1);
 
     // ...and the update check does not trust it.
-    TUpdateDownload::setTimeoutMs(10000);
     setSetting("Site", tls.base());
     TklbCoreHelpUpdate form;
     form.btnCheckClick();
     QTRY_VERIFY_WITH_TIMEOUT(!form.isChecking(), 15000);
-    TUpdateDownload::setTimeoutMs(800);
     QCOMPARE(viewText(&form), QStringLiteral("Download is incomplete. Please try again (1) - 0\n"));
     QCOMPARE(tls.requests.size(), 1);
     QVERIFY(!button(&form, "btnUpdate")->isEnabled());
@@ -381,6 +381,7 @@ void tst_updateChecks::startupCheck_data()
     QTest::addColumn<int>("listStatus");
     QTest::addColumn<bool>("asks");
     QTest::addColumn<QString>("dateAfter");
+    QTest::newRow("switched on by default") << QString() << "" << 200 << true << "03/29/2026";
     QTest::newRow("switched off") << "0" << "" << 200 << false << "";
     QTest::newRow("already checked today") << "1" << "03/29/2026" << 200 << false << "03/29/2026";
     QTest::newRow("checked yesterday, nothing new") << "1" << "03/28/2026" << 200 << true << "03/29/2026";
@@ -395,7 +396,8 @@ void tst_updateChecks::startupCheck()
     QFETCH(int, listStatus);
     QFETCH(bool, asks);
     QFETCH(QString, dateAfter);
-    setSetting("Update", update);
+    if (!update.isNull())
+        setSetting("Update", update);
     setSetting("Date", date);
     publish("exe=2.0.30.0\r\nprogram=1", "<p>notes</p>", listStatus);
 
@@ -452,7 +454,6 @@ void tst_updateChecks::startupShowsNewRelease()
 
 void tst_updateChecks::keysWhileChecking()
 {
-    TUpdateDownload::setTimeoutMs(10000);
     m_server->answers["/updates/quillmark2.txt"] = {200, {}, {}, true};
     TklbCoreHelpUpdate form;
     form.show();
@@ -469,9 +470,9 @@ void tst_updateChecks::keysWhileChecking()
     QVERIFY(!form.isVisible());
     QVERIFY(!form.isChecking());
     QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
-    TUpdateDownload::setTimeoutMs(800);
 
     // A silent server ends in the failure line once the deadline has passed.
+    TUpdateDownload::setTimeoutMs(500);
     Tmn0620 online;
     QSignalSpy finished(&online, &Tmn0620::checkFinished);
     online.RunCheck(false);
