@@ -4,6 +4,7 @@
 #include "common/klaCoreHelpAbout.h"
 #include "app/data/QmDatabase.h"
 #include "common/madPlugin.h"
+#include "app/files/gkxHelpUpdate.h"
 #include "klaMutex.h"
 #include "klaVer.h"
 #include "qmbCore.h"
@@ -68,6 +69,8 @@ int main(int argc, char *argv[])
     // The deferred start (and with it the welcome dialog) runs inside the message loop, so an exit
     // request that comes while the dialog is open ends the program.
     mainWindow->show();
+    // The silent update check: asks the maker's site in the background, speaks only of a new release.
+    CheckForUpdatesOnline(true);
     const int rc = app.exec();
 
     // Shutdown: the window's destruction writes its settings, then the mutex goes.

@@ -19,6 +19,7 @@
 #include "qmbEditPeriodMove.h"
 #include "qmbEditProject.h"
 #include "qmbEditTask.h"
+#include "app/files/klaCoreHelpUpdate.h"
 #include "qmbFileNew.h"
 #include "qmbRecordDialog.h"
 #include "qmbBalloonRoute.h"
@@ -377,7 +378,10 @@ void TQMMain::buildRibbon()
         btnHLink(QStringLiteral("/vbulletin/forumdisplay.php"), QStringLiteral("f=21"));
     });
     connect(btnHReport, &QAction::triggered, this, [] { SystemReport(); });
-    connect(btnHUpdate, &QAction::triggered, this, dialogCommand(false));
+    connect(btnHUpdate, &QAction::triggered, this, [this] {
+        ShowAutoUpdate(false);
+        TrimWorkingSet();
+    });
     connect(btnAbout, &QAction::triggered, this, [] { ShowAboutDialog(); });
 
     const std::pair<QAction *, QStyle::StandardPixmap> icons[] = {
