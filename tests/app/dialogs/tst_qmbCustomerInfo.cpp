@@ -89,6 +89,8 @@ void tst_qmbCustomerInfo::applyNeedsNameAndBlanksCity()
     typeInto(edit(&dlg, "edtCity"), "");
     auto *memo = child<QTextEdit>(&dlg, "memDesc");
     memo->setPlainText("Pays late.\nCall first.");
+    child<QTabWidget>(&dlg, "nb")->setCurrentIndex(1);
+    maybeScreenshot(&dlg, "customers-comment");
     child<QPushButton>(&dlg, "btnApply")->click();
     QVERIFY(dlg.isVisible());
     QCOMPARE(f.value("select sCustomerName from dbQmCustomers where iCode = 1").toString(), QString("Alpha Two"));
