@@ -28,6 +28,10 @@
 #include "qmbSystemReport.h"
 #include "qmbTimePanel.h"
 #include "qmbWelcomeStart.h"
+#include "app/dialogs/qmbCategory.h"
+#include "app/dialogs/qmbCompanyInfo.h"
+#include "app/dialogs/qmbCustomerInfo.h"
+#include "app/dialogs/qmbPriority.h"
 
 #include <QAction>
 #include <QApplication>
@@ -276,6 +280,7 @@ TRecordContext TQMMain::recordContext()
     c.db = m_db->database();
     c.readOnly = m_db->isReadOnly();
     c.reCalcWorkTime = [this] { m_db->reCalcWorkTime(); };
+    c.showCustomers = [this] { ShowCustomers(recordContext()); };
     c.mainWindow = this;
     return c;
 }
@@ -330,11 +335,11 @@ void TQMMain::buildRibbon()
     btnCStart = makeAction("btnCStart", "Start", "Start Recording Time (F3)", "R", &TQMMain::btnCStartClick);
     btnCStop = makeAction("btnCStop", "Stop", "Stop Recording Time (F4)", "S", &TQMMain::btnCStopClick);
 
-    auto dialogCommand = [this](bool needsFile) {
-        return [this, needsFile] {
+    auto dialogCommand = [this](bool needsFile, void (*show)(const TRecordContext &) = nullptr) {
+        return [this, needsFile, show] {
             if (needsFile && !m_db->isConnected())
                 return;
-            notYetAvailable();
+            show ? show(recordContext()) : notYetAvailable();
             TrimWorkingSet();
         };
     };
@@ -349,9 +354,12 @@ void TQMMain::buildRibbon()
     btnRCompanyInfo = makeAction("btnRCompanyInfo", "Company", "Edit Company", "M", nullptr);
     btnGeneral = makeAction("btnGeneral", "Options", "General Options", "O", nullptr);
     btnFinder = makeAction("btnFinder", "Finder", "Database Finder (Alt+F7)", "F", nullptr);
-    for (QAction *a : {btnDBackup, btnDExport, btnRCategory, btnRPriority, btnRReport, btnRInvoices,
-                       btnRCustomerInfo, btnRCompanyInfo})
+    for (QAction *a : {btnDBackup, btnDExport, btnRReport, btnRInvoices})
         connect(a, &QAction::triggered, this, dialogCommand(true));
+    connect(btnRCategory, &QAction::triggered, this, dialogCommand(true, ShowCategories));
+    connect(btnRPriority, &QAction::triggered, this, dialogCommand(true, ShowPriorities));
+    connect(btnRCustomerInfo, &QAction::triggered, this, dialogCommand(true, ShowCustomers));
+    connect(btnRCompanyInfo, &QAction::triggered, this, dialogCommand(true, ShowCompanyInfo));
     for (QAction *a : {btnDRestore, btnFinder})
         connect(a, &QAction::triggered, this, dialogCommand(false));
     connect(btnGeneral, &QAction::triggered, this, [this] {

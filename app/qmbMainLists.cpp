@@ -63,9 +63,11 @@ QVector<TListRow> TNamedListModel::readTasks(const QSqlDatabase &db, qint64 proj
     QVector<TListRow> rows;
     QSqlQuery q = sqlExec(db, showHidden
                                   ? QStringLiteral("select * from dbQmTasks where iLinkToProjectCode = ? "
-                                                   "order by sTaskName collate nocase, iCode")
+                                                   "order by coalesce(iLinkToPriorityCode, 0), "
+                                                   "sTaskName collate nocase, iCode")
                                   : QStringLiteral("select * from dbQmTasks where iLinkToProjectCode = ? "
-                                                   "and bHide = 0 order by sTaskName collate nocase, iCode"),
+                                                   "and bHide = 0 order by coalesce(iLinkToPriorityCode, 0), "
+                                                   "sTaskName collate nocase, iCode"),
                           {projectCode});
     while (q.next())
         rows.append(readListRow(q, "sTaskName", "bTrackOnly", "iLastSelectedPeriod"));

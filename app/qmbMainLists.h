@@ -34,7 +34,8 @@ public:
 
     // Projects of the file ("select * From dbQmProjects"), hidden ones only when showHidden.
     static QVector<TListRow> readProjects(const QSqlDatabase &db, bool showHidden);
-    // Tasks of one project, hidden ones only when showHidden.
+    // Tasks of one project by priority number (none counts as 0), then name; hidden ones only when
+    // showHidden.
     static QVector<TListRow> readTasks(const QSqlDatabase &db, qint64 projectCode, bool showHidden);
 
     void setRows(QVector<TListRow> rows);
