@@ -26,6 +26,7 @@
 #include "qmbSystemReport.h"
 #include "qmbTimePanel.h"
 #include "qmbWelcomeStart.h"
+#include "app/files/gkxFileRestore2.h"
 
 #include <QAction>
 #include <QApplication>
@@ -347,11 +348,20 @@ void TQMMain::buildRibbon()
     btnRCompanyInfo = makeAction("btnRCompanyInfo", "Company", "Edit Company", "M", nullptr);
     btnGeneral = makeAction("btnGeneral", "Options", "General Options", "O", nullptr);
     btnFinder = makeAction("btnFinder", "Finder", "Database Finder (Alt+F7)", "F", nullptr);
-    for (QAction *a : {btnDBackup, btnDExport, btnRCategory, btnRPriority, btnRReport, btnRInvoices,
+    for (QAction *a : {btnDExport, btnRCategory, btnRPriority, btnRReport, btnRInvoices,
                        btnRCustomerInfo, btnRCompanyInfo})
         connect(a, &QAction::triggered, this, dialogCommand(true));
-    for (QAction *a : {btnDRestore, btnFinder})
-        connect(a, &QAction::triggered, this, dialogCommand(false));
+    connect(btnFinder, &QAction::triggered, this, dialogCommand(false));
+    const OpenDatabaseFn reopen = [this](const QString &path) { OpenDatabase(path); };
+    connect(btnDBackup, &QAction::triggered, this, [this, reopen] {
+        if (m_db->isConnected())
+            ShowBackup(*m_db, reopen);
+        TrimWorkingSet();
+    });
+    connect(btnDRestore, &QAction::triggered, this, [this, reopen] {
+        ShowRestore(*m_db, reopen);
+        TrimWorkingSet();
+    });
     connect(btnGeneral, &QAction::triggered, this, [this] {
         SaveGridWidth();
         notYetAvailable();
