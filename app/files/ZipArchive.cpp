@@ -132,7 +132,8 @@ ZipWriter::Result ZipWriter::writeSingleFile(const QString &archive, const QStri
         if (index < 0)
             zip_source_free(src);
     }
-    if (index < 0 || zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) != 0) {
+    // Level 6 as zip and zlib use by default; libzip's own default is the slow level 9.
+    if (index < 0 || zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 6) != 0) {
         result.error = QString::fromUtf8(zip_strerror(za));
         zip_discard(za);
         return result;

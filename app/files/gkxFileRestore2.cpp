@@ -88,15 +88,17 @@ bool IsQuillmarkDataFile(const QString &path, QString *why)
 
 bool PrepareReplace(const QString &target, QString *why)
 {
-    if (SqlConnection::fileKind(target) != SqlConnection::FileKind::SQLite)
-        return true;
-    if (isDataFileInUse(target)) {
+    const bool dataFile = SqlConnection::fileKind(target) == SqlConnection::FileKind::SQLite;
+    if (dataFile && isDataFileInUse(target)) {
         *why = QStringLiteral("Another program is using it.");
         return false;
     }
+    // A journal left beside the old file (or without any file) would be rolled back into the new one.
     const QString journal = target + QStringLiteral("-journal");
     if (QFileInfo::exists(journal)) {
-        { DataFileReadLock rollBack(target); }
+        if (dataFile) {
+            DataFileReadLock rollBack(target);
+        }
         if (QFileInfo::exists(journal) && !QFile::remove(journal)) {
             *why = QStringLiteral("Its journal file cannot be removed.");
             return false;
@@ -223,6 +225,11 @@ TqmFileRestore2::TqmFileRestore2(QmDatabase &db, OpenDatabaseFn openDatabase, QW
     edtFilename->setText(ini.readString(QStringLiteral("backup"), QStringLiteral("LastBackupFile")));
     edtRestorePath->setText(DataFilesFolder().toLower());
     tree->expand(m_folders->index(QStringLiteral("/")));
+    // The list starts in the last archive's folder, else at home, rather than empty.
+    const QFileInfo lastArchive(edtFilename->text());
+    const QString listFolder = lastArchive.absoluteDir().exists() && !edtFilename->text().isEmpty()
+        ? lastArchive.absolutePath() : QDir::homePath();
+    shellfile->setRootIndex(m_files->setRootPath(listFolder));
     edtFilename->setFocus();
 }
 
@@ -399,11 +406,11 @@ void TqmFileRestore2::btnRestoreClick()
                 bConfirm = false;
                 continue;
             }
-            if (!PrepareReplace(target, &why)) {
-                bConfirm = false;
-                notes << target + QStringLiteral(": ") + why;
-                continue;
-            }
+        }
+        if (!PrepareReplace(target, &why)) {
+            bConfirm = false;
+            notes << target + QStringLiteral(": ") + why;
+            continue;
         }
         ZipReader::Check check;
         if (isDataFileName(entry.name))

@@ -17,9 +17,9 @@ class RecentEntriesEdit;
 // True when path is an SQLite file holding our tables (what a restored ".qmz" must be).
 bool IsQuillmarkDataFile(const QString &path, QString *why = nullptr);
 
-// Makes target ready to be replaced by a restored file: refuses a data file another program
-// holds, and rolls back (or removes) a journal beside it, which would otherwise be applied to the
-// new file. False with why when target must be left alone.
+// Makes target ready to be written by a restore: refuses a data file another program holds, and
+// rolls back (or removes) a journal beside it, which would otherwise be applied to the new file.
+// False with why when target must be left alone.
 bool PrepareReplace(const QString &target, QString *why);
 
 // "Restore": extracts data files from a backup archive into the data-files folder or a folder the

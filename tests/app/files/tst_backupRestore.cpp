@@ -177,7 +177,8 @@ private slots:
     void maskPicksDataFilesOrEverything();
     void notADataFileIsNotRestored();
     void damagedArchiveReportedAndReopened();
-    void journalOfReplacedFileIsRemoved();
+    void journalBesideTargetIsRemoved_data();
+    void journalBesideTargetIsRemoved();
     void screenshots();
 };
 
@@ -602,14 +603,23 @@ void tst_backupRestore::damagedArchiveReportedAndReopened()
     QCOMPARE(tree(DataFilesFolder()), QStringList{"test.qmz"});
 }
 
-void tst_backupRestore::journalOfReplacedFileIsRemoved()
+void tst_backupRestore::journalBesideTargetIsRemoved_data()
 {
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("replaced file") << true;
+    QTest::newRow("journal without file") << false;
+}
+
+void tst_backupRestore::journalBesideTargetIsRemoved()
+{
+    QFETCH(bool, targetExists);
     Fixture f;
     const QString out = f.dir.filePath("out");
     QVERIFY(QDir().mkpath(out));
     const QByteArray data = ReadBytes(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmd"));
-    QVERIFY(QFile::copy(f.dataFile, out + "/a.qmz"));
-    // A journal left beside the old file must not be applied to the restored one.
+    if (targetExists)
+        QVERIFY(QFile::copy(f.dataFile, out + "/a.qmz"));
+    // A journal there must not be applied to the restored file.
     QVERIFY(WriteBytes(out + "/a.qmz-journal", QByteArray(4096, '\x01')));
     QVERIFY(WriteBytes(f.dir.filePath("a.zip"), RawZip({{"a.qmz", data, true}})));
     TqmFileRestore2 form(f.db, f.reopen);
@@ -620,6 +630,7 @@ void tst_backupRestore::journalOfReplacedFileIsRemoved()
     f.boxes.queueAnswer(6);
     form.btnRestore->click();
     QCOMPARE(f.boxes.last().text, QString("File is Restored"));
+    QCOMPARE(f.boxes.count(), targetExists ? 2 : 1);
     QCOMPARE(tree(out), QStringList{"a.qmz"});
     QCOMPARE(ReadBytes(out + "/a.qmz"), data);
 }
