@@ -167,6 +167,7 @@ private slots:
     void refusedFolder_data();
     void refusedFolder();
     void diskFullKeepsOldArchiveAndReopens();
+    void backupRollsBackHotJournal();
     void roundTripIntoDataFolder();
     void overwriteNoKeepsOldFile();
     void restoreRefusals_data();
@@ -393,6 +394,38 @@ void tst_backupRestore::diskFullKeepsOldArchiveAndReopens()
     QCOMPARE(ReadBytes(f.dataFile), data);
     QCOMPARE(f.reopened, QStringList{f.dataFile});
     QVERIFY(f.db.isConnected());
+}
+
+void tst_backupRestore::backupRollsBackHotJournal()
+{
+    Fixture f;
+    f.db.closeConnection();
+    ExecOnDataFile(f.dataFile, "CREATE TABLE torn (x BLOB)");
+    ExecOnDataFile(f.dataFile, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                               "INSERT INTO torn SELECT randomblob(200) FROM n");
+    QVERIFY(f.db.openDatabase(f.dataFile) == QmDatabase::OpenResult::Opened);
+    TgkxFileBackup2A form(f.db, f.reopen);
+    f.db.closeConnection();
+    // Another program dies in the middle of a write: half its changes are in the file, the old
+    // pages in the journal beside it.
+    QProcess writer;
+    writer.start("sqlite3", {f.dataFile});
+    QVERIFY(writer.waitForStarted());
+    writer.write("PRAGMA synchronous=OFF;\nPRAGMA cache_size=2;\nBEGIN;\nUPDATE torn SET x = zeroblob(200);\n.system kill -9 $PPID\n");
+    writer.closeWriteChannel();
+    writer.waitForFinished();
+    QVERIFY(QFileInfo::exists(f.dataFile + "-journal"));
+
+    const QString folder = f.dir.filePath("backup");
+    QVERIFY(QDir().mkpath(folder));
+    form.show();
+    form.edtFilename->setText(folder);
+    form.btnBackup->click();
+    QVERIFY(!QFileInfo::exists(f.dataFile + "-journal"));
+    const QString copy = f.dir.filePath("copy.qmz");
+    QVERIFY(WriteBytes(copy, unzipped(folder + "/test04-13-2021.zip", "test.qmz")));
+    QCOMPARE(ValueOnDataFile(copy, "SELECT count(*) FROM torn WHERE x = zeroblob(200)").toInt(), 0);
+    QCOMPARE(ValueOnDataFile(copy, "SELECT count(*) FROM torn").toInt(), 5000);
 }
 
 void tst_backupRestore::roundTripIntoDataFolder()
