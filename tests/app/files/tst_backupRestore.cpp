@@ -180,6 +180,8 @@ private slots:
     void damagedArchiveReportedAndReopened();
     void journalBesideTargetIsRemoved_data();
     void journalBesideTargetIsRemoved();
+    void backupKeys();
+    void restoreKeys();
     void screenshots();
 };
 
@@ -343,13 +345,14 @@ void tst_backupRestore::invalidSuffixIsRefusedByPrompt()
 
 void tst_backupRestore::refusedFolder_data()
 {
-    QTest::addColumn<QString>("relative");   // below the fixture's folder; "-" for an empty text
+    QTest::addColumn<QString>("relative");   // below the fixture's folder unless absolute; "-" for an empty text
     QTest::addColumn<QString>("message");
     const QString invalid = "The directory or path is read-only or invalid. Please select another directory or path.";
     QTest::newRow("empty") << "-" << "Please enter a directory";
     QTest::newRow("missing") << "missing/folder" << invalid;
     QTest::newRow("a file") << "test.qmz" << invalid;
     QTest::newRow("below a file") << "test.qmz/x.zip" << invalid;
+    QTest::newRow("read-only file system") << "/proc" << invalid;   // read-only even for root
 }
 
 void tst_backupRestore::refusedFolder()
@@ -361,7 +364,9 @@ void tst_backupRestore::refusedFolder()
     const QStringList before = tree(f.dir.path());
     TgkxFileBackup2A form(f.db, f.reopen);
     form.show();
-    form.edtFilename->setText(relative == "-" ? QString() : f.dir.filePath(relative));
+    form.edtFilename->setText(relative == "-"            ? QString()
+                              : relative.startsWith('/') ? relative
+                                                         : f.dir.filePath(relative));
     form.btnBackup->click();
     QCOMPARE(lastBoxText(f.boxes), message);
     QCOMPARE(closed.count(), 0);   // refused before the connection closes
@@ -666,6 +671,34 @@ void tst_backupRestore::journalBesideTargetIsRemoved()
     QCOMPARE(f.boxes.count(), targetExists ? 2 : 1);
     QCOMPARE(tree(out), QStringList{"a.qmz"});
     QCOMPARE(ReadBytes(out + "/a.qmz"), data);
+}
+
+void tst_backupRestore::backupKeys()
+{
+    Fixture f;
+    TgkxFileBackup2A form(f.db, f.reopen);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.edtFilename->setText(QString());
+    QTest::keyClick(&form, Qt::Key_F11);
+    QCOMPARE(lastBoxText(f.boxes), QString("Please enter a directory"));
+    form.edtFilename->setText("/somewhere/");
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(f.ini().readString("backup", "LastPath"), QString("/somewhere/"));
+}
+
+void tst_backupRestore::restoreKeys()
+{
+    Fixture f;
+    TqmFileRestore2 form(f.db, f.reopen);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.edtFilename->setText(QString());
+    QTest::keyClick(&form, Qt::Key_F11);
+    QCOMPARE(lastBoxText(f.boxes), QString("Please enter a filename"));
+    QTest::keyClick(&form, Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(!form.isVisible());
 }
 
 void tst_backupRestore::screenshots()
