@@ -255,14 +255,6 @@ bool ZipReader::open(const QString &path)
     return true;
 }
 
-qint64 ZipReader::totalSize() const
-{
-    qint64 total = 0;
-    for (const Entry &e : m_entries)
-        total += e.size;
-    return total;
-}
-
 ZipReader::ExtractResult ZipReader::extract(const Entry &entry, const QString &folder, const Check &check)
 {
     ExtractResult result;

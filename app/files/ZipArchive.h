@@ -73,7 +73,6 @@ public:
     QString errorText() const { return m_error; }
 
     QList<Entry> entries() const { return m_entries; }
-    qint64 totalSize() const;
 
     // Where entry lands when extracted into folder.
     static QString targetPath(const QString &folder, const Entry &entry);

@@ -1,5 +1,5 @@
 #include "app/files/ZipArchive.h"
-#include "ZipFixture.h"
+#include "tests/app/files/ZipFixture.h"
 
 #include <QDir>
 #include <QDirIterator>

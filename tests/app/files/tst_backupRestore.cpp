@@ -10,7 +10,7 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempHome.h"
-#include "ZipFixture.h"
+#include "tests/app/files/ZipFixture.h"
 
 #include <QApplication>
 #include <QDir>
