@@ -2,6 +2,7 @@
 
 #include "app/data/QmDatabase.h"
 #include "app/data/qmbCore.h"
+#include "app/files/CentreOnScreen.h"
 #include "app/files/RecentList.h"
 #include "app/files/ZipArchive.h"
 #include "app/files/gkxFileBackupExists.h"
@@ -24,7 +25,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
 #include <QToolButton>
@@ -51,15 +51,6 @@ public:
 private:
     bool m_on = true;
 };
-
-void centreOnScreen(QWidget *w)
-{
-    if (!w->screen())
-        return;
-    QRect r = w->frameGeometry();
-    r.moveCenter(w->screen()->availableGeometry().center());
-    w->move(r.topLeft());
-}
 
 } // namespace
 
@@ -272,6 +263,6 @@ void TgkxFileBackup2A::reject()
 void ShowBackup(QmDatabase &db, const OpenDatabaseFn &openDatabase)
 {
     TgkxFileBackup2A form(db, openDatabase);
-    centreOnScreen(&form);
+    CentreOnScreen(&form);
     form.exec();
 }

@@ -1,5 +1,6 @@
 #include "app/files/gkxFileBackupExists.h"
 
+#include "app/files/CentreOnScreen.h"
 #include "common/klaCoreMsgDX.h"
 #include "common/zyembedhelp.h"
 
@@ -89,6 +90,7 @@ void TgkjFileBackupExists::btnOKClick()
 bool ShowBackupExists(const QString &FileName, QString &Suffix)
 {
     TgkjFileBackupExists form(FileName);
+    CentreOnScreen(&form);
     if (form.exec() != QDialog::Accepted)
         return false;
     Suffix = form.suffix();

@@ -2,6 +2,7 @@
 
 #include "app/data/QmDatabase.h"
 #include "app/data/qmbCore.h"
+#include "app/files/CentreOnScreen.h"
 #include "app/files/RecentList.h"
 #include "app/files/ZipArchive.h"
 #include "common/klaCoreMsgDX.h"
@@ -29,7 +30,6 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTreeView>
@@ -39,15 +39,6 @@ namespace {
 
 const QString kFileSection = QStringLiteral("edtFilenameRestore");
 const QString kDirSection = QStringLiteral("edtDirRestore");
-
-void centreOnScreen(QWidget *w)
-{
-    if (!w->screen())
-        return;
-    QRect r = w->frameGeometry();
-    r.moveCenter(w->screen()->availableGeometry().center());
-    w->move(r.topLeft());
-}
 
 bool isDataFileName(const QString &name)
 {
@@ -444,6 +435,6 @@ void TqmFileRestore2::btnRestoreClick()
 void ShowRestore(QmDatabase &db, const OpenDatabaseFn &openDatabase)
 {
     TqmFileRestore2 form(db, openDatabase);
-    centreOnScreen(&form);
+    CentreOnScreen(&form);
     form.exec();
 }
