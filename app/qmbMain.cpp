@@ -32,6 +32,7 @@
 #include "app/dialogs/qmbCompanyInfo.h"
 #include "app/dialogs/qmbCustomerInfo.h"
 #include "app/dialogs/qmbPriority.h"
+#include "app/files/gkxFileRestore2.h"
 
 #include <QAction>
 #include <QApplication>
@@ -354,14 +355,23 @@ void TQMMain::buildRibbon()
     btnRCompanyInfo = makeAction("btnRCompanyInfo", "Company", "Edit Company", "M", nullptr);
     btnGeneral = makeAction("btnGeneral", "Options", "General Options", "O", nullptr);
     btnFinder = makeAction("btnFinder", "Finder", "Database Finder (Alt+F7)", "F", nullptr);
-    for (QAction *a : {btnDBackup, btnDExport, btnRReport, btnRInvoices})
+    for (QAction *a : {btnDExport, btnRReport, btnRInvoices})
         connect(a, &QAction::triggered, this, dialogCommand(true));
     connect(btnRCategory, &QAction::triggered, this, dialogCommand(true, ShowCategories));
     connect(btnRPriority, &QAction::triggered, this, dialogCommand(true, ShowPriorities));
     connect(btnRCustomerInfo, &QAction::triggered, this, dialogCommand(true, ShowCustomers));
     connect(btnRCompanyInfo, &QAction::triggered, this, dialogCommand(true, ShowCompanyInfo));
-    for (QAction *a : {btnDRestore, btnFinder})
-        connect(a, &QAction::triggered, this, dialogCommand(false));
+    connect(btnFinder, &QAction::triggered, this, dialogCommand(false));
+    const OpenDatabaseFn reopen = [this](const QString &path) { OpenDatabase(path); };
+    connect(btnDBackup, &QAction::triggered, this, [this, reopen] {
+        if (m_db->isConnected())
+            ShowBackup(*m_db, reopen);
+        TrimWorkingSet();
+    });
+    connect(btnDRestore, &QAction::triggered, this, [this, reopen] {
+        ShowRestore(*m_db, reopen);
+        TrimWorkingSet();
+    });
     connect(btnGeneral, &QAction::triggered, this, [this] {
         SaveGridWidth();
         notYetAvailable();
