@@ -24,6 +24,7 @@
 #include "qmbCore.h"
 #include "qmbRunningTime.h"
 #include "qmbSystemReport.h"
+#include "app/dialogs/qmbToolsOptions.h"
 #include "qmbTimePanel.h"
 #include "qmbWelcomeStart.h"
 
@@ -354,7 +355,8 @@ void TQMMain::buildRibbon()
         connect(a, &QAction::triggered, this, dialogCommand(false));
     connect(btnGeneral, &QAction::triggered, this, [this] {
         SaveGridWidth();
-        notYetAvailable();
+        if (const std::optional<Currency> rate = ShowOptions(this))
+            m_fDefBilling = *rate;
         LoadGridWidth();
         HotKey(false);
         HotKey(true);
