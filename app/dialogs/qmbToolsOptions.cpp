@@ -70,6 +70,7 @@ QGroupBox *boxGroup(const QString &title, std::initializer_list<std::pair<QStrin
         ++row;
     }
     grid->setColumnStretch(1, 1);
+    grid->setRowStretch(row, 1);
     return group;
 }
 }
@@ -143,7 +144,9 @@ TqmsToolsOptions::TqmsToolsOptions(QWidget *parent)
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(main, 1);
     layout->addLayout(buttons);
-    setFixedSize(480, 369);
+    // All pages' tabs in view; the dialog grows past its usual size only where the fonts need it.
+    main->setUsesScrollButtons(false);
+    setFixedSize(minimumSizeHint().expandedTo(QSize(480, 369)));
 
     new TFormKeyPreview(this,
                         {QKeyCombination(Qt::Key_F1), QKeyCombination(Qt::Key_Escape),
@@ -298,22 +301,27 @@ QWidget *TqmsToolsOptions::pageIcons()
         {lblStartup, btnStartup, btnStartupRem, slUserStartup},
         {lblStartupCommon, btnCommon, btnCommonRem, slCommonStartup},
     };
+    // Two places side by side, each its status above its two buttons.
     auto *grid = new QGridLayout(page);
-    int row = 0;
+    grid->setVerticalSpacing(4);
+    int block = 0;
     for (const auto &r : rows) {
-        grid->addWidget(r.label, row, 0);
-        grid->addWidget(r.setup, row, 1);
-        grid->addWidget(r.remove, row, 2);
+        const int row = (block / 2) * 4;
+        const int column = block % 2;
+        grid->addWidget(r.label, row, column);
+        grid->addWidget(r.setup, row + 1, column);
+        grid->addWidget(r.remove, row + 2, column);
+        grid->setRowMinimumHeight(row + 3, 10);
         const int location = r.location;
         connect(r.setup, &QPushButton::clicked, this, [this, location] { setupShortcut(location); });
         connect(r.remove, &QPushButton::clicked, this, [this, location] { removeShortcut(location); });
-        ++row;
+        ++block;
     }
-    grid->addWidget(new QLabel(QStringLiteral("* Requires Administrator Privileges to run")), row++, 0, 1, 3);
-    grid->addWidget(btnAssociate, row++, 1);
+    grid->addWidget(new QLabel(QStringLiteral("* Requires Administrator Privileges to run")), 8, 0, 1, 2);
+    grid->setRowMinimumHeight(9, 10);
+    grid->addWidget(btnAssociate, 10, 0);
     connect(btnAssociate, &QPushButton::clicked, this, &TqmsToolsOptions::btnAssociateClick);
-    grid->setColumnStretch(0, 1);
-    grid->setRowStretch(row, 1);
+    grid->setRowStretch(11, 1);
     return page;
 }
 

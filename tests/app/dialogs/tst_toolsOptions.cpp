@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -234,7 +235,10 @@ void tst_toolsOptions::pagesAndCaptions()
 {
     TqmsToolsOptions *dlg = open();
     QCOMPARE(dlg->windowTitle(), QStringLiteral("Options"));
-    QCOMPARE(dlg->size(), QSize(480, 369));
+    // 480 x 369, or larger where the fonts need room for every tab; never resizable.
+    QVERIFY(dlg->width() >= 480 && dlg->height() >= 369);
+    QCOMPARE(dlg->minimumSize(), dlg->maximumSize());
+    QVERIFY(child<QTabWidget>(dlg, "main")->tabBar()->sizeHint().width() <= child<QTabWidget>(dlg, "main")->width());
     auto *tabs = child<QTabWidget>(dlg, "main");
     const QStringList captions{"  General  ", "  Backup  ", "  Columns Widths  ", "  Color Settings  ",
                                "   Startup Icons  "};
