@@ -1,6 +1,9 @@
 #include "ExceptionReporter.h"
 #include "ReportingApplication.h"
 #include "TerminationSignals.h"
+#include "common/klaCoreHelpAbout.h"
+#include "app/data/QmDatabase.h"
+#include "common/madPlugin.h"
 #include "klaMutex.h"
 #include "klaVer.h"
 #include "qmbCore.h"
@@ -31,6 +34,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     SetupBugReport();
+    RegisterReportSections();
 
     if (!IsFirstInstance()) {
         ActivateRunningInstance(QStringLiteral("TQMMain"));
@@ -44,6 +48,11 @@ int main(int argc, char *argv[])
     TQMMain::setTimePanelShower([](const QPoint &at, qint64 task) { ShowTimePanel(at.x(), at.y(), task); });
     auto mainWindow = std::make_unique<TQMMain>();
     mainWindow->setCommandLinePath(JoinedCommandLine(QCoreApplication::arguments()));
+    // Reports name the open data file (its path only) and the company rows read so far.
+    SetReportTextSources([db = &mainWindow->conn()] { return db->isConnected() ? db->databasePath() : QString(); },
+                         [db = &mainWindow->conn()] { return db->reportCompanyText(); });
+    auto about = std::make_unique<TklbHelpAbout>();
+    klbHelpAbout = about.get();
 
     auto *receiver = new TInstanceReceiver(mainWindow.get(), QStringLiteral("TQMMain"));
     QObject::connect(receiver, &TInstanceReceiver::copyDataReceived, mainWindow.get(),
@@ -63,6 +72,9 @@ int main(int argc, char *argv[])
 
     // Shutdown: the window's destruction writes its settings, then the mutex goes.
     delete receiver;
+    UnregisterReportSections();
+    klbHelpAbout = nullptr;
+    about.reset();
     mainWindow.reset();
     ReleaseInstanceMutex();
     return rc;

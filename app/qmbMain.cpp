@@ -1,4 +1,5 @@
 #include "qmbMain.h"
+#include "common/klaCoreHelpAbout.h"
 
 #include "GlobalHotKey.h"
 #include "GroupingModel.h"
@@ -378,8 +379,8 @@ void TQMMain::buildRibbon()
         btnHLink(QStringLiteral("/vbulletin/forumdisplay.php"), QStringLiteral("f=21"));
     });
     connect(btnHReport, &QAction::triggered, this, [] { SystemReport(); });
-    for (QAction *a : {btnHUpdate, btnAbout})
-        connect(a, &QAction::triggered, this, dialogCommand(false));
+    connect(btnHUpdate, &QAction::triggered, this, dialogCommand(false));
+    connect(btnAbout, &QAction::triggered, this, [] { ShowAboutDialog(); });
 
     const std::pair<QAction *, QStyle::StandardPixmap> icons[] = {
         {mnuFileNew, QStyle::SP_FileIcon}, {mnuFileOpen, QStyle::SP_DialogOpenButton},

@@ -7,7 +7,10 @@
 #include <QList>
 #include <QMutex>
 #include <QSysInfo>
+#include <QSet>
+#include <QThread>
 #include <atomic>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -27,6 +30,7 @@ struct State
     QString file;
     QString subject;
     QList<Section> sections;
+    std::optional<QStringList> included;
 };
 
 State &state()
@@ -56,6 +60,53 @@ QString headerText()
                           "operating system   : %3\n"
                           "Qt version         : %4\n")
         .arg(exe, state().subject, QSysInfo::prettyProductName(), QString::fromLatin1(qVersion()));
+}
+
+// Shared objects mapped into the process, each once, in load order.
+QString modulesText()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    QStringList seen;
+    QSet<QString> known;
+    const QList<QByteArray> lines = maps.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        const qsizetype slash = line.indexOf('/');
+        if (slash < 0)
+            continue;
+        const QString path = QString::fromLocal8Bit(line.mid(slash)).trimmed();
+        if (!known.contains(path)) {
+            known.insert(path);
+            seen.append(path);
+        }
+    }
+    return seen.join(QLatin1Char('\n'));
+}
+
+QString procValue(const QString &file, const QString &key)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && QString::fromLatin1(line.left(colon)).trimmed() == key)
+            return QString::fromLatin1(line.mid(colon + 1)).trimmed();
+    }
+    return {};
+}
+
+QString hardwareText()
+{
+    return QStringLiteral("processor          : %1\n"
+                          "architecture       : %2\n"
+                          "logical processors : %3\n"
+                          "physical memory    : %4\n")
+        .arg(procValue(QStringLiteral("/proc/cpuinfo"), QStringLiteral("model name")),
+             QSysInfo::currentCpuArchitecture(), QString::number(QThread::idealThreadCount()),
+             procValue(QStringLiteral("/proc/meminfo"), QStringLiteral("MemTotal")));
 }
 
 void prepareSignalReport()
@@ -182,6 +233,12 @@ void ExceptionReporter::unregisterSection(const QString &name)
     state().sections.removeIf([&](const Section &s) { return s.name == name; });
 }
 
+void ExceptionReporter::setIncludedSections(const QStringList &names)
+{
+    QMutexLocker lock(&state().mutex);
+    state().included = names;
+}
+
 void ExceptionReporter::installSignalHandlers()
 {
     static char altStack[64 * 1024];
@@ -206,6 +263,7 @@ QString ExceptionReporter::reportText(const QString &exceptionClass, const QStri
 {
     QString text;
     QList<Section> sections;
+    std::optional<QStringList> included;
     {
         QMutexLocker lock(&state().mutex);
         text = QStringLiteral("\n------------------------------------------------------------\n")
@@ -215,9 +273,20 @@ QString ExceptionReporter::reportText(const QString &exceptionClass, const QStri
                + QStringLiteral("exception class    : %1\n").arg(exceptionClass)
                + QStringLiteral("exception message  : %1\n").arg(message);
         sections = state().sections;
+        included = state().included;
     }
+    const auto add = [&text](const QString &title, const QString &body) {
+        // Some titles carry their colon already.
+        const QString heading = title.endsWith(QLatin1Char(':')) ? title : title + QLatin1Char(':');
+        text += QStringLiteral("\n%1\n%2\n").arg(heading, body);
+    };
+    if (included && included->contains(kModulesSection))
+        add(QStringLiteral("modules"), modulesText());
+    if (included && included->contains(kHardwareSection))
+        add(QStringLiteral("hardware"), hardwareText());
     for (const Section &s : std::as_const(sections))
-        text += QStringLiteral("\n%1:\n%2\n").arg(s.title, s.text ? s.text() : QString());
+        if (!included || included->contains(s.name))
+            add(s.title, s.text ? s.text() : QString());
     return text;
 }
 

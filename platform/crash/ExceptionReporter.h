@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <exception>
 
@@ -23,6 +24,14 @@ public:
     static void registerSection(const QString &name, const QString &title,
                                 std::function<QString()> text);
     static void unregisterSection(const QString &name);
+
+    // The reporter's own sections: the loaded modules and the machine.
+    static inline const QString kModulesSection = QStringLiteral("modules");
+    static inline const QString kHardwareSection = QStringLiteral("hardware");
+    // Which sections a report prints: the reporter's own first, then the registered ones in their
+    // order of registration. Until this is called, every registered section and none of the
+    // reporter's own is printed.
+    static void setIncludedSections(const QStringList &names);
 
     // Handlers for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT, on their own stack.
     static void installSignalHandlers();
