@@ -31,7 +31,7 @@ const QString kGeneral = QStringLiteral("General");
 const QString kColors = QStringLiteral("Colors");
 const QString kLinkName = QStringLiteral("Quillmark");
 const QString kIconName = QStringLiteral("quillmark");
-const QString kIconSource = QStringLiteral(":/icons/quillmark.svg");
+const QString kIconSource = QStringLiteral(":/images/quillmark-logo.svg");
 
 // The row colours: key and default, in the order the settings list them.
 struct ColorKey
