@@ -59,11 +59,13 @@ private:
     RecordingServices *m_services = nullptr;
     TqmsToolsOptions *m_dialog = nullptr;
     QByteArray m_oldConfigDirs;
+    bool m_hadConfigDirs = false;
 };
 
 void tst_toolsOptions::init()
 {
     m_home = new TempHomeFixture;
+    m_hadConfigDirs = qEnvironmentVariableIsSet("XDG_CONFIG_DIRS");
     m_oldConfigDirs = qgetenv("XDG_CONFIG_DIRS");
     qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_home->home() + "/etc-xdg"));
     EnsureProductFolders();
@@ -77,7 +79,10 @@ void tst_toolsOptions::cleanup()
     m_dialog = nullptr;
     delete m_services;
     delete m_boxes;
-    qputenv("XDG_CONFIG_DIRS", m_oldConfigDirs);
+    if (m_hadConfigDirs)
+        qputenv("XDG_CONFIG_DIRS", m_oldConfigDirs);
+    else
+        qunsetenv("XDG_CONFIG_DIRS");
     delete m_home;
 }
 

@@ -36,18 +36,23 @@ private:
 
     TempHomeFixture *m_home = nullptr;
     QByteArray m_oldConfigDirs;
+    bool m_hadConfigDirs = false;
 };
 
 void tst_DesktopIntegration::init()
 {
     m_home = new TempHomeFixture;
+    m_hadConfigDirs = qEnvironmentVariableIsSet("XDG_CONFIG_DIRS");
     m_oldConfigDirs = qgetenv("XDG_CONFIG_DIRS");
     qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_home->home() + "/sys-xdg:/etc/xdg"));
 }
 
 void tst_DesktopIntegration::cleanup()
 {
-    qputenv("XDG_CONFIG_DIRS", m_oldConfigDirs);
+    if (m_hadConfigDirs)
+        qputenv("XDG_CONFIG_DIRS", m_oldConfigDirs);
+    else
+        qunsetenv("XDG_CONFIG_DIRS");
     delete m_home;
 }
 
