@@ -26,6 +26,7 @@
 #include "qmbCore.h"
 #include "qmbRunningTime.h"
 #include "qmbSystemReport.h"
+#include "app/dialogs/qmbToolsOptions.h"
 #include "qmbTimePanel.h"
 #include "qmbWelcomeStart.h"
 #include "app/dialogs/qmbCategory.h"
@@ -374,7 +375,8 @@ void TQMMain::buildRibbon()
     });
     connect(btnGeneral, &QAction::triggered, this, [this] {
         SaveGridWidth();
-        notYetAvailable();
+        if (const std::optional<Currency> rate = ShowOptions(this))
+            m_fDefBilling = *rate;
         LoadGridWidth();
         HotKey(false);
         HotKey(true);

@@ -9,6 +9,7 @@ packages=(
   libbenchmark-dev fonts-liberation2
   xvfb xauth openssl
   zip unzip
+  desktop-file-utils shared-mime-info
 )
 missing=()
 for p in "${packages[@]}"; do
