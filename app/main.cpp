@@ -1,12 +1,13 @@
-#include "ExceptionReporter.h"
-#include "ReportingApplication.h"
-#include "TerminationSignals.h"
-#include "klaMutex.h"
-#include "klaVer.h"
-#include "qmbCore.h"
-#include "qmbMain.h"
-#include "qmbTimePanel.h"
-#include "qmzStart.h"
+#include "app/data/qmbCore.h"
+#include "app/qmbMain.h"
+#include "app/qmbPanelHost.h"
+#include "app/qmzStart.h"
+#include "app/tray/qmbTimePanel.h"
+#include "common/klaMutex.h"
+#include "common/klaVer.h"
+#include "platform/crash/ExceptionReporter.h"
+#include "platform/crash/ReportingApplication.h"
+#include "platform/desktop/TerminationSignals.h"
 #include <memory>
 
 // The main program block of qmz.
@@ -41,8 +42,11 @@ int main(int argc, char *argv[])
 
     QCoreApplication::setApplicationName(QStringLiteral("Quillmark"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillmark"));
-    TQMMain::setTimePanelShower([](const QPoint &at, qint64 task) { ShowTimePanel(at.x(), at.y(), task); });
     auto mainWindow = std::make_unique<TQMMain>();
+    // The tray panel sees the main window only through its host; the window closes it first.
+    SetTimePanelHost(new TMainPanelHost(*mainWindow));
+    TQMMain::setTimePanelShower([](const QPoint &at, qint64 task) { ShowTimePanel(at.x(), at.y(), task); });
+    QObject::connect(mainWindow.get(), &TQMMain::closing, [] { FreeTimePanel(); });
     mainWindow->setCommandLinePath(JoinedCommandLine(QCoreApplication::arguments()));
 
     auto *receiver = new TInstanceReceiver(mainWindow.get(), QStringLiteral("TQMMain"));
@@ -63,6 +67,7 @@ int main(int argc, char *argv[])
 
     // Shutdown: the window's destruction writes its settings, then the mutex goes.
     delete receiver;
+    SetTimePanelHost(nullptr);
     mainWindow.reset();
     ReleaseInstanceMutex();
     return rc;

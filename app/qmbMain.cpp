@@ -22,9 +22,11 @@
 #include "qmbRecordDialog.h"
 #include "qmbBalloonRoute.h"
 #include "qmbCore.h"
+#include "app/data/DataErrorBox.h"
+#include "app/data/QmPeriodStore.h"
+#include "app/data/QmRecorder.h"
 #include "qmbRunningTime.h"
 #include "qmbSystemReport.h"
-#include "qmbTimePanel.h"
 #include "qmbWelcomeStart.h"
 
 #include <QAction>
@@ -60,8 +62,6 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-
-TQMMain *QMMain = nullptr;
 
 namespace {
 const QString kWebSite = QStringLiteral("https://www.quillmark.net");
@@ -118,9 +118,8 @@ void TQMMain::setTimePanelShower(TimePanelShower shower)
 // Creation and life cycle
 
 TQMMain::TQMMain(QWidget *parent)
-    : QMainWindow(parent), m_db(new QmDatabase(this))
+    : QMainWindow(parent), m_db(new QmDatabase(this)), m_recorder(new QmRecorder(m_db, this))
 {
-    QMMain = this;
     setObjectName(QStringLiteral("QMMain"));
     setFont(QFont(QStringLiteral("Segoe UI"), 9));
     resize(922, 576);
@@ -134,10 +133,15 @@ TQMMain::TQMMain(QWidget *parent)
 
     m_hotKey = new GlobalHotKey(this);
     connect(m_hotKey, &GlobalHotKey::activated, this, [this] { WMHotKey(iHotkey2); });
-    tmPeriod = new QTimer(this);
-    tmPeriod->setObjectName(QStringLiteral("tmPeriod"));
-    tmPeriod->setInterval(1000);
-    connect(tmPeriod, &QTimer::timeout, this, &TQMMain::tmPeriodTimer);
+    connect(m_recorder, &QmRecorder::recordingChanged, this, &TQMMain::UpdateTimer);
+    connect(m_recorder, &QmRecorder::runningTimeChanged, this, [this](const QString &text) {
+        m_lbl2->setText(text);
+        m_stsbr[2]->setText(text);
+    });
+    connect(m_recorder, &QmRecorder::stopped, this, [this] {
+        refreshTotals();
+        dbTasksAfterScroll();
+    });
 
     connect(m_db, &QmDatabase::connected, this, &TQMMain::UpdateTimer);
     connect(m_db, &QmDatabase::disconnected, this, [this] {
@@ -191,13 +195,11 @@ TQMMain::~TQMMain()
     SaveGridWidth();
     m_db->saveRecentFiles();
     HotKey(false);
-    if (QMMain == this)
-        QMMain = nullptr;
 }
 
 void TQMMain::closeSequence()
 {
-    FreeTimePanel();
+    emit closing();
     btnCStopClick();
     mnuFileCloseClick();
     bClosed = true;
@@ -697,21 +699,14 @@ void TQMMain::buildLists()
         if (idx.column() != TNamedListModel::ColProgress)
             btnTEditClick();
     });
-    auto storeProgress = [this](const char *table) {
-        return [this, table](qint64 code, int value) {
-            if (!m_db->isWritable())
-                return;
-            try {
-                sqlExec(m_db->database(),
-                        QStringLiteral("update %1 set iProgress = ? where iCode = ?").arg(QLatin1String(table)),
-                        {value, code});
-            } catch (const SqlError &e) {
-                TaskInfoBox(QString(), EscapeMessageText(e.text()), QString());
-            }
+    auto storeProgress = [this](void (QmPeriodStore::*setProgress)(qint64, int)) {
+        return [this, setProgress](qint64 code, int value) {
+            if (m_db->isWritable())
+                WithDataErrorBox([&] { (periodStore().*setProgress)(code, value); });
         };
     };
-    connect(m_projects, &TNamedListModel::progressEdited, this, storeProgress("dbQmProjects"));
-    connect(m_tasks, &TNamedListModel::progressEdited, this, storeProgress("dbQmTasks"));
+    connect(m_projects, &TNamedListModel::progressEdited, this, storeProgress(&QmPeriodStore::setProjectProgress));
+    connect(m_tasks, &TNamedListModel::progressEdited, this, storeProgress(&QmPeriodStore::setTaskProgress));
 
     connect(btnDotDot, &QPushButton::clicked, this, &TQMMain::btnUpAClick);
     connect(btnFilter, &QPushButton::clicked, this, &TQMMain::btnFilterClick);
@@ -796,7 +791,7 @@ void TQMMain::readCreationSettings()
 {
     const IniFile ini(SettingsIniPath());
     const TCreationSettings s = ReadCreationSettings(ini, ProgramClock::now());
-    bSound = s.bSound;
+    m_recorder->setSound(s.bSound);
     bTrayPopup = s.bTrayPopup;
     applyTouch(s.bTouch);
     dtBeginDate->setDateTime(s.dtBeginDate);
@@ -844,7 +839,7 @@ void TQMMain::LoadGridWidth()
     m_tasks->colorsChanged();
     iMinPeriod = g.iMinPeriod;
     m_db->setMinPeriod(iMinPeriod);
-    bSound = g.bSound;
+    m_recorder->setSound(g.bSound);
     applyTouch(g.bTouch);
     bTrayPopup = g.bTrayPopup;
 }
@@ -979,7 +974,7 @@ void TQMMain::ReCalcWorkTime()
 void TQMMain::mnuFileNewClick()
 {
     QString path;
-    if (!NewDatabase(path, m_db->isConnected() ? m_db->databasePath() : QString()))
+    if (!NewDatabase(path, m_db->isConnected() ? m_db->databasePath() : QString(), this))
         return;
     m_lastDialogPath = path;
     showOpenedFile(m_db->openNewDatabase(path) == QmDatabase::OpenResult::Opened);
@@ -1111,12 +1106,8 @@ void TQMMain::UpdateProject(qint64 iNo)
         return;
     }
     m_loading = true;
-    try {
-        m_projects->setRows(TNamedListModel::readProjects(m_db->database(), hiddenShown()));
-    } catch (const SqlError &e) {
+    if (!WithDataErrorBox([&] { m_projects->setRows(periodStore().projects(hiddenShown())); }))
         m_projects->clear();
-        TaskInfoBox(QString(), EscapeMessageText(e.text()), QString());
-    }
     // -1 leaves the first row current.
     selectListRow(dgProject, iNo == -1 ? -1 : m_projects->rowOfCode(iNo));
     m_loading = false;
@@ -1131,20 +1122,15 @@ void TQMMain::dbProjectsAfterScroll()
     }
     m_loading = true;
     const TListRow *p = projectRow();
-    try {
-        m_tasks->setRows(p ? TNamedListModel::readTasks(m_db->database(), p->iCode, hiddenShown())
-                           : QVector<TListRow>());
-    } catch (const SqlError &e) {
+    if (!WithDataErrorBox([&] { m_tasks->setRows(p ? periodStore().tasks(p->iCode, hiddenShown()) : QVector<TListRow>()); }))
         m_tasks->clear();
-        TaskInfoBox(QString(), EscapeMessageText(e.text()), QString());
-    }
     selectListRow(dgTask, p ? m_tasks->rowOfCode(p->iRemembered) : -1);
     m_loading = false;
     SetProjectButtons();
     dbTasksAfterScroll();
 }
 
-std::optional<std::pair<double, double>> TQMMain::periodFilter() const
+TPeriodFilter TQMMain::periodFilter() const
 {
     if (!m_filterOn)
         return std::nullopt;
@@ -1160,14 +1146,11 @@ void TQMMain::dbTasksAfterScroll()
     const TListRow *p = projectRow();
     const TListRow *t = taskRow();
     m_lastPeriodRow = -1;
-    try {
-        m_periods->setRows(p && t ? TPeriodListModel::readPeriods(m_db->database(), p->iCode,
-                                                                  t->iCode, periodFilter())
-                                  : QVector<TPeriodRow>());
-    } catch (const SqlError &e) {
+    if (!WithDataErrorBox([&] {
+            m_periods->setRows(p && t ? periodStore().periods(p->iCode, t->iCode, periodFilter())
+                                      : QVector<TPeriodRow>());
+        }))
         m_periods->clear();
-        TaskInfoBox(QString(), EscapeMessageText(e.text()), QString());
-    }
     const QString path = QStringLiteral("\\") + (p ? p->sName : QString()) + QStringLiteral("\\")
                          + (t ? t->sName : QString());
     lblL1->setText(path);
@@ -1179,6 +1162,20 @@ void TQMMain::dbTasksAfterScroll()
     }
     dgPeriod->expandAllGroups();
     SetTaskButtons();
+}
+
+void TQMMain::selectProject(qint64 code)
+{
+    const int row = m_projects->rowOfCode(code);
+    if (row >= 0)
+        dgProject->setCurrentIndex(m_projects->index(row, 0));
+}
+
+void TQMMain::selectTask(qint64 code)
+{
+    const int row = m_tasks->rowOfCode(code);
+    if (row >= 0)
+        dgTask->setCurrentIndex(m_tasks->index(row, 0));
 }
 
 int TQMMain::selectPeriod(qint64 code)
@@ -1201,9 +1198,9 @@ void TQMMain::refreshTotals()
     const int taskRowNo = dgTask->currentIndex().row();
     const qint64 projectCode = currentProjectCode();
     try {
-        m_projects->setRows(TNamedListModel::readProjects(m_db->database(), hiddenShown()));
-        m_tasks->setRows(projectCode ? TNamedListModel::readTasks(m_db->database(), projectCode, hiddenShown())
-                                     : QVector<TListRow>());
+        const QmPeriodStore store = periodStore();
+        m_projects->setRows(store.projects(hiddenShown()));
+        m_tasks->setRows(projectCode ? store.tasks(projectCode, hiddenShown()) : QVector<TListRow>());
     } catch (const SqlError &) {
         // The lists keep what they showed; the next reload reports the error.
     }
@@ -1220,7 +1217,12 @@ void TQMMain::storeLastTask()
     const TListRow *t = taskRow();
     if (!p || !t || !m_db->isConnected())
         return;
-    storeRemembered(QStringLiteral("update dbQmProjects set iCodeA = ? where iCode = ?"), p, t->iCode);
+    // A read-only file cannot store it; the click goes on regardless.
+    try {
+        periodStore().rememberTask(p->iCode, t->iCode);
+        m_projects->setRemembered(dgProject->currentIndex().row(), t->iCode);
+    } catch (const SqlError &) {
+    }
 }
 
 void TQMMain::storeLastPeriod()
@@ -1229,16 +1231,9 @@ void TQMMain::storeLastPeriod()
     const TPeriodRow *c = periodRow();
     if (!t || !c || !m_db->isConnected())
         return;
-    storeRemembered(QStringLiteral("update dbQmTasks set iLastSelectedPeriod = ? where iCode = ?"), t,
-                    c->iCode);
-}
-
-void TQMMain::storeRemembered(const QString &sql, const TListRow *owner, qint64 code)
-{
-    // A read-only file cannot store it; the click goes on regardless.
     try {
-        sqlExec(m_db->database(), sql, {code, owner->iCode});
-        const_cast<TListRow *>(owner)->iRemembered = code;
+        periodStore().rememberPeriod(t->iCode, c->iCode);
+        m_tasks->setRemembered(dgTask->currentIndex().row(), c->iCode);
     } catch (const SqlError &) {
     }
 }
@@ -1290,19 +1285,6 @@ bool TQMMain::warnUnselected(bool selected, QWidget *at, const QString &text)
     return true;
 }
 
-void TQMMain::runDeletes(const QStringList &statements, qint64 code)
-{
-    // A cascade is all or nothing.
-    try {
-        SqlSavepoint sp(m_db->database(), QStringLiteral("cascade"));
-        for (const QString &sql : statements)
-            sqlExec(m_db->database(), sql, {code});
-        sp.release();
-    } catch (const SqlError &e) {
-        TaskInfoBox(QString(), EscapeMessageText(e.text()), QString());
-    }
-}
-
 void TQMMain::btnPAddClick()
 {
     if (!m_db->isConnected() || IsReadOnly())
@@ -1329,33 +1311,24 @@ void TQMMain::btnPDeleteClick()
     if (TaskConfirmBox(QString(), QStringLiteral("Delete this Project?"),
                        QStringLiteral("The Project is: ") + EscapeMessageText(p.sName)) != mrOk)
         return;
-    runDeletes({QStringLiteral("delete from dbQmPeriods where iLinkToProjectCode = ?"),
-                QStringLiteral("delete from dbQmTasks where iLinkToProjectCode = ?"),
-                QStringLiteral("delete from dbQmProjects where iCode = ?")},
-               p.iCode);
+    WithDataErrorBox([&] { periodStore().deleteProject(p.iCode); });
     UpdateProject(-1);
     ReCalcWorkTime();
     UpdateMenus();
 }
 
-bool TQMMain::toggleHide(const char *table, const TListRow *row)
+bool TQMMain::toggleHide(void (QmPeriodStore::*setHidden)(qint64, bool), const TListRow *row)
 {
     if (!m_db->isConnected() || IsReadOnly() || !row)
         return false;
-    try {
-        sqlExec(m_db->database(),
-                QStringLiteral("update %1 set bHide = ? where iCode = ?").arg(QLatin1String(table)),
-                {row->bHide ? 0 : 1, row->iCode});
-    } catch (const SqlError &e) {
-        TaskInfoBox(QString(), EscapeMessageText(e.text()), QString());
-    }
+    WithDataErrorBox([&] { (periodStore().*setHidden)(row->iCode, !row->bHide); });
     return true;
 }
 
 void TQMMain::mnuPmPHideClick()
 {
     const TListRow *p = projectRow();
-    if (toggleHide("dbQmProjects", p))
+    if (toggleHide(&QmPeriodStore::setProjectHidden, p))
         UpdateProject(p->iCode);
 }
 
@@ -1388,9 +1361,7 @@ void TQMMain::btnTDelClick()
     const TListRow t = *taskRow();
     if (TaskConfirmBox(QString(), QStringLiteral("Delete this Task?"),
                        QStringLiteral("The Task is: ") + EscapeMessageText(t.sName)) == mrOk)
-        runDeletes({QStringLiteral("delete from dbQmPeriods where iLinkToTaskCode = ?"),
-                    QStringLiteral("delete from dbQmTasks where iCode = ?")},
-                   t.iCode);
+        WithDataErrorBox([&] { periodStore().deleteTask(t.iCode); });
     dbProjectsAfterScroll();
     ReCalcWorkTime();
     UpdateMenus();
@@ -1398,7 +1369,7 @@ void TQMMain::btnTDelClick()
 
 void TQMMain::mnuPmTHideClick()
 {
-    if (toggleHide("dbQmTasks", taskRow()))
+    if (toggleHide(&QmPeriodStore::setTaskHidden, taskRow()))
         UpdateProject(currentProjectCode());
 }
 
@@ -1418,12 +1389,8 @@ void TQMMain::btnCAddClick()
         return;
     const TPeriodRow &added = m_periods->rows().at(row);
     // A period stored without an end is running: the window records it from now on.
-    if (!added.dtEndTime || *added.dtEndTime == 0) {
-        sProjectTick = p.sName;
-        sTaskTick = t.sName;
-        bXStart = ProgramClock::now();
-        SetTimer(true);
-    }
+    if (!added.dtEndTime || *added.dtEndTime == 0)
+        m_recorder->follow(p.sName, t.sName);
 }
 
 void TQMMain::btnCEditClick()
@@ -1463,7 +1430,7 @@ void TQMMain::btnCDeleteClick()
                            + QStringLiteral(" and ") + TPeriodListModel::DateTimeText(c.dtEndTime)
                            + QStringLiteral(". Working time is ") + TPeriodListModel::PeriodWorkTime(c);
     if (TaskConfirmBox(QString(), QStringLiteral("Delete this Period?"), footer) == mrOk)
-        runDeletes({QStringLiteral("delete from dbQmPeriods where iCode = ?")}, c.iCode);
+        WithDataErrorBox([&] { periodStore().deletePeriod(c.iCode); });
     ReCalcWorkTime();
     dbTasksAfterScroll();
 }
@@ -1515,20 +1482,13 @@ void TQMMain::btnCStartClick()
     MainHideBalloon();
     if (!m_db->isConnected() || IsReadOnly() || IsSelProject(3) || IsSelTask(3))
         return;
-    const qint64 projectCode = currentProjectCode();
-    const qint64 taskCode = currentTaskCode();
-    const QString projectName = currentProjectName();
-    const QString taskName = currentTaskName();
-    const qint64 period = m_db->startRecording(projectCode, taskCode, m_fDefBilling);
+    const qint64 period = m_recorder->start(currentProjectCode(), currentTaskCode(), currentProjectName(),
+                                            currentTaskName(), m_fDefBilling);
     if (period == 0)
         return;
     refreshTotals();
     dbTasksAfterScroll();
     selectPeriod(period);
-    sProjectTick = projectName;
-    sTaskTick = taskName;
-    bXStart = ProgramClock::now();
-    SetTimer(true);
 }
 
 void TQMMain::btnCStopClick()
@@ -1536,62 +1496,32 @@ void TQMMain::btnCStopClick()
     MainHideBalloon();
     if (!m_db->isConnected() || IsReadOnly() || IsSelProject(3) || IsSelTask(3))
         return;
+    // The recorder's stopped() re-reads the lists; the row stays where it was.
     const qint64 period = currentPeriodCode();
-    if (!m_db->stopRecording())
-        return;
-    refreshTotals();
-    dbTasksAfterScroll();
-    selectPeriod(period);
-    SetTimer(false);
-    m_lbl2->clear();
-    m_stsbr[2]->clear();
-    emit runningTimeChanged(QString());
+    if (m_recorder->stop())
+        selectPeriod(period);
+}
+
+bool TQMMain::GetTimer() const
+{
+    return m_recorder->isRecording();
 }
 
 void TQMMain::SetTimer(bool bTimerT)
 {
-    m_bTimerX = bTimerT;
-    UpdateTimer();
-    if (m_bTimerX)
-        tmPeriod->start();
-    else
-        tmPeriod->stop();
+    m_recorder->setRecording(bTimerT);
 }
 
 void TQMMain::UpdateTimer()
 {
-    if (m_db->isConnected()) {
-        btnCStart->setEnabled(!m_bTimerX);
-        btnCStop->setEnabled(m_bTimerX);
-    } else {
-        btnCStart->setEnabled(false);
-        btnCStop->setEnabled(false);
-    }
-    TqmsPopup::MainTimerChanged();
+    const bool c = m_db->isConnected();
+    btnCStart->setEnabled(c && !GetTimer());
+    btnCStop->setEnabled(c && GetTimer());
 }
 
 void TQMMain::tmPeriodTimer()
 {
-    if (!m_db->isConnected()) {
-        m_lbl2->clear();
-        m_stsbr[2]->clear();
-        emit runningTimeChanged(QString());
-        return;
-    }
-    if (QApplication::activeModalWidget())
-        return;
-    const QString text = RunningTimeText(sTaskTick, bXStart, ProgramClock::now());
-    m_lbl2->setText(text);
-    m_stsbr[2]->setText(text);
-    emit runningTimeChanged(text);
-    if (bSound) {
-        if (!m_tick) {
-            m_tick = new QSoundEffect(this);
-            m_tick->setObjectName(QStringLiteral("TickSound"));
-            m_tick->setSource(QUrl(QStringLiteral("qrc:/tick.wav")));
-        }
-        m_tick->play();
-    }
+    m_recorder->tick();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -29,13 +29,12 @@ QString &templateFolderOverride()
     return folder;
 }
 
-// Centres a dialog on the main window when there is one, else on the screen.
-void centreOnMainWindow(QWidget *dialog)
+// Centres a dialog on its owner window when that is on the screen, else on the screen.
+void centreOnOwner(QWidget *dialog, const QWidget *owner)
 {
     QRect area;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("QMMain") && w->isVisible() && !w->isMinimized())
-            area = w->frameGeometry();
+    if (owner && owner->isVisible() && !owner->isMinimized())
+        area = owner->frameGeometry();
     if (area.isNull() && dialog->screen())
         area = dialog->screen()->availableGeometry();
     QRect r = dialog->frameGeometry();
@@ -247,10 +246,10 @@ void TqmsFileNew::reject()
     btnCancelClick();
 }
 
-bool NewDatabase(QString &sResult, const QString &openFile)
+bool NewDatabase(QString &sResult, const QString &openFile, const QWidget *owner)
 {
     TqmsFileNew form(openFile);
-    centreOnMainWindow(&form);
+    centreOnOwner(&form, owner);
     form.exec();
     sResult = form.sResult;
     return form.bOK;

@@ -24,6 +24,7 @@
 #include "qmbBalloonRoute.h"
 #include "qmbCore.h"
 #include "qmbMain.h"
+#include "qmbPanelHost.h"
 #include "qmbTimePanel.h"
 #include "qmbWelcomeModel.h"
 
@@ -69,6 +70,7 @@ private:
     FakeClockGuard *m_clock = nullptr;
     ScriptedMessageBoxPresenter *m_boxes = nullptr;
     TQMMain *m_main = nullptr;
+    TMainPanelHost *m_host = nullptr;
     QString m_file;
 };
 
@@ -90,6 +92,8 @@ void tst_timePanel::init()
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     m_file = makeFile();
     m_main = new TQMMain;
+    m_host = new TMainPanelHost(*m_main);
+    SetTimePanelHost(m_host);
     m_main->OpenDatabase(m_file);
     selectInMain("dgProject", "Alpha");
     selectInMain("dgTask", "Build");
@@ -98,6 +102,7 @@ void tst_timePanel::init()
 void tst_timePanel::cleanup()
 {
     delete qmsPopup.data();
+    SetTimePanelHost(nullptr);
     delete m_main;
     m_main = nullptr;
     SetMainBalloonRoute({}, {});
