@@ -153,9 +153,12 @@ private:
                         const QString &keyTip, void (TQMMain::*slot)());
     void buildRibbon();
     void buildLists();
+    void buildPopupMenus();
     void buildStatusBar();
     void buildTray();
     void buildKeys();
+    // Gives memory back to the system after a dialog closed, then lets pending events run.
+    static void TrimWorkingSet();
     void readCreationSettings();
     void writeFilterSettings();
     void updateCaption();

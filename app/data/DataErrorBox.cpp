@@ -2,7 +2,10 @@
 
 #include "common/klaCoreMsgDX.h"
 
-void ShowDataError(const SqlError &error)
+void ShowDataError(const SqlError &error, const QString &whatFailed)
 {
-    TaskInfoBox(QString(), EscapeMessageText(error.text()), QString());
+    if (whatFailed.isEmpty())
+        TaskInfoBox(QString(), EscapeMessageText(error.text()), QString());
+    else
+        TaskInfoBox(QString(), whatFailed, EscapeMessageText(error.text()));
 }

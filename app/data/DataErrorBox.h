@@ -3,18 +3,19 @@
 
 #include <utility>
 
-// Shows a failed database operation's error text in a message box.
-void ShowDataError(const SqlError &error);
+// Shows a failed database operation in a message box: what failed (when given) above the
+// database's error text.
+void ShowDataError(const SqlError &error, const QString &whatFailed = QString());
 
 // Runs op; a database error it throws is shown in a message box instead. False then.
 template <typename Op>
-bool WithDataErrorBox(Op &&op)
+bool WithDataErrorBox(Op &&op, const QString &whatFailed = QString())
 {
     try {
         std::forward<Op>(op)();
         return true;
     } catch (const SqlError &e) {
-        ShowDataError(e);
+        ShowDataError(e, whatFailed);
         return false;
     }
 }

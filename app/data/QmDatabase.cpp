@@ -8,6 +8,7 @@
 #include "SqlExec.h"
 #include "klaCoreMsgDX.h"
 #include "qmbCore.h"
+#include "app/data/DataErrorBox.h"
 #include "app/data/QmPeriodStore.h"
 
 #include <QDir>
@@ -237,26 +238,15 @@ bool QmDatabase::reCalcWorkTime()
 {
     if (!isWritable())
         return false;
-    try {
-        totalsOrThrow();
-        return true;
-    } catch (const SqlError &e) {
-        TaskInfoBox(QString(), QStringLiteral("The work times could not be updated."), EscapeMessageText(e.text()));
-        return false;
-    }
+    return WithDataErrorBox([this] { totalsOrThrow(); }, QStringLiteral("The work times could not be updated."));
 }
 
 bool QmDatabase::updateTableTime(int iTable)
 {
     if (!isWritable())
         return false;
-    try {
-        QmPeriodStore(m_conn.database()).updateTableTime(iTable);
-        return true;
-    } catch (const SqlError &e) {
-        TaskInfoBox(QString(), QStringLiteral("The work times could not be updated."), EscapeMessageText(e.text()));
-        return false;
-    }
+    return WithDataErrorBox([&] { QmPeriodStore(m_conn.database()).updateTableTime(iTable); },
+                            QStringLiteral("The work times could not be updated."));
 }
 
 void QmDatabase::closeDatabase(qint64 projectCode, qint64 taskCode)
@@ -267,7 +257,7 @@ void QmDatabase::closeDatabase(qint64 projectCode, qint64 taskCode)
     if (!isConnected())
         return;
     if (isWritable()) {
-        try {
+        WithDataErrorBox([&] {
             const QSqlDatabase db = m_conn.database();
             SqlSavepoint savepoint(db, QStringLiteral("qm_close"));
             const QVariant row = sqlValue(db, QStringLiteral("SELECT rowid FROM dbQmCompany LIMIT 1"));
@@ -278,10 +268,7 @@ void QmDatabase::closeDatabase(qint64 projectCode, qint64 taskCode)
                 sqlExec(db, QStringLiteral("INSERT INTO dbQmCompany (iCode, iProjectID, iTaskID) VALUES (0, ?, ?)"),
                         {projectCode, taskCode});
             savepoint.release();
-        } catch (const SqlError &e) {
-            TaskInfoBox(QString(), QStringLiteral("The selected project and task could not be stored in the Database File."),
-                        EscapeMessageText(e.text()));
-        }
+        }, QStringLiteral("The selected project and task could not be stored in the Database File."));
     }
     m_conn.close();
 }
@@ -327,25 +314,18 @@ qint64 QmDatabase::startRecording(qint64 projectCode, qint64 taskCode, Currency 
 {
     if (!isWritable())
         return 0;
-    try {
-        return QmPeriodStore(m_conn.database()).start(projectCode, taskCode, defBilling);
-    } catch (const SqlError &e) {
-        TaskInfoBox(QString(), QStringLiteral("The time recording could not be started."), EscapeMessageText(e.text()));
-        return 0;
-    }
+    qint64 code = 0;
+    WithDataErrorBox([&] { code = QmPeriodStore(m_conn.database()).start(projectCode, taskCode, defBilling); },
+                     QStringLiteral("The time recording could not be started."));
+    return code;
 }
 
 bool QmDatabase::stopRecording()
 {
     if (!isWritable())
         return false;
-    try {
-        QmPeriodStore(m_conn.database()).stop(toOleDate(ProgramClock::now()));
-        return true;
-    } catch (const SqlError &e) {
-        TaskInfoBox(QString(), QStringLiteral("The time recording could not be stopped."), EscapeMessageText(e.text()));
-        return false;
-    }
+    return WithDataErrorBox([this] { QmPeriodStore(m_conn.database()).stop(toOleDate(ProgramClock::now())); },
+                            QStringLiteral("The time recording could not be stopped."));
 }
 
 void QmDatabase::writeLastPath(const QString &path)
