@@ -4,12 +4,12 @@
 #include <QPointer>
 #include <functional>
 
-#include "Currency.h"
+#include "platform/sql/Currency.h"
 #include "app/data/QmDatabase.h"
 #include "app/data/QmPeriodStore.h"
-#include "qmbMainLayout.h"
-#include "qmbMainLists.h"
-#include "qmbMainSettings.h"
+#include "app/qmbMainLayout.h"
+#include "app/qmbMainLists.h"
+#include "app/qmbMainSettings.h"
 
 class GlobalHotKey;
 class GroupingModel;

@@ -1,8 +1,8 @@
-#include "qmbMainLists.h"
+#include "app/qmbMainLists.h"
 
-#include "OleDate.h"
-#include "qmbCore.h"
-#include "qmzStart.h"
+#include "platform/sql/OleDate.h"
+#include "app/data/qmbCore.h"
+#include "app/qmzStart.h"
 
 #include <QBrush>
 #include <cmath>

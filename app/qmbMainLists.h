@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "app/data/QmPeriodStore.h"
-#include "qmbMainSettings.h"
+#include "app/qmbMainSettings.h"
 
 // The three lists of the main window as models over rows read from the data file.
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "Currency.h"
-#include "RecentFiles.h"
-#include "SqlConnection.h"
+#include "platform/sql/Currency.h"
+#include "app/data/RecentFiles.h"
+#include "platform/sql/SqlConnection.h"
 
 #include <QObject>
 #include <QString>

@@ -1,13 +1,13 @@
-#include "qmbFileFirst.h"
+#include "app/dialogs/qmbFileFirst.h"
 
-#include "RecentEntriesEdit.h"
-#include "klaCoreMsgDX.h"
-#include "klaHelpTopic.h"
-#include "klaUtils.h"
-#include "klaVer.h"
-#include "qmbFormBinding.h"
-#include "qmbWelcomeModel.h"
-#include "zyembedhelp.h"
+#include "platform/widgets/RecentEntriesEdit.h"
+#include "common/klaCoreMsgDX.h"
+#include "common/klaHelpTopic.h"
+#include "common/klaUtils.h"
+#include "common/klaVer.h"
+#include "app/dialogs/qmbFormBinding.h"
+#include "app/dialogs/qmbWelcomeModel.h"
+#include "common/zyembedhelp.h"
 
 #include <QApplication>
 #include <QCheckBox>

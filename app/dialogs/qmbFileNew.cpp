@@ -1,14 +1,14 @@
-#include "qmbFileNew.h"
+#include "app/dialogs/qmbFileNew.h"
 
-#include "DataFileCopy.h"
-#include "RecentEntriesEdit.h"
-#include "SqlConnection.h"
-#include "klaCoreMsgDX.h"
-#include "klaHelpTopic.h"
-#include "klaUtils.h"
-#include "qmbFormBinding.h"
-#include "qmbWelcomeModel.h"
-#include "zyembedhelp.h"
+#include "platform/sql/DataFileCopy.h"
+#include "platform/widgets/RecentEntriesEdit.h"
+#include "platform/sql/SqlConnection.h"
+#include "common/klaCoreMsgDX.h"
+#include "common/klaHelpTopic.h"
+#include "common/klaUtils.h"
+#include "app/dialogs/qmbFormBinding.h"
+#include "app/dialogs/qmbWelcomeModel.h"
+#include "common/zyembedhelp.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
-#include "qmbWelcomeStart.h"
+#include "app/dialogs/qmbWelcomeStart.h"
 
-#include "IniFile.h"
-#include "klaCoreMsgDX.h"
-#include "qmbCore.h"
-#include "qmbFileFirst.h"
-#include "qmbFileNew.h"
+#include "platform/ini/IniFile.h"
+#include "common/klaCoreMsgDX.h"
+#include "app/data/qmbCore.h"
+#include "app/dialogs/qmbFileFirst.h"
+#include "app/dialogs/qmbFileNew.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "KW.Dialogs.Template.h"
+#include "common/taskdialog/KW.Dialogs.Template.h"
 
-#include "KW.Dialogs.Ctrls.h"
-#include "KW.Dialogs.Placement.h"
+#include "common/taskdialog/KW.Dialogs.Ctrls.h"
+#include "common/taskdialog/KW.Dialogs.Placement.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // The shared message balloon on screen: one at a time, closing by itself, never taking the focus,
 // surviving its anchor.
-#include "klaCoreMsb.h"
+#include "common/klaCoreMsb.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
 // The help popup: tags, word wrap, size and place as pure rules, then the window itself.
-#include "zyembedhelp.h"
+#include "common/zyembedhelp.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "klaCoreMsgTaskDlg.h"
+#include "common/klaCoreMsgTaskDlg.h"
 
-#include "taskdialog/TaskDlgTestDriver.h"
+#include "tests/common/taskdialog/TaskDlgTestDriver.h"
 
 #include <QDir>
 #include <QPushButton>

@@ -1,7 +1,7 @@
-#include "DialogFixture.h"
-#include "FakeClock.h"
-#include "brindleclock.h"
-#include "qmbEditPeriod.h"
+#include "tests/app/dialogs/DialogFixture.h"
+#include "tests/support/FakeClock.h"
+#include "app/controls/brindleclock.h"
+#include "app/dialogs/qmbEditPeriod.h"
 
 #include <QApplication>
 #include <QCheckBox>

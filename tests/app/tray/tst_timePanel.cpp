@@ -14,19 +14,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "DataFileFixture.h"
-#include "FakeClock.h"
-#include "OleDate.h"
-#include "QmDatabase.h"
-#include "ScriptedMessageBox.h"
-#include "TempHome.h"
-#include "TestStartFiles.h"
-#include "qmbBalloonRoute.h"
-#include "qmbCore.h"
-#include "qmbMain.h"
-#include "qmbPanelHost.h"
-#include "qmbTimePanel.h"
-#include "qmbWelcomeModel.h"
+#include "tests/support/DataFileFixture.h"
+#include "tests/support/FakeClock.h"
+#include "platform/sql/OleDate.h"
+#include "app/data/QmDatabase.h"
+#include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/TestStartFiles.h"
+#include "app/qmbBalloonRoute.h"
+#include "app/data/qmbCore.h"
+#include "app/qmbMain.h"
+#include "app/qmbPanelHost.h"
+#include "app/tray/qmbTimePanel.h"
+#include "app/dialogs/qmbWelcomeModel.h"
 
 // The tray time panel on the real main window and a small data file, on a fake clock.
 class tst_timePanel : public QObject
