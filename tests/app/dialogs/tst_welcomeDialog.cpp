@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "platform/widgets/RecentEntriesEdit.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempHome.h"
 #include "app/data/qmbCore.h"
@@ -381,11 +382,12 @@ void tst_welcomeDialog::screenshot()
     bool bNew = false;
     run(
         [&](TqmsFileFirst *form) {
-            QVERIFY(form->grab().save("/tmp/welcome.png"));
+            const QString shot = ScreenshotPath("welcome.png");
+            if (!shot.isEmpty())
+                QVERIFY(form->grab().save(shot));
             child<QPushButton>(form, "btnCancel")->click();
         },
         sOpen, bNew);
-    QVERIFY(QFile::exists("/tmp/welcome.png"));
 }
 
 QTEST_MAIN(tst_welcomeDialog)

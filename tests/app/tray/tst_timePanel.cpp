@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "tests/support/DataFileFixture.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/FakeClock.h"
 #include "platform/sql/OleDate.h"
 #include "app/data/QmDatabase.h"
@@ -463,7 +464,9 @@ void tst_timePanel::screenshot()
     QMetaObject::invokeMethod(m_main, "tmPeriodTimer");
     QVERIFY(!child<QLabel>("lbl1")->text().isEmpty());
     QTest::keyClicks(child<QPlainTextEdit>("memPeriod"), "Drafting the floor plan");
-    QVERIFY(qmsPopup->grab().save("/tmp/panel.png"));
+    const QString shot = ScreenshotPath("panel.png");
+    if (!shot.isEmpty())
+        QVERIFY(qmsPopup->grab().save(shot));
 }
 
 QTEST_MAIN(tst_timePanel)
