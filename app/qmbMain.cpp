@@ -125,13 +125,13 @@ TQMMain::TQMMain(QWidget *parent)
     connect(m_db, &QmDatabase::recentFilesChanged, this,
             [this] { m_ribbon->applicationMenu()->recentPane()->setItems(m_db->recentFiles()); });
 
-    // 1-3
+    // Settings of the start, with nothing recorded yet.
     bClosed = false;
     m_ribbon->setCurrentIndex(0);
     readCreationSettings();
     m_lbl2->clear();
     lblL1->clear();
-    // 4
+    // The "Screen" flag hides the version in the caption.
     {
         RegistryStore registry;
         const QString key = QStringLiteral("HKCU\\Software\\Brix\\");
@@ -141,9 +141,9 @@ TQMMain::TQMMain(QWidget *parent)
     }
     updateCaption();
     connect(m_ribbon, &Ribbon::documentNameChanged, this, &TQMMain::updateCaption);
-    // 5: a placement that cannot be restored leaves the default one
+    // A placement that cannot be restored leaves the default one.
     StoreFormPlacement(false, this, objectName(), QStringLiteral("Quillmark"));
-    // 9
+    // Commands, hot key and recent files, no file open yet.
     UpdateMenus();
     HotKey(true);
     m_db->loadRecentFiles();

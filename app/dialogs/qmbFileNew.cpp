@@ -133,7 +133,7 @@ TqmsFileNew::TqmsFileNew(const QString &openFile, QWidget *parent)
     buttons->addWidget(btnApply);
     buttons->addWidget(btnCancel);
 
-    // 1
+    // The model's last path and list fill the path box.
     setAcceptDrops(true);
     m_model->loadfromfile();
     bindPathBox(m_model);
@@ -150,7 +150,7 @@ TqmsFileNew::TqmsFileNew(const QString &openFile, QWidget *parent)
 
 TqmsFileNew::~TqmsFileNew()
 {
-    // 2 (the base then stops accepting drops)
+    // Saved after every run, Cancel too (the base then stops accepting drops).
     m_model->savetofile();
 }
 
