@@ -29,8 +29,9 @@ struct TRecordContext;
 class Ribbon;
 
 // The main window: ribbon, the project, task and period lists, the running time, the status bar,
-// the tray icon and the global hot key. It owns the program's one data file connection. Closing it
-// only hides it; it really closes when Tag is 999 (File > Exit, the exit command).
+// the tray icon and the global hot key. It owns the program's one data file connection and the
+// recorder. Closing it only hides it; it really closes when Tag is 999 (File > Exit, the exit
+// command).
 class TQMMain : public QMainWindow
 {
     Q_OBJECT
