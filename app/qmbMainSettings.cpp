@@ -1,6 +1,6 @@
-#include "qmbMainSettings.h"
+#include "app/qmbMainSettings.h"
 
-#include "IniFile.h"
+#include "platform/ini/IniFile.h"
 #include "platform/widgets/HotKeyEdit.h"
 
 #include <QLocale>

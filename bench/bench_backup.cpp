@@ -2,7 +2,7 @@
 // Figures to meet: BM_Backup within 1.25x of BM_ZipCommand (zip -6), BM_Restore within 1.25x of
 // BM_UnzipCommand (unzip). Both of ours include what the dialogs do around the archive: the read
 // lock on the data file, the check of the restored file, syncing to disk and the rename.
-#include "BenchDataFile.h"
+#include "bench/BenchDataFile.h"
 #include "app/files/ZipArchive.h"
 #include "app/files/gkxFileRestore2.h"
 #include "platform/sql/DataFileCopy.h"

@@ -1,6 +1,6 @@
-#include "RecentFiles.h"
+#include "app/data/RecentFiles.h"
 
-#include "IniFile.h"
+#include "platform/ini/IniFile.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "DataFileCopy.h"
+#include "platform/sql/DataFileCopy.h"
 
 #include <QAtomicInt>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ProgramClock.h"
+#include "platform/sql/ProgramClock.h"
 
 namespace {
 std::function<QDateTime()> &source()

@@ -6,9 +6,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "ScriptedMessageBox.h"
-#include "TempHome.h"
-#include "TestStartFiles.h"
+#include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/TestStartFiles.h"
 #include "app/data/qmbCore.h"
 #include "app/qmbMain.h"
 #include "platform/ini/IniFile.h"

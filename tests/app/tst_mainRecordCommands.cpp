@@ -8,14 +8,15 @@
 #include <QTest>
 #include <QTimer>
 
-#include "DataFileFixture.h"
-#include "ScriptedMessageBox.h"
-#include "TempHome.h"
-#include "TestStartFiles.h"
+#include "tests/support/DataFileFixture.h"
+#include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/TestStartFiles.h"
 #include "app/dialogs/qmbRecordDialog.h"
 #include "app/qmbBalloonRoute.h"
 #include "app/qmbMain.h"
 #include "app/qmbMainLists.h"
+#include "app/data/QmPeriodStore.h"
 #include "app/data/qmbCore.h"
 #include "platform/sql/SqlConnection.h"
 
@@ -65,10 +66,11 @@ void tst_mainRecordCommands::tasksFollowPriorityNumber()
     SqlConnection conn;
     QVERIFY(conn.open(path, true));
     QStringList names;
-    for (const TListRow &row : TNamedListModel::readTasks(conn.database(), 9, false))
+    const QmPeriodStore store(conn.database());
+    for (const TListRow &row : store.tasks(9, false))
         names << row.sName;
     QCOMPARE(names, QStringList({"Delta", "Able", "Beta", "Gamma", "Alpha"}));
-    QCOMPARE(TNamedListModel::readTasks(conn.database(), 9, true).size(), 6);
+    QCOMPARE(store.tasks(9, true).size(), 6);
 }
 
 void tst_mainRecordCommands::commandsOpenTheirDialogs_data()

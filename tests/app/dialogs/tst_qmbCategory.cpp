@@ -1,5 +1,5 @@
-#include "DialogFixture.h"
-#include "TableDialogHelpers.h"
+#include "tests/app/dialogs/DialogFixture.h"
+#include "tests/app/dialogs/TableDialogHelpers.h"
 #include "app/dialogs/qmbCategory.h"
 #include "app/dialogs/qmbPriority.h"
 #include "platform/widgets/ColorEdit.h"

@@ -1,5 +1,5 @@
-#include "DialogFixture.h"
-#include "TableDialogHelpers.h"
+#include "tests/app/dialogs/DialogFixture.h"
+#include "tests/app/dialogs/TableDialogHelpers.h"
 #include "app/dialogs/qmbCompanyInfo.h"
 #include "app/dialogs/qmbRecordText.h"
 

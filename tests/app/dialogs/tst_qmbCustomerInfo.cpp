@@ -1,5 +1,5 @@
-#include "DialogFixture.h"
-#include "TableDialogHelpers.h"
+#include "tests/app/dialogs/DialogFixture.h"
+#include "tests/app/dialogs/TableDialogHelpers.h"
 #include "app/dialogs/qmbCustomerInfo.h"
 #include "app/dialogs/qmbEditProject.h"
 

@@ -12,7 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "DialogFixture.h"
+#include "tests/app/dialogs/DialogFixture.h"
 #include "app/data/qmbCore.h"
 #include "app/dialogs/qmbToolsOptions.h"
 #include "app/dialogs/qmbWelcomeModel.h"

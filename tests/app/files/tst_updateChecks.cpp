@@ -11,10 +11,10 @@
 #include <QTest>
 #include <ctime>
 
-#include "FakeClock.h"
-#include "LocalHttpServer.h"
-#include "ScriptedMessageBox.h"
-#include "TempHome.h"
+#include "tests/support/FakeClock.h"
+#include "tests/app/files/LocalHttpServer.h"
+#include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/TempHome.h"
 #include "app/data/qmbCore.h"
 #include "app/files/UpdateDownload.h"
 #include "app/files/UpdateForm.h"

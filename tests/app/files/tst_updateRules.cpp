@@ -7,7 +7,7 @@
 #include <QTextList>
 #include <ctime>
 
-#include "TempHome.h"
+#include "tests/support/TempHome.h"
 #include "app/data/qmbCore.h"
 #include "app/files/UpdateList.h"
 #include "app/files/UpdateNotesView.h"

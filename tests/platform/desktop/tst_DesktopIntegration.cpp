@@ -5,7 +5,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "TempHome.h"
+#include "tests/support/TempHome.h"
 #include "platform/desktop/DesktopEntry.h"
 #include "platform/desktop/FileAssociation.h"
 #include "platform/desktop/ShellLinks.h"
