@@ -1,5 +1,7 @@
 #include "qmbMain.h"
 
+#include "app/billing/qmbInvoiceInfo.h"
+
 #include "GlobalHotKey.h"
 #include "GroupingModel.h"
 #include "IniFile.h"
@@ -347,9 +349,15 @@ void TQMMain::buildRibbon()
     btnRCompanyInfo = makeAction("btnRCompanyInfo", "Company", "Edit Company", "M", nullptr);
     btnGeneral = makeAction("btnGeneral", "Options", "General Options", "O", nullptr);
     btnFinder = makeAction("btnFinder", "Finder", "Database Finder (Alt+F7)", "F", nullptr);
-    for (QAction *a : {btnDBackup, btnDExport, btnRCategory, btnRPriority, btnRReport, btnRInvoices,
-                       btnRCustomerInfo, btnRCompanyInfo})
+    for (QAction *a : {btnDBackup, btnDExport, btnRCategory, btnRPriority, btnRReport, btnRCustomerInfo,
+                       btnRCompanyInfo})
         connect(a, &QAction::triggered, this, dialogCommand(true));
+    connect(btnRInvoices, &QAction::triggered, this, [this] {
+        if (!m_db->isConnected())
+            return;
+        ShowInvoices(*m_db, this);
+        TrimWorkingSet();
+    });
     for (QAction *a : {btnDRestore, btnFinder})
         connect(a, &QAction::triggered, this, dialogCommand(false));
     connect(btnGeneral, &QAction::triggered, this, [this] {

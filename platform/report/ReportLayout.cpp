@@ -40,6 +40,7 @@ private:
 
     QVector<BandInstance> m_instances;
     QVector<int> m_keepEnd;            // per instance: end of a group kept together starting there
+    QVector<bool> m_withNext;          // per instance: a group header that stays with what follows
     QVector<qint64> m_sums;            // (groups + 1) scopes of every sum; scope 0 is the report
 
     double m_y = 0;
@@ -64,7 +65,7 @@ BandInstance Layouter::makeBand(const ReportBand &band, int row, const qint64 *s
     out.items.reserve(band.items.size());
     out.pageFields.reserve(band.items.size());
     const ReportContext ctx(m_data, row, sums);
-    struct Growth { double top; double bottom; double grown; int index; };
+    struct Growth { double top; double bottom; double left; double right; double grown; int index; };
     QVector<Growth> growers;
     for (const ReportBandItem &source : band.items) {
         ReportItem item;
@@ -83,8 +84,8 @@ BandInstance Layouter::makeBand(const ReportBand &band, int row, const qint64 *s
                 const double needed = lines.size() * item.lineHeight;
                 if (needed > source.rect.height()) {
                     item.rect.setHeight(needed);
-                    growers.append({source.rect.top(), source.rect.bottom(), needed - source.rect.height(),
-                                    int(out.items.size())});
+                    growers.append({source.rect.top(), source.rect.bottom(), source.rect.left(),
+                                    source.rect.right(), needed - source.rect.height(), int(out.items.size())});
                 }
             } else {
                 item.text = std::move(cell.text);
@@ -93,12 +94,16 @@ BandInstance Layouter::makeBand(const ReportBand &band, int row, const qint64 *s
         out.items.append(std::move(item));
         out.pageFields.append(source.pageFields);
     }
-    // Items below a grown item move down by its growth (and by what moved that item).
+    // Items below a grown item, in its columns, move down by its growth (and by what moved it).
+    auto under = [](const Growth &g, const QRectF &r) {
+        return g.bottom <= r.top() + kEpsilon && r.left() < g.right - kEpsilon && r.right() > g.left + kEpsilon;
+    };
     std::sort(growers.begin(), growers.end(), [](const Growth &a, const Growth &b) { return a.top < b.top; });
     QVector<double> growerShift(growers.size(), 0);
     for (int g = 0; g < growers.size(); ++g)
         for (int h = 0; h < g; ++h)
-            if (growers[h].bottom <= growers[g].top + kEpsilon)
+            if (under(growers[h], QRectF(growers[g].left, growers[g].top, growers[g].right - growers[g].left,
+                                         growers[g].bottom - growers[g].top)))
                 growerShift[g] = std::max(growerShift[g], growerShift[h] + growers[h].grown);
     double extra = 0;
     for (int g = 0; g < growers.size(); ++g)
@@ -108,7 +113,7 @@ BandInstance Layouter::makeBand(const ReportBand &band, int row, const qint64 *s
             const QRectF &designed = band.items[i].rect;
             double shift = 0;
             for (int g = 0; g < growers.size(); ++g)
-                if (growers[g].index != i && growers[g].bottom <= designed.top() + kEpsilon)
+                if (growers[g].index != i && under(growers[g], designed))
                     shift = std::max(shift, growerShift[g] + growers[g].grown);
             out.items[i].rect.translate(0, shift);
         }
@@ -126,11 +131,12 @@ void Layouter::buildInstances()
     auto scopeSums = [&](int group) { return m_sums.constData() + (group + 1) * sumCount; };
     QVector<int> keepStart(groupCount, -1);
 
-    auto emitBand = [&](const ReportBand &band, int row, const qint64 *sums) {
+    auto emitBand = [&](const ReportBand &band, int row, const qint64 *sums, bool withNext = false) {
         if (band.isEmpty())
             return;
         m_instances.append(makeBand(band, row, sums));
         m_keepEnd.append(-1);
+        m_withNext.append(withNext);
     };
     auto closeGroups = [&](int from, int row) {
         for (int g = groupCount - 1; g >= from; --g) {
@@ -144,6 +150,7 @@ void Layouter::buildInstances()
     const int rows = m_data.rowCount();
     m_instances.reserve(rows + 16);
     m_keepEnd.reserve(rows + 16);
+    m_withNext.reserve(rows + 16);
     emitBand(m_report.reportHeader, rows > 0 ? 0 : -1, reportSums);
     QVector<qint64> rowValues(sumCount);
     for (int r = 0; r < rows; ++r) {
@@ -161,7 +168,7 @@ void Layouter::buildInstances()
             std::fill(m_sums.begin() + (g + 1) * sumCount, m_sums.begin() + (g + 2) * sumCount, 0);
             if (m_report.groups[g].keepTogether)
                 keepStart[g] = int(m_instances.size());
-            emitBand(m_report.groups[g].header, r, reportSums);
+            emitBand(m_report.groups[g].header, r, reportSums, m_report.groups[g].keepWithData);
         }
         const ReportContext ctx(m_data, r, reportSums);
         for (int s = 0; s < sumCount; ++s)
@@ -261,6 +268,15 @@ void Layouter::paginate()
         if (!pageEmpty && m_keepEnd[i] >= 0) {
             const double group = before[m_keepEnd[i]] - before[i];
             if (m_y + group > m_bodyBottom + kEpsilon && group <= m_bodyBottom - m_bodyTop + kEpsilon)
+                startPage(band.row);
+        }
+        if (m_withNext[i] && m_y > m_bodyTop + kEpsilon) {
+            // A header never ends a page: it goes with the headers after it and the first row.
+            int j = i;
+            while (j + 1 < m_instances.size() && m_withNext[j])
+                ++j;
+            const double chain = before[j + 1] - before[i];
+            if (m_y + chain > m_bodyBottom + kEpsilon && chain <= m_bodyBottom - m_bodyTop + kEpsilon)
                 startPage(band.row);
         }
         if (m_y > m_bodyTop + kEpsilon && m_y + band.height > m_bodyBottom + kEpsilon)

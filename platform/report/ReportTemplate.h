@@ -85,6 +85,7 @@ struct ReportGroup
     ReportBand header;
     ReportBand footer;
     bool keepTogether = false;   // start the group on a new page when it fits there but not here
+    bool keepWithData = true;    // the header moves to the next page rather than end a page alone
 };
 
 struct ReportTemplate

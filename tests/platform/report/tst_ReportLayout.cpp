@@ -112,6 +112,7 @@ private slots:
         r.masterData.addMemo({0, 0, 60, 12}, [](const ReportContext &c) { return ReportCell(c.field(0).toString()); });
         r.masterData.addText({0, 14, 60, 12}, QStringLiteral("below"));
         r.masterData.addText({100, 0, 60, 12}, QStringLiteral("beside"));
+        r.masterData.addText({100, 14, 60, 12}, QStringLiteral("other column"));
         ReportTable t({QStringLiteral("text")});
         t.appendRow({QStringLiteral("one two three four five six seven eight nine ten eleven twelve")});
         t.appendRow({QStringLiteral("short")});
@@ -124,9 +125,10 @@ private slots:
         const double growth = memo.rect.height() - 12;
         QCOMPARE(page.items[1].rect.top(), memo.rect.top() + 14 + growth);
         QCOMPARE(page.items[2].rect.top(), memo.rect.top());
+        QCOMPARE(page.items[3].rect.top(), memo.rect.top() + 14);   // not under the memo: stays
         // The second row starts below the grown band.
-        QCOMPARE(page.items[3].rect.top(), memo.rect.top() + 30 + growth);
-        QCOMPARE(page.items[3].text, QStringLiteral("short"));
+        QCOMPARE(page.items[4].rect.top(), memo.rect.top() + 30 + growth);
+        QCOMPARE(page.items[4].text, QStringLiteral("short"));
     }
 
     // A task group that does not fit in what is left of a page starts on the next one, when it
@@ -163,6 +165,29 @@ private slots:
             // Right under the page header.
             const ReportItem *header = findText(doc.pages[page], QStringLiteral("T11"));
             QCOMPARE(header->rect.top(), doc.margins.top() + 20);
+        }
+    }
+
+    // A group's headers never end a page: with room for them but not for the first row, they go
+    // to the next page along with that row.
+    void headersStayWithTheirFirstRow()
+    {
+        QVector<std::tuple<int, int, int, QString>> data;
+        for (int i = 0; i < 40; ++i)
+            data.append({1, 10, 1, QStringLiteral("a")});
+        data.append({2, 20, 1, QStringLiteral("b")});
+        ReportTemplate r = twoLevels();
+        // Leave just room for the project and task headers below the first project.
+        const double body = r.pageSize.height() - r.margins.top() - r.margins.bottom() - 20;
+        r.reportHeader.height = body - (40 + 4) * 14 - 2 * 14 - 5;
+        for (bool keep : {true, false}) {
+            for (ReportGroup &g : r.groups)
+                g.keepWithData = keep;
+            const ReportDocument doc = LayoutReport(r, rows(data));
+            QCOMPARE(doc.pages.size(), 2);
+            QCOMPARE(bool(findText(doc.pages[1], QStringLiteral("P2"))), keep);
+            QCOMPARE(bool(findText(doc.pages[1], QStringLiteral("T20"))), keep);
+            QVERIFY(findText(doc.pages[1], QStringLiteral("b")));
         }
     }
 
