@@ -107,6 +107,7 @@ ReportPreview::ReportPreview(ReportDocument doc, ReportPreviewHooks hooks, QWidg
         return b;
     };
     btnPrint = tool("btnPrint", QStringLiteral("Print"), QStyle::SP_DialogSaveButton);
+    btnPrint->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), btnPrint->icon()));
     btnExport = tool("btnExport", QStringLiteral("Export"), QStyle::SP_ArrowRight);
     btnExport->setPopupMode(QToolButton::InstantPopup);
     auto *exportMenu = new QMenu(btnExport);
@@ -159,6 +160,7 @@ ReportPreview::ReportPreview(ReportDocument doc, ReportPreviewHooks hooks, QWidg
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(m_scroll, 1);
+    m_scroll->installEventFilter(this);
 
     connect(btnPrint, &QToolButton::clicked, this, [this] { print(); });
     connect(btnFirst, &QToolButton::clicked, this, [this] { setCurrentPage(0); });
@@ -203,7 +205,8 @@ void ReportPreview::applyZoom()
 {
     const QString text = cbZoom->currentText();
     const double dpi = m_view->logicalDpiX();
-    const QSize room = m_scroll->viewport()->size() - QSize(2 * kPagePad + 4, 2 * kPagePad + 4);
+    // The scroll area's own room (not its viewport's), so a scroll bar coming or going changes nothing.
+    const QSize room = m_scroll->contentsRect().size() - QSize(2 * kPagePad + 4, 2 * kPagePad + 4);
     const double pageW = m_doc.pageSize.width() * dpi / 72;
     const double pageH = m_doc.pageSize.height() * dpi / 72;
     double zoom = 1.0;
@@ -228,11 +231,11 @@ void ReportPreview::updatePageControls()
     btnLast->setEnabled(page < last);
 }
 
-void ReportPreview::resizeEvent(QResizeEvent *event)
+bool ReportPreview::eventFilter(QObject *watched, QEvent *event)
 {
-    QDialog::resizeEvent(event);
-    if (cbZoom->currentIndex() <= 1)
+    if (watched == m_scroll && event->type() == QEvent::Resize && cbZoom->currentIndex() <= 1)
         applyZoom();
+    return QDialog::eventFilter(watched, event);
 }
 
 void ReportPreview::keyPressEvent(QKeyEvent *event)

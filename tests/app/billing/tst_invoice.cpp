@@ -247,23 +247,40 @@ private slots:
     {
         QTest::addColumn<double>("begin");
         QTest::addColumn<double>("end");
+        QTest::addColumn<QDate>("lastDay");
         QTest::addColumn<bool>("billed");
-        QTest::newRow("inside") << at(3, 10, 9) << at(3, 10, 10) << true;
-        QTest::newRow("begins at the first midnight") << at(3, 10, 0) << at(3, 10, 1) << true;
-        QTest::newRow("begins a second before") << at(3, 9, 23, 59, 59) << at(3, 10, 1) << false;
-        QTest::newRow("ends 23:59:51 of the last day") << at(3, 12, 23) << at(3, 12, 23, 59, 51) << true;
-        QTest::newRow("ends 23:59:55 of the last day") << at(3, 12, 23) << at(3, 12, 23, 59, 55) << true;
-        QTest::newRow("ends at the next midnight") << at(3, 12, 23) << at(3, 13, 0) << false;
-        QTest::newRow("across the DST change") << at(3, 11, 22) << at(3, 12, 4) << true;
+        const QDate d12(2026, 3, 12);
+        QTest::newRow("inside") << at(3, 10, 9) << at(3, 10, 10) << d12 << true;
+        QTest::newRow("begins at the first midnight") << at(3, 10, 0) << at(3, 10, 1) << d12 << true;
+        QTest::newRow("begins a second before") << at(3, 9, 23, 59, 59) << at(3, 10, 1) << d12 << false;
+        QTest::newRow("ends 23:59:51 of the last day") << at(3, 12, 23) << at(3, 12, 23, 59, 51) << d12 << true;
+        QTest::newRow("ends 23:59:55 of the last day") << at(3, 12, 23) << at(3, 12, 23, 59, 55) << d12 << true;
+        QTest::newRow("ends at the next midnight") << at(3, 12, 23) << at(3, 13, 0) << d12 << false;
+        QTest::newRow("one day") << at(3, 10, 0) << at(3, 10, 23, 59, 59) << QDate(2026, 3, 10) << true;
+        // 29 March has no 02:00 to 03:00 in Berlin; stored wall-clock times are taken as they are.
+        const double gap = at(3, 29, 0) + 2.5 / 24;
+        QTest::newRow("in the DST gap, last day") << gap << gap + 1.0 / 24 << QDate(2026, 3, 29) << true;
+        QTest::newRow("in the DST gap, day after") << gap << gap + 1.0 / 24 << QDate(2026, 3, 28) << false;
     }
     void dateRangeEdges()
     {
         QFETCH(double, begin);
         QFETCH(double, end);
+        QFETCH(QDate, lastDay);
         QFETCH(bool, billed);
         period(1, 1, 1, begin, end, 50);
-        const TInvoiceRowSource::Range range{at(3, 10, 0), at(3, 13, 0)};
-        QCOMPARE(TInvoiceRowSource(m_conn->database()).invoiceRows(1, range).rowCount(), billed ? 1 : 0);
+        // As the dialog builds it: the first day's midnight to the midnight after the last day.
+        QList<ReportDocument> out;
+        std::unique_ptr<TqmsInvoiceInfo> d(dialog(&out));
+        d->cbProject->setCurrentIndex(d->cbProject->findText(QStringLiteral("Website")));
+        d->btnCheckAll->click();
+        d->cbFilter->setChecked(true);
+        d->dtFrom->setDate(QDate(2026, 3, 10));
+        d->dtTo->setDate(lastDay);
+        d->btnPreview->click();
+        QCOMPARE(out.size(), billed ? 1 : 0);
+        if (!billed)
+            QVERIFY(m_services.balloons.last().startsWith(QStringLiteral("No Time Records to Print.")));
     }
 
     void runningPeriodsSkipped()
@@ -341,6 +358,7 @@ private slots:
         period(200, 1, 2, at(3, 3, 9), at(3, 3, 10, 30), 50, QStringLiteral("a < b"));
         period(201, 2, 3, at(3, 3, 9), at(3, 3, 10), 80);         // the customer's other project
         period(202, 1, 1, at(3, 4, 9), QVariant(), 10);           // still running
+        period(203, 1, 2, at(3, 29, 0) + 2.5 / 24, at(3, 29, 0) + 3.5 / 24, 0);   // in the DST gap
         QList<ReportDocument> out;
         std::unique_ptr<TqmsInvoiceInfo> d(dialog(&out));
         d->cbProject->setCurrentIndex(1);
@@ -368,9 +386,10 @@ private slots:
         QVERIFY(texts.contains(QStringLiteral("20h:0m:0s")));
         QVERIFY(texts.contains(sym + QStringLiteral("75.00")));
         QVERIFY(texts.contains(sym + QStringLiteral("274.80")));
-        QVERIFY(texts.contains(QStringLiteral("21h:30m:0s")));
+        QVERIFY(texts.contains(QStringLiteral("22h:30m:0s")));
         QVERIFY(!texts.contains(QStringLiteral("BAD DATE")));
         QVERIFY(texts.contains(QStringLiteral("03/02 Mon, 08:00:00 am")));
+        QVERIFY(texts.contains(QStringLiteral("03/29 Sun, 02:30:00 am")));
     }
 
     void settingsKept()
