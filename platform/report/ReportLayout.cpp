@@ -186,6 +186,8 @@ void Layouter::buildInstances()
 void Layouter::startPage(int row)
 {
     m_doc.pages.append(ReportPage());
+    if (m_doc.pages.size() > 1)
+        m_doc.pages.last().items.reserve(m_doc.pages[m_doc.pages.size() - 2].items.size());
     const double top = m_report.margins.top();
     BandInstance header = makeBand(m_report.pageHeader, row, m_sums.constData());
     BandInstance footer = makeBand(m_report.pageFooter, row, m_sums.constData());
@@ -295,6 +297,7 @@ void Layouter::paginate()
             band = std::move(rest);
         }
         place(band);
+        band = BandInstance();   // its items now live on the page
     }
 }
 
