@@ -73,6 +73,7 @@ private:
     RecordDialogServices *m_previous = nullptr;
     FakeClockGuard *m_clock = nullptr;
     QString m_ini;
+    QList<int> m_tags;
 
     void exec(const QString &sql, const QVariantList &params = {})
     {
@@ -92,7 +93,11 @@ private:
     TqmsInvoiceInfo *dialog(QList<ReportDocument> *out)
     {
         auto *d = new TqmsInvoiceInfo(m_conn->database(), m_ini);
-        d->setOutput([out](const ReportDocument &doc, int) { out->append(doc); });
+        m_tags.clear();
+        d->setOutput([this, out](const ReportDocument &doc, int tag) {
+            out->append(doc);
+            m_tags.append(tag);
+        });
         return d;
     }
     void tickTask(TqmsInvoiceInfo *d, const QString &name)
@@ -315,6 +320,15 @@ private slots:
         QCOMPARE(model->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
         d->btnUncheckAll->click();
         QCOMPARE(model->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        // Sorting by work time keeps each task's tick with it; the check column does not sort.
+        QVERIFY(model->setData(model->index(1, 0), Qt::Checked, Qt::CheckStateRole));   // Design
+        d->dgProject->sortByColumn(2, Qt::AscendingOrder);
+        QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("Build"));
+        d->dgProject->sortByColumn(2, Qt::DescendingOrder);
+        QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("Design"));
+        QCOMPARE(model->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        d->dgProject->sortByColumn(0, Qt::AscendingOrder);
+        QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("Design"));
     }
 
     void refusals()
@@ -348,6 +362,9 @@ private slots:
         tickTask(d.get(), QStringLiteral("Design"));
         d->btnPreview->click();
         QCOMPARE(out.size(), 1);
+        QCOMPARE(m_tags, (QList<int>{1}));
+        d->btnPrint->click();
+        QCOMPARE(m_tags, (QList<int>{1, 2}));
     }
 
     // Only the ticked tasks of the chosen project; amounts, totals, page count on every page.
