@@ -1,6 +1,5 @@
 #pragma once
 #include <QHash>
-#include <functional>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -20,11 +19,9 @@ public:
 
     int rowCount() const { return int(m_rows.size()); }
     const QVariant &value(int row, int column) const { return m_rows[row][column]; }
-    void setValue(int row, int column, const QVariant &value) { m_rows[row][column] = value; }
 
     // A row of as many cells as there are columns (missing cells are null, extra ones dropped).
     void appendRow(QVector<QVariant> cells);
-    void removeRows(const std::function<bool(int row)> &remove);
     void reserve(int rows) { m_rows.reserve(rows); }
 
 private:

@@ -13,7 +13,6 @@
 #include <QSaveFile>
 #include <QStringEncoder>
 #include <QTemporaryFile>
-#include <QVersionNumber>
 
 #include <xlsxwriter.h>
 

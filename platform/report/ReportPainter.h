@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/report/ReportDocument.h"
 
+class QPageLayout;
 class QPainter;
 class QPrinter;
 
@@ -13,5 +14,4 @@ void PaintReportPage(QPainter &painter, const ReportDocument &doc, int page, dou
 bool PrintReport(const ReportDocument &doc, QPrinter &printer);
 
 // The paper of a report as Qt knows it (US Letter is recognised by its size).
-class QPageLayout;
 QPageLayout ReportPageLayout(const ReportDocument &doc);

@@ -19,7 +19,6 @@ public:
         : m_data(data), m_row(row), m_sums(sums) {}
 
     int row() const { return m_row; }   // -1 when the report has no rows
-    const ReportTable &data() const { return m_data; }
     // The cell of the current row; null when there is no row or no such column.
     QVariant field(int column) const
     {

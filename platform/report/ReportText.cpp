@@ -47,11 +47,6 @@ double ReportTextMeasure::lineHeight(const ReportFont &font)
     return entry(font).lineHeight;
 }
 
-double ReportTextMeasure::width(const ReportFont &font, const QString &text)
-{
-    return QFontMetricsF(entry(font).qfont, measureDevice()).horizontalAdvance(text);
-}
-
 QStringList ReportTextMeasure::wrap(const ReportFont &font, const QString &text, double width)
 {
     const Entry &e = entry(font);

@@ -15,7 +15,6 @@ class ReportTextMeasure
 {
 public:
     double lineHeight(const ReportFont &font);
-    double width(const ReportFont &font, const QString &text);
     // The lines text breaks into at `width` points: at its line ends and between words (a word
     // longer than the line is broken inside). An empty text is one empty line.
     QStringList wrap(const ReportFont &font, const QString &text, double width);
