@@ -89,6 +89,10 @@ BandInstance Layouter::makeBand(const ReportBand &band, int row, const qint64 *s
                 }
             } else {
                 item.text = std::move(cell.text);
+                if (item.text.contains(QLatin1Char('\r'))) {
+                    item.text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+                    item.text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+                }
             }
         }
         out.items.append(std::move(item));

@@ -214,6 +214,20 @@ private slots:
         QCOMPARE(printed, lines + QStringList{QStringLiteral("after")});
     }
 
+    // Windows line ends in data print as line breaks, not as stray characters.
+    void lineEndsOfFields()
+    {
+        ReportTemplate r;
+        r.masterData.height = 14;
+        r.masterData.addField({0, 0, 100, 14}, [](const ReportContext &c) { return ReportCell(c.field(0).toString()); });
+        r.masterData.addMemo({200, 0, 100, 14}, [](const ReportContext &c) { return ReportCell(c.field(0).toString()); });
+        ReportTable t({QStringLiteral("text")});
+        t.appendRow({QStringLiteral("a\r\nb\rc")});
+        const ReportDocument doc = LayoutReport(r, t);
+        QCOMPARE(doc.pages[0].items[0].text, QStringLiteral("a\nb\nc"));
+        QCOMPARE(doc.pages[0].items[1].text, QStringLiteral("a\nb\nc"));
+    }
+
     void noRowsGivesOnePage()
     {
         ReportTemplate r = twoLevels();
