@@ -327,6 +327,11 @@ bool ExportReportXlsx(const ReportDocument &doc, const QString &path, QString *e
         temporary = probe.fileName();
         probe.setAutoRemove(false);
     }
+    // The temporary file is private; the workbook gets the permissions an ordinary new file has,
+    // or those of the file it replaces.
+    const QFileDevice::Permissions permissions =
+        target.exists() ? QFile::permissions(path)
+                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     const QByteArray temporaryName = QFile::encodeName(temporary);
     lxw_workbook *workbook = workbook_new(temporaryName.constData());
     if (!workbook) {
@@ -385,6 +390,7 @@ bool ExportReportXlsx(const ReportDocument &doc, const QString &path, QString *e
         setError(error, QString::fromUtf8(lxw_strerror(status != LXW_NO_ERROR ? status : closed)));
         return false;
     }
+    QFile::setPermissions(temporary, permissions);
     if (std::rename(temporaryName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
         QFile::remove(temporary);
         setError(error, QStringLiteral("The workbook could not be saved as %1.").arg(path));

@@ -6,6 +6,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportLayout.h"
+#include "platform/report/ReportPreview.h"
 #include "platform/sql/OleDate.h"
 #include "platform/sql/SqlConnection.h"
 #include "tests/support/FakeClock.h"
@@ -464,6 +465,11 @@ private slots:
             d.show();
             QTest::qWait(50);
             d.grab().save(QStringLiteral("/tmp/qm-invoice-dialog.png"));
+            ReportPreview preview(out.first(), {});
+            preview.resize(1000, 800);
+            preview.show();
+            QTest::qWait(50);
+            preview.grab().save(QStringLiteral("/tmp/qm-invoice-preview.png"));
         }
     }
 };
