@@ -3,6 +3,7 @@
 
 #include "app/qmbBalloonRoute.h"
 #include "app/qmbSystemReport.h"
+#include "app/billing/qmbInvoiceInfo.h"
 #include "app/dialogs/qmbCategory.h"
 #include "app/dialogs/qmbCompanyInfo.h"
 #include "app/dialogs/qmbCustomerInfo.h"
@@ -86,8 +87,14 @@ void TQMMain::buildRibbon()
     btnRCompanyInfo = makeAction("btnRCompanyInfo", "Company", "Edit Company", "M", nullptr);
     btnGeneral = makeAction("btnGeneral", "Options", "General Options", "O", nullptr);
     btnFinder = makeAction("btnFinder", "Finder", "Database Finder (Alt+F7)", "F", nullptr);
-    for (QAction *a : {btnDExport, btnRReport, btnRInvoices})
+    for (QAction *a : {btnDExport, btnRReport})
         connect(a, &QAction::triggered, this, dialogCommand(true));
+    connect(btnRInvoices, &QAction::triggered, this, [this] {
+        if (!m_db->isConnected())
+            return;
+        ShowInvoices(*m_db, this);
+        TrimWorkingSet();
+    });
     connect(btnRCategory, &QAction::triggered, this, dialogCommand(true, ShowCategories));
     connect(btnRPriority, &QAction::triggered, this, dialogCommand(true, ShowPriorities));
     connect(btnRCustomerInfo, &QAction::triggered, this, dialogCommand(true, ShowCustomers));
