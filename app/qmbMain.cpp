@@ -18,6 +18,7 @@
 #include "qmbEditPeriodMove.h"
 #include "qmbEditProject.h"
 #include "qmbEditTask.h"
+#include "app/files/dqFileFind.h"
 #include "qmbFileNew.h"
 #include "qmbRecordDialog.h"
 #include "qmbBalloonRoute.h"
@@ -350,8 +351,11 @@ void TQMMain::buildRibbon()
     for (QAction *a : {btnDBackup, btnDExport, btnRCategory, btnRPriority, btnRReport, btnRInvoices,
                        btnRCustomerInfo, btnRCompanyInfo})
         connect(a, &QAction::triggered, this, dialogCommand(true));
-    for (QAction *a : {btnDRestore, btnFinder})
-        connect(a, &QAction::triggered, this, dialogCommand(false));
+    connect(btnDRestore, &QAction::triggered, this, dialogCommand(false));
+    connect(btnFinder, &QAction::triggered, this, [this] {
+        ShowFileFinder(QString(), [this](const QString &path) { OpenDatabase(path); });
+        TrimWorkingSet();
+    });
     connect(btnGeneral, &QAction::triggered, this, [this] {
         SaveGridWidth();
         notYetAvailable();
