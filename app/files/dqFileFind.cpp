@@ -350,7 +350,9 @@ void TdmqFileFind::buildForm()
     grMain->horizontalHeader()->setStretchLastSection(true);
     grMain->setSortingEnabled(true);
     grMain->sortByColumn(0, Qt::AscendingOrder);
-    const int widths[] = {147, 255, 120, 115, 30};
+    // The time column fits its date and time in the dialog's font.
+    const int timeWidth = QFontMetrics(font()).horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 14;
+    const int widths[] = {147, 185, timeWidth, 90, 30};
     for (int i = 0; i < 5; ++i)
         grMain->setColumnWidth(i, widths[i]);
     grMain->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -372,7 +374,8 @@ void TdmqFileFind::buildForm()
     lblFolder->setTextFormat(Qt::PlainText);
     lblFolder->setMinimumWidth(1);
     lblFolder->setFrameShape(QFrame::StyledPanel);
-    pnlProgress = new QLabel(QStringLiteral("Wait ..."), grMain);
+    // Over the grid, but not its child: the grid is disabled during a search, the panel is not.
+    pnlProgress = new QLabel(QStringLiteral("Wait ..."), this);
     pnlProgress->setObjectName(QStringLiteral("pnlProgress"));
     pnlProgress->setTextFormat(Qt::PlainText);
     pnlProgress->setAlignment(Qt::AlignCenter);
@@ -630,7 +633,9 @@ void TdmqFileFind::btnPauseClick()
 
 void TdmqFileFind::placeProgress()
 {
-    pnlProgress->move((grMain->width() - pnlProgress->width()) / 2, (grMain->height() - pnlProgress->height()) / 2);
+    const QRect grid = grMain->geometry();
+    pnlProgress->move(grid.x() + (grid.width() - pnlProgress->width()) / 2,
+                      grid.y() + (grid.height() - pnlProgress->height()) / 2);
 }
 
 void TdmqFileFind::resizeEvent(QResizeEvent *event)
