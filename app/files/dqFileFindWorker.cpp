@@ -23,6 +23,7 @@ TFileSearchThread::TFileSearchThread(const FileSearchRequest &request, QObject *
 
 TFileSearchThread::~TFileSearchThread()
 {
+    m_pause = false;
     stop();
     wait();
 }
@@ -45,7 +46,8 @@ void TFileSearchThread::FindFiles(const QString &startFolder, int counter)
         return;
     const int fd = ::dirfd(dir);
     while (const dirent *entry = ::readdir(dir)) {
-        while (m_pause && !m_stop)
+        // A stop asked for while paused (Esc) takes effect once the search is resumed.
+        while (m_pause)
             QThread::msleep(50);
         if (m_stop) {
             if (!m_reportedStop) {

@@ -37,11 +37,13 @@ private slots:
     void walkListsFoldersOnlyWithoutSizeOrText();
     void walkDoesNotFollowLinks();
     void walkListsTwiceForTwoMasks();
+    void stopWhilePausedWaitsForResume();
 
     void searchShowsResultsAndStatus();
     void refusals_data();
     void refusals();
     void closingDuringSearchIsRefused();
+    void escapeWhenIdleCloses();
     void openOnlyDataFiles();
     void copyFilenameKeepsBrackets();
     void deleteRemovesRow();
@@ -193,6 +195,23 @@ void tst_fileFinder::walkListsTwiceForTwoMasks()
     QCOMPARE(walk(r), (QStringList{"a/inner.qmz", "a/inner.qmz"}));
 }
 
+void tst_fileFinder::stopWhilePausedWaitsForResume()
+{
+    FileSearchRequest r;
+    r.startFolder = m_dir->path();
+    r.masks = SplitSearchMasks("*");
+    TFileSearchThread worker(r);
+    QSignalSpy stopped(&worker, &TFileSearchThread::stoppedByUser);
+    QSignalSpy done(&worker, &QThread::finished);
+    worker.setPaused(true);
+    worker.start();
+    worker.stop();   // Esc during a paused search
+    QVERIFY(!done.wait(300));
+    worker.setPaused(false);
+    QVERIFY(done.wait(5000));
+    QCOMPARE(stopped.count(), 1);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 void tst_fileFinder::searchShowsResultsAndStatus()
@@ -275,6 +294,14 @@ void tst_fileFinder::closingDuringSearchIsRefused()
     QTRY_VERIFY(!dialog.isSearching());
     QVERIFY(dialog.lblFolder->text().startsWith("Search Finished. "));
     dialog.close();
+    QVERIFY(!dialog.isVisible());
+}
+
+void tst_fileFinder::escapeWhenIdleCloses()
+{
+    TdmqFileFind dialog({});
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
     QVERIFY(!dialog.isVisible());
 }
 
