@@ -236,6 +236,8 @@ void tst_fileFinder::searchShowsResultsAndStatus()
     if (!qEnvironmentVariableIsEmpty("QM_SCREENSHOTS")) {
         dialog.grMain->selectRow(2);
         dialog.grab().save("/tmp/finder-results.png");
+        dialog.pcSearch->setCurrentWidget(dialog.tsAdvanced);
+        dialog.grab().save("/tmp/finder-advanced.png");
     }
 }
 
