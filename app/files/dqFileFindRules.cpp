@@ -5,6 +5,11 @@
 #include <QFile>
 #include <QStringEncoder>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 // ---------------------------------------------------------------------------------------------
 // Masks
 
@@ -223,7 +228,8 @@ QDateTime DateOlderThreshold(const QDateTime &now, int count, int period)
 bool PassesDateAndSize(const SearchCriteria &c, const QDateTime &time, qint64 size, bool isDirectory,
                        const QDateTime &now)
 {
-    const QDateTime t = wallClock(time);
+    // Local time conversions are not cheap: only the date criteria need them.
+    const QDateTime t = c.dateBetween || c.dateOlder ? wallClock(time) : QDateTime();
     if (c.dateBetween) {
         const QDateTime start(c.dateStart, QTime(0, 0), Qt::UTC);
         const QDateTime end(c.dateEnd, QTime(0, 0), Qt::UTC);
@@ -354,28 +360,35 @@ bool TextSearcher::fileContains(const QString &path)
 {
     if (m_forms.isEmpty())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
     constexpr qsizetype block = 4 << 20;
-    QByteArray buffer;
-    qint64 bufferStart = 0;   // file offset of buffer[0]
+    // One buffer for all files of a search: a fresh 4 MB per file would cost more than the reading.
+    if (qsizetype(m_buffer.size()) < block + m_overlap + 1)
+        m_buffer.resize(size_t(block + m_overlap + 1));
+    qsizetype kept = 0;
+    qint64 bufferStart = 0;   // file offset of the buffer's first byte
+    bool found = false;
     for (;;) {
-        const qsizetype kept = buffer.size();
-        buffer.resize(kept + block);
-        const qint64 n = file.read(buffer.data() + kept, block);
-        if (n < 0)
-            return false;
-        buffer.resize(kept + n);
-        if (n == 0)
-            return false;
-        if (searchBlock(buffer.constData(), buffer.size()))
-            return true;
-        // Keep an even tail, so a text across the block border is found and UTF-16 stays aligned.
-        qsizetype tail = std::min(m_overlap, buffer.size());
-        if ((bufferStart + buffer.size() - tail) % 2 != 0)
-            tail += tail < buffer.size() ? 1 : -1;
-        bufferStart += buffer.size() - tail;
-        buffer = buffer.right(tail);
+        const ssize_t n = ::read(fd, m_buffer.data() + kept, size_t(block));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        const qsizetype size = kept + n;
+        if (searchBlock(m_buffer.data(), size)) {
+            found = true;
+            break;
+        }
+        // Keep a tail, so a text across the block border is found; UTF-16 stays aligned.
+        qsizetype tail = std::min(m_overlap, size);
+        if ((bufferStart + size - tail) % 2 != 0)
+            tail += tail < size ? 1 : -1;
+        std::memmove(m_buffer.data(), m_buffer.data() + size - tail, size_t(tail));
+        bufferStart += size - tail;
+        kept = tail;
     }
+    ::close(fd);
+    return found;
 }

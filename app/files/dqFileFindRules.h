@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 // The rules of the file finder, free of any window: masks, the search criteria, the text search,
 // the size text and the order of the result list.
@@ -65,7 +66,8 @@ struct SearchCriteria
     bool oem = false;
 };
 
-// Date and size criteria (the text is tested by TextSearcher); now is read for each entry.
+// Date and size criteria (the text is tested by TextSearcher); time and now are only read by the
+// date criteria.
 bool PassesDateAndSize(const SearchCriteria &c, const QDateTime &time, qint64 size, bool isDirectory,
                        const QDateTime &now);
 
@@ -90,6 +92,7 @@ private:
     bool m_wholeWords;
     QList<std::shared_ptr<Form>> m_forms;
     qsizetype m_overlap = 0;
+    std::vector<char> m_buffer;
 };
 
 Q_DECLARE_METATYPE(FoundEntry)

@@ -95,12 +95,18 @@ void TFileSearchThread::checkEntry(int folderFd, const QString &folder, const QB
     e.isDirectory = S_ISDIR(st.st_mode);
     e.size = st.st_size;
     e.readOnly = !S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR);
-    e.time = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
-    if (!PassesDateAndSize(m_request.criteria, e.time, e.size, e.isDirectory, ProgramClock::now()))
+    const SearchCriteria &c = m_request.criteria;
+    const qint64 msecs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    const bool dates = c.dateBetween || c.dateOlder;
+    if (dates)
+        e.time = QDateTime::fromMSecsSinceEpoch(msecs);
+    if (!PassesDateAndSize(c, e.time, e.size, e.isDirectory, c.dateOlder ? ProgramClock::now() : QDateTime()))
         return;
     // Only regular files are read: a link is not followed out of the tree.
     if (m_searcher && (!S_ISREG(st.st_mode) || !m_searcher->fileContains(folder + name)))
         return;
+    if (!dates)
+        e.time = QDateTime::fromMSecsSinceEpoch(msecs);
     m_batch.append(e);
     if (e.isDirectory)
         ++iDirCount;

@@ -127,6 +127,8 @@ Outcome copyBytes(int in, int out, qint64 total, const Progress &progress)
         }
         if (n == 0)
             return {};
+        // Start writing this piece out now, so the flush before the rename has little left to do.
+        ::sync_file_range(out, done, n, SYNC_FILE_RANGE_WRITE);
         done += n;
         if (progress && !progress(done, total))
             return {Result::Cancelled, {}};
