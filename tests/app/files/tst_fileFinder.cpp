@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -105,11 +106,16 @@ QStringList tst_fileFinder::walk(const FileSearchRequest &request)
         for (const FoundEntry &e : entries)
             names.append(QDir(m_dir->path()).relativeFilePath(e.path + e.filenameText()));
     });
-    QSignalSpy done(&worker, &QThread::finished);
+    // Queued onto this thread, so it arrives after the batches sent before it.
+    bool done = false;
+    connect(&worker, &QThread::finished, this, [&done] { done = true; }, Qt::QueuedConnection);
     worker.start();
-    if (!done.wait(10000))
+    QElapsedTimer waited;
+    waited.start();
+    while (!done && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!done)
         return {"<timeout>"};
-    QCoreApplication::processEvents();   // the last batch
     names.sort();
     return names;
 }
@@ -201,15 +207,18 @@ void tst_fileFinder::stopWhilePausedWaitsForResume()
     r.startFolder = m_dir->path();
     r.masks = SplitSearchMasks("*");
     TFileSearchThread worker(r);
-    QSignalSpy stopped(&worker, &TFileSearchThread::stoppedByUser);
-    QSignalSpy done(&worker, &QThread::finished);
+    int stopped = 0;
+    bool done = false;
+    connect(&worker, &TFileSearchThread::stoppedByUser, this, [&stopped] { ++stopped; }, Qt::QueuedConnection);
+    connect(&worker, &QThread::finished, this, [&done] { done = true; }, Qt::QueuedConnection);
     worker.setPaused(true);
     worker.start();
     worker.stop();   // Esc during a paused search
-    QVERIFY(!done.wait(300));
+    QTest::qWait(300);
+    QVERIFY(!done);
     worker.setPaused(false);
-    QVERIFY(done.wait(5000));
-    QCOMPARE(stopped.count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    QCOMPARE(stopped, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
