@@ -69,6 +69,7 @@ private slots:
 
     void runFileOperationThroughDialog();
     void backgroundWindowTakesOver();
+    void cancelButtonStopsTheWork();
     void notEnoughSpaceRefusesCopy();
 
 private:
@@ -492,6 +493,29 @@ void tst_copyEngine::backgroundWindowTakesOver()
     QTRY_COMPARE(read(path("dst/a.txt")), QByteArray("new"));
     // The worker closes the background window when it is done.
     QTRY_VERIFY(background.isNull());
+}
+
+void tst_copyEngine::cancelButtonStopsTheWork()
+{
+    write(path("src/a.txt"), "new a");
+    write(path("src/b.txt"), "new b");
+    write(path("dst/a.txt"), "old a");
+    // Cancel pressed while the overwrite question is up; the worker still gets its Yes.
+    CallbackPresenter box([&](const MessageBoxRequest &) {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<TdmqFileProgressDir *>(w); d && d->isVisible())
+                QTest::keyClick(d, Qt::Key_Escape);
+        return int(mrYes);
+    });
+    RunFileOperation({path("src/a.txt") + "|" + path("dst/*.*") + "|FO_COPY",
+                      path("src/b.txt") + "|" + path("dst/*.*") + "|FO_COPY"},
+                     "Copy", 99);
+    QTRY_VERIFY(std::none_of(QApplication::topLevelWidgets().cbegin(), QApplication::topLevelWidgets().cend(),
+                             [](QWidget *w) { return w->isVisible(); }));
+    QTest::qWait(50);
+    QCOMPARE(read(path("dst/a.txt")), QByteArray("old a"));
+    QVERIFY(!QFileInfo::exists(path("dst/b.txt")));
+    QVERIFY(leftovers(path("dst")).isEmpty());
 }
 
 void tst_copyEngine::notEnoughSpaceRefusesCopy()
