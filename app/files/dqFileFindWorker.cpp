@@ -6,11 +6,37 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 namespace {
 constexpr int batchMs = 50;
 constexpr int statusMs = 50;
+
+// The kernel's views (processes, devices, settings) hold no user files, and some of their "files"
+// never end when read (/proc/kcore); a search of "/" walks past them, as a drive search on
+// Windows never meets them.
+bool isKernelFileSystem(int folderFd)
+{
+    struct statfs fs;
+    if (::fstatfs(folderFd, &fs) != 0)
+        return false;
+    switch (fs.f_type) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case BPF_FS_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
 }
 
 TFileSearchThread::TFileSearchThread(const FileSearchRequest &request, QObject *parent)
@@ -45,6 +71,10 @@ void TFileSearchThread::FindFiles(const QString &startFolder, int counter)
     if (!dir)
         return;
     const int fd = ::dirfd(dir);
+    if (counter > 0 && isKernelFileSystem(fd)) {
+        ::closedir(dir);
+        return;
+    }
     while (const dirent *entry = ::readdir(dir)) {
         // A stop asked for while paused (Esc) takes effect once the search is resumed.
         while (m_pause)

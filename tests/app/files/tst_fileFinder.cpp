@@ -38,6 +38,7 @@ private slots:
     void walkListsFoldersOnlyWithoutSizeOrText();
     void walkDoesNotFollowLinks();
     void walkListsTwiceForTwoMasks();
+    void walkOfRootSkipsKernelViews();
     void stopWhilePausedWaitsForResume();
 
     void searchShowsResultsAndStatus();
@@ -199,6 +200,21 @@ void tst_fileFinder::walkListsTwiceForTwoMasks()
     r.masks = SplitSearchMasks("qmz;inn");
     r.scanSubFolders = false;
     QCOMPARE(walk(r), (QStringList{"a/inner.qmz", "a/inner.qmz"}));
+}
+
+void tst_fileFinder::walkOfRootSkipsKernelViews()
+{
+    if (!QFile::exists("/proc/cpuinfo"))
+        QSKIP("no /proc here");
+    FileSearchRequest r;
+    r.startFolder = "/";
+    r.masks = SplitSearchMasks("cpuinfo");
+    r.depthLimit = 1;
+    QCOMPARE(walk(r), QStringList());
+    // Asked for by name, the folder is searched.
+    r.startFolder = "/proc";
+    r.scanSubFolders = false;
+    QCOMPARE(walk(r).size(), 1);
 }
 
 void tst_fileFinder::stopWhilePausedWaitsForResume()
