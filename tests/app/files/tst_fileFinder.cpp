@@ -18,6 +18,7 @@
 
 #include "ScriptedMessageBox.h"
 #include "TempHome.h"
+#include "app/data/RecentFiles.h"
 #include "app/data/qmbCore.h"
 #include "app/files/dqFileCopyDlg.h"
 #include "app/files/dqFileFind.h"
@@ -493,11 +494,30 @@ void tst_fileFinder::fileTypesAndRecentFilesShareTheSection()
         ini.writeString("MRU", "1", path("Upper.QMZ"));
         QVERIFY(ini.save());
     }
-    WriteFileTypeList(SettingsIniPath(), {"*.qmz"});
-    const IniFile ini(SettingsIniPath());
-    QCOMPARE(ini.readString("MRU", "0"), path("top.qmz"));
-    QCOMPARE(ini.readString("MRU", "1"), path("Upper.QMZ"));
-    QCOMPARE(ReadFileTypeList(SettingsIniPath()), QStringList{"*.qmz"});
+    WriteFileTypeList(SettingsIniPath(), {"*.qmz", path("Upper.QMZ")});
+    {
+        const IniFile ini(SettingsIniPath());
+        QCOMPARE(ini.readString("MRU", "0"), path("top.qmz"));
+        QCOMPARE(ini.readString("MRU", "1"), path("Upper.QMZ"));
+    }
+    QCOMPARE(ReadFileTypeList(SettingsIniPath()), (QStringList{"*.qmz", path("Upper.QMZ")}));
+
+    // The main window's list reads and rewrites only its numbered keys.
+    RecentFiles recent;
+    {
+        const IniFile ini(SettingsIniPath());
+        recent.load(ini);
+    }
+    QCOMPARE(recent.items(), (QStringList{path("top.qmz"), path("Upper.QMZ")}));
+    recent.clear();
+    recent.add(path("top.qmz"));
+    {
+        IniFile ini(SettingsIniPath());
+        recent.save(ini);
+        QVERIFY(ini.save());
+        QVERIFY(!ini.valueExists("MRU", "1"));
+    }
+    QCOMPARE(ReadFileTypeList(SettingsIniPath()), (QStringList{"*.qmz", path("Upper.QMZ")}));
 }
 
 QTEST_MAIN(tst_fileFinder)
