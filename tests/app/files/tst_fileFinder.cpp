@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "ScriptedMessageBox.h"
 #include "TempHome.h"
@@ -50,6 +51,7 @@ private slots:
     void openOnlyDataFiles();
     void copyFilenameKeepsBrackets();
     void deleteRemovesRow();
+    void copyFromTheList();
     void settingsRoundTrip();
 
     void copyDialogTargets_data();
@@ -373,6 +375,28 @@ void tst_fileFinder::deleteRemovesRow()
     dialog.DeleteFileClick();   // Yes by default
     QVERIFY(!QFile::exists(path("top.qmz")));
     QCOMPARE(dialog.results()->rowCount(), 0);
+}
+
+void tst_fileFinder::copyFromTheList()
+{
+    QDir().mkpath(path("dst"));
+    TdmqFileFind dialog({});
+    dialog.show();
+    search(dialog, "top");
+    dialog.grMain->selectRow(0);
+    // The copy dialog comes up modally: pick the folder, ask for read-only copies, OK.
+    QTimer::singleShot(0, this, [this] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<TdmqFileCopyDlg *>(w); d && d->isVisible()) {
+                d->applyChosenFolder(path("dst"));
+                d->chbRM->setChecked(true);
+                d->btnOK->click();
+            }
+    });
+    dialog.CopyOrMove(false);
+    QTRY_VERIFY(QFile::exists(path("dst/top.qmz")));
+    QTRY_VERIFY(!(QFileInfo(path("dst/top.qmz")).permissions() & QFile::WriteOwner));
+    QVERIFY(QFile::exists(path("top.qmz")));
 }
 
 void tst_fileFinder::settingsRoundTrip()
