@@ -351,11 +351,6 @@ bool TextSearcher::searchBlock(const char *data, qsizetype size)
     return false;
 }
 
-bool TextSearcher::bytesContain(const QByteArray &bytes)
-{
-    return !m_forms.isEmpty() && searchBlock(bytes.constData(), bytes.size());
-}
-
 bool TextSearcher::fileContains(const QString &path)
 {
     if (m_forms.isEmpty())

@@ -81,7 +81,6 @@ public:
 
     // False for an empty text and for a file that cannot be read.
     bool fileContains(const QString &path);
-    bool bytesContain(const QByteArray &bytes);
 
 private:
     struct Form;

@@ -28,7 +28,6 @@ public:
 
     void stop() { m_stop = true; }
     void setPaused(bool paused) { m_pause = paused; }
-    bool isPaused() const { return m_pause; }
 
 signals:
     // On the worker; connections to main-thread objects are queued.

@@ -31,8 +31,6 @@ public:
 
     void SetCancel() { bCancel = true; }
     void SetBackground() { bBackground = true; }
-    bool isCancelled() const { return bCancel; }
-    qint64 totalFileCount() const { return iTotalFileCount; }
 
 
 signals:
