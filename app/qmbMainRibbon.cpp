@@ -9,6 +9,7 @@
 #include "app/dialogs/qmbCustomerInfo.h"
 #include "app/dialogs/qmbPriority.h"
 #include "app/dialogs/qmbToolsOptions.h"
+#include "app/files/dqFileFind.h"
 #include "app/files/gkxFileBackup2.h"
 #include "app/files/gkxFileRestore2.h"
 #include "app/files/klaCoreHelpUpdate.h"
@@ -99,7 +100,10 @@ void TQMMain::buildRibbon()
     connect(btnRPriority, &QAction::triggered, this, dialogCommand(true, ShowPriorities));
     connect(btnRCustomerInfo, &QAction::triggered, this, dialogCommand(true, ShowCustomers));
     connect(btnRCompanyInfo, &QAction::triggered, this, dialogCommand(true, ShowCompanyInfo));
-    connect(btnFinder, &QAction::triggered, this, dialogCommand(false));
+    connect(btnFinder, &QAction::triggered, this, [this] {
+        ShowFileFinder(QString(), [this](const QString &path) { OpenDatabase(path); });
+        TrimWorkingSet();
+    });
     const OpenDatabaseFn reopen = [this](const QString &path) { OpenDatabase(path); };
     connect(btnDBackup, &QAction::triggered, this, [this, reopen] {
         if (m_db->isConnected())
