@@ -3,6 +3,7 @@
 #include "TempHome.h"
 #include "TestStartFiles.h"
 #include "klaMutex.h"
+#include "InstanceChannel.h"
 #include "qmzStart.h"
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,6 +22,8 @@ private slots:
     void formatsIgnoreTheUserLocale();
     void freshHomeStartAndSecondStarts();
     void killedFirstInstanceDoesNotBlockTheNextStart();
+    void garbageLockDoesNotKeepTheProgramOut();
+    void startThatReachesNoInstanceSaysSo();
 
 private:
     QString qmz() const { return QStringLiteral(QM_TEMPLATE_DIR "/qmz"); }
@@ -185,6 +188,41 @@ void TestQmzStart::killedFirstInstanceDoesNotBlockTheNextStart()
     QVERIFY(!QFileInfo::exists(home.runtimeDir() + "/TQMMain"));
     QVERIFY(!QFileInfo::exists(home.runtimeDir() + "/FLLT9.lock"));
     QVERIFY(QString::fromUtf8(next.readAll()).contains("\"/tmp/after.qmz\""));
+}
+
+void TestQmzStart::garbageLockDoesNotKeepTheProgramOut()
+{
+    TempHomeFixture home;
+    QVERIFY(QDir().mkpath(home.runtimeDir()));
+    QFile lock(home.runtimeDir() + "/FLLT9.lock");
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write("garbage\n\0\xff");
+    lock.close();
+    QProcess first;
+    startFirst(first, home);   // listening means it became the first instance
+    QCOMPARE(runSecond({"/tmp/x.qmz"}), 0);
+    first.terminate();
+    QVERIFY(first.waitForFinished(15000));
+    QCOMPARE(first.exitCode(), 0);
+}
+
+void TestQmzStart::startThatReachesNoInstanceSaysSo()
+{
+    TempHomeFixture home;
+    ScriptedMessageBoxPresenter boxes;
+    InstanceLock holder("FLLT9");   // alive, but not answering on the socket
+    QVERIFY(holder.tryAcquire());
+    CreateInstanceMutex("FLLT9");
+    QVERIFY(!IsFirstInstance());
+    QCOMPARE(RunSecondInstance("TQMMain", {"qmz", "/tmp/x.qmz"}, 300), TSecondStart::NotReached);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().title, QString("Quillmark does not answer"));
+
+    holder.release();   // the holder ended: this start is the first instance now, silently
+    QCOMPARE(RunSecondInstance("TQMMain", {"qmz"}, 300), TSecondStart::BecameFirst);
+    QVERIFY(IsFirstInstance());
+    QCOMPARE(boxes.count(), 1);
+    ReleaseInstanceMutex();
 }
 
 QTEST_MAIN(TestQmzStart)

@@ -37,6 +37,8 @@ private slots:
     void crashWritesReportAndEnds();
     void reportsAreAppendedAndCapped();
     void noFileNoReport();
+    void signalSaysWhetherAReportWasWritten_data();
+    void signalSaysWhetherAReportWasWritten();
 
 private:
     QTemporaryDir m_dir;
@@ -111,6 +113,35 @@ void TestExceptionReporter::noFileNoReport()
 {
     ExceptionReporter::setBugReportFile(QString());
     QVERIFY(!ExceptionReporter::writeReport("E", "nowhere"));
+}
+
+void TestExceptionReporter::signalSaysWhetherAReportWasWritten_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("desktop there") << "there/bugreport.txt" << true;
+    QTest::newRow("folder missing") << "missing/Desktop/bugreport.txt" << false;
+    QTest::newRow("no file set") << "" << false;
+}
+
+void TestExceptionReporter::signalSaysWhetherAReportWasWritten()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, written);
+    QVERIFY(QDir().mkpath(m_dir.filePath("there")));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QM_CRASH_CHILD", "abort");
+    env.insert("QM_REPORT_FILE", file.isEmpty() ? QString() : m_dir.filePath(file));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(20000));
+    QCOMPARE(child.exitCode(), 128 + SIGABRT);
+    const QByteArray err = child.readAllStandardError();
+    QVERIFY2(err.contains(written ? "qmz: fatal signal, bug report written"
+                                  : "qmz: fatal signal, no bug report could be written"),
+             err.constData());
+    QCOMPARE(!file.isEmpty() && QFileInfo(m_dir.filePath(file)).isFile(), written);
 }
 
 int main(int argc, char **argv)
