@@ -6,6 +6,7 @@
 #include <limits>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QVarLengthArray>
 
 namespace {
 
@@ -116,9 +117,22 @@ void IniFile::remember(const QString &path, const QByteArray &bytes, const Conte
     cache.files.insert(path, {bytes, content});
 }
 
+size_t IniFile::Name::hash(const QString &text, size_t seed)
+{
+    // Names are nearly always short ASCII, whose folding is plain lower case: done on the stack.
+    QVarLengthArray<char16_t, 64> lower;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return qHash(text.toCaseFolded(), seed);
+        lower.append(u >= 'A' && u <= 'Z' ? char16_t(u + ('a' - 'A')) : u);
+    }
+    return qHash(QStringView(lower.constData(), lower.size()), seed);
+}
+
 const IniFile::Entry *IniFile::Section::find(const QString &key) const
 {
-    const auto it = index.constFind(key.toCaseFolded());
+    const auto it = index.constFind(Name{key});
     return it == index.cend() ? nullptr : &entries.at(*it);
 }
 
@@ -126,25 +140,28 @@ void IniFile::Section::reindex()
 {
     index.clear();
     for (qsizetype i = 0; i < entries.size(); ++i)
-        index.insert(entries.at(i).key.toCaseFolded(), i);
+        index.insert(Name{entries.at(i).key}, i);
 }
 
 IniFile::Content IniFile::parse(const QString &text)
 {
     Content content;
     Section *current = nullptr;
-    const auto lines = QStringView(text).split(QLatin1Char('\n'));
-    for (QStringView raw : lines) {
-        const QStringView line = raw.trimmed();
+    const QStringView all(text);
+    for (qsizetype from = 0; from <= all.size();) {
+        qsizetype to = all.indexOf(QLatin1Char('\n'), from);
+        if (to < 0)
+            to = all.size();
+        const QStringView line = all.mid(from, to - from).trimmed();
+        from = to + 1;
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
         if (line.startsWith(QLatin1Char('['))) {
             const qsizetype close = line.indexOf(QLatin1Char(']'));
             const QString name = (close < 0 ? line.mid(1) : line.mid(1, close - 1)).trimmed().toString();
-            const QString folded = name.toCaseFolded();
-            auto it = content.index.constFind(folded);
+            auto it = content.index.constFind(Name{name});
             if (it == content.index.cend()) {
-                it = content.index.insert(folded, content.sections.size());
+                it = content.index.insert(Name{name}, content.sections.size());
                 content.sections.append({name, {}, {}});
             }
             current = &content.sections[*it];
@@ -154,10 +171,11 @@ IniFile::Content IniFile::parse(const QString &text)
         if (!current || eq <= 0)
             continue;
         const QString key = line.left(eq).trimmed().toString();
-        const QString folded = key.toCaseFolded();
-        if (current->index.contains(folded))
+        const qsizetype known = current->index.size();
+        qsizetype &at = current->index[Name{key}];   // one lookup: finds or adds
+        if (current->index.size() == known)
             continue;   // the first of two equal keys counts
-        current->index.insert(folded, current->entries.size());
+        at = current->entries.size();
         current->entries.append({key, line.mid(eq + 1).trimmed().toString()});
     }
     return content;
@@ -165,13 +183,13 @@ IniFile::Content IniFile::parse(const QString &text)
 
 const IniFile::Section *IniFile::findSection(const QString &name) const
 {
-    const auto it = m_content.index.constFind(name.toCaseFolded());
+    const auto it = m_content.index.constFind(Name{name});
     return it == m_content.index.cend() ? nullptr : &m_content.sections.at(*it);
 }
 
 IniFile::Section *IniFile::findSection(const QString &name)
 {
-    const auto it = m_content.index.constFind(name.toCaseFolded());
+    const auto it = m_content.index.constFind(Name{name});
     return it == m_content.index.cend() ? nullptr : &m_content.sections[*it];
 }
 
@@ -179,7 +197,7 @@ IniFile::Section &IniFile::ensureSection(const QString &name)
 {
     if (Section *s = findSection(name))
         return *s;
-    m_content.index.insert(name.toCaseFolded(), m_content.sections.size());
+    m_content.index.insert(Name{name}, m_content.sections.size());
     m_content.sections.append({name, {}, {}});
     return m_content.sections.last();
 }
@@ -188,7 +206,7 @@ void IniFile::reindexSections()
 {
     m_content.index.clear();
     for (qsizetype i = 0; i < m_content.sections.size(); ++i)
-        m_content.index.insert(m_content.sections.at(i).name.toCaseFolded(), i);
+        m_content.index.insert(Name{m_content.sections.at(i).name}, i);
 }
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
@@ -223,13 +241,12 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     QString clean = value;
     clean.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     Section &s = ensureSection(section);
-    const QString folded = key.toCaseFolded();
-    const auto it = s.index.constFind(folded);
+    const auto it = s.index.constFind(Name{key});
     if (it != s.index.cend()) {
         s.entries[*it].value = clean;
         return;
     }
-    s.index.insert(folded, s.entries.size());
+    s.index.insert(Name{key}, s.entries.size());
     s.entries.append({key, clean});
 }
 

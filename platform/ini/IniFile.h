@@ -47,21 +47,33 @@ public:
     QString toText() const;
 
 private:
+    // A section or key name in an index: equal and hashed without regard to case. It shares the
+    // text of the entry it stands for, so an index costs no copies of the names.
+    struct Name
+    {
+        QString text;
+        static size_t hash(const QString &text, size_t seed);
+        friend bool operator==(const Name &a, const Name &b)
+        {
+            return a.text.compare(b.text, Qt::CaseInsensitive) == 0;
+        }
+        friend size_t qHash(const Name &name, size_t seed) { return hash(name.text, seed); }
+    };
     struct Entry { QString key; QString value; };
-    // Entries in file order, with an index by case-folded key beside them.
+    // Entries in file order, with an index by key beside them.
     struct Section
     {
         QString name;
         QList<Entry> entries;
-        QHash<QString, qsizetype> index;
+        QHash<Name, qsizetype> index;
         const Entry *find(const QString &key) const;
         void reindex();
     };
-    // Sections in file order, with an index by case-folded name.
+    // Sections in file order, with an index by name.
     struct Content
     {
         QList<Section> sections;
-        QHash<QString, qsizetype> index;
+        QHash<Name, qsizetype> index;
         bool foreignFile = false;   // read as something other than UTF-16LE with BOM
     };
 

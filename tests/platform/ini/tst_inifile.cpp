@@ -70,6 +70,10 @@ private slots:
         QVERIFY(ini.sectionExists("COLORS"));
         ini.eraseSection("cOlOrS");
         QVERIFY(!ini.sectionExists("Colors"));
+        ini.writeString("Ärger", "Größe", "1");
+        ini.writeString("ÄRGER", "GRÖßE", "2");
+        QCOMPARE(ini.readSection("ärger"), QStringList({"Größe"}));
+        QCOMPARE(ini.readString("äRGER", "größe"), QString("2"));
     }
 
     void valueForms_data()
