@@ -8,6 +8,7 @@ packages=(
   libxcb1-dev libxcb-keysyms1-dev libgl-dev
   libbenchmark-dev fonts-liberation2
   xvfb xauth
+  clang libclang-rt-dev
 )
 missing=()
 for p in "${packages[@]}"; do
