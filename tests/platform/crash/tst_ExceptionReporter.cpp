@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <csignal>
+#include <sys/mman.h>
 #include <stdexcept>
 
 // The crash cases run in a child process (this program started again with QM_CRASH_CHILD set).
@@ -19,8 +20,12 @@ static int crashChild(int argc, char **argv, const QByteArray &mode)
     QTimer::singleShot(0, &app, [mode] {
         if (mode == "throw")
             throw std::runtime_error("boom in a handler");
-        if (mode == "segv")
-            *static_cast<volatile int *>(nullptr) = 1;
+        if (mode == "segv") {
+            // A real access violation, on a page that may not be touched (not a null pointer,
+            // which the undefined-behaviour checks would catch first).
+            void *page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            *static_cast<volatile int *>(page) = 1;
+        }
         if (mode == "abort")
             std::abort();
     });
