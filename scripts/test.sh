@@ -20,9 +20,9 @@ if [ -z "$mode" ]; then
   exec ctest --test-dir build --output-on-failure --parallel "$jobs"
 fi
 
-# -O1 keeps the stacks readable and the build quicker; benchmarks are not run here.
+# -O1 and line tables only (-g1) keep the reports readable and the build quick; no benchmarks.
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DQM_SANITIZE=ON -DQM_BUILD_BENCH=OFF >/dev/null
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DQM_SANITIZE=ON -DQM_BUILD_BENCH=OFF >/dev/null
 cmake --build build-sanitize --parallel "$jobs"
 # Reports go to files, so one from a child process whose end a test does not check counts too.
 reports="$PWD/build-sanitize/reports"

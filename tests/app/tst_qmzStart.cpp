@@ -5,10 +5,12 @@
 #include "klaMutex.h"
 #include "InstanceChannel.h"
 #include "qmzStart.h"
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QProcess>
+#include <QTimer>
 #include <QtTest>
 
 class TestQmzStart : public QObject
@@ -24,6 +26,7 @@ private slots:
     void killedFirstInstanceDoesNotBlockTheNextStart();
     void garbageLockDoesNotKeepTheProgramOut();
     void startThatReachesNoInstanceSaysSo();
+    void unansweredStartShowsARealBox();
 
 private:
     QString qmz() const { return QStringLiteral(QM_TEMPLATE_DIR "/qmz"); }
@@ -222,6 +225,31 @@ void TestQmzStart::startThatReachesNoInstanceSaysSo()
     QCOMPARE(RunSecondInstance("TQMMain", {"qmz"}, 300), TSecondStart::BecameFirst);
     QVERIFY(IsFirstInstance());
     QCOMPARE(boxes.count(), 1);
+    ReleaseInstanceMutex();
+}
+
+// The box itself, as the user sees it (QM_SCREENSHOTS=folder keeps a picture of it).
+void TestQmzStart::unansweredStartShowsARealBox()
+{
+    TempHomeFixture home;
+    InstanceLock holder("FLLT9");
+    QVERIFY(holder.tryAcquire());
+    CreateInstanceMutex("FLLT9");
+    bool seen = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box || !box->isVisible())
+            return;
+        const QString folder = qEnvironmentVariable("QM_SCREENSHOTS");
+        if (!folder.isEmpty())
+            box->grab().save(folder + "/second-start-no-answer.png");
+        seen = true;
+        box->close();
+    });
+    poll.start(50);
+    QCOMPARE(RunSecondInstance("TQMMain", {"qmz"}, 100), TSecondStart::NotReached);
+    QVERIFY(seen);
     ReleaseInstanceMutex();
 }
 
