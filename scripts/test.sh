@@ -29,7 +29,6 @@ reports="$PWD/build-sanitize/reports"
 rm -rf "$reports" && mkdir -p "$reports"
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:log_path=$reports/asan"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
-export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 status=0
 ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs" || status=$?
 if compgen -G "$reports/*" >/dev/null; then
@@ -38,6 +37,7 @@ if compgen -G "$reports/*" >/dev/null; then
   status=1
 fi
 [ "$status" -eq 0 ] || exit "$status"
+unset ASAN_OPTIONS UBSAN_OPTIONS
 
 if ! command -v clang++ >/dev/null; then
   echo "clang++ not found: the fuzz run is skipped"
