@@ -22,8 +22,6 @@ int main(int argc, char *argv[])
     EnsureProductFolders();
 
     FixFormatSettings();
-    // The lock records the program's name to tell a live holder from a reused process id, so the
-    // application object comes first.
     ReportingApplication app(argc, argv);
     CreateInstanceMutex(QStringLiteral("FLLT9"));
     // The main window hides into the tray on close; only its real close ends the program.
@@ -39,10 +37,11 @@ int main(int argc, char *argv[])
     RegisterReportSections();
 
     if (!IsFirstInstance()) {
-        ActivateRunningInstance(QStringLiteral("TQMMain"));
-        ForwardCommandLine(QStringLiteral("TQMMain"));
-        ReleaseInstanceMutex();
-        return 0;
+        const TSecondStart handOver = RunSecondInstance(QStringLiteral("TQMMain"));
+        if (handOver != TSecondStart::BecameFirst) {
+            ReleaseInstanceMutex();
+            return handOver == TSecondStart::HandedOver ? 0 : 1;
+        }
     }
 
     QCoreApplication::setApplicationName(QStringLiteral("Quillmark"));

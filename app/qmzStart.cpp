@@ -4,6 +4,7 @@
 #include "common/Shell32API.h"
 #include "common/klaCoreMsgDX.h"
 #include "common/klaVer.h"
+#include "common/klaMutex.h"
 #include <QLocale>
 #include <QSqlDatabase>
 
@@ -62,7 +63,22 @@ bool IsAdoAvailable(const QStringList &drivers)
     return false;
 }
 
-void ForwardCommandLine(const QString &WindowClass, const QStringList &args)
+bool ForwardCommandLine(const QString &WindowClass, const QStringList &args)
 {
-    sendInstanceMessage(WindowClass, InstanceProtocol::AllParameters, JoinedCommandLine(args));
+    return sendInstanceMessage(WindowClass, InstanceProtocol::AllParameters, JoinedCommandLine(args));
+}
+
+TSecondStart RunSecondInstance(const QString &WindowClass, const QStringList &args, int waitMs)
+{
+    if (WaitForRunningInstance(WindowClass, waitMs)) {
+        ActivateRunningInstance(WindowClass, args);
+        if (ForwardCommandLine(WindowClass, args))
+            return TSecondStart::HandedOver;
+    }
+    if (IsFirstInstance())
+        return TSecondStart::BecameFirst;
+    TaskInfoBox(QStringLiteral("Quillmark does not answer"),
+                QStringLiteral("Quillmark is already running but does not answer, so it could not be shown."),
+                QStringLiteral("Close the running Quillmark and start it again."));
+    return TSecondStart::NotReached;
 }

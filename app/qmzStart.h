@@ -43,6 +43,14 @@ void SetupBugReport();
 bool IsAdoAvailable();
 bool IsAdoAvailable(const QStringList &drivers);
 
-// Hands all parameters, joined, to the running main window of that class.
-void ForwardCommandLine(const QString &WindowClass,
+// Hands all parameters, joined, to the running main window of that class. True when it took them.
+bool ForwardCommandLine(const QString &WindowClass,
                         const QStringList &args = QCoreApplication::arguments());
+
+// A start that is not the first instance: waits for the running one (it may still be starting),
+// hands it the command line (messages 1 and 2), and tells the user when no instance answers.
+// BecameFirst: the lock came free meanwhile and this process is to start as the first instance.
+enum class TSecondStart { HandedOver, NotReached, BecameFirst };
+TSecondStart RunSecondInstance(const QString &WindowClass,
+                               const QStringList &args = QCoreApplication::arguments(),
+                               int waitMs = 10000);

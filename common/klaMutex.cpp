@@ -1,6 +1,8 @@
 #include "common/klaMutex.h"
 #include "platform/desktop/InstanceChannel.h"
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <memory>
 
 bool bFirstInstance = false;
@@ -38,6 +40,23 @@ void ReleaseInstanceMutex()
     if (instanceMutex())
         instanceMutex()->release();
     instanceMutex().reset();
+}
+
+bool WaitForRunningInstance(const QString &WindowClass, int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    forever {
+        if (isInstanceListening(WindowClass))
+            return true;
+        if (instanceMutex() && instanceMutex()->tryAcquire()) {
+            bFirstInstance = true;
+            return false;
+        }
+        if (waited.elapsed() >= timeoutMs)
+            return false;
+        QThread::msleep(100);
+    }
 }
 
 void ActivateRunningInstance(const QString &WindowClass, const QStringList &args)

@@ -18,6 +18,12 @@ bool IsFirstInstance();
 // Gives the lock up at the end of the run.
 void ReleaseInstanceMutex();
 
+// A start that did not get the lock: the running instance may still be starting, or may have ended
+// meanwhile. Waits up to timeoutMs until an instance listens under WindowClass (true), or until the
+// lock is free: then this process takes it and is the first instance after all (IsFirstInstance()
+// turns true and false comes back).
+bool WaitForRunningInstance(const QString &WindowClass, int timeoutMs = 10000);
+
 // Message 1: the first parameter, to the running main window unless it is minimised (then it is
 // only restored). A dialog open in the running instance takes the message and ignores it.
 void ActivateRunningInstance(const QString &WindowClass,

@@ -10,6 +10,7 @@ packages=(
   xvfb xauth openssl poppler-utils
   zip unzip
   desktop-file-utils shared-mime-info
+  clang libclang-rt-dev
 )
 missing=()
 for p in "${packages[@]}"; do

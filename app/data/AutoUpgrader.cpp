@@ -188,6 +188,15 @@ void AutoUpgrader::run()
         }
     }
 
+}
+
+bool AutoUpgrader::needsUpgrade(int version)
+{
+    return version == NoVersionTable || (version >= 1 && version < LatestVersion);
+}
+
+void AutoUpgrader::announce() const
+{
     if (m_upgraded)
         TaskInfoBox(QStringLiteral("Database upgraded to latest verison"), QString(), QString());
 }

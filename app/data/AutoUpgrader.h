@@ -7,8 +7,8 @@
 //  - to versions 1 and 2: a failing protected block is skipped, the version is still written;
 //  - to versions 3 to 6: a failure keeps the old version and ends the ladder for this opening;
 //  - to version 7: a failure is thrown (SqlError) after the file was put back.
-// Adding a column that already exists is skipped rather than failing. When anything was upgraded,
-// the user is told once at the end ("Database upgraded to latest verison").
+// Adding a column that already exists is skipped rather than failing. The caller runs the ladder
+// inside the transaction of its open and, once that committed, tells the user (announce()).
 class AutoUpgrader
 {
 public:
@@ -20,8 +20,13 @@ public:
     // The file's version: NoVersionTable without dbVer, 0 for an empty dbVer or a failed read.
     static int detectVersion(const QSqlDatabase &db);
 
+    // True for a version that the ladder would change (no dbVer, or 1 to 6).
+    static bool needsUpgrade(int version);
+
     // Runs the ladder; throws SqlError where the ladder lets an error through.
     void run();
+    // "Database upgraded to latest verison", when the ladder upgraded anything.
+    void announce() const;
 
     int versionBefore() const { return m_before; }
     int version() const { return m_version; }

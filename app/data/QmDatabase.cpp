@@ -45,12 +45,15 @@ bool sameFile(const QString &a, const QString &b)
     return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
+// Ours: every table that a data file had before the first upgrade step. Checked before the upgrade
+// touches anything, so a foreign file that merely shares some names is never changed.
 bool hasDataTables(const QSqlDatabase &db)
 {
     const QVariant count = sqlValue(db,
-        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name COLLATE NOCASE "
-                       "IN ('dbQmProjects', 'dbQmTasks', 'dbQmPeriods')"));
-    return count.toInt() == 3;
+        QStringLiteral("SELECT count(DISTINCT name COLLATE NOCASE) FROM sqlite_master WHERE type = 'table' "
+                       "AND name COLLATE NOCASE IN ('dbQmProjects', 'dbQmTasks', 'dbQmPeriods', 'dbQmCustomers', "
+                       "'dbQmCompany', 'dbQmserial1', 'dbQmserial2')"));
+    return count.toInt() == 7;
 }
 
 QString notADataFileText(const QString &path)
@@ -122,14 +125,25 @@ QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
     }
 
     bool upgrading = false;
+    const QSqlDatabase db = m_conn.database();
+    AutoUpgrader upgrader(db);
     try {
-        const QSqlDatabase db = m_conn.database();
         if (!hasDataTables(db)) {
             failOpen(notADataFileText(path), QString());
             return OpenResult::Failed;
         }
+        // A read-only file would pass the ladder's swallowed errors half upgraded, and then fail
+        // wherever a missing column is used.
+        if (isReadOnly() && AutoUpgrader::needsUpgrade(AutoUpgrader::detectVersion(db))) {
+            failOpen(QStringLiteral("The Database File ") + quoted(path)
+                         + QStringLiteral(" is read-only and needs an upgrade. Cannot open it."),
+                     QString());
+            return OpenResult::Failed;
+        }
+        // One transaction for the whole open: a file that fails to open is left as it was.
+        SqlSavepoint open(db, QStringLiteral("qm_open"));
         upgrading = true;
-        AutoUpgrader(db).run();
+        upgrader.run();
         upgrading = false;
         if (isWritable())
             ensureSpeedIndexes();
@@ -138,6 +152,7 @@ QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
         readCompanyRow(true);
         if (isWritable())
             totalsOrThrow();
+        open.release();
     } catch (const SqlError &e) {
         const int code = e.nativeCode();
         QString text;
@@ -158,6 +173,8 @@ QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
     addRecentFile(path);
     m_announced = true;
     emit connected();
+    // Told only once the file is open for good.
+    upgrader.announce();
     return OpenResult::Opened;
 }
 

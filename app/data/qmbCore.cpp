@@ -11,7 +11,10 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
+#include <QSqlError>
+
 #include <algorithm>
+#include <limits>
 #include <cstdlib>
 
 namespace {
@@ -68,15 +71,29 @@ qint64 maxCode(const QSqlDatabase &db, const QStringList &tables)
 {
     qint64 result = 0;
     for (const QString &table : tables)
-        result = std::max(result, sqlValue(db, QStringLiteral("SELECT max(iCode) FROM %1").arg(table)).toLongLong());
+        result = std::max(result, sqlValue(db, QStringLiteral("SELECT max(min(iCode, ?)) FROM %1 "
+                                                              "WHERE typeof(iCode) IN ('integer', 'real')").arg(table),
+                                           {kMaxRecordNumber + 1}).toLongLong());
     return result;
 }
 
-// A counter that lags behind its table (rows brought in from elsewhere) jumps past the highest code.
-qint64 firstFreeFrom(const QSqlDatabase &db, const QStringList &tables, qint64 n)
+// Keys are 32-bit: past the largest one the table takes no more rows.
+[[noreturn]] void refuseFullTable(const QString &description)
 {
-    if (codeInUse(db, tables, n))
-        n = std::max(n + 1, maxCode(db, tables) + 1);
+    const QString text = (description.isEmpty() ? QStringLiteral("The table") : description)
+                         + QStringLiteral(" is full: every record number up to %1 is taken.").arg(kMaxRecordNumber);
+    throw SqlError(QString(), QSqlError(QString(), text, QSqlError::StatementError));
+}
+
+// A counter that lags behind its table (rows brought in from elsewhere) jumps past the highest code.
+qint64 firstFreeFrom(const QSqlDatabase &db, const QStringList &tables, qint64 n, const QString &description)
+{
+    if (n <= kMaxRecordNumber && codeInUse(db, tables, n)) {
+        const qint64 highest = maxCode(db, tables);
+        n = highest >= kMaxRecordNumber ? kMaxRecordNumber + 1 : std::max(n + 1, highest + 1);
+    }
+    if (n > kMaxRecordNumber)
+        refuseFullTable(description);
     return n;
 }
 
@@ -91,8 +108,9 @@ qint64 NextRecordNumber(const QSqlDatabase &db, const QString &tableKey, const Q
     while (!tableKey.isEmpty()) {
         const QVariant reusable = sqlValue(db,
             QStringLiteral("SELECT min(iAutoNumber) FROM dbQmserial2 "
-                           "WHERE sTableName = ? COLLATE NOCASE AND iAutoNumber < 2147483647"),
-            {tableKey});
+                           "WHERE sTableName = ? COLLATE NOCASE AND typeof(iAutoNumber) = 'integer' "
+                           "AND iAutoNumber BETWEEN ? AND ?"),
+            {tableKey, qint64(std::numeric_limits<qint32>::min()), kMaxRecordNumber - 1});
         if (reusable.isNull())
             break;
         const qint64 n = reusable.toLongLong();
@@ -105,12 +123,14 @@ qint64 NextRecordNumber(const QSqlDatabase &db, const QString &tableKey, const Q
     }
 
     QSqlQuery counter = sqlExec(db,
-        QStringLiteral("SELECT rowid, iAutoNumber FROM dbQmserial1 WHERE sTableName = ? COLLATE NOCASE LIMIT 1"),
-        {tableKey});
+        QStringLiteral("SELECT rowid, CASE WHEN typeof(iAutoNumber) IN ('integer', 'real') "
+                       "THEN max(min(iAutoNumber, ?), 0) END "
+                       "FROM dbQmserial1 WHERE sTableName = ? COLLATE NOCASE LIMIT 1"),
+        {kMaxRecordNumber + 1, tableKey});
     qint64 n = 1;
     if (counter.next()) {
         const qint64 rowId = counter.value(0).toLongLong();
-        n = firstFreeFrom(db, tables, std::max<qint64>(1, counter.value(1).toLongLong()));
+        n = firstFreeFrom(db, tables, std::max<qint64>(1, counter.value(1).toLongLong()), description);
         counter.finish();
         sqlExec(db, QStringLiteral("UPDATE dbQmserial1 SET iAutoNumber = ?, sDescription = "
                                    "CASE WHEN coalesce(sDescription, '') = '' THEN ? ELSE sDescription END "
@@ -118,7 +138,7 @@ qint64 NextRecordNumber(const QSqlDatabase &db, const QString &tableKey, const Q
                 {n + 1, description, rowId});
     } else {
         counter.finish();
-        n = firstFreeFrom(db, tables, 1);
+        n = firstFreeFrom(db, tables, 1, description);
         sqlExec(db, QStringLiteral("INSERT INTO dbQmserial1 (sTableName, sDescription, iAutoNumber) VALUES (?, ?, ?)"),
                 {tableKey, description, n + 1});
     }

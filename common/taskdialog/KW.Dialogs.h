@@ -51,7 +51,8 @@ enum TKWTaskDialogFlag {
     tdfUseCommandLinksNoIcon, tdfShowProgressBar
 };
 using TKWTaskDialogFlags = TKWSet<TKWTaskDialogFlag>;
-enum TTaskDialogCommonButton { tcbOk, tcbYes, tcbNo, tcbCancel, tcbRetry, tcbClose };
+// A fixed underlying type, so tcbCustomDefault below is a valid value.
+enum TTaskDialogCommonButton : int { tcbOk, tcbYes, tcbNo, tcbCancel, tcbRetry, tcbClose };
 using TTaskDialogCommonButtons = TKWSet<TTaskDialogCommonButton>;
 // DefaultButton value meaning "a custom button is the default".
 constexpr TTaskDialogCommonButton tcbCustomDefault = TTaskDialogCommonButton(255);

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QThread>
 #include <atomic>
+#include <cerrno>
 #include <optional>
 #include <cstdlib>
 #include <cstring>
@@ -40,15 +41,16 @@ State &state()
 }
 
 // What the signal handler writes: prepared in full here, swapped in atomically. Replaced buffers
-// are kept, since a handler may be reading one while it is replaced.
+// are kept for the whole run (in a list that is never freed), since a handler may be reading one
+// while it is replaced.
 std::atomic<const char *> g_signalPath{nullptr};
 std::atomic<const char *> g_signalHeader{nullptr};
 
 const char *keep(const QByteArray &bytes)
 {
-    char *copy = new char[bytes.size() + 1];
-    std::memcpy(copy, bytes.constData(), size_t(bytes.size()) + 1);
-    return copy;
+    static auto *kept = new QList<QByteArray>;
+    kept->append(bytes);
+    return kept->constLast().constData();
 }
 
 QString headerText()
@@ -116,23 +118,26 @@ void prepareSignalReport()
     g_signalHeader.store(keep(headerText().toUtf8()));
 }
 
-void writeAll(int fd, const char *s, size_t n)
+bool writeAll(int fd, const char *s, size_t n)
 {
     while (n > 0) {
         const ssize_t w = ::write(fd, s, n);
+        if (w < 0 && errno == EINTR)
+            continue;
         if (w <= 0)
-            return;
+            return false;
         s += w;
         n -= size_t(w);
     }
+    return true;
 }
 
-void writeStr(int fd, const char *s)
+bool writeStr(int fd, const char *s)
 {
-    writeAll(fd, s, std::strlen(s));
+    return writeAll(fd, s, std::strlen(s));
 }
 
-void writeNumber(int fd, long long v)
+bool writeNumber(int fd, long long v)
 {
     char buf[24];
     int i = sizeof buf;
@@ -144,7 +149,7 @@ void writeNumber(int fd, long long v)
     } while (u && i > 1);
     if (neg)
         buf[--i] = '-';
-    writeAll(fd, buf + i, sizeof buf - size_t(i));
+    return writeAll(fd, buf + i, sizeof buf - size_t(i));
 }
 
 const char *signalName(int sig)
@@ -167,28 +172,30 @@ void onFatalSignal(int sig)
         entered = 1;
         const char *path = g_signalPath.load();
         const char *header = g_signalHeader.load();
+        bool written = false;
         if (path) {
             const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
             if (fd >= 0) {
                 struct stat st;
                 if (::fstat(fd, &st) == 0 && st.st_size > ExceptionReporter::kMaxFileSize - 4096)
                     (void)::ftruncate(fd, 0);
-                writeStr(fd, "\n------------------------------------------------------------\n");
-                writeStr(fd, "date/time          : ");
-                writeNumber(fd, (long long)::time(nullptr));
-                writeStr(fd, " (seconds since 1970, UTC)\n");
-                if (header)
-                    writeStr(fd, header);
-                writeStr(fd, "exception class    : ");
-                writeStr(fd, signalName(sig));
-                writeStr(fd, "\nexception message  : the program received signal ");
-                writeNumber(fd, sig);
-                writeStr(fd, "\n");
-                ::close(fd);
+                written = writeStr(fd, "\n------------------------------------------------------------\n")
+                          && writeStr(fd, "date/time          : ")
+                          && writeNumber(fd, (long long)::time(nullptr))
+                          && writeStr(fd, " (seconds since 1970, UTC)\n")
+                          && (!header || writeStr(fd, header))
+                          && writeStr(fd, "exception class    : ")
+                          && writeStr(fd, signalName(sig))
+                          && writeStr(fd, "\nexception message  : the program received signal ")
+                          && writeNumber(fd, sig)
+                          && writeStr(fd, "\n");
+                written = (::close(fd) == 0) && written;
             }
         }
-        const char msg[] = "qmz: fatal signal, bug report written\n";
-        writeAll(STDERR_FILENO, msg, sizeof msg - 1);
+        if (written)
+            writeStr(STDERR_FILENO, "qmz: fatal signal, bug report written\n");
+        else
+            writeStr(STDERR_FILENO, "qmz: fatal signal, no bug report could be written\n");
     }
     ::_exit(128 + sig);
 }

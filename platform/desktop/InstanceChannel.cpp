@@ -1,10 +1,17 @@
 #include "platform/desktop/InstanceChannel.h"
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QtEndian>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QString instanceRuntimeFolder()
 {
@@ -20,28 +27,80 @@ static QString instancePath(const QString &name)
 }
 
 InstanceLock::InstanceLock(const QString &name)
-    : m_lock(std::make_unique<QLockFile>(instancePath(name + QStringLiteral(".lock"))))
+    : m_path(instancePath(name + QStringLiteral(".lock")))
 {
-    m_lock->setStaleLockTime(0);
+}
+
+InstanceLock::~InstanceLock()
+{
+    release();
+}
+
+namespace {
+// The lock file at path, opened for locking. Something in its place that is no file of ours (a
+// folder, a link, a pipe, a file we may not open) is removed once and the file made anew.
+int openLockFile(const QByteArray &path)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        if (fd >= 0) {
+            struct stat st;
+            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+                return fd;
+            ::close(fd);
+        } else if (errno != ELOOP && errno != EACCES && errno != EPERM && errno != EISDIR) {
+            return -1;   // out of handles or the like: nothing there is in the way
+        }
+        if (attempt == 0 && ::unlink(path.constData()) != 0)
+            ::rmdir(path.constData());
+    }
+    return -1;
+}
+
+// Still the file at path: a holder that gave up removes its file, so a lock got on a removed file
+// counts for nothing.
+bool isFileAtPath(int fd, const QByteArray &path)
+{
+    struct stat held, named;
+    return ::fstat(fd, &held) == 0 && ::stat(path.constData(), &named) == 0
+           && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
 }
 
 bool InstanceLock::tryAcquire()
 {
-    if (!m_held)
-        m_held = m_lock->tryLock(0);
-    return m_held;
+    if (m_fd >= 0)
+        return true;
+    const QByteArray path = QFile::encodeName(m_path);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = openLockFile(path);
+        if (fd < 0)
+            return false;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return false;   // a live process holds it
+        }
+        if (!isFileAtPath(fd, path)) {
+            ::close(fd);
+            continue;
+        }
+        const QByteArray text = QByteArray::number(qint64(::getpid())) + '\n';
+        if (::ftruncate(fd, 0) == 0)
+            (void)!::write(fd, text.constData(), size_t(text.size()));
+        m_fd = fd;
+        return true;
+    }
+    return false;
 }
 
 void InstanceLock::release()
 {
-    if (m_held)
-        m_lock->unlock();
-    m_held = false;
-}
-
-QString InstanceLock::path() const
-{
-    return m_lock->fileName();
+    if (m_fd < 0)
+        return;
+    // Removed while still held, so no later start can lock the old file.
+    ::unlink(QFile::encodeName(m_path).constData());
+    ::close(m_fd);
+    m_fd = -1;
 }
 
 namespace InstanceProtocol {
@@ -168,4 +227,13 @@ bool sendInstanceMessage(const QString &name, InstanceProtocol::Kind kind, const
     socket.read(&ack, 1);
     socket.disconnectFromServer();
     return ack == InstanceProtocol::kAck;
+}
+
+bool isInstanceListening(const QString &name)
+{
+    QLocalSocket socket;
+    socket.connectToServer(instancePath(name));
+    const bool listening = socket.waitForConnected(1000);
+    socket.abort();
+    return listening;
 }

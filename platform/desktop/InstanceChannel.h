@@ -1,7 +1,6 @@
 #pragma once
 #include <QByteArray>
 #include <QHash>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -12,22 +11,26 @@ class QLocalSocket;
 // The per-user folder of the single-instance lock and socket (user-only, as XDG_RUNTIME_DIR is).
 QString instanceRuntimeFolder();
 
-// The lock that makes one process the first instance. A lock left by a killed process is stale
-// and taken over; the lock is never given up by age while its holder runs. Take it once the
-// application object exists: the lock records the program's name, which tells a live holder from
-// a process that merely got the same id.
+// The lock that makes one process the first instance: an advisory lock held on the lock file for
+// the whole run. The system drops it when its holder ends in any way, so whatever a lock file
+// holds (a killed instance's process id, an unrelated live process's id, garbage, nothing) never
+// keeps a start out; the file's text only tells a person which process holds it.
 class InstanceLock
 {
 public:
     explicit InstanceLock(const QString &name);
+    ~InstanceLock();
+    InstanceLock(const InstanceLock &) = delete;
+    InstanceLock &operator=(const InstanceLock &) = delete;
+
     bool tryAcquire();          // true only for the process that now holds the lock
-    void release();
-    bool isHeld() const { return m_held; }
-    QString path() const;
+    void release();             // gives the lock up and removes the file
+    bool isHeld() const { return m_fd >= 0; }
+    QString path() const { return m_path; }
 
 private:
-    std::unique_ptr<QLockFile> m_lock;
-    bool m_held = false;
+    QString m_path;
+    int m_fd = -1;
 };
 
 // Framing of the messages between a second start and the running instance:
@@ -73,3 +76,5 @@ private:
 // False when no instance listens, or it did not acknowledge in time.
 bool sendInstanceMessage(const QString &name, InstanceProtocol::Kind kind, const QString &text,
                          int timeoutMs = 10000);
+// True when an instance accepts connections under name (it may still be busy handling others).
+bool isInstanceListening(const QString &name);

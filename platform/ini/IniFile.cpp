@@ -1,9 +1,12 @@
 #include "platform/ini/IniFile.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QMutex>
 #include <limits>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QVarLengthArray>
 
 namespace {
 
@@ -55,69 +58,162 @@ bool parseInteger(QString s, int &out)
     return true;
 }
 
+// Parsed files by path, with the bytes they were parsed from: a reader whose file still holds the
+// same bytes shares the parse.
+template <typename Content>
+struct ParseCache
+{
+    QMutex mutex;
+    QHash<QString, std::pair<QByteArray, Content>> files;
+
+    static ParseCache &instance()
+    {
+        static ParseCache cache;
+        return cache;
+    }
+};
+
 } // namespace
 
 IniFile::IniFile(const QString &path)
     : m_path(path)
+    , m_content(load(path))
 {
-    QFile f(path);
-    if (!f.exists() || !f.open(QIODevice::ReadOnly))
-        return;
-    const DecodedText decoded = decode(f.readAll());
-    m_foreignFile = !decoded.ownFormat;
-    parse(decoded.text);
 }
 
-void IniFile::parse(const QString &text)
+IniFile::Content IniFile::load(const QString &path)
 {
+    // Anything but a plain file (a pipe would block the read) is left alone and reads as empty.
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return {};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.read(kMaxFileSize + 1);
+    if (bytes.size() > kMaxFileSize) {
+        Content damaged;
+        damaged.foreignFile = true;
+        return damaged;
+    }
+    auto &cache = ParseCache<Content>::instance();
+    {
+        QMutexLocker lock(&cache.mutex);
+        const auto it = cache.files.constFind(path);
+        if (it != cache.files.cend() && it->first == bytes)
+            return it->second;
+    }
+    const DecodedText decoded = decode(bytes);
+    Content content = parse(decoded.text);
+    content.foreignFile = !decoded.ownFormat;
+    remember(path, bytes, content);
+    return content;
+}
+
+void IniFile::remember(const QString &path, const QByteArray &bytes, const Content &content)
+{
+    auto &cache = ParseCache<Content>::instance();
+    QMutexLocker lock(&cache.mutex);
+    cache.files.insert(path, {bytes, content});
+}
+
+size_t IniFile::Name::hash(const QString &text, size_t seed)
+{
+    // Names are nearly always short ASCII, whose folding is plain lower case: done on the stack.
+    QVarLengthArray<char16_t, 64> lower;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return qHash(text.toCaseFolded(), seed);
+        lower.append(u >= 'A' && u <= 'Z' ? char16_t(u + ('a' - 'A')) : u);
+    }
+    return qHash(QStringView(lower.constData(), lower.size()), seed);
+}
+
+const IniFile::Entry *IniFile::Section::find(const QString &key) const
+{
+    const auto it = index.constFind(Name{key});
+    return it == index.cend() ? nullptr : &entries.at(*it);
+}
+
+void IniFile::Section::reindex()
+{
+    index.clear();
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        index.insert(Name{entries.at(i).key}, i);
+}
+
+IniFile::Content IniFile::parse(const QString &text)
+{
+    Content content;
     Section *current = nullptr;
-    const auto lines = QStringView(text).split(QLatin1Char('\n'));
-    for (QStringView raw : lines) {
-        const QStringView line = raw.trimmed();
+    const QStringView all(text);
+    for (qsizetype from = 0; from <= all.size();) {
+        qsizetype to = all.indexOf(QLatin1Char('\n'), from);
+        if (to < 0)
+            to = all.size();
+        const QStringView line = all.mid(from, to - from).trimmed();
+        from = to + 1;
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
         if (line.startsWith(QLatin1Char('['))) {
             const qsizetype close = line.indexOf(QLatin1Char(']'));
             const QString name = (close < 0 ? line.mid(1) : line.mid(1, close - 1)).trimmed().toString();
-            current = &ensureSection(name);
+            auto it = content.index.constFind(Name{name});
+            if (it == content.index.cend()) {
+                it = content.index.insert(Name{name}, content.sections.size());
+                content.sections.append({name, {}, {}});
+            }
+            current = &content.sections[*it];
             continue;
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (!current || eq <= 0)
             continue;
         const QString key = line.left(eq).trimmed().toString();
-        if (!valueExists(current->name, key))
-            current->entries.append({key, line.mid(eq + 1).trimmed().toString()});
+        const qsizetype known = current->index.size();
+        qsizetype &at = current->index[Name{key}];   // one lookup: finds or adds
+        if (current->index.size() == known)
+            continue;   // the first of two equal keys counts
+        at = current->entries.size();
+        current->entries.append({key, line.mid(eq + 1).trimmed().toString()});
     }
+    return content;
 }
 
 const IniFile::Section *IniFile::findSection(const QString &name) const
 {
-    for (const Section &s : m_sections)
-        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &s;
-    return nullptr;
+    const auto it = m_content.index.constFind(Name{name});
+    return it == m_content.index.cend() ? nullptr : &m_content.sections.at(*it);
 }
 
 IniFile::Section *IniFile::findSection(const QString &name)
 {
-    return const_cast<Section *>(std::as_const(*this).findSection(name));
+    const auto it = m_content.index.constFind(Name{name});
+    return it == m_content.index.cend() ? nullptr : &m_content.sections[*it];
 }
 
 IniFile::Section &IniFile::ensureSection(const QString &name)
 {
     if (Section *s = findSection(name))
         return *s;
-    m_sections.append({name, {}});
-    return m_sections.last();
+    m_content.index.insert(Name{name}, m_content.sections.size());
+    m_content.sections.append({name, {}, {}});
+    return m_content.sections.last();
+}
+
+void IniFile::reindexSections()
+{
+    m_content.index.clear();
+    for (qsizetype i = 0; i < m_content.sections.size(); ++i)
+        m_content.index.insert(Name{m_content.sections.at(i).name}, i);
 }
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
 {
     if (const Section *s = findSection(section))
-        for (const Entry &e : s->entries)
-            if (e.key.compare(key, Qt::CaseInsensitive) == 0)
-                return e.value;
+        if (const Entry *e = s->find(key))
+            return e->value;
     return def;
 }
 
@@ -145,11 +241,12 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     QString clean = value;
     clean.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     Section &s = ensureSection(section);
-    for (Entry &e : s.entries)
-        if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
-            e.value = clean;
-            return;
-        }
+    const auto it = s.index.constFind(Name{key});
+    if (it != s.index.cend()) {
+        s.entries[*it].value = clean;
+        return;
+    }
+    s.index.insert(Name{key}, s.entries.size());
     s.entries.append({key, clean});
 }
 
@@ -175,17 +272,14 @@ bool IniFile::sectionExists(const QString &section) const
 
 bool IniFile::valueExists(const QString &section, const QString &key) const
 {
-    if (const Section *s = findSection(section))
-        for (const Entry &e : s->entries)
-            if (e.key.compare(key, Qt::CaseInsensitive) == 0)
-                return true;
-    return false;
+    const Section *s = findSection(section);
+    return s && s->find(key);
 }
 
 QStringList IniFile::sections() const
 {
     QStringList names;
-    for (const Section &s : m_sections)
+    for (const Section &s : m_content.sections)
         names << s.name;
     return names;
 }
@@ -201,25 +295,28 @@ QStringList IniFile::readSection(const QString &section) const
 
 void IniFile::eraseSection(const QString &section)
 {
-    m_sections.removeIf([&](const Section &s) {
-        return s.name.compare(section, Qt::CaseInsensitive) == 0;
-    });
+    if (m_content.sections.removeIf([&](const Section &s) {
+            return s.name.compare(section, Qt::CaseInsensitive) == 0;
+        }))
+        reindexSections();
 }
 
 void IniFile::deleteKey(const QString &section, const QString &key)
 {
     if (Section *s = findSection(section))
-        s->entries.removeIf([&](const Entry &e) { return e.key.compare(key, Qt::CaseInsensitive) == 0; });
+        if (s->entries.removeIf([&](const Entry &e) { return e.key.compare(key, Qt::CaseInsensitive) == 0; }))
+            s->reindex();
 }
 
 QString IniFile::toText() const
 {
     QString out;
-    for (qsizetype i = 0; i < m_sections.size(); ++i) {
+    for (qsizetype i = 0; i < m_content.sections.size(); ++i) {
+        const Section &s = m_content.sections.at(i);
         if (i > 0)
             out += QLatin1String("\r\n");
-        out += QLatin1Char('[') + m_sections[i].name + QLatin1String("]\r\n");
-        for (const Entry &e : m_sections[i].entries)
+        out += QLatin1Char('[') + s.name + QLatin1String("]\r\n");
+        for (const Entry &e : s.entries)
             out += e.key + QLatin1Char('=') + e.value + QLatin1String("\r\n");
     }
     return out;
@@ -228,7 +325,7 @@ QString IniFile::toText() const
 bool IniFile::save()
 {
     // A file we could not read as our own is kept once, so nothing the user had is lost.
-    if (m_foreignFile) {
+    if (m_content.foreignFile) {
         const QString backup = m_path + QStringLiteral(".bak");
         QFile::remove(backup);
         if (!QFile::copy(m_path, backup))
@@ -242,6 +339,7 @@ bool IniFile::save()
     bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
     if (f.write(bytes) != bytes.size() || !f.commit())
         return false;
-    m_foreignFile = false;
+    m_content.foreignFile = false;
+    remember(m_path, bytes, m_content);
     return true;
 }

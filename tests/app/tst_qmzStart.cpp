@@ -4,10 +4,13 @@
 #include "tests/support/TestStartFiles.h"
 #include "common/klaMutex.h"
 #include "app/qmzStart.h"
+#include "platform/desktop/InstanceChannel.h"
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QProcess>
+#include <QTimer>
 #include <QtTest>
 
 class TestQmzStart : public QObject
@@ -21,6 +24,9 @@ private slots:
     void formatsIgnoreTheUserLocale();
     void freshHomeStartAndSecondStarts();
     void killedFirstInstanceDoesNotBlockTheNextStart();
+    void garbageLockDoesNotKeepTheProgramOut();
+    void startThatReachesNoInstanceSaysSo();
+    void unansweredStartShowsARealBox();
 
 private:
     QString qmz() const { return QStringLiteral(QM_TEMPLATE_DIR "/qmz"); }
@@ -185,6 +191,66 @@ void TestQmzStart::killedFirstInstanceDoesNotBlockTheNextStart()
     QVERIFY(!QFileInfo::exists(home.runtimeDir() + "/TQMMain"));
     QVERIFY(!QFileInfo::exists(home.runtimeDir() + "/FLLT9.lock"));
     QVERIFY(QString::fromUtf8(next.readAll()).contains("\"/tmp/after.qmz\""));
+}
+
+void TestQmzStart::garbageLockDoesNotKeepTheProgramOut()
+{
+    TempHomeFixture home;
+    QVERIFY(QDir().mkpath(home.runtimeDir()));
+    QFile lock(home.runtimeDir() + "/FLLT9.lock");
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write("garbage\n\0\xff");
+    lock.close();
+    QProcess first;
+    startFirst(first, home);   // listening means it became the first instance
+    QCOMPARE(runSecond({"/tmp/x.qmz"}), 0);
+    first.terminate();
+    QVERIFY(first.waitForFinished(15000));
+    QCOMPARE(first.exitCode(), 0);
+}
+
+void TestQmzStart::startThatReachesNoInstanceSaysSo()
+{
+    TempHomeFixture home;
+    ScriptedMessageBoxPresenter boxes;
+    InstanceLock holder("FLLT9");   // alive, but not answering on the socket
+    QVERIFY(holder.tryAcquire());
+    CreateInstanceMutex("FLLT9");
+    QVERIFY(!IsFirstInstance());
+    QCOMPARE(RunSecondInstance("TQMMain", {"qmz", "/tmp/x.qmz"}, 300), TSecondStart::NotReached);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().title, QString("Quillmark does not answer"));
+
+    holder.release();   // the holder ended: this start is the first instance now, silently
+    QCOMPARE(RunSecondInstance("TQMMain", {"qmz"}, 300), TSecondStart::BecameFirst);
+    QVERIFY(IsFirstInstance());
+    QCOMPARE(boxes.count(), 1);
+    ReleaseInstanceMutex();
+}
+
+// The box itself, as the user sees it (QM_SCREENSHOTS=folder keeps a picture of it).
+void TestQmzStart::unansweredStartShowsARealBox()
+{
+    TempHomeFixture home;
+    InstanceLock holder("FLLT9");
+    QVERIFY(holder.tryAcquire());
+    CreateInstanceMutex("FLLT9");
+    bool seen = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box || !box->isVisible())
+            return;
+        const QString folder = qEnvironmentVariable("QM_SCREENSHOTS");
+        if (!folder.isEmpty())
+            box->grab().save(folder + "/second-start-no-answer.png");
+        seen = true;
+        box->close();
+    });
+    poll.start(50);
+    QCOMPARE(RunSecondInstance("TQMMain", {"qmz"}, 100), TSecondStart::NotReached);
+    QVERIFY(seen);
+    ReleaseInstanceMutex();
 }
 
 QTEST_MAIN(TestQmzStart)

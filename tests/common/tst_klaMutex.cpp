@@ -3,6 +3,8 @@
 #include "tests/support/TempHome.h"
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 #include <future>
@@ -21,6 +23,7 @@ private slots:
     void openDialogSwallowsTheFirstMessage();
     void exitRequest();
     void noRunningWindowSendsNothing();
+    void waitingStartTakesTheLockOnceItIsFree();
 
 private:
     template <typename F> void runBeside(F f)
@@ -116,6 +119,29 @@ void TestKlaMutex::noRunningWindowSendsNothing()
     CreateInstanceMutex("FLLT9");   // the first instance is still starting: no window yet
     QVERIFY(!RequestRunningInstanceExit("TQMMain"));
     ActivateRunningInstance("TQMMain", {"qmz", "x"});   // returns at once, nothing to reach
+    ReleaseInstanceMutex();
+}
+
+void TestKlaMutex::waitingStartTakesTheLockOnceItIsFree()
+{
+    InstanceLock holder("FLLT9");   // a live holder that never listens
+    QVERIFY(holder.tryAcquire());
+    CreateInstanceMutex("FLLT9");
+    QVERIFY(!IsFirstInstance());
+    QElapsedTimer waited;
+    waited.start();
+    QVERIFY(!WaitForRunningInstance("TQMMain", 300));
+    QVERIFY(waited.elapsed() >= 300);
+    QVERIFY(!IsFirstInstance());
+
+    auto release = std::async(std::launch::async, [&] {
+        QThread::msleep(200);
+        holder.release();
+    });
+    QVERIFY(!WaitForRunningInstance("TQMMain", 10000));
+    release.get();
+    QVERIFY(IsFirstInstance());
+    QVERIFY(!InstanceLock("FLLT9").tryAcquire());
     ReleaseInstanceMutex();
 }
 

@@ -107,6 +107,7 @@ int tst_AutoUpgrader::runOn(const QString &path, bool readOnly)
     } catch (const SqlError &) {
         return -100;
     }
+    upgrader.announce();
     return upgrader.version();
 }
 

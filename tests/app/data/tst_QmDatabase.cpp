@@ -55,6 +55,9 @@ private slots:
     void openWritesLastPathAndListsTheFileOnce();
     void readOnlyByPermissionBits();
     void openUpgradesOldFiles();
+    void failedOpenLeavesTheUpgradeUndone();
+    void readOnlyFileThatNeedsAnUpgrade_data();
+    void readOnlyFileThatNeedsAnUpgrade();
     void purgeBoundaries_data();
     void purgeBoundaries();
     void totalsWithReversedAndRunningPeriods();
@@ -113,6 +116,7 @@ void tst_QmDatabase::refusesWhatIsNotADataFile_data()
     QTest::newRow("empty file") << "empty" << "is not a Quillmark data file";
     QTest::newRow("Access file") << "access" << "is a Microsoft Access data file";
     QTest::newRow("other SQLite file") << "foreign" << "is not a Quillmark data file";
+    QTest::newRow("only the three data tables") << "three" << "is not a Quillmark data file";
     QTest::newRow("damaged data file") << "damaged" << "is damaged";
 }
 
@@ -134,6 +138,10 @@ void tst_QmDatabase::refusesWhatIsNotADataFile()
             f.write(QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2000, '\0'));
     } else if (kind == "foreign") {
         fixture::exec(bad, {"CREATE TABLE notes (x)"});
+    } else if (kind == "three") {
+        fixture::exec(bad, {"CREATE TABLE dbQmProjects (iCode INTEGER PRIMARY KEY, sProjectName TEXT)",
+                            "CREATE TABLE dbQmTasks (iCode INTEGER PRIMARY KEY, iLinkToProjectCode INTEGER)",
+                            "CREATE TABLE dbQmPeriods (iCode INTEGER PRIMARY KEY, sDescription TEXT)"});
     } else {
         QStringList many;
         for (int i = 1; i <= 3000; ++i)
@@ -247,6 +255,66 @@ void tst_QmDatabase::openUpgradesOldFiles()
     QVERIFY2(m_boxes->last().text.contains(QStringLiteral("is read-only and needs an upgrade")),
              qPrintable(m_boxes->last().text));
     QCOMPARE(fixture::bytes(ro), before);
+}
+
+void tst_QmDatabase::failedOpenLeavesTheUpgradeUndone()
+{
+    // Ours, from before the version table, but its periods lack a column the totals need: the
+    // open fails after the upgrade ran, and the upgrade goes with it.
+    const QString file = path(QStringLiteral("broken-old.qmz"));
+    const QString good = smallFile(path(QStringLiteral("good.qmz")));
+    fixture::exec(file, {"CREATE TABLE dbQmProjects (iCode INTEGER PRIMARY KEY, sProjectName TEXT, dtWorkTime REAL)",
+                         "CREATE TABLE dbQmTasks (iCode INTEGER PRIMARY KEY, iLinkToProjectCode INTEGER, dtWorkTime REAL)",
+                         "CREATE TABLE dbQmPeriods (iCode INTEGER PRIMARY KEY, iLinkToProjectCode INTEGER, "
+                         "iLinkToTaskCode INTEGER, dtBeginTime REAL, sDescription TEXT)",
+                         "CREATE TABLE dbQmCustomers (iCode INTEGER PRIMARY KEY)",
+                         "CREATE TABLE dbQmCompany (iCode INTEGER PRIMARY KEY, sCompanyName TEXT)",
+                         "CREATE TABLE dbQmserial1 (sTableName TEXT PRIMARY KEY, iAutoNumber INTEGER)",
+                         "CREATE TABLE dbQmserial2 (sTableName TEXT, iAutoNumber INTEGER)",
+                         "INSERT INTO dbQmProjects VALUES (1, 'Keep', 0)"});
+    QCOMPARE(m_db->openDatabase(good), QmDatabase::OpenResult::Opened);
+    const QByteArray before = fixture::bytes(file);
+    QCOMPARE(m_db->openDatabase(file), QmDatabase::OpenResult::Failed);
+    QVERIFY(!m_db->isConnected());
+    QCOMPARE(m_boxes->count(), 1);   // the failure only: no "upgraded" box
+    QVERIFY2(m_boxes->last().text.contains(QStringLiteral("could not be opened")), qPrintable(m_boxes->last().text));
+    QCOMPARE(fixture::bytes(file), before);
+    QCOMPARE(fixture::query(file, "SELECT count(*) FROM sqlite_master WHERE name IN ('dbVer', 'dbQmPriorities')"),
+             QStringLiteral("0"));
+    QCOMPARE(m_db->databasePath(), good);
+}
+
+void tst_QmDatabase::readOnlyFileThatNeedsAnUpgrade_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("version 2") << 2 << false;
+    QTest::newRow("version 5") << 5 << false;
+    QTest::newRow("version 6") << 6 << false;
+    QTest::newRow("empty version table: used as it is") << 0 << true;
+    QTest::newRow("version 7") << 7 << true;
+}
+
+void tst_QmDatabase::readOnlyFileThatNeedsAnUpgrade()
+{
+    QFETCH(int, version);
+    QFETCH(bool, opens);
+    const QString file = smallFile(path(QStringLiteral("ro-v%1.qmz").arg(version)),
+                                   {version ? QStringLiteral("UPDATE dbVer SET iVersion = %1").arg(version)
+                                            : QStringLiteral("DELETE FROM dbVer")});
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner));
+    const QByteArray before = fixture::bytes(file);
+    QCOMPARE(m_db->openDatabase(file), opens ? QmDatabase::OpenResult::Opened : QmDatabase::OpenResult::Failed);
+    QCOMPARE(m_db->isConnected(), opens);
+    if (opens) {
+        QCOMPARE(m_boxes->count(), 0);
+    } else {
+        QCOMPARE(m_boxes->count(), 1);
+        QVERIFY2(m_boxes->last().text.contains(QStringLiteral("is read-only and needs an upgrade. Cannot open it.")),
+                 qPrintable(m_boxes->last().text));
+    }
+    m_db->closeConnection();
+    QCOMPARE(fixture::bytes(file), before);
 }
 
 void tst_QmDatabase::purgeBoundaries_data()

@@ -14,6 +14,8 @@ private slots:
     void recordNumbers_data();
     void recordNumbers();
     void recordNumberErrorsPropagate();
+    void recordNumbersStayWithin32Bits_data();
+    void recordNumbersStayWithin32Bits();
     void workTimeText_data();
     void workTimeText();
     void roundToCents_data();
@@ -96,6 +98,59 @@ void tst_qmbCore::recordNumberErrorsPropagate()
     const QString ro = fixture::fromTemplate(m_dir.filePath(QStringLiteral("ro-recno.qmz")));
     QVERIFY(conn.open(ro, true));
     QVERIFY_THROWS_EXCEPTION(SqlError, NextRecordNumber(conn.database(), "Task", "Task Table"));
+}
+
+void tst_qmbCore::recordNumbersStayWithin32Bits_data()
+{
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QList<qint64>>("numbers");   // handed out before the table is full
+    QTest::addColumn<bool>("full");
+
+    QTest::newRow("largest 64-bit code in the table")
+        << QStringList{"INSERT INTO dbQmTasks (iCode, iLinkToProjectCode) VALUES (1, 1), (9223372036854775807, 1)"}
+        << QList<qint64>{} << true;
+    QTest::newRow("largest 32-bit code in the table")
+        << QStringList{"INSERT INTO dbQmTasks (iCode, iLinkToProjectCode) VALUES (1, 1), (2147483647, 1)"}
+        << QList<qint64>{} << true;
+    QTest::newRow("one below the last number")
+        << QStringList{"INSERT INTO dbQmTasks (iCode, iLinkToProjectCode) VALUES (1, 1), (2147483646, 1)"}
+        << QList<qint64>{2147483647} << true;
+    QTest::newRow("counter at the last number")
+        << QStringList{"UPDATE dbQmserial1 SET iAutoNumber = 2147483647 WHERE sTableName = 'Task'"}
+        << QList<qint64>{2147483647} << true;
+    QTest::newRow("counter past 32 bits")
+        << QStringList{"UPDATE dbQmserial1 SET iAutoNumber = 9223372036854775807 WHERE sTableName = 'Task'"}
+        << QList<qint64>{} << true;
+    QTest::newRow("counter a huge real")
+        << QStringList{"UPDATE dbQmserial1 SET iAutoNumber = 1e300 WHERE sTableName = 'Task'"}
+        << QList<qint64>{} << true;
+    QTest::newRow("reusable numbers out of range are not handed out")
+        << QStringList{"INSERT INTO dbQmserial2 (sTableName, iAutoNumber) VALUES ('Task', 9223372036854775806), "
+                       "('Task', -9223372036854775807), ('Task', 2.5)"}
+        << QList<qint64>{1, 2} << false;
+}
+
+void tst_qmbCore::recordNumbersStayWithin32Bits()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(QList<qint64>, numbers);
+    QFETCH(bool, full);
+    const QString path = fixture::fromTemplate(m_dir.filePath(QStringLiteral("full.qmz")));
+    fixture::exec(path, setup);
+    SqlConnection conn;
+    QVERIFY(conn.open(path, false));
+    for (qint64 expected : numbers)
+        QCOMPARE(NextRecordNumber(conn.database(), "Task", "Task Table"), expected);
+    if (!full)
+        return;
+    const QString counter = fixture::query(path, "SELECT iAutoNumber FROM dbQmserial1 WHERE sTableName = 'Task'");
+    try {
+        const qint64 code = NextRecordNumber(conn.database(), "Task", "Task Table");
+        QFAIL(qPrintable(QStringLiteral("handed out %1").arg(code)));
+    } catch (const SqlError &e) {
+        QCOMPARE(e.text().trimmed(), QString("Task Table is full: every record number up to 2147483647 is taken."));
+    }
+    QCOMPARE(fixture::query(path, "SELECT iAutoNumber FROM dbQmserial1 WHERE sTableName = 'Task'"), counter);
 }
 
 void tst_qmbCore::workTimeText_data()

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <csignal>
+#include <sys/mman.h>
 #include <stdexcept>
 
 // The crash cases run in a child process (this program started again with QM_CRASH_CHILD set).
@@ -19,8 +20,12 @@ static int crashChild(int argc, char **argv, const QByteArray &mode)
     QTimer::singleShot(0, &app, [mode] {
         if (mode == "throw")
             throw std::runtime_error("boom in a handler");
-        if (mode == "segv")
-            *static_cast<volatile int *>(nullptr) = 1;
+        if (mode == "segv") {
+            // A real access violation, on a page that may not be touched (not a null pointer,
+            // which the undefined-behaviour checks would catch first).
+            void *page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            *static_cast<volatile int *>(page) = 1;
+        }
         if (mode == "abort")
             std::abort();
     });
@@ -37,6 +42,8 @@ private slots:
     void crashWritesReportAndEnds();
     void reportsAreAppendedAndCapped();
     void noFileNoReport();
+    void signalSaysWhetherAReportWasWritten_data();
+    void signalSaysWhetherAReportWasWritten();
 
 private:
     QTemporaryDir m_dir;
@@ -111,6 +118,35 @@ void TestExceptionReporter::noFileNoReport()
 {
     ExceptionReporter::setBugReportFile(QString());
     QVERIFY(!ExceptionReporter::writeReport("E", "nowhere"));
+}
+
+void TestExceptionReporter::signalSaysWhetherAReportWasWritten_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("desktop there") << "there/bugreport.txt" << true;
+    QTest::newRow("folder missing") << "missing/Desktop/bugreport.txt" << false;
+    QTest::newRow("no file set") << "" << false;
+}
+
+void TestExceptionReporter::signalSaysWhetherAReportWasWritten()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, written);
+    QVERIFY(QDir().mkpath(m_dir.filePath("there")));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QM_CRASH_CHILD", "abort");
+    env.insert("QM_REPORT_FILE", file.isEmpty() ? QString() : m_dir.filePath(file));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(20000));
+    QCOMPARE(child.exitCode(), 128 + SIGABRT);
+    const QByteArray err = child.readAllStandardError();
+    QVERIFY2(err.contains(written ? "qmz: fatal signal, bug report written"
+                                  : "qmz: fatal signal, no bug report could be written"),
+             err.constData());
+    QCOMPARE(!file.isEmpty() && QFileInfo(m_dir.filePath(file)).isFile(), written);
 }
 
 int main(int argc, char **argv)

@@ -6,7 +6,10 @@
 #include <QProcess>
 #include <QtTest>
 #include <future>
+#include <QDir>
+#include <QFileInfo>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -25,7 +28,8 @@ private slots:
     void decodeRejectsBadFrames();
     void senderCutsOversizedText();
     void lockIsExclusiveAndReleased();
-    void staleLockOfKilledProcessIsTakenOver();
+    void leftoverLockIsTakenOver_data();
+    void leftoverLockIsTakenOver();
     void messagesAreAcknowledgedAfterHandling();
     void noListenerMeansNothingSent();
     void staleSocketDoesNotBlockListening();
@@ -110,22 +114,67 @@ void TestInstanceChannel::lockIsExclusiveAndReleased()
     QVERIFY(second.tryAcquire());
 }
 
-void TestInstanceChannel::staleLockOfKilledProcessIsTakenOver()
+void TestInstanceChannel::leftoverLockIsTakenOver_data()
 {
-    TempHomeFixture home;
-    QProcess gone;
-    gone.start("sleep", {"30"});
-    QVERIFY(gone.waitForStarted());
-    const qint64 pid = gone.processId();
-    gone.kill();
-    gone.waitForFinished();
+    QTest::addColumn<QString>("leftover");
+    QTest::newRow("killed instance") << "killed";
+    QTest::newRow("empty file") << "empty";
+    QTest::newRow("garbage") << "garbage";
+    QTest::newRow("unrelated live process") << "live";
+    QTest::newRow("live process named qmz elsewhere") << "live-elsewhere";
+    QTest::newRow("folder in its place") << "folder";
+    QTest::newRow("dangling link") << "link";
+    QTest::newRow("pipe") << "pipe";
+    QTest::newRow("no permissions") << "mode0";
+}
 
+void TestInstanceChannel::leftoverLockIsTakenOver()
+{
+    QFETCH(QString, leftover);
+    TempHomeFixture home;
     InstanceLock lock("FLLT9");
-    QFile f(lock.path());
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray::number(pid) + "\nqmz\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-    f.close();
+    const QByteArray path = QFile::encodeName(lock.path());
+    auto write = [&](const QByteArray &text) {
+        QFile f(lock.path());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    if (leftover == "killed") {
+        QProcess gone;
+        gone.start("sleep", {"30"});
+        QVERIFY(gone.waitForStarted());
+        const qint64 pid = gone.processId();
+        gone.kill();
+        gone.waitForFinished();
+        write(QByteArray::number(pid) + "\nqmz\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    } else if (leftover == "empty") {
+        write({});
+    } else if (leftover == "garbage") {
+        write(QByteArray("\x00\xff not a lock \n\n\n", 17));
+    } else if (leftover == "live") {
+        // This very test process: alive, but no instance of ours.
+        write(QByteArray::number(QCoreApplication::applicationPid()) + "\n"
+              + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + "\n"
+              + QSysInfo::machineHostName().toUtf8() + "\n");
+    } else if (leftover == "live-elsewhere") {
+        write(QByteArray::number(QCoreApplication::applicationPid()) + "\nqmz\nsome-other-host\n");
+    } else if (leftover == "folder") {
+        QVERIFY(QDir().mkpath(lock.path()));
+    } else if (leftover == "link") {
+        QVERIFY(QFile::link(home.home() + "/nowhere/else", lock.path()));
+    } else if (leftover == "pipe") {
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    } else if (leftover == "mode0") {
+        write("123\n");
+        QVERIFY(QFile::setPermissions(lock.path(), {}));
+    }
     QVERIFY(lock.tryAcquire());
+    QVERIFY(QFileInfo(lock.path()).isFile());
+    InstanceLock second("FLLT9");
+    QVERIFY(!second.tryAcquire());   // and it is a real lock again
+    lock.release();
+    QVERIFY(!QFileInfo::exists(lock.path()));
+    QVERIFY(second.tryAcquire());
 }
 
 bool TestInstanceChannel::sendAndWait(const QString &name, Kind kind, const QString &text)

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 class TestIniFile : public QObject
 {
     Q_OBJECT
@@ -68,6 +70,10 @@ private slots:
         QVERIFY(ini.sectionExists("COLORS"));
         ini.eraseSection("cOlOrS");
         QVERIFY(!ini.sectionExists("Colors"));
+        ini.writeString("Ärger", "Größe", "1");
+        ini.writeString("ÄRGER", "GRÖßE", "2");
+        QCOMPARE(ini.readSection("ärger"), QStringList({"Größe"}));
+        QCOMPARE(ini.readString("äRGER", "größe"), QString("2"));
     }
 
     void valueForms_data()
@@ -146,6 +152,63 @@ private slots:
         IniFile back(p);
         QCOMPARE(back.readSection("A"), QStringList({"Path"}));
         QCOMPARE(back.readString("A", "Path"), QString("one  two=three"));
+    }
+
+    void oversizedFileIsDamagedAndKept()
+    {
+        const QString p = path("huge.ini");
+        QByteArray bytes = utf16("[General]\r\nKey=huge\r\n");
+        bytes.append(utf16(QString(IniFile::kMaxFileSize / 2, QChar('x'))).mid(2));
+        writeBytes(p, bytes);
+        IniFile ini(p);
+        QCOMPARE(ini.readString("General", "Key", "def"), QString("def"));
+        QVERIFY(ini.sections().isEmpty());
+        ini.writeString("General", "Key", "fresh");
+        QVERIFY(ini.save());
+        QCOMPARE(readBytes(p + ".bak"), bytes);
+        QCOMPARE(IniFile(p).readString("General", "Key"), QString("fresh"));
+    }
+
+    void pipeInsteadOfFileReadsEmpty()
+    {
+        const QString p = path("fifo.ini");
+        QCOMPARE(::mkfifo(QFile::encodeName(p).constData(), 0600), 0);
+        IniFile ini(p);   // must not wait for a writer
+        QCOMPARE(ini.readString("General", "Key", "def"), QString("def"));
+    }
+
+    // Readers share a parse only while the bytes are the same: an in-place change of the same size
+    // right after a read is seen.
+    void laterReadersSeeEveryChange()
+    {
+        const QString p = path("shared.ini");
+        writeBytes(p, utf16("[General]\r\nKey=aaa\r\n"));
+        QCOMPARE(IniFile(p).readString("General", "Key"), QString("aaa"));
+        QCOMPARE(IniFile(p).readString("General", "Key"), QString("aaa"));
+        writeBytes(p, utf16("[General]\r\nKey=bbb\r\n"));
+        IniFile changed(p);
+        QCOMPARE(changed.readString("General", "Key"), QString("bbb"));
+        changed.writeString("General", "Key", "ccc");   // a writer's copy is its own
+        QCOMPARE(IniFile(p).readString("General", "Key"), QString("bbb"));
+        QVERIFY(changed.save());
+        QCOMPARE(IniFile(p).readString("General", "Key"), QString("ccc"));
+    }
+
+    void manyKeysKeepOrderAndLookups()
+    {
+        IniFile ini(path("many.ini"));
+        for (int i = 0; i < 5000; ++i)
+            ini.writeInteger("S", QStringLiteral("K%1").arg(i), i);
+        ini.writeInteger("s", "k4999", -1);   // same key, other case
+        ini.deleteKey("S", "K0");
+        QVERIFY(ini.save());
+        IniFile back(path("many.ini"));
+        const QStringList keys = back.readSection("S");
+        QCOMPARE(keys.size(), 4999);
+        QCOMPARE(keys.first(), QString("K1"));
+        QCOMPARE(back.readInteger("S", "K4999"), -1);
+        QCOMPARE(back.readInteger("S", "k2500"), 2500);
+        QVERIFY(!back.valueExists("S", "K0"));
     }
 
     void registryKeysAndValues()
