@@ -30,6 +30,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 const QString kRecentSection = QStringLiteral("edtCSVExport");
@@ -42,47 +45,156 @@ bool hasPrefix(const QString &column, const char *prefix)
     return column.size() > p.size() && column.startsWith(p) && column.at(p.size()).isUpper();
 }
 
-QString moneyText(Currency value)
+// How a column's values are written, decided once per column from its name.
+enum class ColumnKind { Date, Flag, Money, Plain };
+
+ColumnKind kindOf(const QString &column)
+{
+    if (hasPrefix(column, "dt"))
+        return ColumnKind::Date;
+    if (hasPrefix(column, "b"))
+        return ColumnKind::Flag;
+    if (hasPrefix(column, "f"))
+        return ColumnKind::Money;
+    return ColumnKind::Plain;
+}
+
+void appendDigits(QByteArray &out, qint64 value, int width)
+{
+    char buffer[24];
+    int n = 0;
+    do {
+        buffer[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0 || n < width);
+    while (n > 0)
+        out += buffer[--n];
+}
+
+void appendMoney(QByteArray &out, Currency value)
 {
     const qint64 units = value.units();
     const quint64 a = quint64(units < 0 ? -units : units);
-    QString decimals = QString::number(a % 10000).rightJustified(4, QLatin1Char('0'));
-    while (decimals.size() > 2 && decimals.endsWith(QLatin1Char('0')))
-        decimals.chop(1);
-    return QLatin1String(units < 0 ? "-" : "") + QString::number(a / 10000) + QLatin1Char('.') + decimals;
+    if (units < 0)
+        out += '-';
+    appendDigits(out, qint64(a / 10000), 1);
+    out += '.';
+    qint64 decimals = qint64(a % 10000);
+    int width = 4;
+    while (width > 2 && decimals % 10 == 0) {
+        decimals /= 10;
+        --width;
+    }
+    appendDigits(out, decimals, width);
+}
+
+// Dates repeat from row to row, so the text of the last day is kept.
+struct DateWriter
+{
+    qint64 day = std::numeric_limits<qint64>::min();
+    QByteArray dayText;
+
+    void append(QByteArray &out, double ole)
+    {
+        constexpr qint64 msPerDay = 86400000;
+        if (!(ole >= 0 && ole < 2.9e6)) {   // before 1899 or absurd: the slow, general way
+            const QDateTime t = OleWallClock(ole);
+            out += t.isValid() ? t.toString(QStringLiteral("MM/dd/yyyy hh:mm:ss")).toUtf8()
+                               : QByteArray::number(ole, 'g', 17);
+            return;
+        }
+        qint64 d = qint64(ole);
+        qint64 ms = std::llround((ole - double(d)) * double(msPerDay));
+        if (ms >= msPerDay) {
+            ms -= msPerDay;
+            ++d;
+        }
+        if (d != day) {
+            const QDate date = QDate(1899, 12, 30).addDays(d);
+            dayText.clear();
+            appendDigits(dayText, date.month(), 2);
+            dayText += '/';
+            appendDigits(dayText, date.day(), 2);
+            dayText += '/';
+            appendDigits(dayText, date.year(), 4);
+            dayText += ' ';
+            day = d;
+        }
+        out += dayText;
+        const qint64 seconds = ms / 1000;
+        appendDigits(out, seconds / 3600, 2);
+        out += ':';
+        appendDigits(out, seconds / 60 % 60, 2);
+        out += ':';
+        appendDigits(out, seconds % 60, 2);
+    }
+};
+
+void appendField(QByteArray &out, const QString &text)
+{
+    bool quote = false;
+    for (QChar c : text)
+        if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            quote = true;
+            break;
+        }
+    if (!quote) {
+        out += text.toUtf8();
+        return;
+    }
+    out += '"';
+    out += QString(text).replace(QLatin1Char('"'), QLatin1String("\"\"")).toUtf8();
+    out += '"';
+}
+
+// One value as its field, quoted when it needs to be.
+void appendValue(QByteArray &out, ColumnKind kind, const QVariant &value, DateWriter &dates)
+{
+    if (value.isNull() || !value.isValid())
+        return;
+    const int type = value.typeId();
+    if (type == QMetaType::QString || type == QMetaType::QByteArray) {
+        appendField(out, value.toString());
+        return;
+    }
+    switch (kind) {
+    case ColumnKind::Date:
+        dates.append(out, value.toDouble());
+        return;
+    case ColumnKind::Flag:
+        out += value.toLongLong() != 0 ? QByteArrayLiteral("True") : QByteArrayLiteral("False");
+        return;
+    case ColumnKind::Money:
+        appendMoney(out, Currency::fromDouble(value.toDouble()));
+        return;
+    case ColumnKind::Plain:
+        break;
+    }
+    if (type == QMetaType::Double)
+        out += QByteArray::number(value.toDouble(), 'g', 15);
+    else if (type == QMetaType::LongLong || type == QMetaType::Int)
+        out += QByteArray::number(value.toLongLong());
+    else
+        appendField(out, value.toString());
 }
 
 } // namespace
 
 QString CsvField(const QString &text)
 {
-    for (QChar c : text) {
-        if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            QString quoted = text;
-            quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-            return QLatin1Char('"') + quoted + QLatin1Char('"');
-        }
-    }
-    return text;
+    QByteArray out;
+    appendField(out, text);
+    return QString::fromUtf8(out);
 }
 
 QString CsvValue(const QString &column, const QVariant &value)
 {
-    if (value.isNull() || !value.isValid())
-        return {};
     if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray)
         return value.toString();
-    if (hasPrefix(column, "dt")) {
-        const QDateTime t = OleWallClock(value.toDouble());
-        return t.isValid() ? t.toString(QStringLiteral("MM/dd/yyyy hh:mm:ss")) : QString::number(value.toDouble(), 'g', 17);
-    }
-    if (hasPrefix(column, "b"))
-        return value.toLongLong() != 0 ? QStringLiteral("True") : QStringLiteral("False");
-    if (hasPrefix(column, "f"))
-        return moneyText(Currency::fromDouble(value.toDouble()));
-    if (value.typeId() == QMetaType::Double)
-        return QString::number(value.toDouble(), 'g', 15);
-    return value.toString();
+    QByteArray out;
+    DateWriter dates;
+    appendValue(out, kindOf(column), value, dates);
+    return QString::fromUtf8(out);
 }
 
 const QStringList &ExportTables()
@@ -115,37 +227,30 @@ bool ExportTableToCsv(const QSqlDatabase &db, const QString &table, const QStrin
 
     const QSqlRecord record = q.record();
     const int columns = record.count();
-    QStringList names;
-    for (int i = 0; i < columns; ++i)
-        names.append(record.fieldName(i));
-
+    QVector<ColumnKind> kinds;
     QByteArray chunk;
     chunk.reserve(kFlushBytes + 4096);
-    QString line;
-    auto endLine = [&]() {
-        line += QLatin1String("\r\n");
-        chunk += line.toUtf8();
-        line.clear();
-        if (chunk.size() >= kFlushBytes) {
-            if (file.write(chunk) != chunk.size())
-                return false;
-            chunk.clear();
-        }
-        return true;
-    };
     for (int i = 0; i < columns; ++i) {
         if (i)
-            line += QLatin1Char(',');
-        line += CsvField(names.at(i));
+            chunk += ',';
+        appendField(chunk, record.fieldName(i));
+        kinds.append(kindOf(record.fieldName(i)));
     }
-    bool ok = endLine();
+    chunk += "\r\n";
+
+    DateWriter dates;
+    bool ok = true;
     while (ok && q.next()) {
         for (int i = 0; i < columns; ++i) {
             if (i)
-                line += QLatin1Char(',');
-            line += CsvField(CsvValue(names.at(i), q.value(i)));
+                chunk += ',';
+            appendValue(chunk, kinds.at(i), q.value(i), dates);
         }
-        ok = endLine();
+        chunk += "\r\n";
+        if (chunk.size() >= kFlushBytes) {
+            ok = file.write(chunk) == chunk.size();
+            chunk.clear();
+        }
     }
     if (ok && q.lastError().isValid())
         return fail(q.lastError().text());   // an uncommitted save file leaves the target alone

@@ -426,6 +426,10 @@ private slots:
         {
             std::unique_ptr<TqmsReports> d(dialog());
             QVERIFY(d->gbTotalTimeSetDateTime->isChecked());   // default on
+            if (!ScreenshotPath(QStringLiteral("reports-dialog-total.png")).isEmpty()) {
+                d->show();
+                d->grab().save(ScreenshotPath(QStringLiteral("reports-dialog-total.png")));
+            }
             QVERIFY(!d->gbTotalTimeSetDateTimeWhole->isChecked());
             QVERIFY(d->dtTotalTimeBegin2->isEnabled());
             d->gbTotalTimeSetDateTimeWhole->setChecked(true);
