@@ -71,11 +71,11 @@ void TQMMain::buildRibbon()
     btnCStart = makeAction("btnCStart", "Start", "Start Recording Time (F3)", "R", &TQMMain::btnCStartClick);
     btnCStop = makeAction("btnCStop", "Stop", "Stop Recording Time (F4)", "S", &TQMMain::btnCStopClick);
 
-    auto dialogCommand = [this](bool needsFile, void (*show)(const TRecordContext &) = nullptr) {
+    auto dialogCommand = [this](bool needsFile, void (*show)(const TRecordContext &)) {
         return [this, needsFile, show] {
             if (needsFile && !m_db->isConnected())
                 return;
-            show ? show(recordContext()) : notYetAvailable();
+            show(recordContext());
             TrimWorkingSet();
         };
     };

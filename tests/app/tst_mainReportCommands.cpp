@@ -60,7 +60,7 @@ private slots:
         watch();
         action->trigger();
         QCOMPARE(opened, QStringList{dialog});
-        QCOMPARE(boxes.count(), 0);   // no "not yet available"
+        QCOMPARE(boxes.count(), 0);   // and no message on the way
         SetMainBalloonRoute({}, {});
     }
 };
