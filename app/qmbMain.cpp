@@ -55,7 +55,6 @@
 
 namespace {
 const QString kWebSite = QStringLiteral("https://www.quillmark.net");
-const QString kNotYetAvailable = QStringLiteral("not yet available");
 
 TQMMain::TimePanelShower &timePanelShower()
 {
@@ -238,11 +237,6 @@ void TQMMain::updateCaption()
     const QString caption = MainCaption(bNoVer, versionDigits());
     const QString doc = m_ribbon->documentName();
     setWindowTitle(doc.isEmpty() ? caption : doc + QStringLiteral(" - ") + caption);
-}
-
-void TQMMain::notYetAvailable()
-{
-    m_stsbr[0]->setText(kNotYetAvailable);
 }
 
 TRecordContext TQMMain::recordContext()

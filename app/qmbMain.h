@@ -163,7 +163,6 @@ private:
     void readCreationSettings();
     void writeFilterSettings();
     void updateCaption();
-    void notYetAvailable();
     TRecordContext recordContext();
     void SetProjectButtons();
     void SetTaskButtons();

@@ -3,7 +3,9 @@
 
 #include "app/qmbBalloonRoute.h"
 #include "app/qmbSystemReport.h"
+#include "app/billing/qmbFileExport.h"
 #include "app/billing/qmbInvoiceInfo.h"
+#include "app/billing/qmbReports.h"
 #include "app/dialogs/qmbCategory.h"
 #include "app/dialogs/qmbCompanyInfo.h"
 #include "app/dialogs/qmbCustomerInfo.h"
@@ -69,11 +71,11 @@ void TQMMain::buildRibbon()
     btnCStart = makeAction("btnCStart", "Start", "Start Recording Time (F3)", "R", &TQMMain::btnCStartClick);
     btnCStop = makeAction("btnCStop", "Stop", "Stop Recording Time (F4)", "S", &TQMMain::btnCStopClick);
 
-    auto dialogCommand = [this](bool needsFile, void (*show)(const TRecordContext &) = nullptr) {
+    auto dialogCommand = [this](bool needsFile, void (*show)(const TRecordContext &)) {
         return [this, needsFile, show] {
             if (needsFile && !m_db->isConnected())
                 return;
-            show ? show(recordContext()) : notYetAvailable();
+            show(recordContext());
             TrimWorkingSet();
         };
     };
@@ -88,8 +90,18 @@ void TQMMain::buildRibbon()
     btnRCompanyInfo = makeAction("btnRCompanyInfo", "Company", "Edit Company", "M", nullptr);
     btnGeneral = makeAction("btnGeneral", "Options", "General Options", "O", nullptr);
     btnFinder = makeAction("btnFinder", "Finder", "Database Finder (Alt+F7)", "F", nullptr);
-    for (QAction *a : {btnDExport, btnRReport})
-        connect(a, &QAction::triggered, this, dialogCommand(true));
+    connect(btnRReport, &QAction::triggered, this, [this] {
+        if (!m_db->isConnected())
+            return;
+        ShowReports(*m_db, this);
+        TrimWorkingSet();
+    });
+    connect(btnDExport, &QAction::triggered, this, [this] {
+        if (!m_db->isConnected())
+            return;
+        ShowExport(*m_db, this);
+        TrimWorkingSet();
+    });
     connect(btnRInvoices, &QAction::triggered, this, [this] {
         if (!m_db->isConnected())
             return;

@@ -1,0 +1,124 @@
+#include "app/billing/qmbReportRows.h"
+
+#include "app/billing/qmbReportText.h"
+#include "platform/sql/SqlExec.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+QVector<TReportRowSource::Named> TReportRowSource::projects() const
+{
+    QSqlQuery q = sqlExec(m_db, QStringLiteral("SELECT iCode, sProjectName FROM dbQmProjects ORDER BY sProjectName, iCode"));
+    QVector<Named> out;
+    while (q.next())
+        out.append({q.value(0).toLongLong(), q.value(1).toString()});
+    return out;
+}
+
+QVector<TReportRowSource::Named> TReportRowSource::customers() const
+{
+    QSqlQuery q = sqlExec(m_db, QStringLiteral("SELECT iCode, sCustomerName FROM dbQmCustomers ORDER BY iCode"));
+    QVector<Named> out;
+    while (q.next())
+        out.append({q.value(0).toLongLong(), q.value(1).toString()});
+    return out;
+}
+
+QString TReportRowSource::companyName() const
+{
+    QSqlQuery q = sqlExec(m_db, QStringLiteral("SELECT sCompanyName FROM dbQmCompany ORDER BY iCode LIMIT 1"));
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+ReportTable TReportRowSource::rows(const QString &join, const QString &where, const QVariantList &params,
+                                   bool customer) const
+{
+    const QString sql =
+        QStringLiteral("SELECT p.iCode AS iCode, t.iCode AS iCode_1, j.iCode AS iCode_2, j.sProjectName, t.sTaskName, "
+                       "p.sDescription AS sDescription, t.sDescription AS sDescription_1, "
+                       "j.sDescription AS sDescription_2, p.dtBeginTime, p.dtEndTime")
+        + QLatin1String(customer ? ", c.sCustomerName " : " ")
+        + QStringLiteral("FROM dbQmPeriods p LEFT JOIN dbQmTasks t ON p.iLinkToTaskCode = t.iCode "
+                         "LEFT JOIN dbQmProjects j ON p.iLinkToProjectCode = j.iCode ")
+        + join + QStringLiteral("WHERE p.dtEndTime IS NOT NULL ") + where
+        + QStringLiteral("ORDER BY j.iCode, t.iCode, p.iCode");
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw SqlError(sql, q.lastError());
+    for (const QVariant &p : params)
+        q.addBindValue(p);
+    if (!q.exec())
+        throw SqlError(sql, q.lastError());
+    const QSqlRecord record = q.record();
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i)
+        names.append(record.fieldName(i));
+    ReportTable table(names);
+    const int columns = int(names.size());
+    while (q.next()) {
+        QVector<QVariant> row(columns);
+        for (int i = 0; i < columns; ++i)
+            row[i] = q.value(i);
+        table.appendRow(std::move(row));
+    }
+    return table;
+}
+
+namespace {
+
+void addRange(QString &where, QVariantList &params, const std::optional<TReportRowSource::Range> &range)
+{
+    if (!range)
+        return;
+    where += QStringLiteral("AND p.dtBeginTime >= ? AND p.dtEndTime < ? ");
+    params << range->from << range->toExclusive;
+}
+
+} // namespace
+
+ReportTable TReportRowSource::periodRows(std::optional<qint64> project, std::optional<Range> range) const
+{
+    QString where;
+    QVariantList params;
+    if (project) {
+        where += QStringLiteral("AND j.iCode = ? ");
+        params << *project;
+    }
+    addRange(where, params, range);
+    return rows(QString(), where, params, false);
+}
+
+ReportTable TReportRowSource::customerRows(qint64 customer, std::optional<Range> range) const
+{
+    QString where = QStringLiteral("AND c.iCode = ? ");
+    QVariantList params{customer};
+    addRange(where, params, range);
+    return rows(QStringLiteral("LEFT JOIN dbQmCustomers c ON j.iLinkToCustomerCode = c.iCode "), where, params, true);
+}
+
+int TReportRowSource::repairMemos() const
+{
+    int repaired = 0;
+    for (const char *table : {"dbQmProjects", "dbQmTasks", "dbQmPeriods"}) {
+        const QString name = QLatin1String(table);
+        // Only texts whose last byte is 0 are candidates; a correct text never ends so.
+        QSqlQuery q = sqlExec(m_db, QStringLiteral("SELECT iCode, CAST(sDescription AS BLOB) FROM ") + name
+                                        + QStringLiteral(" WHERE substr(CAST(sDescription AS BLOB), -1) = x'00'"));
+        QVector<QPair<qint64, QString>> changes;
+        while (q.next())
+            if (const auto text = RepairedMemo(q.value(1).toByteArray()))
+                changes.append({q.value(0).toLongLong(), *text});
+        q.finish();
+        if (changes.isEmpty())
+            continue;
+        SqlSavepoint save(m_db, QStringLiteral("memorepair"));
+        for (const auto &[code, text] : changes)
+            sqlExec(m_db, QStringLiteral("UPDATE ") + name + QStringLiteral(" SET sDescription = ? WHERE iCode = ?"),
+                    {text, code});
+        save.release();
+        repaired += int(changes.size());
+    }
+    return repaired;
+}

@@ -1,0 +1,24 @@
+#pragma once
+#include "platform/report/ReportTemplate.h"
+
+#include <QDateTime>
+#include <QString>
+
+// The two time-listing templates of the Reports dialog (PeriodsReport on dsPeriods,
+// CustomerReport on dsCustomers), over the rows of TReportRowSource.
+
+// What the dialog answers for the templates' user functions and fields.
+struct TReportFunctions
+{
+    QString companyName;   // dsCompany."sCompanyName"
+    QDateTime from, to;    // TIMERANGE (dtAFrom, dtATo)
+    QDateTime printedAt;   // [Date] [Time]
+    bool decimal = false;  // bCheckDecimal
+};
+
+// The Total Times Listing: page header with company, range, page count and date; project and task
+// groups with time totals (a task group kept on one page when it fits); one line per period.
+ReportTemplate PeriodsReport(const ReportTable &rows, const TReportFunctions &functions);
+
+// The Customer Report: the same listing headed with the customer's name.
+ReportTemplate CustomerReport(const ReportTable &rows, const TReportFunctions &functions);

@@ -1,0 +1,65 @@
+#include "app/billing/qmbReportText.h"
+
+#include "app/data/qmbCore.h"
+#include "platform/sql/Currency.h"
+
+#include <QStringDecoder>
+
+QString ReportTimeToHours(qint64 durationMs, bool decimal)
+{
+    if (durationMs < 0)
+        return QStringLiteral("BAD DATE");
+    if (!decimal)
+        return WorkTimeText(double(durationMs) / 86400000.0);
+    // 1/10000 hour is 360 ms.
+    qint64 units = durationMs / 360;
+    const qint64 rest = durationMs % 360;
+    if (rest * 2 > 360 || (rest * 2 == 360 && units % 2 != 0))
+        ++units;
+    const qint64 cents = RoundToCents(Currency::fromUnits(units)).units() / 100;
+    QString whole = QString::number(cents / 100);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+        whole.insert(i, QLatin1Char(','));
+    return whole + QLatin1Char('.') + QString::number(cents % 100).rightJustified(2, QLatin1Char('0'));
+}
+
+namespace {
+
+QString dateTimeText(const QDateTime &t)
+{
+    QString text = t.date().toString(QStringLiteral("MM/dd/yyyy"));
+    if (t.time().msecsSinceStartOfDay() != 0)
+        text += QLatin1Char(' ') + t.time().toString(QStringLiteral("h:mm:ss AP"));
+    return text;
+}
+
+} // namespace
+
+QString TimeRangeText(const QDateTime &from, const QDateTime &to)
+{
+    return QStringLiteral("From: ") + dateTimeText(from) + QStringLiteral(" to ") + dateTimeText(to);
+}
+
+QString PrintedAtText(const QDateTime &at)
+{
+    return at.date().toString(QStringLiteral("MM/dd/yyyy")) + QLatin1Char(' ')
+           + at.time().toString(QStringLiteral("h:mm:ss AP"));
+}
+
+std::optional<QString> RepairedMemo(const QByteArray &stored)
+{
+    if (stored.size() <= 1 || !stored.endsWith('\0'))
+        return std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(stored);
+    if (utf8.hasError()) {
+        QStringDecoder ansi("Windows-1252");
+        text = ansi.isValid() ? ansi(stored) : QString::fromLatin1(stored);
+    }
+    qsizetype b = 0, e = text.size();
+    while (b < e && text.at(b).unicode() <= ' ')
+        ++b;
+    while (e > b && text.at(e - 1).unicode() <= ' ')
+        --e;
+    return text.mid(b, e - b);
+}

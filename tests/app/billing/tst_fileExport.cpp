@@ -1,0 +1,370 @@
+#include "app/billing/qmbFileExport.h"
+#include "app/dialogs/qmbRecordDialog.h"
+#include "common/Shell32API.h"
+#include "platform/ini/IniFile.h"
+#include "platform/sql/OleDate.h"
+#include "platform/sql/SqlConnection.h"
+#include "platform/widgets/RecentEntriesEdit.h"
+#include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/Screenshots.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <ctime>
+#include <optional>
+
+namespace {
+
+// A strict RFC 4180 reader: fields separated by ",", records by CR LF; a quoted field may hold
+// anything with quotes doubled; a bare quote inside an unquoted field, a lone CR or LF outside
+// quotes, or a missing final CR LF is an error (empty result).
+std::optional<QList<QStringList>> readCsv(const QByteArray &bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    QList<QStringList> records;
+    QStringList record;
+    QString field;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        if (text.at(i) == QLatin1Char('"')) {
+            ++i;
+            for (;;) {
+                if (i >= n)
+                    return std::nullopt;
+                if (text.at(i) == QLatin1Char('"')) {
+                    if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
+                        field += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field += text.at(i++);
+            }
+        } else {
+            while (i < n && text.at(i) != QLatin1Char(',') && text.at(i) != QLatin1Char('\r')) {
+                if (text.at(i) == QLatin1Char('"') || text.at(i) == QLatin1Char('\n'))
+                    return std::nullopt;
+                field += text.at(i++);
+            }
+        }
+        if (i < n && text.at(i) == QLatin1Char(',')) {
+            record.append(field);
+            field.clear();
+            ++i;
+        } else if (i + 1 < n && text.at(i) == QLatin1Char('\r') && text.at(i + 1) == QLatin1Char('\n')) {
+            record.append(field);
+            field.clear();
+            records.append(record);
+            record.clear();
+            i += 2;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!record.isEmpty() || !field.isEmpty())
+        return std::nullopt;
+    return records;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct QuietServices : RecordDialogServices
+{
+    QStringList topics;
+    void ShowBalloonAt(QWidget *, const QString &) override {}
+    void HideBalloon() override {}
+    void ShowHelpTopic(const QString &topic) override { topics.append(topic); }
+};
+
+} // namespace
+
+class tst_fileExport : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir *m_dir = nullptr;
+    SqlConnection *m_conn = nullptr;
+    QString m_ini;
+
+    void exec(const QString &sql, const QVariantList &params = {})
+    {
+        QSqlQuery q(m_conn->database());
+        QVERIFY2(q.prepare(sql), qPrintable(q.lastError().text()));
+        for (const QVariant &p : params)
+            q.addBindValue(p);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    void openCopyOf(const QString &templateName)
+    {
+        const QString file = m_dir->filePath(QStringLiteral("t.qmz"));
+        QFile::remove(file);
+        QVERIFY(QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/") + templateName, file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        delete m_conn;
+        m_conn = new SqlConnection;
+        QVERIFY(m_conn->open(file, false));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("TZ", "America/New_York");   // a zone with daylight saving
+        tzset();
+    }
+    void init()
+    {
+        m_dir = new QTemporaryDir;
+        m_ini = m_dir->filePath(QStringLiteral("qmz.ini"));
+        openCopyOf(QStringLiteral("qmz.qmd"));
+    }
+    void cleanup()
+    {
+        delete m_conn;
+        m_conn = nullptr;
+        delete m_dir;
+    }
+
+    // ---- value forms ---------------------------------------------------------------------------
+
+    void field_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("plain") << "Design" << "Design";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("comma") << "a, b" << "\"a, b\"";
+        QTest::newRow("quote") << "say \"hi\"" << "\"say \"\"hi\"\"\"";
+        QTest::newRow("CR LF") << "one\r\ntwo" << "\"one\r\ntwo\"";
+        QTest::newRow("LF") << "one\ntwo" << "\"one\ntwo\"";
+        QTest::newRow("semicolon stays bare") << "a;b" << "a;b";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("Café – 東京") << QString::fromUtf8("Café – 東京");
+    }
+    void field()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, field);
+        QCOMPARE(CsvField(text), field);
+    }
+
+    void value_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text");
+        // 8 March 2026 02:30 does not exist in New York; stored wall-clock times survive as they are.
+        const double gap = toOleDate(QDateTime(QDate(2026, 3, 8), QTime(0, 0))) + 2.5 / 24;
+        QTest::newRow("date in the DST gap") << "dtBeginTime" << QVariant(gap) << "03/08/2026 02:30:00";
+        QTest::newRow("midnight") << "dtEndTime" << QVariant(46000.0) << "12/09/2025 00:00:00";
+        QTest::newRow("work time") << "dtWorkTime" << QVariant(1.5) << "12/31/1899 12:00:00";
+        QTest::newRow("null date") << "dtEndTime" << QVariant(QMetaType(QMetaType::Double)) << "";
+        QTest::newRow("true") << "bPayable" << QVariant(qlonglong(1)) << "True";
+        QTest::newRow("false") << "bHide" << QVariant(qlonglong(0)) << "False";
+        QTest::newRow("money") << "fBilling" << QVariant(50.0) << "50.00";
+        QTest::newRow("money four decimals") << "fBilling" << QVariant(12.3456) << "12.3456";
+        QTest::newRow("money large, no separator") << "fBilling" << QVariant(1234567.5) << "1234567.50";
+        QTest::newRow("money negative") << "fBilling" << QVariant(-0.1) << "-0.10";
+        QTest::newRow("integer") << "iCode" << QVariant(qlonglong(1234567)) << "1234567";
+        QTest::newRow("text") << "sTaskName" << QVariant(QStringLiteral("bTrue")) << "bTrue";
+        QTest::newRow("null text") << "sDescription" << QVariant(QMetaType(QMetaType::QString)) << "";
+        QTest::newRow("name that only starts like a prefix") << "bar" << QVariant(qlonglong(7)) << "7";
+    }
+    void value()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(QString, text);
+        QCOMPARE(CsvValue(column, value), text);
+    }
+
+    // ---- writing the file ----------------------------------------------------------------------
+
+    void emptyTableGivesTheHeaderAlone()
+    {
+        const QString path = m_dir->filePath(QStringLiteral("p.csv"));
+        QString error;
+        QVERIFY2(ExportTableToCsv(m_conn->database(), QStringLiteral("dbQmPeriods"), path, &error), qPrintable(error));
+        QCOMPARE(readAll(path), QByteArray("iCode,iLinkToProjectCode,iLinkToTaskCode,dtBeginTime,dtEndTime,bTrack,"
+                                           "bPayable,bPaidup,fBilling,sDescription,iCategory\r\n"));
+    }
+
+    void awkwardTextsRoundTrip()
+    {
+        const QStringList notes{QStringLiteral("comma, inside"), QStringLiteral("\"quoted\" and \"\""),
+                                QStringLiteral("two\r\nlines"), QStringLiteral("bare\nLF and bare\rCR"),
+                                QString::fromUtf8("Grüße, 東京 – ✓"), QStringLiteral(" "), QString()};
+        for (int i = 0; i < notes.size(); ++i)
+            exec(QStringLiteral("INSERT INTO dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, "
+                                "dtEndTime, bPayable, fBilling, sDescription) VALUES (?, 1, 2, ?, ?, 1, 42.5, ?)"),
+                 {i + 1, 46000.25 + i, i == 0 ? QVariant() : QVariant(46000.5 + i),
+                  notes.at(i).isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(notes.at(i))});
+        const QString path = m_dir->filePath(QStringLiteral("p.csv"));
+        QString error;
+        QVERIFY2(ExportTableToCsv(m_conn->database(), QStringLiteral("dbQmPeriods"), path, &error), qPrintable(error));
+        const auto records = readCsv(readAll(path));
+        QVERIFY(records);
+        QCOMPARE(records->size(), notes.size() + 1);
+        const int note = int(records->first().indexOf(QStringLiteral("sDescription")));
+        QVERIFY(note >= 0);
+        for (int i = 0; i < notes.size(); ++i) {
+            const QStringList &r = records->at(i + 1);
+            QCOMPARE(r.size(), records->first().size());
+            QCOMPARE(r.at(note), notes.at(i).isNull() ? QString() : notes.at(i));
+            QCOMPARE(r.at(0), QString::number(i + 1));
+        }
+        const QStringList first = records->at(1);
+        QCOMPARE(first.at(3), QStringLiteral("12/09/2025 06:00:00"));
+        QCOMPARE(first.at(4), QString());   // still running
+        QCOMPARE(first.at(6), QStringLiteral("True"));
+        QCOMPARE(first.at(8), QStringLiteral("42.50"));
+    }
+
+    void eachTableOfTheDemoFileReadsBack_data()
+    {
+        QTest::addColumn<QString>("table");
+        for (const QString &t : ExportTables())
+            QTest::newRow(qPrintable(t)) << t;
+    }
+    void eachTableOfTheDemoFileReadsBack()
+    {
+        QFETCH(QString, table);
+        openCopyOf(QStringLiteral("qmz.qmv"));
+        QSqlQuery count(m_conn->database());
+        QVERIFY(count.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) && count.next());
+        const int rows = count.value(0).toInt();
+        const QString path = m_dir->filePath(table + QStringLiteral(".csv"));
+        QString error;
+        QVERIFY2(ExportTableToCsv(m_conn->database(), table, path, &error), qPrintable(error));
+        const auto records = readCsv(readAll(path));
+        QVERIFY(records);
+        QCOMPARE(records->size(), rows + 1);
+        QCOMPARE(records->first().first(), QStringLiteral("iCode"));
+        for (const QStringList &r : *records)
+            QCOMPARE(r.size(), records->first().size());
+    }
+
+    void failuresLeaveTheTargetAlone()
+    {
+        const QString path = m_dir->filePath(QStringLiteral("keep.csv"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("earlier\r\n");
+        }
+        QString error;
+        QVERIFY(!ExportTableToCsv(m_conn->database(), QStringLiteral("dbQmCustomers; DROP TABLE x"), path, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(readAll(path), QByteArray("earlier\r\n"));
+
+        m_conn->database().close();   // the query fails: nothing is written
+        error.clear();
+        QVERIFY(!ExportTableToCsv(m_conn->database(), QStringLiteral("dbQmTasks"), path, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(readAll(path), QByteArray("earlier\r\n"));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).filter(QStringLiteral("keep")), QStringList{"keep.csv"});
+    }
+
+    void missingFolderFailsWithoutAFile()
+    {
+        const QString path = m_dir->filePath(QStringLiteral("gone/p.csv"));
+        QString error;
+        QVERIFY(!ExportTableToCsv(m_conn->database(), QStringLiteral("dbQmProjects"), path, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("gone"))));
+    }
+
+    // ---- the dialog ----------------------------------------------------------------------------
+
+    void dialogExports()
+    {
+        ScriptedMessageBoxPresenter boxes;
+        QuietServices services;
+        RecordDialogServices *previous = setRecordDialogServices(&services);
+        const QString path = m_dir->filePath(QStringLiteral("out.csv"));
+        {
+            TqmsFileExport d(m_conn->database(), m_ini);
+            QCOMPARE(d.windowTitle(), QStringLiteral("Export"));
+            QVERIFY(d.rbProjects->isChecked());
+            QString offered;
+            d.setSaveDialog([&](QWidget *, const QString &current) { offered = current; return path; });
+            if (!ScreenshotPath(QStringLiteral("export.png")).isEmpty()) {
+                d.show();
+                d.grab().save(ScreenshotPath(QStringLiteral("export.png")));
+            }
+
+            d.btnExport->click();   // no name yet
+            QCOMPARE(boxes.last().text, QStringLiteral("Please select a Filename"));
+
+            d.edtCSV->button()->click();
+            d.edtCSV->button()->click();   // the same name twice is listed twice
+            QCOMPARE(d.edtCSV->text(), path);
+            QCOMPARE(d.edtCSV->items(), (QStringList{path, path}));
+
+            d.rbPeriods->setChecked(true);
+            d.btnExport->click();
+            QCOMPARE(boxes.last().text, QStringLiteral("dbQmPeriods, CSV Export complete"));
+            QVERIFY(readAll(path).startsWith("iCode,"));
+
+            // An existing file: Cancel keeps it, OK replaces it.
+            QFile::remove(path);
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("mine");
+            f.close();
+            d.rbCompany->setChecked(true);
+            boxes.queueAnswer(mrCancel);
+            d.btnExport->click();
+            QCOMPARE(boxes.last().kind, MessageBoxRequest::Confirm);
+            QCOMPARE(boxes.last().text, QStringLiteral("File exist. Overwrite it?"));
+            QCOMPARE(boxes.last().footer, QStringLiteral("Warning"));
+            QCOMPARE(readAll(path), QByteArray("mine"));
+            boxes.queueAnswer(mrOk);
+            d.btnExport->click();
+            QCOMPARE(boxes.last().text, QStringLiteral("dbQmCompany, CSV Export complete"));
+            QVERIFY(readAll(path).startsWith("iCode,sCompanyName,"));
+
+            // A typed name in a missing folder: said so, nothing written.
+            const int before = boxes.count();
+            d.edtCSV->setText(m_dir->filePath(QStringLiteral("gone/x.csv")));
+            d.btnExport->click();
+            QCOMPARE(boxes.count(), before + 1);
+            QCOMPARE(boxes.last().dlgType, mtError);
+            QVERIFY(boxes.last().text.contains(QStringLiteral("could not be written")));
+
+            d.btnHelp->click();
+            QCOMPARE(services.topics, QStringList{QStringLiteral("export")});
+        }
+        const IniFile ini(m_ini);
+        QCOMPARE(ini.readString(QStringLiteral("edtCSVExport"), QStringLiteral("0")), path);
+        QCOMPARE(ini.readString(QStringLiteral("edtCSVExport"), QStringLiteral("1")), path);
+        {
+            TqmsFileExport again(m_conn->database(), m_ini);
+            QCOMPARE(again.edtCSV->items(), (QStringList{path, path}));
+        }
+        setRecordDialogServices(previous);
+    }
+
+    void saveDialogRefusesProgramFiles()
+    {
+        ScriptedMessageBoxPresenter boxes;
+        QVERIFY(!TqmsFileExport::SaveDialogCanClose(TShell32::ProgramFiles() + QStringLiteral("/Quillmark/out.csv")));
+        QVERIFY(boxes.last().title.startsWith(QStringLiteral("DO NOT under any circumstances")));
+        QVERIFY(TqmsFileExport::SaveDialogCanClose(m_dir->filePath(QStringLiteral("ok.csv"))));
+    }
+};
+
+QTEST_MAIN(tst_fileExport)
+#include "tst_fileExport.moc"

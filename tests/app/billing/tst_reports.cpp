@@ -1,0 +1,459 @@
+#include "app/billing/qmbReportRows.h"
+#include "app/billing/qmbReportText.h"
+#include "app/billing/qmbReports.h"
+#include "app/dialogs/qmbRecordDialog.h"
+#include "platform/ini/IniFile.h"
+#include "platform/report/ReportPainter.h"
+#include "platform/sql/OleDate.h"
+#include "platform/sql/SqlConnection.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/Screenshots.h"
+#include "tests/support/ScriptedMessageBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QImage>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimeEdit>
+#include <QtTest>
+
+#include <ctime>
+
+namespace {
+
+double at(int month, int day, int hour, int minute = 0, int second = 0)
+{
+    return toOleDate(QDateTime(QDate(2026, month, day), QTime(hour, minute, second)));
+}
+
+QStringList allTexts(const ReportDocument &doc)
+{
+    QStringList out;
+    for (const ReportPage &p : doc.pages)
+        for (const ReportItem &i : p.items)
+            if (i.kind == ReportItem::Text)
+                out.append(i.text);
+    return out;
+}
+
+qint64 seconds(const QString &workTime)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d+)h:(\\d+)m:(\\d+)s$"));
+    const auto m = re.match(workTime);
+    return m.hasMatch() ? m.captured(1).toLongLong() * 3600 + m.captured(2).toLongLong() * 60 + m.captured(3).toLongLong()
+                        : -1;
+}
+
+// Walks the printed times in order: every period line (8 pt) adds to the open task and project;
+// every footer (bold) must show what its lines add up to. Returns the number of footers checked.
+int checkFooters(const ReportDocument &doc, QStringList *mismatches)
+{
+    qint64 task = 0, project = 0;
+    QString label;
+    int footers = 0;
+    for (const ReportPage &p : doc.pages)
+        for (const ReportItem &i : p.items) {
+            if (i.kind != ReportItem::Text)
+                continue;
+            if (i.text.startsWith(QLatin1String("Total time for")))
+                label = i.text;
+            const qint64 s = seconds(i.text);
+            if (s < 0)
+                continue;
+            if (!doc.fonts[i.font].bold) {
+                task += s;
+                project += s;
+            } else if (label == QLatin1String("Total time for Task:")) {
+                if (s != task)
+                    mismatches->append(QStringLiteral("task %1 != %2").arg(s).arg(task));
+                task = 0;
+                ++footers;
+            } else {
+                if (s != project)
+                    mismatches->append(QStringLiteral("project %1 != %2").arg(s).arg(project));
+                project = 0;
+                ++footers;
+            }
+        }
+    return footers;
+}
+
+struct QuietServices : RecordDialogServices
+{
+    QStringList topics;
+    void ShowBalloonAt(QWidget *, const QString &) override {}
+    void HideBalloon() override {}
+    void ShowHelpTopic(const QString &topic) override { topics.append(topic); }
+};
+
+void screenshotOf(const ReportDocument &doc, const QString &name)
+{
+    const QString path = ScreenshotPath(name);
+    if (path.isEmpty())
+        return;
+    QImage page(850, 1100, QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    PaintReportPage(painter, doc, 0, 100);
+    painter.end();
+    page.save(path);
+}
+
+} // namespace
+
+class tst_reports : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir *m_dir = nullptr;
+    SqlConnection *m_conn = nullptr;
+    FakeClockGuard *m_clock = nullptr;
+    ScriptedMessageBoxPresenter *m_boxes = nullptr;
+    QuietServices m_services;
+    RecordDialogServices *m_previous = nullptr;
+    QString m_ini;
+    QList<ReportDocument> m_docs;
+    int m_reCalcs = 0;
+
+    void exec(const QString &sql, const QVariantList &params = {})
+    {
+        QSqlQuery q(m_conn->database());
+        QVERIFY2(q.prepare(sql), qPrintable(q.lastError().text()));
+        for (const QVariant &p : params)
+            q.addBindValue(p);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    QVariant value(const QString &sql)
+    {
+        QSqlQuery q(m_conn->database());
+        return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+    }
+    void period(qint64 code, qint64 project, qint64 task, double begin, const QVariant &end, const QVariant &text)
+    {
+        exec(QStringLiteral("INSERT INTO dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, "
+                            "dtEndTime, fBilling, sDescription) VALUES (?, ?, ?, ?, ?, 50, ?)"),
+             {code, project, task, begin, end, text});
+    }
+    TqmsReports *dialog()
+    {
+        auto *d = new TqmsReports(m_conn->database(), m_ini);
+        m_docs.clear();
+        d->setOutput([this](const ReportDocument &doc, int) { m_docs.append(doc); });
+        d->setReCalcWorkTime([this] { ++m_reCalcs; return true; });
+        return d;
+    }
+    // A range over the whole of March, whole days.
+    void wholeMarch(TqmsReports *d)
+    {
+        d->gbTotalTimeSetDateTime->setChecked(true);
+        d->gbTotalTimeSetDateTimeWhole->setChecked(true);
+        d->dtTotalTimeBegin->setDate(QDate(2026, 3, 1));
+        d->dtTotalTimeEnd->setDate(QDate(2026, 3, 31));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("TZ", "Europe/Berlin");   // a zone with daylight saving (29 March 2026)
+        tzset();
+    }
+
+    void init()
+    {
+        m_dir = new QTemporaryDir;
+        const QString file = m_dir->filePath(QStringLiteral("t.qmz"));
+        QVERIFY(QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmd"), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        m_conn = new SqlConnection;
+        QVERIFY(m_conn->open(file, false));
+        m_ini = m_dir->filePath(QStringLiteral("qmz.ini"));
+        m_clock = new FakeClockGuard(QDateTime(QDate(2026, 3, 31), QTime(10, 0)));
+        m_boxes = new ScriptedMessageBoxPresenter;
+        m_previous = setRecordDialogServices(&m_services);
+        m_reCalcs = 0;
+        exec(QStringLiteral("INSERT INTO dbQmCompany (iCode, sCompanyName) VALUES (1, 'Acme <b>Works</b>')"));
+        exec(QStringLiteral("INSERT INTO dbQmCustomers (iCode, sCustomerName) VALUES (1, 'Bakery & Co'), (2, 'Other')"));
+        exec(QStringLiteral("INSERT INTO dbQmProjects (iCode, sProjectName, sDescription, iLinkToCustomerCode) VALUES "
+                            "(1, 'Website', 'New site', 1), (2, 'Logo', 'A logo', 1), (3, 'Garden', 'Hedges', 2)"));
+        exec(QStringLiteral("INSERT INTO dbQmTasks (iCode, iLinkToProjectCode, sTaskName, sDescription) VALUES "
+                            "(1, 1, 'Design', 'Pages'), (2, 1, 'Build', 'Code'), (3, 2, 'Sketch', ''), "
+                            "(4, 3, 'Cut', 'Twice a year')"));
+        period(1, 1, 1, at(3, 2, 9), at(3, 2, 10, 30), QStringLiteral("kick-off"));
+        period(2, 1, 1, at(3, 3, 9), at(3, 3, 9, 20), QStringLiteral("call"));
+        period(3, 1, 2, at(3, 29, 1, 30), at(3, 29, 3, 30), QStringLiteral("across the DST change"));
+        period(4, 2, 3, at(3, 31, 23, 0), at(3, 31, 23, 59, 55), QStringLiteral("late on the last day"));
+        period(5, 2, 3, at(4, 1, 8), at(4, 1, 9), QStringLiteral("April"));
+        period(6, 3, 4, at(3, 10, 8), at(3, 10, 12, 15), QStringLiteral("hedge"));
+        period(7, 1, 2, at(3, 31, 9), QVariant(), QStringLiteral("still running"));
+    }
+
+    void cleanup()
+    {
+        setRecordDialogServices(m_previous);
+        delete m_boxes;
+        delete m_clock;
+        delete m_conn;
+        delete m_dir;
+    }
+
+    // ---- rules ---------------------------------------------------------------------------------
+
+    void timeToHours_data()
+    {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<bool>("decimal");
+        QTest::addColumn<QString>("text");
+        const qint64 minute = 60000, hour = 3600000;
+        QTest::newRow("20 minutes") << 20 * minute << true << "0.33";
+        QTest::newRow("1 h 30 m") << 90 * minute << true << "1.50";
+        QTest::newRow("1 h 30 m as work time") << 90 * minute << false << "1h:30m:0s";
+        QTest::newRow("3.5 hours") << 7 * hour / 2 << true << "3.50";
+        QTest::newRow("zero") << qint64(0) << true << "0.00";
+        QTest::newRow("40 minutes") << 40 * minute << true << "0.67";
+        QTest::newRow("a cent's half, away from zero") << hour / 200 << true << "0.01";   // 18 s = 0.005 h
+        QTest::newRow("just under half a cent") << hour / 200 - 360 << true << "0.00";
+        QTest::newRow("1234.567 hours") << qint64(1234567) * hour / 1000 << true << "1,234.57";
+        QTest::newRow("12345.678 hours") << qint64(12345678) * hour / 1000 << true << "12,345.68";
+        QTest::newRow("a million hours") << qint64(1000000) * hour << true << "1,000,000.00";
+        QTest::newRow("negative") << qint64(-1) << true << "BAD DATE";
+        QTest::newRow("negative work time") << -minute << false << "BAD DATE";
+        QTest::newRow("36 hours") << 36 * hour << false << "36h:0m:0s";
+    }
+    void timeToHours()
+    {
+        QFETCH(qint64, ms);
+        QFETCH(bool, decimal);
+        QFETCH(QString, text);
+        QCOMPARE(ReportTimeToHours(ms, decimal), text);
+    }
+
+    void timeRange()
+    {
+        QCOMPARE(TimeRangeText(QDateTime(QDate(2026, 3, 1), QTime(0, 0)), QDateTime(QDate(2026, 3, 31), QTime(17, 5, 9))),
+                 QStringLiteral("From: 03/01/2026 to 03/31/2026 5:05:09 PM"));
+    }
+
+    void repairedMemo_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("repaired");   // null: left alone
+        QTest::newRow("correct text") << QByteArray("Design") << QString();
+        QTest::newRow("correct UTF-8") << QByteArray("Gr\xc3\xbc\xc3\x9f" "e") << QString();
+        QTest::newRow("a lone 0") << QByteArray(1, '\0') << QString();
+        QTest::newRow("0 inside, not last") << QByteArray("a\0b", 3) << QString();
+        QTest::newRow("trailing 0") << QByteArray("abc\0", 4) << "abc";
+        QTest::newRow("blanks and 0s") << QByteArray("  x y \0\0", 8) << "x y";
+        QTest::newRow("8-bit text") << QByteArray("caf\xe9\0", 5) << QString::fromUtf8("café");
+        QTest::newRow("UTF-8 text") << QByteArray("caf\xc3\xa9\0", 6) << QString::fromUtf8("café");
+    }
+    void repairedMemo()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, repaired);
+        const auto result = RepairedMemo(stored);
+        QCOMPARE(result.has_value(), !repaired.isNull());
+        if (result)
+            QCOMPARE(*result, repaired);
+    }
+
+    // ---- Total Times Listing -------------------------------------------------------------------
+
+    void totalsEqualTheirRows()
+    {
+        std::unique_ptr<TqmsReports> d(dialog());
+        d->gbTotalTimeSetDateTime->setChecked(false);
+        d->btnTotalTimes1->click();
+        QCOMPARE(m_docs.size(), 1);
+        QCOMPARE(m_reCalcs, 1);
+        const QStringList texts = allTexts(m_docs.first());
+        QVERIFY(!texts.contains(QStringLiteral("still running")));
+        QVERIFY(texts.contains(QStringLiteral("April")));
+        QVERIFY(texts.contains(QStringLiteral("Acme <b>Works</b>")));
+        QVERIFY(texts.contains(QStringLiteral("1h:30m:0s")));
+        QVERIFY(texts.contains(QStringLiteral("03/29 Sun, 03:30:00")));   // wall clock, as stored
+        QStringList mismatches;
+        QCOMPARE(checkFooters(m_docs.first(), &mismatches), 4 + 3);   // four tasks, three projects
+        QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QLatin1Char(';'))));
+        screenshotOf(m_docs.first(), QStringLiteral("report-total-times.png"));
+    }
+
+    void decimalTime()
+    {
+        std::unique_ptr<TqmsReports> d(dialog());
+        d->gbTotalTimeSetDateTime->setChecked(false);
+        d->gbAbDec->setChecked(true);
+        d->btnTotalTimes2->click();
+        const QStringList texts = allTexts(m_docs.first());
+        QVERIFY(texts.contains(QStringLiteral("1.50")));   // kick-off
+        QVERIFY(texts.contains(QStringLiteral("0.33")));   // call
+        QVERIFY(texts.contains(QStringLiteral("1.83")));   // Design: 110 minutes
+    }
+
+    void wholeDayRangeIncludesTheLastDay()
+    {
+        std::unique_ptr<TqmsReports> d(dialog());
+        wholeMarch(d.get());
+        d->btnTotalTimes1->click();
+        const QStringList texts = allTexts(m_docs.first());
+        QVERIFY(texts.contains(QStringLiteral("late on the last day")));
+        QVERIFY(!texts.contains(QStringLiteral("April")));
+        QVERIFY(texts.contains(QStringLiteral("From: 03/01/2026 to 03/31/2026 11:59:59 PM")));
+    }
+
+    void exactRangeBoundsBothEnds()
+    {
+        std::unique_ptr<TqmsReports> d(dialog());
+        d->gbTotalTimeSetDateTime->setChecked(true);
+        d->gbTotalTimeSetDateTimeWhole->setChecked(false);
+        QVERIFY(d->dtTotalTimeBegin2->isEnabled());
+        d->dtTotalTimeBegin->setDate(QDate(2026, 3, 2));
+        d->dtTotalTimeBegin2->setTime(QTime(9, 0));
+        d->dtTotalTimeEnd->setDate(QDate(2026, 3, 3));
+        d->dtTotalTimeEnd2->setTime(QTime(9, 20));
+        d->btnTotalTimes1->click();
+        QStringList texts = allTexts(m_docs.first());
+        QVERIFY(texts.contains(QStringLiteral("kick-off")));
+        QVERIFY(texts.contains(QStringLiteral("call")));   // ends exactly at the bound
+        QVERIFY(!texts.contains(QStringLiteral("hedge")));
+
+        d->dtTotalTimeEnd->setDate(QDate(2026, 3, 2));
+        d->dtTotalTimeEnd2->setTime(QTime(9, 0));   // equal begin and end
+        d->btnTotalTimes1->click();
+        QCOMPARE(m_docs.size(), 1);
+        QCOMPARE(m_boxes->last().title, QStringLiteral("Start Date cannot be Later than End Date"));
+    }
+
+    void refusals()
+    {
+        std::unique_ptr<TqmsReports> d(dialog());
+        wholeMarch(d.get());
+        d->dtTotalTimeBegin->setDate(QDate(2026, 4, 2));
+        d->btnTotalTimes1->click();
+        QCOMPARE(m_boxes->last().title, QStringLiteral("Start Date cannot be Later than End Date"));
+
+        d->dtTotalTimeBegin->setDate(QDate(2025, 1, 1));
+        d->dtTotalTimeEnd->setDate(QDate(2025, 1, 31));
+        d->btnTotalTimes1->click();
+        QCOMPARE(m_boxes->last().title, QStringLiteral("Nothing to Print"));
+
+        d->gbTotalTimeSetDateTime->setChecked(false);
+        d->cbProject->setChecked(true);
+        d->cbProjects->setEditText(QStringLiteral("No such project"));
+        d->btnTotalTimes1->click();
+        QCOMPARE(m_boxes->last().title, QStringLiteral("Please select a Project"));
+        QVERIFY(m_docs.isEmpty());
+
+        d->cbProjects->setEditText(QStringLiteral("Logo"));
+        d->btnTotalTimes1->click();
+        const QStringList texts = allTexts(m_docs.first());
+        QVERIFY(texts.contains(QStringLiteral("Sketch")));
+        QVERIFY(!texts.contains(QStringLiteral("Design")));
+    }
+
+    void memoRepairRewritesOnlyDamagedTexts()
+    {
+        exec(QStringLiteral("UPDATE dbQmPeriods SET sDescription = CAST(? AS TEXT) WHERE iCode = 1"),
+             {QByteArray("kick\xf6" "ff \0", 9)});
+        exec(QStringLiteral("UPDATE dbQmTasks SET sDescription = ? WHERE iCode = 2"),
+             {QString::fromUtf8("Grüße ") + QChar(0)});
+        exec(QStringLiteral("UPDATE dbQmProjects SET sDescription = ? WHERE iCode = 2"), {QString::fromUtf8("Grüße, 東京 ")});
+        const QVariant before = value(QStringLiteral("SELECT hex(sDescription) FROM dbQmProjects WHERE iCode = 2"));
+        std::unique_ptr<TqmsReports> d(dialog());
+        d->gbTotalTimeSetDateTime->setChecked(false);
+        d->btnTotalTimes1->click();
+        QCOMPARE(value(QStringLiteral("SELECT sDescription FROM dbQmPeriods WHERE iCode = 1")).toString(),
+                 QString::fromUtf8("kick\u00f6ff"));
+        QCOMPARE(value(QStringLiteral("SELECT sDescription FROM dbQmTasks WHERE iCode = 2")).toString(),
+                 QString::fromUtf8("Grüße"));
+        QCOMPARE(value(QStringLiteral("SELECT hex(sDescription) FROM dbQmProjects WHERE iCode = 2")), before);
+        QVERIFY(allTexts(m_docs.first()).contains(QString::fromUtf8("kick\u00f6ff")));
+    }
+
+    // ---- Customer Report -----------------------------------------------------------------------
+
+    void customerReport()
+    {
+        std::unique_ptr<TqmsReports> d(dialog());
+        d->nb->setCurrentIndex(1);
+        QCOMPARE(d->cbCustomer->currentText(), QStringLiteral("Bakery & Co"));
+        d->gbCustomerSetDateTime->setChecked(true);
+        d->dtCustomerBegin->setDate(QDate(2026, 3, 1));
+        d->dtCustomerEnd->setDate(QDate(2026, 3, 31));
+        d->btnCustomer1->click();
+        QCOMPARE(m_docs.size(), 1);
+        QCOMPARE(m_reCalcs, 0);
+        const QStringList texts = allTexts(m_docs.first());
+        QVERIFY(texts.contains(QStringLiteral("Total Time Listing for Customer Bakery & Co")));
+        QVERIFY(texts.contains(QStringLiteral("late on the last day")));
+        QVERIFY(!texts.contains(QStringLiteral("April")));
+        QVERIFY(!texts.contains(QStringLiteral("hedge")));   // another customer's
+        QVERIFY(!texts.contains(QStringLiteral("still running")));
+        QStringList mismatches;
+        QCOMPARE(checkFooters(m_docs.first(), &mismatches), 3 + 2);
+        QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QLatin1Char(';'))));
+        screenshotOf(m_docs.first(), QStringLiteral("report-customer.png"));
+
+        d->dtCustomerBegin->setDate(QDate(2026, 4, 1));
+        d->btnCustomer1->click();
+        QCOMPARE(m_boxes->last().title, QStringLiteral("Start Date cannot be Later than End Date"));
+        if (!ScreenshotPath(QStringLiteral("reports-dialog.png")).isEmpty()) {
+            d->show();
+            d->grab().save(ScreenshotPath(QStringLiteral("reports-dialog.png")));
+        }
+    }
+
+    void noCustomers()
+    {
+        exec(QStringLiteral("DELETE FROM dbQmCustomers"));
+        std::unique_ptr<TqmsReports> d(dialog());
+        d->btnCustomer1->click();
+        QCOMPARE(m_boxes->last().title,
+                 QStringLiteral("There are no customers. Please create a new customer before printing"));
+        QVERIFY(m_docs.isEmpty());
+    }
+
+    // ---- settings and enabling -----------------------------------------------------------------
+
+    void settingsAndEnabling()
+    {
+        {
+            std::unique_ptr<TqmsReports> d(dialog());
+            QVERIFY(d->gbTotalTimeSetDateTime->isChecked());   // default on
+            if (!ScreenshotPath(QStringLiteral("reports-dialog-total.png")).isEmpty()) {
+                d->show();
+                d->grab().save(ScreenshotPath(QStringLiteral("reports-dialog-total.png")));
+            }
+            QVERIFY(!d->gbTotalTimeSetDateTimeWhole->isChecked());
+            QVERIFY(d->dtTotalTimeBegin2->isEnabled());
+            d->gbTotalTimeSetDateTimeWhole->setChecked(true);
+            QVERIFY(!d->dtTotalTimeBegin2->isEnabled());
+            d->gbTotalTimeSetDateTime->setChecked(false);
+            QVERIFY(!d->gbTotalTimeSetDateTimeWhole->isEnabled());
+            QVERIFY(!d->dtCustomerBegin->isEnabled());
+            d->dtTotalTimeBegin->setDate(QDate(2026, 2, 1));
+            d->dtTotalTimeEnd->setDate(QDate(2026, 2, 28));
+            d->nb->setCurrentIndex(1);   // the customer page takes the dates over
+            QCOMPARE(d->dtCustomerBegin->date(), QDate(2026, 2, 1));
+            QCOMPARE(d->dtCustomerEnd->date(), QDate(2026, 2, 28));
+            d->cbProject->setChecked(true);
+        }
+        const IniFile ini(m_ini);
+        QCOMPARE(ini.readString(QStringLiteral("Reports"), QStringLiteral("dtAfrom")), QStringLiteral("02/01/2026"));
+        QCOMPARE(ini.readString(QStringLiteral("Reports"), QStringLiteral("dtATo")), QStringLiteral("02/28/2026"));
+        QVERIFY(!ini.readBool(QStringLiteral("Reports"), QStringLiteral("ProjectTime"), true));
+        QVERIFY(ini.readBool(QStringLiteral("Reports"), QStringLiteral("ReportProjectFilter"), false));
+        std::unique_ptr<TqmsReports> again(dialog());
+        QCOMPARE(again->dtTotalTimeBegin->date(), QDate(2026, 2, 1));
+        QVERIFY(again->cbProject->isChecked());
+    }
+};
+
+QTEST_MAIN(tst_reports)
+#include "tst_reports.moc"
