@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include "platform/sql/OleDate.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -71,8 +72,8 @@ TdmqInsertDateTime::TdmqInsertDateTime(const QList<QLocale> &languages, QWidget 
     dtNow->setLocale(QLocale::c());
     dtNow->setDisplayFormat(QString::fromLatin1(ProgramDateTimeEditFormat));
     dtNow->setCalendarPopup(true);
-    dtNow->setDateTimeRange(QDateTime(QDate(1900, 1, 1), QTime(0, 0)),
-                            QDateTime(QDate(2500, 1, 1), QTime(0, 0)));
+    dtNow->setTimeSpec(Qt::UTC);   // the wall-clock "now" of the program clock
+    dtNow->setDateTimeRange(WallClock(QDate(1900, 1, 1), QTime(0, 0)), WallClock(QDate(2500, 1, 1), QTime(0, 0)));
     auto *lblDate = new QLabel(QStringLiteral("&Date/Time:"), this);
     lblDate->setBuddy(dtNow);
 
