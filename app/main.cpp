@@ -1,15 +1,17 @@
-#include "ExceptionReporter.h"
-#include "ReportingApplication.h"
-#include "TerminationSignals.h"
-#include "common/klaCoreHelpAbout.h"
 #include "app/data/QmDatabase.h"
+#include "app/data/qmbCore.h"
+#include "app/files/gkxHelpUpdate.h"
+#include "app/qmbMain.h"
+#include "app/qmbPanelHost.h"
+#include "app/qmzStart.h"
+#include "app/tray/qmbTimePanel.h"
+#include "common/klaCoreHelpAbout.h"
+#include "common/klaMutex.h"
+#include "common/klaVer.h"
 #include "common/madPlugin.h"
-#include "klaMutex.h"
-#include "klaVer.h"
-#include "qmbCore.h"
-#include "qmbMain.h"
-#include "qmbTimePanel.h"
-#include "qmzStart.h"
+#include "platform/crash/ExceptionReporter.h"
+#include "platform/crash/ReportingApplication.h"
+#include "platform/desktop/TerminationSignals.h"
 #include <memory>
 
 // The main program block of qmz.
@@ -45,8 +47,11 @@ int main(int argc, char *argv[])
 
     QCoreApplication::setApplicationName(QStringLiteral("Quillmark"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillmark"));
-    TQMMain::setTimePanelShower([](const QPoint &at, qint64 task) { ShowTimePanel(at.x(), at.y(), task); });
     auto mainWindow = std::make_unique<TQMMain>();
+    // The tray panel sees the main window only through its host; the window closes it first.
+    SetTimePanelHost(new TMainPanelHost(*mainWindow));
+    TQMMain::setTimePanelShower([](const QPoint &at, qint64 task) { ShowTimePanel(at.x(), at.y(), task); });
+    QObject::connect(mainWindow.get(), &TQMMain::closing, [] { FreeTimePanel(); });
     mainWindow->setCommandLinePath(JoinedCommandLine(QCoreApplication::arguments()));
     // Reports name the open data file (its path only) and the company rows read so far.
     SetReportTextSources([db = &mainWindow->conn()] { return db->isConnected() ? db->databasePath() : QString(); },
@@ -68,6 +73,8 @@ int main(int argc, char *argv[])
     // The deferred start (and with it the welcome dialog) runs inside the message loop, so an exit
     // request that comes while the dialog is open ends the program.
     mainWindow->show();
+    // The silent update check: asks the maker's site in the background, speaks only of a new release.
+    CheckForUpdatesOnline(true);
     const int rc = app.exec();
 
     // Shutdown: the window's destruction writes its settings, then the mutex goes.
@@ -75,6 +82,7 @@ int main(int argc, char *argv[])
     UnregisterReportSections();
     klbHelpAbout = nullptr;
     about.reset();
+    SetTimePanelHost(nullptr);
     mainWindow.reset();
     ReleaseInstanceMutex();
     return rc;

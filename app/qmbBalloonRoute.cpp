@@ -1,6 +1,6 @@
-#include "qmbBalloonRoute.h"
+#include "app/qmbBalloonRoute.h"
 
-#include "klaCoreMsb.h"
+#include "common/klaCoreMsb.h"
 
 namespace {
 BalloonShower &shower()

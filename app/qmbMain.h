@@ -4,10 +4,12 @@
 #include <QPointer>
 #include <functional>
 
-#include "Currency.h"
-#include "qmbMainLayout.h"
-#include "qmbMainLists.h"
-#include "qmbMainSettings.h"
+#include "platform/sql/Currency.h"
+#include "app/data/QmDatabase.h"
+#include "app/data/QmPeriodStore.h"
+#include "app/qmbMainLayout.h"
+#include "app/qmbMainLists.h"
+#include "app/qmbMainSettings.h"
 
 class GlobalHotKey;
 class GroupingModel;
@@ -19,18 +21,17 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QSoundEffect;
 class QSplitter;
 class QSystemTrayIcon;
 class QTableView;
-class QTimer;
-class QmDatabase;
+class QmRecorder;
 struct TRecordContext;
 class Ribbon;
 
 // The main window: ribbon, the project, task and period lists, the running time, the status bar,
-// the tray icon and the global hot key. It owns the program's one data file connection. Closing it
-// only hides it; it really closes when Tag is 999 (File > Exit, the exit command).
+// the tray icon and the global hot key. It owns the program's one data file connection and the
+// recorder. Closing it only hides it; it really closes when Tag is 999 (File > Exit, the exit
+// command).
 class TQMMain : public QMainWindow
 {
     Q_OBJECT
@@ -41,6 +42,7 @@ public:
     ~TQMMain() override;
 
     QmDatabase &conn() { return *m_db; }
+    QmRecorder &recorder() { return *m_recorder; }
     int Tag = 0;
     bool bClosed = false;
 
@@ -49,6 +51,9 @@ public:
     qint64 currentTaskCode() const;
     qint64 currentPeriodCode() const;
     QString currentProjectName() const;
+    // Makes the project or task with this iCode current, if the list shows it.
+    void selectProject(qint64 code);
+    void selectTask(qint64 code);
     QString currentTaskName() const;
     Currency fDefBilling() const { return m_fDefBilling; }
     void setDefBilling(Currency value) { m_fDefBilling = value; }
@@ -104,7 +109,7 @@ public slots:
     // Time recording
     void btnCStartClick();
     void btnCStopClick();
-    bool GetTimer() const { return m_bTimerX; }
+    bool GetTimer() const;
     void SetTimer(bool bTimerT);
     void UpdateTimer();
     void tmPeriodTimer();
@@ -132,8 +137,8 @@ public slots:
 signals:
     // The deferred start has run.
     void deferredStartDone();
-    // The running-time text of this second (empty when it is cleared), for the tray time panel.
-    void runningTimeChanged(const QString &text);
+    // The close sequence begins (the tray panel goes first).
+    void closing();
     // The period list was loaded for another task (the time panel clears its own label then).
     void periodsReloaded();
 
@@ -149,9 +154,12 @@ private:
                         const QString &keyTip, void (TQMMain::*slot)());
     void buildRibbon();
     void buildLists();
+    void buildPopupMenus();
     void buildStatusBar();
     void buildTray();
     void buildKeys();
+    // Gives memory back to the system after a dialog closed, then lets pending events run.
+    static void TrimWorkingSet();
     void readCreationSettings();
     void writeFilterSettings();
     void updateCaption();
@@ -168,38 +176,32 @@ private:
     bool warnUnselected(bool selected, QWidget *at, const QString &text);
     void storeLastTask();
     void storeLastPeriod();
-    void runDeletes(const QStringList &statements, qint64 code);
     // Flips the hidden mark of a project or task row; false when there was none to flip (no file,
     // read-only, no row).
-    bool toggleHide(const char *table, const TListRow *row);
-    // Stores which row was last chosen under a project or task (its iRemembered).
-    void storeRemembered(const QString &sql, const TListRow *owner, qint64 code);
+    bool toggleHide(void (QmPeriodStore::*setHidden)(qint64, bool), const TListRow *row);
+    QmPeriodStore periodStore() const { return QmPeriodStore(m_db->database()); }
     // The lists, commands and recent files after a file was opened or failed to open.
     void showOpenedFile(bool opened);
     // Makes the period with this code current; its source row, or -1 when the list lacks it.
     int selectPeriod(qint64 code);
-    std::optional<std::pair<double, double>> periodFilter() const;
+    TPeriodFilter periodFilter() const;
     void showTimePanelAt(const QPoint &at);
     void applyTouch(bool on);
     void closeSequence();
 
     QmDatabase *m_db;
+    QmRecorder *m_recorder;
     QString m_commandLine;
     bool m_commandLineSet = false;
     QString m_lastDialogPath;
 
     // fields of the documents
     bool bNoVer = false;
-    bool bSound = false;
     bool bTrayPopup = true;
     bool bShowHint = false;
     bool bSemaCheck = false;
     bool bInitOnce = false;
     bool bMin = false;
-    bool m_bTimerX = false;
-    QDateTime bXStart;
-    QString sProjectTick;
-    QString sTaskTick;
     Currency m_fDefBilling = Currency::fromUnits(500000);
     int iHotkey1 = 0;
     int iHotkey2 = 0;
@@ -234,8 +236,6 @@ private:
     GroupingTreeView *dgPeriod;
     QLabel *m_stsbr[3];
     QSystemTrayIcon *tiTrayIcon;
-    QTimer *tmPeriod;
-    QSoundEffect *m_tick = nullptr;
     GlobalHotKey *m_hotKey;
     QMenu *pmProject;
     QMenu *pmTasks;
@@ -261,6 +261,3 @@ private:
     QAction *mnuPmTAdd, *mnuPmTEdit, *mnuPmTDelete, *mnuPmTHide;
     QAction *mnuPmCAdd, *mnuPmCEdit, *mnuPmCMove, *mnuPmCDelete;
 };
-
-// The global form variable: the one main window while it exists.
-extern TQMMain *QMMain;

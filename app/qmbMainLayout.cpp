@@ -1,4 +1,4 @@
-#include "qmbMainLayout.h"
+#include "app/qmbMainLayout.h"
 
 int ProjectsPanelHeight(int projectsHeight, int leftHeight)
 {

@@ -1,32 +1,13 @@
-#include "qmbMainLists.h"
+#include "app/qmbMainLists.h"
 
-#include "OleDate.h"
-#include "SqlExec.h"
-#include "qmbCore.h"
-#include "qmzStart.h"
+#include "platform/sql/OleDate.h"
+#include "app/data/qmbCore.h"
+#include "app/qmzStart.h"
 
 #include <QBrush>
-#include <QSqlRecord>
 #include <cmath>
 
 namespace {
-TListRow readListRow(const QSqlQuery &q, const char *nameField, const char *trackField,
-                     const char *rememberedField)
-{
-    TListRow r;
-    r.iCode = q.value(QStringLiteral("iCode")).toLongLong();
-    r.sName = q.value(QString::fromLatin1(nameField)).toString();
-    r.sDescription = q.value(QStringLiteral("sDescription")).toString();
-    r.dtWorkTime = q.value(QStringLiteral("dtWorkTime")).toDouble();
-    r.iProgress = q.value(QStringLiteral("iProgress")).toInt();
-    r.bHide = q.value(QStringLiteral("bHide")).toInt() != 0;
-    r.bPayable = q.value(QStringLiteral("bPayable")).toInt() != 0;
-    r.bPaidup = q.value(QStringLiteral("bPaidup")).toInt() != 0;
-    r.bTrack = q.value(QString::fromLatin1(trackField)).toInt() != 0;
-    r.iRemembered = q.value(QString::fromLatin1(rememberedField)).toLongLong();
-    return r;
-}
-
 // The row holding this iCode, or -1.
 template <typename Row>
 int indexOfCode(const QVector<Row> &rows, qint64 code)
@@ -42,34 +23,6 @@ TNamedListModel::TNamedListModel(const QString &nameCaption, const TRowColors *c
                                  QObject *parent)
     : QAbstractTableModel(parent), m_nameCaption(nameCaption), m_colors(colors)
 {
-}
-
-QVector<TListRow> TNamedListModel::readProjects(const QSqlDatabase &db, bool showHidden)
-{
-    QVector<TListRow> rows;
-    QSqlQuery q = sqlExec(db, showHidden
-                                  ? QStringLiteral("select * from dbQmProjects "
-                                                   "order by sProjectName collate nocase, iCode")
-                                  : QStringLiteral("select * from dbQmProjects where bHide = 0 "
-                                                   "order by sProjectName collate nocase, iCode"));
-    while (q.next())
-        rows.append(readListRow(q, "sProjectName", "bTrack", "iCodeA"));
-    return rows;
-}
-
-QVector<TListRow> TNamedListModel::readTasks(const QSqlDatabase &db, qint64 projectCode,
-                                             bool showHidden)
-{
-    QVector<TListRow> rows;
-    QSqlQuery q = sqlExec(db, showHidden
-                                  ? QStringLiteral("select * from dbQmTasks where iLinkToProjectCode = ? "
-                                                   "order by sTaskName collate nocase, iCode")
-                                  : QStringLiteral("select * from dbQmTasks where iLinkToProjectCode = ? "
-                                                   "and bHide = 0 order by sTaskName collate nocase, iCode"),
-                          {projectCode});
-    while (q.next())
-        rows.append(readListRow(q, "sTaskName", "bTrackOnly", "iLastSelectedPeriod"));
-    return rows;
 }
 
 void TNamedListModel::setRows(QVector<TListRow> rows)
@@ -167,32 +120,6 @@ bool TNamedListModel::setData(const QModelIndex &index, const QVariant &value, i
 TPeriodListModel::TPeriodListModel(QObject *parent)
     : QAbstractTableModel(parent)
 {
-}
-
-QVector<TPeriodRow> TPeriodListModel::readPeriods(const QSqlDatabase &db, qint64 projectCode,
-                                                  qint64 taskCode,
-                                                  std::optional<std::pair<double, double>> filter)
-{
-    QVector<TPeriodRow> rows;
-    QSqlQuery q = filter
-        ? sqlExec(db, QStringLiteral("select iCode, dtBeginTime, dtEndTime, iCategory from dbQmPeriods "
-                                     "where (((iLinkToProjectCode = ?) and (iLinkToTaskCode = ?)) and "
-                                     "(dtBeginTime >= ?) and (dtEndTime <= ?)) order by iCode"),
-                  {projectCode, taskCode, filter->first, filter->second})
-        : sqlExec(db, QStringLiteral("select iCode, dtBeginTime, dtEndTime, iCategory from dbQmPeriods "
-                                     "where ((iLinkToProjectCode = ?) and (iLinkToTaskCode = ?)) "
-                                     "order by iCode"),
-                  {projectCode, taskCode});
-    while (q.next()) {
-        TPeriodRow r;
-        r.iCode = q.value(0).toLongLong();
-        r.dtBeginTime = q.value(1).toDouble();
-        if (!q.value(2).isNull())
-            r.dtEndTime = q.value(2).toDouble();
-        r.iCategory = q.value(3).toInt();
-        rows.append(r);
-    }
-    return rows;
 }
 
 void TPeriodListModel::setRows(QVector<TPeriodRow> rows)

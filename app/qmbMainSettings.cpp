@@ -1,7 +1,8 @@
-#include "qmbMainSettings.h"
+#include "app/qmbMainSettings.h"
 #include "platform/sql/OleDate.h"
 
-#include "IniFile.h"
+#include "platform/ini/IniFile.h"
+#include "platform/widgets/HotKeyEdit.h"
 
 #include <QLocale>
 #include <cmath>
@@ -101,38 +102,7 @@ QDateTime ParseSettingDateTime(const QString &text)
 
 QKeySequence HotKeyToKeySequence(int shortCut)
 {
-    const int vk = shortCut & 0xFF;
-    int key = 0;
-    if ((vk >= 0x30 && vk <= 0x39) || (vk >= 0x41 && vk <= 0x5A))
-        key = vk;   // digits and letters share their codes with Qt
-    else if (vk >= 0x70 && vk <= 0x87)
-        key = Qt::Key_F1 + (vk - 0x70);
-    else if (vk >= 0x60 && vk <= 0x69)
-        key = Qt::Key_0 + (vk - 0x60);   // number pad digits
-    else {
-        switch (vk) {
-        case 0x20: key = Qt::Key_Space; break;
-        case 0x21: key = Qt::Key_PageUp; break;
-        case 0x22: key = Qt::Key_PageDown; break;
-        case 0x23: key = Qt::Key_End; break;
-        case 0x24: key = Qt::Key_Home; break;
-        case 0x25: key = Qt::Key_Left; break;
-        case 0x26: key = Qt::Key_Up; break;
-        case 0x27: key = Qt::Key_Right; break;
-        case 0x28: key = Qt::Key_Down; break;
-        case 0x2D: key = Qt::Key_Insert; break;
-        case 0x2E: key = Qt::Key_Delete; break;
-        default: return {};
-        }
-    }
-    int mods = 0;
-    if (shortCut & 0x2000)
-        mods |= Qt::ShiftModifier;
-    if (shortCut & 0x4000)
-        mods |= Qt::ControlModifier;
-    if (shortCut & 0x8000)
-        mods |= Qt::AltModifier;
-    return QKeySequence(key | mods);
+    return ShortCutToKeySequence(shortCut);
 }
 
 TCreationSettings ReadCreationSettings(const IniFile &ini, const QDateTime &now)

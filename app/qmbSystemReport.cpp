@@ -1,9 +1,9 @@
-#include "qmbSystemReport.h"
+#include "app/qmbSystemReport.h"
 
-#include "ExceptionReporter.h"
-#include "Shell32API.h"
-#include "klaCoreMsgDX.h"
-#include "klaVer.h"
+#include "platform/crash/ExceptionReporter.h"
+#include "common/Shell32API.h"
+#include "common/klaCoreMsgDX.h"
+#include "common/klaVer.h"
 
 namespace {
 // Puts the reporter's settings back however the report ends.

@@ -1,9 +1,9 @@
-#include "qmzStart.h"
-#include "ExceptionReporter.h"
-#include "InstanceChannel.h"
-#include "Shell32API.h"
-#include "klaCoreMsgDX.h"
-#include "klaVer.h"
+#include "app/qmzStart.h"
+#include "platform/crash/ExceptionReporter.h"
+#include "platform/desktop/InstanceChannel.h"
+#include "common/Shell32API.h"
+#include "common/klaCoreMsgDX.h"
+#include "common/klaVer.h"
 #include <QLocale>
 #include <QSqlDatabase>
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the bench programs share: the large data file they measure against (1,000 projects,
 // 20,000 tasks, 1,000,000 periods), quiet message boxes and the peak memory figure.
-#include "klaCoreMsgDX.h"
+#include "common/klaCoreMsgDX.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,10 +1,10 @@
 // Speed of the data file at a large size: 1,000 projects, 20,000 tasks, 1,000,000 periods.
 // Figures to meet: open < 1.5 s; ReCalcWorkTime within 2x of one GROUP BY pass over the periods;
 // Start and Stop < 50 ms each; peak memory while open < 150 MB (counter PeakRSS_MB).
-#include "BenchDataFile.h"
-#include "QmDatabase.h"
-#include "SqlExec.h"
-#include "klaCoreMsgDX.h"
+#include "bench/BenchDataFile.h"
+#include "app/data/QmDatabase.h"
+#include "platform/sql/SqlExec.h"
+#include "common/klaCoreMsgDX.h"
 
 #include <QCoreApplication>
 #include <QFile>

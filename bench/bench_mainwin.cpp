@@ -1,12 +1,12 @@
 // Speed of the main window on a large data file: 1,000 projects, 20,000 tasks, 1,000,000 periods.
 // Figures to meet: selecting another task shows its periods in under 100 ms; the window's memory
 // stays under 200 MB (counter PeakRSS_MB); the running-time tick costs under 1 ms.
-#include "BenchDataFile.h"
-#include "QmDatabase.h"
-#include "klaCoreMsgDX.h"
-#include "qmbCore.h"
-#include "qmbMain.h"
-#include "qmbWelcomeModel.h"
+#include "bench/BenchDataFile.h"
+#include "app/data/QmDatabase.h"
+#include "common/klaCoreMsgDX.h"
+#include "app/data/qmbCore.h"
+#include "app/qmbMain.h"
+#include "app/dialogs/qmbWelcomeModel.h"
 
 #include <QApplication>
 #include <QDir>

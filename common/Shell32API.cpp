@@ -1,5 +1,5 @@
-#include "Shell32API.h"
-#include "klaUtils.h"
+#include "common/Shell32API.h"
+#include "common/klaUtils.h"
 #include <QStandardPaths>
 
 namespace {

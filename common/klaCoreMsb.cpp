@@ -1,7 +1,7 @@
-#include "klaCoreMsb.h"
+#include "common/klaCoreMsb.h"
 
-#include "klaHelpTopic.h"
-#include "klaCoreMsd.h"
+#include "common/klaHelpTopic.h"
+#include "common/klaCoreMsd.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
-#include "klaCoreMsbGeometry.h"
-#include "klaCoreMsgDX.h"
+#include "common/klaCoreMsbGeometry.h"
+#include "common/klaCoreMsgDX.h"
 
 #include <QFont>
 #include <QPixmap>

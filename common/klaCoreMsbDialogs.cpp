@@ -1,8 +1,8 @@
 // The dialog kinds of the balloon window: message with buttons, tips, guide, hint, query, custom.
-#include "klaCoreMsb.h"
+#include "common/klaCoreMsb.h"
 
-#include "klaCoreMsd.h"
-#include "klaHelpTopic.h"
+#include "common/klaCoreMsd.h"
+#include "common/klaHelpTopic.h"
 
 #include <QCheckBox>
 #include <QFrame>

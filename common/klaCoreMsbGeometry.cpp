@@ -1,4 +1,4 @@
-#include "klaCoreMsbGeometry.h"
+#include "common/klaCoreMsbGeometry.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "klaCoreMsd.h"
+#include "common/klaCoreMsd.h"
 
 #include <QDialog>
 #include <QKeyEvent>

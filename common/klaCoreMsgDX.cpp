@@ -1,5 +1,5 @@
-#include "klaCoreMsgDX.h"
-#include "klaCoreMsgTaskDlg.h"
+#include "common/klaCoreMsgDX.h"
+#include "common/klaCoreMsgTaskDlg.h"
 #include <QClipboard>
 #include <QGuiApplication>
 

@@ -1,4 +1,4 @@
-#include "klaCoreMsgTaskDlg.h"
+#include "common/klaCoreMsgTaskDlg.h"
 
 TTaskDialogCommonButtons MsgDlgCommonButtons(TMsgDlgButtons buttons)
 {

@@ -1,8 +1,8 @@
 #pragma once
 // The message boxes as task dialogs: each request becomes one run of the task-dialog component.
 
-#include "KW.Dialogs.h"
-#include "klaCoreMsgDX.h"
+#include "common/taskdialog/KW.Dialogs.h"
+#include "common/klaCoreMsgDX.h"
 
 class TaskDialogMessageBoxPresenter : public MessageBoxPresenter
 {

@@ -1,5 +1,5 @@
-#include "klaFormPlacement.h"
-#include "RegistryStore.h"
+#include "common/klaFormPlacement.h"
+#include "platform/ini/RegistryStore.h"
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>

@@ -1,8 +1,8 @@
-#include "klaHelpTopic.h"
+#include "common/klaHelpTopic.h"
 
-#include "klaCoreMsgDX.h"
-#include "klaHelpViewer.h"
-#include "klaVer.h"
+#include "common/klaCoreMsgDX.h"
+#include "common/klaHelpViewer.h"
+#include "common/klaVer.h"
 
 #include <QDir>
 #include <QFileInfo>

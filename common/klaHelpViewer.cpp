@@ -1,4 +1,4 @@
-#include "klaHelpViewer.h"
+#include "common/klaHelpViewer.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "klaMutex.h"
-#include "InstanceChannel.h"
+#include "common/klaMutex.h"
+#include "platform/desktop/InstanceChannel.h"
 #include <QApplication>
 #include <memory>
 

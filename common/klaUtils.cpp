@@ -1,4 +1,4 @@
-#include "klaUtils.h"
+#include "common/klaUtils.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>

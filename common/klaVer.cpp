@@ -1,5 +1,5 @@
-#include "klaVer.h"
-#include "Shell32API.h"
+#include "common/klaVer.h"
+#include "common/Shell32API.h"
 #include "qmVersion.h"
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "zyembedhelp.h"
+#include "common/zyembedhelp.h"
 
-#include "klaCoreMsd.h"
+#include "common/klaCoreMsd.h"
 
 #include <QAbstractButton>
 #include <QApplication>

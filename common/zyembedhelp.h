@@ -1,5 +1,5 @@
 #pragma once
-#include "zyembedhelpPopup.h"
+#include "common/zyembedhelpPopup.h"
 
 #include <QObject>
 #include <QPointer>

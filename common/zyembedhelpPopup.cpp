@@ -1,6 +1,6 @@
-#include "zyembedhelpPopup.h"
+#include "common/zyembedhelpPopup.h"
 
-#include "zyembedhelp.h"
+#include "common/zyembedhelp.h"
 
 #include <QApplication>
 #include <QClipboard>

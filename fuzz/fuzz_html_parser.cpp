@@ -1,6 +1,6 @@
 // Feeds any bytes to the HTML label's parser. The first byte picks wrapping and the text encoding
 // (UTF-8, or raw UTF-16 so that lone surrogates occur), the second the wrapping width.
-#include "KW.HTML.Render.h"
+#include "common/taskdialog/KW.HTML.Render.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -7,7 +7,9 @@ packages=(
   libzip-dev libxlsxwriter-dev libsqlite3-dev sqlite3
   libxcb1-dev libxcb-keysyms1-dev libgl-dev
   libbenchmark-dev fonts-liberation2
-  xvfb xauth
+  xvfb xauth openssl poppler-utils
+  zip unzip
+  desktop-file-utils shared-mime-info
 )
 missing=()
 for p in "${packages[@]}"; do

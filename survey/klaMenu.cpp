@@ -1,4 +1,4 @@
-#include "klaMenu.h"
+#include "survey/klaMenu.h"
 
 #include <QWidget>
 

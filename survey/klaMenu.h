@@ -1,6 +1,6 @@
 #pragma once
 
-#include "klaWindow.h"
+#include "survey/klaWindow.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "klaWindow.h"
+#include "survey/klaWindow.h"
 
 #include <QEvent>
 #include <QWidget>

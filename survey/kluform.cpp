@@ -1,8 +1,8 @@
-#include "kluform.h"
+#include "survey/kluform.h"
 
-#include "klaMenu.h"
-#include "kluSurvey.h"
-#include "uzButton.h"
+#include "survey/klaMenu.h"
+#include "survey/kluSurvey.h"
+#include "survey/uzButton.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

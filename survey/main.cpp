@@ -1,5 +1,5 @@
-#include "kluSurvey.h"
-#include "kluform.h"
+#include "survey/kluSurvey.h"
+#include "survey/kluform.h"
 
 #include <QApplication>
 #include <QMessageBox>

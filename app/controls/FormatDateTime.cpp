@@ -1,4 +1,4 @@
-#include "FormatDateTime.h"
+#include "app/controls/FormatDateTime.h"
 
 namespace {
 

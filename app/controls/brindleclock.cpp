@@ -1,6 +1,6 @@
-#include "brindleclock.h"
+#include "app/controls/brindleclock.h"
 
-#include "FormatDateTime.h"
+#include "app/controls/FormatDateTime.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "dqInsertDateTime.h"
+#include "app/controls/dqInsertDateTime.h"
 
-#include "FormatDateTime.h"
+#include "app/controls/FormatDateTime.h"
 #include "platform/sql/ProgramClock.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
-#include "AutoUpgrader.h"
+#include "app/data/AutoUpgrader.h"
 
-#include "SqlExec.h"
-#include "klaCoreMsgDX.h"
+#include "platform/sql/SqlExec.h"
+#include "common/klaCoreMsgDX.h"
 
 #include <QSqlError>
 

@@ -1,17 +1,18 @@
-#include "QmDatabase.h"
+#include "app/data/QmDatabase.h"
 
-#include "AutoUpgrader.h"
-#include "DataFileCopy.h"
-#include "IniFile.h"
-#include "OleDate.h"
-#include "ProgramClock.h"
-#include "SqlExec.h"
-#include "klaCoreMsgDX.h"
-#include "qmbCore.h"
+#include "app/data/AutoUpgrader.h"
+#include "platform/sql/DataFileCopy.h"
+#include "platform/ini/IniFile.h"
+#include "platform/sql/OleDate.h"
+#include "platform/sql/ProgramClock.h"
+#include "platform/sql/SqlExec.h"
+#include "common/klaCoreMsgDX.h"
+#include "app/data/qmbCore.h"
+#include "app/data/DataErrorBox.h"
+#include "app/data/QmPeriodStore.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 #include <QSqlRecord>
 
 namespace {
@@ -56,59 +57,6 @@ QString notADataFileText(const QString &path)
 {
     return QStringLiteral("The file ") + quoted(path)
         + QStringLiteral(" is not a Quillmark data file. Nothing was opened.");
-}
-
-// Adds the totals of finished periods (reversed ones by their length) to one table, writing only
-// rows whose total changed, so an unchanged file is not written at all.
-void updateTotals(const QSqlDatabase &db, int iTable)
-{
-    const bool projects = iTable == 1;
-    const QString table = projects ? QStringLiteral("dbQmProjects") : QStringLiteral("dbQmTasks");
-    const QString column = projects ? QStringLiteral("p") : QStringLiteral("t");
-    sqlExec(db, QStringLiteral("UPDATE %1 SET dtWorkTime = g.s FROM "
-                               "(SELECT %2 AS k, sum(s) AS s FROM temp.qm_worktime GROUP BY %2) AS g "
-                               "WHERE g.k = %1.iCode AND %1.dtWorkTime IS NOT g.s")
-                    .arg(table, column));
-    sqlExec(db, QStringLiteral("UPDATE %1 SET dtWorkTime = 0 WHERE dtWorkTime IS NOT 0 AND iCode NOT IN "
-                               "(SELECT %2 FROM temp.qm_worktime WHERE %2 IS NOT NULL)")
-                    .arg(table, column));
-}
-
-// One pass over the periods (over the covering task index of our files): the finished time of
-// every (task, project) pair.
-void collectTotals(const QSqlDatabase &db)
-{
-    sqlExec(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS qm_worktime (p INTEGER, t INTEGER, s REAL)"));
-    sqlExec(db, QStringLiteral("DELETE FROM temp.qm_worktime"));
-    sqlExec(db, QStringLiteral("INSERT INTO temp.qm_worktime (p, t, s) "
-                               "SELECT iLinkToProjectCode, iLinkToTaskCode, sum(abs(dtEndTime - dtBeginTime)) "
-                               "FROM dbQmPeriods WHERE dtEndTime IS NOT NULL "
-                               "GROUP BY iLinkToTaskCode, iLinkToProjectCode"));
-}
-
-// Start and Stop end the open periods and then need the totals of just their tasks and projects;
-// the others cannot have changed. endSql is an UPDATE of the open periods; RETURNING names them
-// (the UPDATE finds them through the open-period index).
-void endOpenPeriods(const QSqlDatabase &db, const QString &endSql, std::initializer_list<QVariant> params)
-{
-    QSet<qint64> tasks, projects;
-    {
-        QSqlQuery ended = sqlExec(db, endSql + QStringLiteral(" RETURNING iLinkToTaskCode, iLinkToProjectCode"), params);
-        while (ended.next()) {
-            if (!ended.value(0).isNull())
-                tasks << ended.value(0).toLongLong();
-            if (!ended.value(1).isNull())
-                projects << ended.value(1).toLongLong();
-        }
-    }
-    for (qint64 task : std::as_const(tasks))
-        sqlExec(db, QStringLiteral("UPDATE dbQmTasks SET dtWorkTime = coalesce((SELECT sum(abs(dtEndTime - dtBeginTime)) "
-                                   "FROM dbQmPeriods WHERE iLinkToTaskCode = ? AND dtEndTime IS NOT NULL), 0) WHERE iCode = ?"),
-                {task, task});
-    for (qint64 project : std::as_const(projects))
-        sqlExec(db, QStringLiteral("UPDATE dbQmProjects SET dtWorkTime = coalesce((SELECT sum(abs(dtEndTime - dtBeginTime)) "
-                                   "FROM dbQmPeriods WHERE iLinkToProjectCode = ? AND dtEndTime IS NOT NULL), 0) WHERE iCode = ?"),
-                {project, project});
 }
 
 } // namespace
@@ -256,14 +204,7 @@ void QmDatabase::ensureSpeedIndexes()
 
 void QmDatabase::purgeShortPeriods()
 {
-    const QSqlDatabase db = m_conn.database();
-    SqlSavepoint savepoint(db, QStringLiteral("qm_purge"));
-    // Lengths are compared in whole milliseconds, so a period of exactly the minimum is purged
-    // whatever the floating-point rest. Running periods (no end) and reversed ones are kept.
-    sqlExec(db, QStringLiteral("DELETE FROM dbQmPeriods WHERE dtEndTime IS NOT NULL "
-                               "AND round((dtEndTime - dtBeginTime) * 86400000.0) BETWEEN 0 AND ?"),
-            {qint64(m_minPeriod) * 60000});
-    savepoint.release();
+    QmPeriodStore(m_conn.database()).purgeShortPeriods(m_minPeriod);
 }
 
 void QmDatabase::readCompanyRow(bool withTaxes)
@@ -290,42 +231,22 @@ void QmDatabase::readCompanyRow(bool withTaxes)
 
 void QmDatabase::totalsOrThrow()
 {
-    const QSqlDatabase db = m_conn.database();
-    SqlSavepoint savepoint(db, QStringLiteral("qm_worktime"));
-    collectTotals(db);
-    updateTotals(db, 2);
-    updateTotals(db, 1);
-    savepoint.release();
+    QmPeriodStore(m_conn.database()).reCalcWorkTime();
 }
 
 bool QmDatabase::reCalcWorkTime()
 {
     if (!isWritable())
         return false;
-    try {
-        totalsOrThrow();
-        return true;
-    } catch (const SqlError &e) {
-        TaskInfoBox(QString(), QStringLiteral("The work times could not be updated."), EscapeMessageText(e.text()));
-        return false;
-    }
+    return WithDataErrorBox([this] { totalsOrThrow(); }, QStringLiteral("The work times could not be updated."));
 }
 
 bool QmDatabase::updateTableTime(int iTable)
 {
     if (!isWritable())
         return false;
-    try {
-        const QSqlDatabase db = m_conn.database();
-        SqlSavepoint savepoint(db, QStringLiteral("qm_worktime"));
-        collectTotals(db);
-        updateTotals(db, iTable == 1 ? 1 : 2);
-        savepoint.release();
-        return true;
-    } catch (const SqlError &e) {
-        TaskInfoBox(QString(), QStringLiteral("The work times could not be updated."), EscapeMessageText(e.text()));
-        return false;
-    }
+    return WithDataErrorBox([&] { QmPeriodStore(m_conn.database()).updateTableTime(iTable); },
+                            QStringLiteral("The work times could not be updated."));
 }
 
 void QmDatabase::closeDatabase(qint64 projectCode, qint64 taskCode)
@@ -336,7 +257,7 @@ void QmDatabase::closeDatabase(qint64 projectCode, qint64 taskCode)
     if (!isConnected())
         return;
     if (isWritable()) {
-        try {
+        WithDataErrorBox([&] {
             const QSqlDatabase db = m_conn.database();
             SqlSavepoint savepoint(db, QStringLiteral("qm_close"));
             const QVariant row = sqlValue(db, QStringLiteral("SELECT rowid FROM dbQmCompany LIMIT 1"));
@@ -347,10 +268,7 @@ void QmDatabase::closeDatabase(qint64 projectCode, qint64 taskCode)
                 sqlExec(db, QStringLiteral("INSERT INTO dbQmCompany (iCode, iProjectID, iTaskID) VALUES (0, ?, ?)"),
                         {projectCode, taskCode});
             savepoint.release();
-        } catch (const SqlError &e) {
-            TaskInfoBox(QString(), QStringLiteral("The selected project and task could not be stored in the Database File."),
-                        EscapeMessageText(e.text()));
-        }
+        }, QStringLiteral("The selected project and task could not be stored in the Database File."));
     }
     m_conn.close();
 }
@@ -396,48 +314,18 @@ qint64 QmDatabase::startRecording(qint64 projectCode, qint64 taskCode, Currency 
 {
     if (!isWritable())
         return 0;
-    try {
-        const QSqlDatabase db = m_conn.database();
-        SqlSavepoint savepoint(db, QStringLiteral("qm_start"));
-        endOpenPeriods(db, QStringLiteral("UPDATE dbQmPeriods SET dtEndTime = Now() WHERE dtEndTime IS NULL"), {});
-        QVariant payable = 0, paidUp = 0;
-        {
-            QSqlQuery task = sqlExec(db, QStringLiteral("SELECT bPayable, bPaidup FROM dbQmTasks WHERE iCode = ?"),
-                                     {taskCode});
-            if (task.next()) {
-                payable = task.value(0).toInt();
-                paidUp = task.value(1).toInt();
-            }
-        }
-        const qint64 code = NextRecordNumber(db, QStringLiteral("Period"), QStringLiteral("Period Table"));
-        sqlExec(db, QStringLiteral("INSERT INTO dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, "
-                                   "dtEndTime, bTrack, bPayable, bPaidup, fBilling, sDescription) "
-                                   "VALUES (?, ?, ?, ?, NULL, 0, ?, ?, ?, ' ')"),
-                {code, projectCode, taskCode, toOleDate(ProgramClock::now()), payable, paidUp,
-                 defBilling.toDouble()});
-        savepoint.release();
-        return code;
-    } catch (const SqlError &e) {
-        TaskInfoBox(QString(), QStringLiteral("The time recording could not be started."), EscapeMessageText(e.text()));
-        return 0;
-    }
+    qint64 code = 0;
+    WithDataErrorBox([&] { code = QmPeriodStore(m_conn.database()).start(projectCode, taskCode, defBilling); },
+                     QStringLiteral("The time recording could not be started."));
+    return code;
 }
 
 bool QmDatabase::stopRecording()
 {
     if (!isWritable())
         return false;
-    try {
-        const QSqlDatabase db = m_conn.database();
-        SqlSavepoint savepoint(db, QStringLiteral("qm_stop"));
-        endOpenPeriods(db, QStringLiteral("UPDATE dbQmPeriods SET dtEndTime = ? WHERE dtEndTime IS NULL"),
-                       {toOleDate(ProgramClock::now())});
-        savepoint.release();
-        return true;
-    } catch (const SqlError &e) {
-        TaskInfoBox(QString(), QStringLiteral("The time recording could not be stopped."), EscapeMessageText(e.text()));
-        return false;
-    }
+    return WithDataErrorBox([this] { QmPeriodStore(m_conn.database()).stop(toOleDate(ProgramClock::now())); },
+                            QStringLiteral("The time recording could not be stopped."));
 }
 
 void QmDatabase::writeLastPath(const QString &path)

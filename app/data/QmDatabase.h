@@ -1,7 +1,7 @@
 #pragma once
-#include "Currency.h"
-#include "RecentFiles.h"
-#include "SqlConnection.h"
+#include "platform/sql/Currency.h"
+#include "app/data/RecentFiles.h"
+#include "platform/sql/SqlConnection.h"
 
 #include <QObject>
 #include <QString>
@@ -75,12 +75,12 @@ public:
     // the current file. Every failure shows its message and leaves no file open.
     SaveAsResult saveAs(const QString &target);
 
-    // Start, steps 4 and 5, in one transaction: ends every open period at Now(), recomputes the
+    // Start, in one transaction: ends every open period at Now(), recomputes the
     // totals of the tasks and projects those periods belong to (the only ones that change) and adds the new running period for the project and task (begin = the program clock,
     // rate defBilling, the task's payable and paid-up flags). Returns the new period's iCode, or 0
     // when the file is not writable or the database failed (then nothing changed).
     qint64 startRecording(qint64 projectCode, qint64 taskCode, Currency defBilling);
-    // Stop, step 9 and the totals: every open period ends at the program clock's now; the totals
+    // Stop and the totals: every open period ends at the program clock's now; the totals
     // of their tasks and projects are recomputed.
     // Returns false when not writable or the database failed (nothing changed).
     bool stopRecording();

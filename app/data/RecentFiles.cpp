@@ -1,11 +1,19 @@
-#include "RecentFiles.h"
+#include "app/data/RecentFiles.h"
 
-#include "IniFile.h"
+#include "platform/ini/IniFile.h"
 
 #include <QFileInfo>
 
 namespace {
 const QString mruSection = QStringLiteral("MRU");
+
+// Only the numbered keys are ours: the copy dialog keeps its own list in the same section.
+bool isPositionKey(const QString &key)
+{
+    bool number = false;
+    key.toInt(&number);
+    return number;
+}
 }
 
 bool RecentFiles::add(const QString &path)
@@ -21,6 +29,8 @@ void RecentFiles::load(const IniFile &ini)
     m_items.clear();
     const QStringList keys = ini.readSection(mruSection);
     for (const QString &key : keys) {
+        if (!isPositionKey(key))
+            continue;
         const QString path = ini.readString(mruSection, key);
         // A line "k=" or "=" carries no path.
         if (!path.isEmpty() && QFileInfo::exists(path))
@@ -30,7 +40,9 @@ void RecentFiles::load(const IniFile &ini)
 
 void RecentFiles::save(IniFile &ini) const
 {
-    ini.eraseSection(mruSection);
+    for (const QString &key : ini.readSection(mruSection))
+        if (isPositionKey(key))
+            ini.deleteKey(mruSection, key);
     for (int i = 0; i < m_items.size(); ++i)
         if (QFileInfo::exists(m_items.at(i)))
             ini.writeString(mruSection, QString::number(i), m_items.at(i));

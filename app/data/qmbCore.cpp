@@ -1,8 +1,8 @@
-#include "qmbCore.h"
+#include "app/data/qmbCore.h"
 
-#include "Shell32API.h"
-#include "SqlExec.h"
-#include "klaUtils.h"
+#include "common/Shell32API.h"
+#include "platform/sql/SqlExec.h"
+#include "common/klaUtils.h"
 
 #include <QDir>
 #include <QFile>

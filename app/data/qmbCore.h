@@ -1,5 +1,5 @@
 #pragma once
-#include "Currency.h"
+#include "platform/sql/Currency.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "qmbEditPeriod.h"
+#include "app/dialogs/qmbEditPeriod.h"
 
-#include "FormatDateTime.h"
-#include "OleDate.h"
-#include "ProgramClock.h"
-#include "SqlExec.h"
-#include "brindleclock.h"
+#include "app/controls/FormatDateTime.h"
+#include "platform/sql/OleDate.h"
+#include "platform/sql/ProgramClock.h"
+#include "platform/sql/SqlExec.h"
+#include "app/controls/brindleclock.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

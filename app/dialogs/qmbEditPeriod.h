@@ -1,6 +1,6 @@
 #pragma once
-#include "Currency.h"
-#include "qmbRecordDialog.h"
+#include "platform/sql/Currency.h"
+#include "app/dialogs/qmbRecordDialog.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
-#include "qmbEditPeriodMove.h"
+#include "app/dialogs/qmbEditPeriodMove.h"
 
-#include "SqlExec.h"
+#include "platform/sql/SqlExec.h"
 #include "common/klaCoreMsgDX.h"
 
 #include <QAbstractItemView>

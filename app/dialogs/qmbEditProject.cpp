@@ -1,6 +1,6 @@
-#include "qmbEditProject.h"
+#include "app/dialogs/qmbEditProject.h"
 
-#include "SqlExec.h"
+#include "platform/sql/SqlExec.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

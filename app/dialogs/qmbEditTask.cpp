@@ -1,6 +1,6 @@
-#include "qmbEditTask.h"
+#include "app/dialogs/qmbEditTask.h"
 
-#include "SqlExec.h"
+#include "platform/sql/SqlExec.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

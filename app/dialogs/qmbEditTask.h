@@ -1,5 +1,5 @@
 #pragma once
-#include "qmbRecordDialog.h"
+#include "app/dialogs/qmbRecordDialog.h"
 
 class QCheckBox;
 class QComboBox;

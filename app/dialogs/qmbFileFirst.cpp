@@ -1,13 +1,13 @@
-#include "qmbFileFirst.h"
+#include "app/dialogs/qmbFileFirst.h"
 
-#include "RecentEntriesEdit.h"
-#include "klaCoreMsgDX.h"
-#include "klaHelpTopic.h"
-#include "klaUtils.h"
-#include "klaVer.h"
-#include "qmbFormBinding.h"
-#include "qmbWelcomeModel.h"
-#include "zyembedhelp.h"
+#include "platform/widgets/RecentEntriesEdit.h"
+#include "common/klaCoreMsgDX.h"
+#include "common/klaHelpTopic.h"
+#include "common/klaUtils.h"
+#include "common/klaVer.h"
+#include "app/dialogs/qmbFormBinding.h"
+#include "app/dialogs/qmbWelcomeModel.h"
+#include "common/zyembedhelp.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -111,7 +111,7 @@ TqmsFileFirst::TqmsFileFirst(QWidget *parent)
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
 
-    // 1: the controls take the model's values.
+    // The controls take the model's values.
     m_model->loadfromfile();
     BindChecked(cbCheck, m_model, &TWelcomeModel::forcenewdemodatabase,
                 &TWelcomeModel::setForcenewdemodatabase, &TWelcomeModel::forcenewdemodatabaseChanged);
@@ -129,7 +129,7 @@ TqmsFileFirst::TqmsFileFirst(QWidget *parent)
     connect(btnHelp, &QToolButton::clicked, this, &TqmsFileFirst::btnHelpClick);
     connect(btnWhatsThis, &QToolButton::clicked, this, &TqmsFileFirst::btnWhatsThisClick);
     connect(edtDBPath, &RecentEntriesEdit::buttonClicked, this, &TqmsFileFirst::edtDBPathButtonClick);
-    // 9: the user's own change of the path means "open this one".
+    // The user's own change of the path means "open this one".
     connect(edtDBPath, &RecentEntriesEdit::textEdited, this, [this] { rbOpen->setChecked(true); });
     new TFormKeyPreview(this,
                         {QKeyCombination(Qt::Key_Return), QKeyCombination(Qt::Key_Enter),
@@ -140,7 +140,7 @@ TqmsFileFirst::TqmsFileFirst(QWidget *parent)
 
 TqmsFileFirst::~TqmsFileFirst()
 {
-    // 2: saved after every run, Cancel too.
+    // Saved after every run, Cancel too.
     m_model->savetofile();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "qmbFormBinding.h"
+#include "app/dialogs/qmbFormBinding.h"
 
 #include <QPointer>
 

@@ -1,14 +1,14 @@
-#include "qmbFileNew.h"
+#include "app/dialogs/qmbFileNew.h"
 
-#include "DataFileCopy.h"
-#include "RecentEntriesEdit.h"
-#include "SqlConnection.h"
-#include "klaCoreMsgDX.h"
-#include "klaHelpTopic.h"
-#include "klaUtils.h"
-#include "qmbFormBinding.h"
-#include "qmbWelcomeModel.h"
-#include "zyembedhelp.h"
+#include "platform/sql/DataFileCopy.h"
+#include "platform/widgets/RecentEntriesEdit.h"
+#include "platform/sql/SqlConnection.h"
+#include "common/klaCoreMsgDX.h"
+#include "common/klaHelpTopic.h"
+#include "common/klaUtils.h"
+#include "app/dialogs/qmbFormBinding.h"
+#include "app/dialogs/qmbWelcomeModel.h"
+#include "common/zyembedhelp.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -29,13 +29,12 @@ QString &templateFolderOverride()
     return folder;
 }
 
-// Centres a dialog on the main window when there is one, else on the screen.
-void centreOnMainWindow(QWidget *dialog)
+// Centres a dialog on its owner window when that is on the screen, else on the screen.
+void centreOnOwner(QWidget *dialog, const QWidget *owner)
 {
     QRect area;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("QMMain") && w->isVisible() && !w->isMinimized())
-            area = w->frameGeometry();
+    if (owner && owner->isVisible() && !owner->isMinimized())
+        area = owner->frameGeometry();
     if (area.isNull() && dialog->screen())
         area = dialog->screen()->availableGeometry();
     QRect r = dialog->frameGeometry();
@@ -134,7 +133,7 @@ TqmsFileNew::TqmsFileNew(const QString &openFile, QWidget *parent)
     buttons->addWidget(btnApply);
     buttons->addWidget(btnCancel);
 
-    // 1
+    // The model's last path and list fill the path box.
     setAcceptDrops(true);
     m_model->loadfromfile();
     bindPathBox(m_model);
@@ -151,7 +150,7 @@ TqmsFileNew::TqmsFileNew(const QString &openFile, QWidget *parent)
 
 TqmsFileNew::~TqmsFileNew()
 {
-    // 2 (the base then stops accepting drops)
+    // Saved after every run, Cancel too (the base then stops accepting drops).
     m_model->savetofile();
 }
 
@@ -247,10 +246,10 @@ void TqmsFileNew::reject()
     btnCancelClick();
 }
 
-bool NewDatabase(QString &sResult, const QString &openFile)
+bool NewDatabase(QString &sResult, const QString &openFile, const QWidget *owner)
 {
     TqmsFileNew form(openFile);
-    centreOnMainWindow(&form);
+    centreOnOwner(&form, owner);
     form.exec();
     sResult = form.sResult;
     return form.bOK;

@@ -1,5 +1,5 @@
 #pragma once
-#include "qmbFormBinding.h"
+#include "app/dialogs/qmbFormBinding.h"
 
 #include <QString>
 
@@ -59,5 +59,6 @@ private:
 };
 
 // File > New: runs the dialog modally; true and the new file's path when a file was created.
-// openFile is the data file open now (never replaced).
-bool NewDatabase(QString &sResult, const QString &openFile = QString());
+// openFile is the data file open now (never replaced). The dialog is centred on owner when that
+// window is shown.
+bool NewDatabase(QString &sResult, const QString &openFile = QString(), const QWidget *owner = nullptr);

@@ -1,7 +1,7 @@
-#include "qmbFormBinding.h"
+#include "app/dialogs/qmbFormBinding.h"
 
-#include "klaUtils.h"
-#include "zyembedhelp.h"
+#include "common/klaUtils.h"
+#include "common/zyembedhelp.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
-#include "RecentEntriesEdit.h"
-#include "qmbWelcomeModel.h"
+#include "platform/widgets/RecentEntriesEdit.h"
+#include "app/dialogs/qmbWelcomeModel.h"
 
 #include <QAbstractButton>
 #include <QDialog>

@@ -1,12 +1,12 @@
-#include "qmbRecordDialog.h"
+#include "app/dialogs/qmbRecordDialog.h"
 
 #include "common/klaCoreMsb.h"
 #include "common/klaCoreMsgDX.h"
 #include "common/klaHelpTopic.h"
-#include "QmDatabase.h"
-#include "dqInsertDateTime.h"
-#include "qmbCore.h"
-#include "SqlExec.h"
+#include "app/data/QmDatabase.h"
+#include "app/controls/dqInsertDateTime.h"
+#include "app/data/qmbCore.h"
+#include "platform/sql/SqlExec.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
-#include "qmbWelcomeModel.h"
+#include "app/dialogs/qmbWelcomeModel.h"
 
-#include "klaUtils.h"
-#include "qmbCore.h"
+#include "common/klaUtils.h"
+#include "app/data/qmbCore.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

@@ -1,10 +1,10 @@
-#include "qmbWelcomeStart.h"
+#include "app/dialogs/qmbWelcomeStart.h"
 
-#include "IniFile.h"
-#include "klaCoreMsgDX.h"
-#include "qmbCore.h"
-#include "qmbFileFirst.h"
-#include "qmbFileNew.h"
+#include "platform/ini/IniFile.h"
+#include "common/klaCoreMsgDX.h"
+#include "app/data/qmbCore.h"
+#include "app/dialogs/qmbFileFirst.h"
+#include "app/dialogs/qmbFileNew.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -61,25 +61,24 @@ void viewDemo(const TWelcomeStartHost &host, bool bNew)
 
 int WelcomeStart(const QString &commandLinePath, const TWelcomeStartHost &host, const TWelcomeRunner &runner)
 {
-    // 7
     const QString iniPath = SettingsIniPath();
     QString path = commandLinePath;
     bool bNew = false;
     const int result = runner ? runner(path, bNew) : TqmsFileFirst::Execute(path, bNew);
     switch (result) {
-    case TqmsFileFirst::ResultNew:   // 9
+    case TqmsFileFirst::ResultNew:
         if (host.fileNew)
             host.fileNew();
         break;
-    case TqmsFileFirst::ResultOpen:   // 8, 10
+    case TqmsFileFirst::ResultOpen:   // the chosen file, else the last one
         if (path.isEmpty())
             path = IniFile(iniPath).readString(QStringLiteral("Database"), QStringLiteral("LastPath"));
         openIfExists(host, path);
         break;
-    case TqmsFileFirst::ResultView:   // 11
+    case TqmsFileFirst::ResultView:
         viewDemo(host, bNew);
         break;
-    default:   // 12: no file
+    default:   // no file
         break;
     }
     return result;

@@ -2,7 +2,7 @@
 // Controls the emulated task dialog is built from: the text label, the button strip, the command link,
 // the progress bar and the expander. Each draws itself in a fixed light look.
 
-#include "KW.HTML.BaseCtrls.h"
+#include "common/taskdialog/KW.HTML.BaseCtrls.h"
 
 #include <QAbstractButton>
 #include <QPixmap>

@@ -1,6 +1,6 @@
-#include "KW.Dialogs.Placement.h"
+#include "common/taskdialog/KW.Dialogs.Placement.h"
 
-#include "KW.Dialogs.h"
+#include "common/taskdialog/KW.Dialogs.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "KW.Dialogs.Template.h"
+#include "common/taskdialog/KW.Dialogs.Template.h"
 
-#include "KW.Dialogs.Ctrls.h"
-#include "KW.Dialogs.Placement.h"
+#include "common/taskdialog/KW.Dialogs.Ctrls.h"
+#include "common/taskdialog/KW.Dialogs.Placement.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -227,7 +227,7 @@ void TKWCustomDialogTemplate::CreateCommonButtons(int clientWidth)
 
 void TKWCustomDialogTemplate::DoLayout()
 {
-    // 1. Border icons, caption, width.
+    // Border icons, caption, width.
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (HasFlag(TDF_ALLOW_DIALOG_CANCELLATION))
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -243,13 +243,13 @@ void TKWCustomDialogTemplate::DoLayout()
                        : QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     const int outerWidth = FConfig.cxWidth != 0 ? FConfig.cxWidth : P::DefaultOuterWidth;
 
-    // 2.-7. Buttons in the strip, widening the client area when they do not fit.
+    // Buttons in the strip, widening the client area when they do not fit.
     CreateCommonButtons(outerWidth - 2 * P::BorderWidth);
 
-    // 8. Main icon.
+    // Main icon.
     LoadIconImage(FMainIcon, FConfig.hMainIcon, FConfig.pszMainIcon, HasFlag(TDF_USE_HICON_MAIN), false);
 
-    // 9. Command links.
+    // Command links.
     if (UsesCommandLinks()) {
         for (const TKWTaskDialogButton &b : FConfig.pButtons) {
             auto *link = new TKWCommandLinkButton(this);
@@ -268,7 +268,7 @@ void TKWCustomDialogTemplate::DoLayout()
         }
     }
 
-    // 10. Expander.
+    // Expander.
     FCollapse->setVisible(!FConfig.pszExpandedInformation.isEmpty());
     FCollapse->setCollapsedText(FConfig.pszCollapsedControlText.isEmpty() ? QStringLiteral("See details")
                                                                           : FConfig.pszCollapsedControlText);
@@ -277,35 +277,35 @@ void TKWCustomDialogTemplate::DoLayout()
     FCollapse->setChecked(HasFlag(TDF_EXPANDED_BY_DEFAULT));
     FCollapse->move(10, FCollapse->y());
 
-    // 11. Verification box.
+    // Verification box.
     FVerification->setVisible(!FConfig.pszVerificationText.isEmpty());
     FVerification->setChecked(HasFlag(TDF_VERIFICATION_FLAG_CHECKED));
     FVerification->setText(FConfig.pszVerificationText);
     FVerification->setGeometry(12, FVerification->y(), FVerification->width() + 100, FVerification->height());
 
-    // 12. Radio buttons.
+    // Radio buttons.
     CreateRadioButtons();
 
-    // 13. Footer icon.
+    // Footer icon.
     LoadIconImage(FFooterIcon, FConfig.hFooterIcon, FConfig.pszFooterIcon, HasFlag(TDF_USE_HICON_FOOTER), true);
 
-    // 14.
+    // The controls' left edges and widths.
     PlaceHorizontally();
 
-    // 15.-16.
+    // Main instruction and content.
     SetMainInstructionText(FConfig.pszMainInstruction);
     SetContentText(FConfig.pszContent);
 
-    // 17.
+    // Progress bar.
     SetupProgressBar();
 
-    // 18. Footer.
+    // Footer.
     FFooterPanel->setVisible(!FConfig.pszFooter.isEmpty());
     setLabelText(FFooterText, P::lineBreaksToMarkup(FConfig.pszFooter));
     FFooterText->SetFontColor(clWindowText);
     FFooterIcon->move(10, FFooterIcon->y());
 
-    // 19. Expanded information, in the footer area or in the text column.
+    // Expanded information, in the footer area or in the text column.
     setLabelText(FExpandText, P::lineBreaksToMarkup(FConfig.pszExpandedInformation));
     FExpandText->SetFontColor(clWindowText);
     const bool expanded = HasFlag(TDF_EXPANDED_BY_DEFAULT) || FCollapse->Checked();
@@ -319,13 +319,13 @@ void TKWCustomDialogTemplate::DoLayout()
         FExpandedInfo->hide();
     }
 
-    // 20.
+    // The callback timer runs only when asked for.
     if (HasFlag(TDF_CALLBACK_TIMER))
         FCallbackTimer->start();
     else
         FCallbackTimer->stop();
 
-    // 21.-24.
+    // Tab order, then the final placement, with the notifications around it.
     SetTabOrders();
     NotifyConstructed();
     PlaceHorizontally();

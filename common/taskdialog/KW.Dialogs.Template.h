@@ -3,7 +3,7 @@
 // controls, runs it modally, reports the task-dialog notifications through the description's callback
 // and answers the task-dialog messages.
 
-#include "KW.Dialogs.h"
+#include "common/taskdialog/KW.Dialogs.h"
 
 #include <QDialog>
 #include <QElapsedTimer>

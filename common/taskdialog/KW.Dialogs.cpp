@@ -1,8 +1,8 @@
-#include "KW.Dialogs.h"
+#include "common/taskdialog/KW.Dialogs.h"
 
-#include "KW.Dialogs.Ctrls.h"
-#include "KW.Dialogs.Template.h"
-#include "ExceptionReporter.h"
+#include "common/taskdialog/KW.Dialogs.Ctrls.h"
+#include "common/taskdialog/KW.Dialogs.Template.h"
+#include "platform/crash/ExceptionReporter.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "KW.HTML.BaseCtrls.h"
+#include "common/taskdialog/KW.HTML.BaseCtrls.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
 #pragma once
 // The HTML label: shows a caption written in the label markup (or plain text), can take it from an
 // HTML storage, follows links between storage items, grows to fit its text and reports link clicks.
-#include "KW.HTML.Render.h"
-#include "KW.HTML.Storage.h"
+#include "common/taskdialog/KW.HTML.Render.h"
+#include "common/taskdialog/KW.HTML.Storage.h"
 
 #include <QPointer>
 #include <QMenu>

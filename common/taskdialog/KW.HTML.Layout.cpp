@@ -1,6 +1,6 @@
-#include "KW.HTML.Layout.h"
+#include "common/taskdialog/KW.HTML.Layout.h"
 
-#include "KW.HTML.Render.h"
+#include "common/taskdialog/KW.HTML.Render.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

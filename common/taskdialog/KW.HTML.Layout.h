@@ -1,6 +1,6 @@
 #pragma once
 // Measuring, line layout, hit testing and painting of a parsed HTML document.
-#include "KW.HTML.h"
+#include "common/taskdialog/KW.HTML.h"
 
 #include <QFont>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "KW.HTML.Numeric.h"
+#include "common/taskdialog/KW.HTML.Numeric.h"
 
 #include <QGuiApplication>
 #include <QPalette>

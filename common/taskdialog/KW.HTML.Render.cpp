@@ -1,6 +1,6 @@
-#include "KW.HTML.Render.h"
+#include "common/taskdialog/KW.HTML.Render.h"
 
-#include "KW.HookComponent.h"
+#include "common/taskdialog/KW.HookComponent.h"
 
 #include <QApplication>
 #include <QCheckBox>

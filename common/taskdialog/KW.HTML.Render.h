@@ -1,7 +1,7 @@
 #pragma once
 // The renderer a host control owns to show HTML text: measuring, its documents, interaction with
 // links, check boxes, radio buttons and embedded controls, images and link opening.
-#include "KW.HTML.Layout.h"
+#include "common/taskdialog/KW.HTML.Layout.h"
 
 #include <QFont>
 #include <QImage>

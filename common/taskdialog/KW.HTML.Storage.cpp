@@ -1,4 +1,4 @@
-#include "KW.HTML.Storage.h"
+#include "common/taskdialog/KW.HTML.Storage.h"
 
 #include <algorithm>
 

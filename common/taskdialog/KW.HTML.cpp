@@ -1,7 +1,7 @@
-#include "KW.HTML.h"
+#include "common/taskdialog/KW.HTML.h"
 
-#include "KW.HTML.Layout.h"
-#include "KW.HTML.Render.h"
+#include "common/taskdialog/KW.HTML.Layout.h"
+#include "common/taskdialog/KW.HTML.Render.h"
 
 #include <QGuiApplication>
 #include <QHash>

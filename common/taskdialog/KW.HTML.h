@@ -1,7 +1,7 @@
 #pragma once
 // Document model of the HTML label's markup: a flat list of formatted items, and the parse that
 // builds it (run by TKWHTMLRender::PrepareToData).
-#include "KW.HTML.Numeric.h"
+#include "common/taskdialog/KW.HTML.Numeric.h"
 
 #include <QHash>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "KW.HookComponent.h"
+#include "common/taskdialog/KW.HookComponent.h"
 
 #include <QCoreApplication>
 #include <QEvent>

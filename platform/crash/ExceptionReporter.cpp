@@ -1,4 +1,4 @@
-#include "ExceptionReporter.h"
+#include "platform/crash/ExceptionReporter.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>

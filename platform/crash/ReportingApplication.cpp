@@ -1,5 +1,5 @@
-#include "ReportingApplication.h"
-#include "ExceptionReporter.h"
+#include "platform/crash/ReportingApplication.h"
+#include "platform/crash/ExceptionReporter.h"
 #include <QMetaObject>
 
 ReportingApplication::ReportingApplication(int &argc, char **argv) : QApplication(argc, argv) {}

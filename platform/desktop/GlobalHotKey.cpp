@@ -1,4 +1,4 @@
-#include "GlobalHotKey.h"
+#include "platform/desktop/GlobalHotKey.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "InstanceChannel.h"
+#include "platform/desktop/InstanceChannel.h"
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>

@@ -1,5 +1,5 @@
-#include "RegistryStore.h"
-#include "IniFile.h"
+#include "platform/ini/RegistryStore.h"
+#include "platform/ini/IniFile.h"
 
 #include <QDir>
 #include <QFileInfo>

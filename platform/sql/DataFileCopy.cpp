@@ -1,4 +1,4 @@
-#include "DataFileCopy.h"
+#include "platform/sql/DataFileCopy.h"
 
 #include <QAtomicInt>
 #include <QFile>
@@ -118,4 +118,28 @@ bool copyDataFile(const QString &source, const QString &target, QString *error)
     const bool ok = copyBytes(source, target, error);
     probe.exec(QStringLiteral("ROLLBACK"));
     return ok;
+}
+
+struct DataFileReadLock::Probe
+{
+    explicit Probe(const QString &path) : connection(path, 2000) {}
+    ProbeConnection connection;
+};
+
+DataFileReadLock::DataFileReadLock(const QString &path)
+    : m_probe(std::make_unique<Probe>(path))
+{
+    // As in copyDataFile: the read inside the transaction rolls a hot journal back and takes the
+    // shared lock.
+    ProbeConnection &probe = m_probe->connection;
+    m_locked = probe.isOpen() && probe.exec(QStringLiteral("BEGIN"))
+        && probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    if (!m_locked)
+        m_error = probe.error();
+}
+
+DataFileReadLock::~DataFileReadLock()
+{
+    if (m_locked)
+        m_probe->connection.exec(QStringLiteral("ROLLBACK"));
 }

@@ -1,4 +1,4 @@
-#include "OleDate.h"
+#include "platform/sql/OleDate.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
-#include "ProgramClock.h"
-#include "OleDate.h"
+#include "platform/sql/ProgramClock.h"
+#include "platform/sql/OleDate.h"
 
 namespace {
 std::function<QDateTime()> &source()

@@ -1,6 +1,6 @@
-#include "SqlConnection.h"
+#include "platform/sql/SqlConnection.h"
 
-#include "SqlFunctions.h"
+#include "platform/sql/SqlFunctions.h"
 
 #include <QAtomicInt>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "SqlExec.h"
+#include "platform/sql/SqlExec.h"
 
 #include <QSqlDriver>
 #include <sqlite3.h>

@@ -1,7 +1,7 @@
-#include "SqlFunctions.h"
+#include "platform/sql/SqlFunctions.h"
 
-#include "OleDate.h"
-#include "ProgramClock.h"
+#include "platform/sql/OleDate.h"
+#include "platform/sql/ProgramClock.h"
 
 #include <QSqlDriver>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "GroupingModel.h"
+#include "platform/widgets/GroupingModel.h"
 
 #include <QHeaderView>
 #include <algorithm>

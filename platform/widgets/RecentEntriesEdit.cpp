@@ -1,4 +1,4 @@
-#include "RecentEntriesEdit.h"
+#include "platform/widgets/RecentEntriesEdit.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "Ribbon.h"
+#include "platform/widgets/Ribbon.h"
 
 #include <QAction>
 #include <QApplication>

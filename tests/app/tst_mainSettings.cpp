@@ -1,10 +1,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "IniFile.h"
-#include "qmbMainLayout.h"
-#include "qmbMainSettings.h"
-#include "qmbRunningTime.h"
+#include "platform/ini/IniFile.h"
+#include "app/qmbMainLayout.h"
+#include "app/qmbMainSettings.h"
+#include "app/data/qmbRunningTime.h"
 
 // The main window's settings keys, colour rules, running-time text and layout arithmetic.
 class tst_mainSettings : public QObject

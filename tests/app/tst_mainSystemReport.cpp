@@ -2,11 +2,11 @@
 #include <QFile>
 #include <QTest>
 
-#include "ExceptionReporter.h"
-#include "ScriptedMessageBox.h"
-#include "Shell32API.h"
-#include "TempHome.h"
-#include "qmbSystemReport.h"
+#include "platform/crash/ExceptionReporter.h"
+#include "tests/support/ScriptedMessageBox.h"
+#include "common/Shell32API.h"
+#include "tests/support/TempHome.h"
+#include "app/qmbSystemReport.h"
 
 class tst_mainSystemReport : public QObject
 {

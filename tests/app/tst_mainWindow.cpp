@@ -18,22 +18,22 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "DataFileFixture.h"
-#include "FakeClock.h"
-#include "GroupingModel.h"
-#include "IniFile.h"
-#include "OleDate.h"
-#include "QmDatabase.h"
-#include "ScriptedMessageBox.h"
-#include "TempHome.h"
-#include "TestStartFiles.h"
-#include "qmbBalloonRoute.h"
-#include "RegistryStore.h"
-#include "Ribbon.h"
-#include "klaVer.h"
-#include "qmbCore.h"
-#include "qmbMain.h"
-#include "qmbWelcomeModel.h"
+#include "tests/support/DataFileFixture.h"
+#include "tests/support/FakeClock.h"
+#include "platform/widgets/GroupingModel.h"
+#include "platform/ini/IniFile.h"
+#include "platform/sql/OleDate.h"
+#include "app/data/QmDatabase.h"
+#include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/TestStartFiles.h"
+#include "app/qmbBalloonRoute.h"
+#include "platform/ini/RegistryStore.h"
+#include "platform/widgets/Ribbon.h"
+#include "common/klaVer.h"
+#include "app/data/qmbCore.h"
+#include "app/qmbMain.h"
+#include "app/dialogs/qmbWelcomeModel.h"
 
 // The main window driven offscreen by object names, on data files made from the empty template.
 class tst_mainWindow : public QObject

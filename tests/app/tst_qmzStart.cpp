@@ -1,9 +1,9 @@
-#include "ExceptionReporter.h"
-#include "ScriptedMessageBox.h"
-#include "TempHome.h"
-#include "TestStartFiles.h"
-#include "klaMutex.h"
-#include "qmzStart.h"
+#include "platform/crash/ExceptionReporter.h"
+#include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/TestStartFiles.h"
+#include "common/klaMutex.h"
+#include "app/qmzStart.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocale>

@@ -1,5 +1,5 @@
-#include "Shell32API.h"
-#include "TempHome.h"
+#include "common/Shell32API.h"
+#include "tests/support/TempHome.h"
 #include <QDir>
 #include <QtTest>
 

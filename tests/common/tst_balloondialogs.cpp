@@ -1,6 +1,6 @@
 // The balloon's push button and its dialog kinds.
-#include "klaCoreMsb.h"
-#include "klaCoreMsd.h"
+#include "common/klaCoreMsb.h"
+#include "common/klaCoreMsd.h"
 
 #include <QApplication>
 #include <QCheckBox>

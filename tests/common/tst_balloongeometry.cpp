@@ -1,5 +1,5 @@
 // Placement, arrow and text rules of the balloon window, as tables.
-#include "klaCoreMsb.h"
+#include "common/klaCoreMsb.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,6 +1,7 @@
 // The shared message balloon on screen: one at a time, closing by itself, never taking the focus,
 // surviving its anchor.
-#include "klaCoreMsb.h"
+#include "common/klaCoreMsb.h"
+#include "tests/support/Screenshots.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -257,9 +258,9 @@ void TestBalloonWindow::screenshotAtEditBox()
     painter.setClipRegion(b->mask().translated(at));
     painter.drawPixmap(at, b->grab());
     painter.end();
-    const QString path = QStringLiteral("/tmp/quillmark_balloon_at_edit.png");
-    QVERIFY(shot.save(path));
-    qInfo("balloon screenshot: %s", qPrintable(path));
+    const QString path = ScreenshotPath(QStringLiteral("balloon_at_edit.png"));
+    if (!path.isEmpty())
+        QVERIFY(shot.save(path));
 }
 
 QTEST_MAIN(TestBalloonWindow)

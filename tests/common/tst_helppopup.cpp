@@ -1,5 +1,6 @@
 // The help popup: tags, word wrap, size and place as pure rules, then the window itself.
-#include "zyembedhelp.h"
+#include "common/zyembedhelp.h"
+#include "tests/support/Screenshots.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -273,9 +274,9 @@ void TestHelpPopup::screenshot()
     painter.drawPixmap(form.geometry().topLeft() - area.topLeft(), form.grab());
     painter.drawImage(popup->geometry().topLeft() - area.topLeft(), popup->Bitmap());
     painter.end();
-    const QString path = QStringLiteral("/tmp/quillmark_help_popup.png");
-    QVERIFY(shot.save(path));
-    qInfo("help popup screenshot: %s", qPrintable(path));
+    const QString path = ScreenshotPath(QStringLiteral("help_popup.png"));
+    if (!path.isEmpty())
+        QVERIFY(shot.save(path));
     popup->close();
 }
 

@@ -1,8 +1,8 @@
 // Help topics: every topic the program names has its page, the viewer shows it, and a missing page
 // or folder gives the "not available" message naming file and topic.
-#include "ScriptedMessageBox.h"
-#include "klaHelpTopic.h"
-#include "klaHelpViewer.h"
+#include "tests/support/ScriptedMessageBox.h"
+#include "common/klaHelpTopic.h"
+#include "common/klaHelpViewer.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "klaCoreMsgDX.h"
-#include "ScriptedMessageBox.h"
+#include "common/klaCoreMsgDX.h"
+#include "tests/support/ScriptedMessageBox.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>

@@ -1,6 +1,6 @@
-#include "klaFormPlacement.h"
-#include "RegistryStore.h"
-#include "TempHome.h"
+#include "common/klaFormPlacement.h"
+#include "platform/ini/RegistryStore.h"
+#include "tests/support/TempHome.h"
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "klaMutex.h"
-#include "InstanceChannel.h"
-#include "TempHome.h"
+#include "common/klaMutex.h"
+#include "platform/desktop/InstanceChannel.h"
+#include "tests/support/TempHome.h"
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "klaUtils.h"
+#include "common/klaUtils.h"
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "klaVer.h"
-#include "TempHome.h"
+#include "common/klaVer.h"
+#include "tests/support/TempHome.h"
 #include "qmVersion.h"
 #include <QComboBox>
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "platform/crash/ExceptionReporter.h"
 #include "platform/crash/ReportingApplication.h"
 #include "platform/ini/RegistryStore.h"
-#include "TempHome.h"
+#include "tests/support/TempHome.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

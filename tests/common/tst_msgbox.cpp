@@ -1,8 +1,8 @@
 // The three message boxes end to end, through the task dialog that the program shows them with.
-#include "KW.Dialogs.Ctrls.h"
-#include "klaCoreMsgDX.h"
+#include "common/taskdialog/KW.Dialogs.Ctrls.h"
+#include "common/klaCoreMsgDX.h"
 
-#include "taskdialog/TaskDlgTestDriver.h"
+#include "tests/common/taskdialog/TaskDlgTestDriver.h"
 
 #include <QClipboard>
 #include <QPushButton>

@@ -1,6 +1,7 @@
-#include "klaCoreMsgTaskDlg.h"
+#include "common/klaCoreMsgTaskDlg.h"
+#include "tests/support/Screenshots.h"
 
-#include "taskdialog/TaskDlgTestDriver.h"
+#include "tests/common/taskdialog/TaskDlgTestDriver.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -174,9 +175,6 @@ void MsgBoxPresenterTest::copyButtonGivesHundred()
 // Grabs the three kinds of box to PNG files for a look by eye, and checks that nothing sticks out.
 void MsgBoxPresenterTest::screenshots()
 {
-    const QString folder = QDir::temp().filePath(QStringLiteral("quillmark-msgbox"));
-    QVERIFY(QDir().mkpath(folder));
-
     MessageBoxRequest info;
     info.kind = MessageBoxRequest::Info;
     info.caption = QStringLiteral("Quillmark");
@@ -197,11 +195,12 @@ void MsgBoxPresenterTest::screenshots()
     const std::pair<const char *, MessageBoxRequest> boxes[] = {
         {"information.png", info}, {"question.png", question}, {"confirmation.png", confirm}};
     for (const auto &[file, request] : boxes) {
-        QString path = QDir(folder).filePath(QString::fromLatin1(file));
+        const QString path = ScreenshotPath(QString::fromLatin1(file));
         QRect client;
         QList<QRect> children;
         onTaskDialog([&](TKWCustomDialogTemplate *dialog) {
-            QVERIFY(dialog->grab().save(path));
+            if (!path.isEmpty())
+                QVERIFY(dialog->grab().save(path));
             client = dialog->rect();
             for (QWidget *w : dialog->findChildren<QWidget *>())
                 if (w->isVisible())
@@ -210,7 +209,6 @@ void MsgBoxPresenterTest::screenshots()
         });
         TaskDialogMessageBoxPresenter presenter;
         QCOMPARE(presenter.present(request), 2);
-        QVERIFY(QFileInfo::exists(path));
         for (const QRect &r : std::as_const(children))
             QVERIFY2(client.adjusted(-1, 0, 1, 0).contains(r), qPrintable(QStringLiteral("%1 sticks out").arg(file)));
     }

@@ -1,6 +1,6 @@
 // What's-This: which control answers, F1 over the pointer, help mode and the right-click menu.
-#include "klaCoreMsd.h"
-#include "zyembedhelp.h"
+#include "common/klaCoreMsd.h"
+#include "common/zyembedhelp.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,4 +1,4 @@
-#include "DataFileFixture.h"
+#include "tests/support/DataFileFixture.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

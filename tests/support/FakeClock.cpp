@@ -1,5 +1,5 @@
-#include "FakeClock.h"
-#include "ProgramClock.h"
+#include "tests/support/FakeClock.h"
+#include "platform/sql/ProgramClock.h"
 
 FakeClockGuard::FakeClockGuard(const QDateTime &start) : m_now(start)
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "klaCoreMsgDX.h"
+#include "common/klaCoreMsgDX.h"
 #include <QList>
 #include <QQueue>
 

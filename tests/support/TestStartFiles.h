@@ -1,8 +1,8 @@
 #pragma once
 // Header only: it needs the template folder each test program is built with (QM_TEMPLATE_DIR) and
 // the welcome model of the program under test.
-#include "qmbFileNew.h"
-#include "qmbWelcomeModel.h"
+#include "app/dialogs/qmbFileNew.h"
+#include "app/dialogs/qmbWelcomeModel.h"
 
 #include <QFile>
 #include <QString>

@@ -1,5 +1,5 @@
-#include "klaMenu.h"
-#include "klaWindow.h"
+#include "survey/klaMenu.h"
+#include "survey/klaWindow.h"
 
 #include <QTest>
 #include <QWidget>

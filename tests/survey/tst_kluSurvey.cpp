@@ -1,4 +1,4 @@
-#include "kluSurvey.h"
+#include "survey/kluSurvey.h"
 
 #include <QDesktopServices>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "klaWindow.h"
-#include "kluSurvey.h"
-#include "kluform.h"
-#include "uzButton.h"
+#include "survey/klaWindow.h"
+#include "survey/kluSurvey.h"
+#include "survey/kluform.h"
+#include "survey/uzButton.h"
 
 #include <QDesktopServices>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "uzButton.h"
+#include "survey/uzButton.h"
 
 #include <QDialog>
 #include <QImage>

@@ -1,7 +1,7 @@
-#include "QmDatabase.h"
-#include "ScriptedMessageBox.h"
-#include "SqlExec.h"
-#include "qmbCore.h"
+#include "app/data/QmDatabase.h"
+#include "tests/support/ScriptedMessageBox.h"
+#include "platform/sql/SqlExec.h"
+#include "app/data/qmbCore.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,5 +1,5 @@
-#include "FormatDateTime.h"
-#include "dqInsertDateTime.h"
+#include "app/controls/FormatDateTime.h"
+#include "app/controls/dqInsertDateTime.h"
 #include "platform/sql/ProgramClock.h"
 
 #include <QComboBox>

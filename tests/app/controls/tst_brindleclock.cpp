@@ -1,4 +1,4 @@
-#include "brindleclock.h"
+#include "app/controls/brindleclock.h"
 
 #include <QMouseEvent>
 #include <QSignalSpy>

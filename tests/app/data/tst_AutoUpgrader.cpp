@@ -1,8 +1,8 @@
-#include "AutoUpgrader.h"
-#include "DataFixture.h"
-#include "ScriptedMessageBox.h"
-#include "SqlConnection.h"
-#include "SqlExec.h"
+#include "app/data/AutoUpgrader.h"
+#include "tests/app/data/DataFixture.h"
+#include "tests/support/ScriptedMessageBox.h"
+#include "platform/sql/SqlConnection.h"
+#include "platform/sql/SqlExec.h"
 
 #include <QTemporaryDir>
 

@@ -1,11 +1,11 @@
-#include "DataFixture.h"
-#include "FakeClock.h"
-#include "IniFile.h"
-#include "OleDate.h"
-#include "QmDatabase.h"
-#include "RecentFiles.h"
-#include "ScriptedMessageBox.h"
-#include "SqlExec.h"
+#include "tests/app/data/DataFixture.h"
+#include "tests/support/FakeClock.h"
+#include "platform/ini/IniFile.h"
+#include "platform/sql/OleDate.h"
+#include "app/data/QmDatabase.h"
+#include "app/data/RecentFiles.h"
+#include "tests/support/ScriptedMessageBox.h"
+#include "platform/sql/SqlExec.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

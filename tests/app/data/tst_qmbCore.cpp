@@ -1,8 +1,8 @@
-#include "DataFixture.h"
-#include "SqlConnection.h"
-#include "SqlExec.h"
-#include "TempHome.h"
-#include "qmbCore.h"
+#include "tests/app/data/DataFixture.h"
+#include "platform/sql/SqlConnection.h"
+#include "platform/sql/SqlExec.h"
+#include "tests/support/TempHome.h"
+#include "app/data/qmbCore.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,12 +1,12 @@
 #pragma once
 // Shared by the record-dialog tests: a fresh data file made from the empty template, a recording
 // balloon and help service and a scripted message-box answerer.
-#include "OleDate.h"
-#include "ScriptedMessageBox.h"
-#include "SqlConnection.h"
-#include "SqlExec.h"
-#include "TempHome.h"
-#include "qmbRecordDialog.h"
+#include "platform/sql/OleDate.h"
+#include "tests/support/ScriptedMessageBox.h"
+#include "platform/sql/SqlConnection.h"
+#include "platform/sql/SqlExec.h"
+#include "tests/support/TempHome.h"
+#include "app/dialogs/qmbRecordDialog.h"
 
 #include <QFile>
 #include <QSqlQuery>

@@ -10,16 +10,16 @@
 #include <QTest>
 #include <QTimer>
 
-#include "DataFileFixture.h"
-#include "RecentEntriesEdit.h"
-#include "ScriptedMessageBox.h"
-#include "TempHome.h"
-#include "TestStartFiles.h"
-#include "klaCoreMsgDX.h"
-#include "klaUtils.h"
-#include "qmbCore.h"
-#include "qmbFileNew.h"
-#include "qmbWelcomeModel.h"
+#include "tests/support/DataFileFixture.h"
+#include "platform/widgets/RecentEntriesEdit.h"
+#include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/TestStartFiles.h"
+#include "common/klaCoreMsgDX.h"
+#include "common/klaUtils.h"
+#include "app/data/qmbCore.h"
+#include "app/dialogs/qmbFileNew.h"
+#include "app/dialogs/qmbWelcomeModel.h"
 
 // "Create New Database": a new data file from the empty template, and what it refuses.
 class tst_filenew : public QObject

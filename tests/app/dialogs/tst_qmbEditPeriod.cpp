@@ -1,7 +1,8 @@
-#include "DialogFixture.h"
-#include "FakeClock.h"
-#include "brindleclock.h"
-#include "qmbEditPeriod.h"
+#include "tests/app/dialogs/DialogFixture.h"
+#include "tests/support/Screenshots.h"
+#include "tests/support/FakeClock.h"
+#include "app/controls/brindleclock.h"
+#include "app/dialogs/qmbEditPeriod.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -333,9 +334,9 @@ void tst_qmbEditPeriod::screenshotWithClocks()
     }
     QCOMPARE(child<TuqClock>(&dlg, "clock1")->Time(), QTime(12, 37));
     QCOMPARE(child<QLineEdit>(&dlg, "text")->text(), QString("37.5"));
-    const QByteArray shot = qgetenv("QM_SCREENSHOT");
+    const QString shot = ScreenshotPath("period.png");
     if (!shot.isEmpty())
-        QVERIFY(dlg.grab().save(QString::fromLocal8Bit(shot)));
+        QVERIFY(dlg.grab().save(shot));
 }
 
 QTEST_MAIN(tst_qmbEditPeriod)

@@ -1,6 +1,6 @@
-#include "DialogFixture.h"
-#include "QmDatabase.h"
-#include "qmbEditPeriodMove.h"
+#include "tests/app/dialogs/DialogFixture.h"
+#include "app/data/QmDatabase.h"
+#include "app/dialogs/qmbEditPeriodMove.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "DialogFixture.h"
-#include "qmbEditProject.h"
-#include "qmbEditTask.h"
+#include "tests/app/dialogs/DialogFixture.h"
+#include "app/dialogs/qmbEditProject.h"
+#include "app/dialogs/qmbEditTask.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -15,13 +15,14 @@
 #include <QTimer>
 #include <functional>
 
-#include "RecentEntriesEdit.h"
-#include "ScriptedMessageBox.h"
-#include "TempHome.h"
-#include "qmbCore.h"
-#include "qmbFileFirst.h"
-#include "qmbFormBinding.h"
-#include "qmbWelcomeModel.h"
+#include "platform/widgets/RecentEntriesEdit.h"
+#include "tests/support/Screenshots.h"
+#include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/TempHome.h"
+#include "app/data/qmbCore.h"
+#include "app/dialogs/qmbFileFirst.h"
+#include "app/dialogs/qmbFormBinding.h"
+#include "app/dialogs/qmbWelcomeModel.h"
 
 // The welcome dialog run through its entry, offscreen, with the user's part scripted.
 class tst_welcomeDialog : public QObject
@@ -381,11 +382,12 @@ void tst_welcomeDialog::screenshot()
     bool bNew = false;
     run(
         [&](TqmsFileFirst *form) {
-            QVERIFY(form->grab().save("/tmp/welcome.png"));
+            const QString shot = ScreenshotPath("welcome.png");
+            if (!shot.isEmpty())
+                QVERIFY(form->grab().save(shot));
             child<QPushButton>(form, "btnCancel")->click();
         },
         sOpen, bNew);
-    QVERIFY(QFile::exists("/tmp/welcome.png"));
 }
 
 QTEST_MAIN(tst_welcomeDialog)

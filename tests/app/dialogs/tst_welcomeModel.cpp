@@ -2,10 +2,10 @@
 #include <QDir>
 #include <QTest>
 
-#include "TempHome.h"
-#include "klaUtils.h"
-#include "qmbCore.h"
-#include "qmbWelcomeModel.h"
+#include "tests/support/TempHome.h"
+#include "common/klaUtils.h"
+#include "app/data/qmbCore.h"
+#include "app/dialogs/qmbWelcomeModel.h"
 
 Q_DECLARE_METATYPE(TWelcomJSON)
 

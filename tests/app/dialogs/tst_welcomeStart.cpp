@@ -6,15 +6,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "DataFileFixture.h"
-#include "IniFile.h"
-#include "ScriptedMessageBox.h"
-#include "TempHome.h"
-#include "TestStartFiles.h"
-#include "qmbCore.h"
-#include "qmbFileNew.h"
-#include "qmbWelcomeModel.h"
-#include "qmbWelcomeStart.h"
+#include "tests/support/DataFileFixture.h"
+#include "platform/ini/IniFile.h"
+#include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/TestStartFiles.h"
+#include "app/data/qmbCore.h"
+#include "app/dialogs/qmbFileNew.h"
+#include "app/dialogs/qmbWelcomeModel.h"
+#include "app/dialogs/qmbWelcomeStart.h"
 
 // The deferred start acting on the four welcome results, on a temporary home with its own data
 // files folder and a program folder holding the templates.

@@ -1,7 +1,7 @@
 #pragma once
 // Acts on the emulated task dialog once it runs modally, so tests never block on it.
 
-#include "KW.Dialogs.Template.h"
+#include "common/taskdialog/KW.Dialogs.Template.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #pragma once
 // Deterministic text measuring for layout tests: every character is 6 pixels wide (7 in bold),
 // a blank 3; a font of height -h is h + 2 pixels high with a descent of 3.
-#include "KW.HTML.Layout.h"
+#include "common/taskdialog/KW.HTML.Layout.h"
 
 class FakeMeasurer : public IKWTextMeasurer
 {

@@ -1,6 +1,6 @@
 // Hook chains: order before and after the object's own handling, the "handled" rule, leaving
 // the chain and the end of the hooked object.
-#include "KW.HookComponent.h"
+#include "common/taskdialog/KW.HookComponent.h"
 
 #include <QtTest>
 

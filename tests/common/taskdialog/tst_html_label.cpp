@@ -1,6 +1,6 @@
 // The HTML label: sizes, text rectangle, painting colours, transparency, links and storage.
-#include "KW.HTML.BaseCtrls.h"
-#include "htmlfakemeasurer.h"
+#include "common/taskdialog/KW.HTML.BaseCtrls.h"
+#include "tests/common/taskdialog/htmlfakemeasurer.h"
 
 #include <QMouseEvent>
 #include <QPushButton>

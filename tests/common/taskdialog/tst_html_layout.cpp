@@ -1,6 +1,6 @@
 // Measuring, line layout, hit testing, painting helpers and the exact numeric rules behind them.
-#include "KW.HTML.Render.h"
-#include "htmlfakemeasurer.h"
+#include "common/taskdialog/KW.HTML.Render.h"
+#include "tests/common/taskdialog/htmlfakemeasurer.h"
 
 #include <QImage>
 #include <QPainter>

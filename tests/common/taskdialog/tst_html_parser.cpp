@@ -1,7 +1,7 @@
 // Parser of the label markup: characters, entities, tags, attributes, lists, fonts, colours,
 // wrapping and robustness against any input.
-#include "KW.HTML.Render.h"
-#include "htmlfakemeasurer.h"
+#include "common/taskdialog/KW.HTML.Render.h"
+#include "tests/common/taskdialog/htmlfakemeasurer.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -1,8 +1,8 @@
 // Renderer interaction: check boxes, radio buttons, keyboard navigation, links, images, embedded
 // controls and link opening.
-#include "KW.HTML.Render.h"
-#include "KW.HookComponent.h"
-#include "htmlfakemeasurer.h"
+#include "common/taskdialog/KW.HTML.Render.h"
+#include "common/taskdialog/KW.HookComponent.h"
+#include "tests/common/taskdialog/htmlfakemeasurer.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>

@@ -1,5 +1,5 @@
 // Named HTML texts: item names, look-up, and change notification of registered links.
-#include "KW.HTML.Storage.h"
+#include "common/taskdialog/KW.HTML.Storage.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
-#include "KW.Dialogs.Ctrls.h"
-#include "KW.Dialogs.h"
-#include "ExceptionReporter.h"
+#include "common/taskdialog/KW.Dialogs.Ctrls.h"
+#include "common/taskdialog/KW.Dialogs.h"
+#include "platform/crash/ExceptionReporter.h"
 
-#include "TaskDlgTestDriver.h"
+#include "tests/common/taskdialog/TaskDlgTestDriver.h"
 
 #include <QPushButton>
 #include <QRadioButton>

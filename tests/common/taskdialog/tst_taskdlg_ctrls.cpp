@@ -1,4 +1,4 @@
-#include "KW.Dialogs.Ctrls.h"
+#include "common/taskdialog/KW.Dialogs.Ctrls.h"
 
 #include <QDialog>
 #include <QtTest>

@@ -1,7 +1,7 @@
-#include "KW.Dialogs.Ctrls.h"
-#include "KW.Dialogs.Template.h"
+#include "common/taskdialog/KW.Dialogs.Ctrls.h"
+#include "common/taskdialog/KW.Dialogs.Template.h"
 
-#include "TaskDlgTestDriver.h"
+#include "tests/common/taskdialog/TaskDlgTestDriver.h"
 
 #include <QCheckBox>
 #include <QLabel>

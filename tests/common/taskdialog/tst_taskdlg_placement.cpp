@@ -1,5 +1,5 @@
-#include "KW.Dialogs.Placement.h"
-#include "KW.Dialogs.h"
+#include "common/taskdialog/KW.Dialogs.Placement.h"
+#include "common/taskdialog/KW.Dialogs.h"
 
 #include <QtTest>
 

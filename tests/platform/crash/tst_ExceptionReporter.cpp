@@ -1,5 +1,5 @@
-#include "ExceptionReporter.h"
-#include "ReportingApplication.h"
+#include "platform/crash/ExceptionReporter.h"
+#include "platform/crash/ReportingApplication.h"
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>

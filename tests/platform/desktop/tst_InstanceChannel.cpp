@@ -1,5 +1,5 @@
-#include "InstanceChannel.h"
-#include "TempHome.h"
+#include "platform/desktop/InstanceChannel.h"
+#include "tests/support/TempHome.h"
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>

@@ -1,5 +1,5 @@
-#include "IniFile.h"
-#include "RegistryStore.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ini/RegistryStore.h"
 
 #include <QFile>
 #include <QTemporaryDir>

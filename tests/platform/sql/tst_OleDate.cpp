@@ -1,5 +1,5 @@
-#include "Currency.h"
-#include "OleDate.h"
+#include "platform/sql/Currency.h"
+#include "platform/sql/OleDate.h"
 
 #include <QtTest>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "DataFileCopy.h"
-#include "OleDate.h"
-#include "ProgramClock.h"
-#include "SqlConnection.h"
-#include "SqlExec.h"
+#include "platform/sql/DataFileCopy.h"
+#include "platform/sql/OleDate.h"
+#include "platform/sql/ProgramClock.h"
+#include "platform/sql/SqlConnection.h"
+#include "platform/sql/SqlExec.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 #include <QStandardItemModel>
 #include <QTest>
 
-#include "GroupingModel.h"
+#include "platform/widgets/GroupingModel.h"
 
 // A flat table of (key, name) rows made by code.
 static QStandardItemModel *makeTable(const QList<QPair<int, QString>> &rows, QObject *parent)

@@ -4,7 +4,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "Ribbon.h"
+#include "platform/widgets/Ribbon.h"
 
 class tst_Ribbon : public QObject
 {

@@ -1,4 +1,4 @@
-#include "qmbRunningTime.h"
+#include "app/data/qmbRunningTime.h"
 
 #include <QLocale>
 

@@ -1,12 +1,15 @@
 #pragma once
+#include "app/data/QmPeriodStore.h"
+
 #include <QDateTime>
+#include <QObject>
 #include <QPointer>
 #include <QRect>
-#include <QSqlDatabase>
 #include <QVector>
 #include <QWidget>
-#include <optional>
 
+class QmDatabase;
+class QmRecorder;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -29,15 +32,6 @@ struct TPanelTotals
     double value[TotalCount][KindCount] = {};
 };
 
-// One period as the totals see it (OLE dates; no end while it runs).
-struct TPanelPeriod
-{
-    qint64 project = 0;
-    qint64 task = 0;
-    double begin = 0;
-    std::optional<double> end;
-};
-
 // The weekday's place in the week that starts on firstDay (1 .. 7).
 int WeekDayInWeek(const QDate &date, Qt::DayOfWeek firstDay);
 // Whether a period beginning at `begin` counts in `total` at `now`: today, yesterday, this month by
@@ -47,13 +41,6 @@ bool InPanelTotal(TPanelTotal total, double begin, const QDateTime &now, Qt::Day
 // The totals of a project and a task; running periods count zero.
 TPanelTotals ComputePanelTotals(const QVector<TPanelPeriod> &periods, qint64 project, qint64 task,
                                 const QDateTime &now, Qt::DayOfWeek firstDay);
-// The same, over the periods of the data file. Throws SqlError.
-TPanelTotals LoadPanelTotals(const QSqlDatabase &db, qint64 project, qint64 task, const QDateTime &now,
-                             Qt::DayOfWeek firstDay);
-
-// The period being recorded: the open period begun last (by iCode when two began together); 0 when
-// no period is open. Throws SqlError.
-qint64 RunningPeriodCode(const QSqlDatabase &db);
 
 // The panel's size at a resolution (474 x 358 at 96 dots per inch, scaled and rounded).
 QSize PanelSize(qreal dpi);
@@ -75,6 +62,36 @@ TPanelButtons PanelButtons(bool connected, bool writable, bool recording, bool l
 
 // ---------------------------------------------------------------------------------------------
 
+// What the panel needs from the program around it: the data file, the recorder, and the main
+// window's selection, which Start records on. The main window's side is wired in main.cpp.
+class TTimePanelHost : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual QmDatabase &database() = 0;
+    virtual QmRecorder &recorder() = 0;
+    // The main window closes for good: no panel opens any more.
+    virtual bool closing() const = 0;
+    virtual qint64 currentProjectCode() const = 0;
+    virtual bool hiddenShown() const = 0;
+    // Makes a project or task current in the main window (by iCode).
+    virtual void selectProject(qint64 code) = 0;
+    virtual void selectTask(qint64 code) = 0;
+    // The main window's Start, on its current project and task.
+    virtual void startRecording() = 0;
+    virtual void showMainWindow() = 0;
+    virtual void shutDown() = 0;
+
+signals:
+    // The main window's period list was loaded for another task.
+    void periodsReloaded();
+};
+
+// The host of every panel from now on (nullptr: no panel opens).
+void SetTimePanelHost(TTimePanelHost *host);
+
 // The tray time panel: the selected project's and task's work times, the project and task to
 // record on, a note for the running period, Start, Stop, the main window and shutdown. Not modal,
 // one at a time, freed when it closes; it closes when it loses the focus or the pointer moves away.
@@ -82,7 +99,7 @@ class TqmsPopup : public QWidget
 {
     Q_OBJECT
 public:
-    TqmsPopup();
+    explicit TqmsPopup(TTimePanelHost &host);
     ~TqmsPopup() override;
 
     bool bWaitClose = true;
@@ -92,8 +109,6 @@ public:
 
     // Places and prepares the panel (before it is shown).
     void ShowA(int X, int Y, qint64 iTask);
-    // The main window's recording state reaches an open panel through this.
-    static void MainTimerChanged();
 
     void LoadTotals();
     // One tick of the panel's timer with the pointer at cursor.
@@ -111,26 +126,21 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    struct Row
-    {
-        qint64 code = 0;
-        qint64 project = 0;
-        QString name;
-        QString description;
-    };
+    using Row = TPanelRow;
 
     void FormShow();
     void readLists(qint64 iTask);
     void followMainTimer();
     void writeGrid();
+    bool connected() const;
     bool canRecord() const;
     bool listsFilled() const;
     void setNoteEditable(bool editable);
     QString runningNote() const;
     void storeNoteOnClose();
-    void selectMainRow(const char *gridName, const QString &name);
     const Row *currentTask() const;
 
+    TTimePanelHost &m_host;
     QVector<Row> m_projects;   // dbProjectsX
     QVector<Row> m_tasks;      // dbTasksX
     int m_projectPos = -1;
@@ -155,7 +165,7 @@ private:
 extern QPointer<TqmsPopup> qmsPopup;
 
 // Shows the panel for the main window's task iTask near (X, Y); an open panel is only brought to
-// the front. Nothing without a main window or while it closes.
+// the front. Nothing without a host or while the main window closes.
 void ShowTimePanel(int X, int Y, qint64 iTask);
 // The main window's close check frees an open panel directly.
 void FreeTimePanel();

@@ -1,13 +1,12 @@
-#include "qmbTimePanel.h"
+#include "app/tray/qmbTimePanel.h"
 
-#include "OleDate.h"
-#include "ProgramClock.h"
-#include "QmDatabase.h"
-#include "SqlExec.h"
-#include "klaCoreMsgDX.h"
-#include "qmbCore.h"
-#include "qmbMain.h"
-#include "zyembedhelp.h"
+#include "app/data/DataErrorBox.h"
+#include "app/data/QmDatabase.h"
+#include "app/data/QmRecorder.h"
+#include "app/data/qmbCore.h"
+#include "common/zyembedhelp.h"
+#include "platform/sql/OleDate.h"
+#include "platform/sql/ProgramClock.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,7 +22,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -78,37 +76,6 @@ TPanelTotals ComputePanelTotals(const QVector<TPanelPeriod> &periods, qint64 pro
     return totals;
 }
 
-TPanelTotals LoadPanelTotals(const QSqlDatabase &db, qint64 project, qint64 task, const QDateTime &now,
-                             Qt::DayOfWeek firstDay)
-{
-    QSqlQuery q = sqlExec(db,
-                          QStringLiteral("select iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime "
-                                         "from dbQmPeriods where iLinkToProjectCode = ? or iLinkToTaskCode = ?"),
-                          {project, task});
-    QVector<TPanelPeriod> periods;
-    while (q.next()) {
-        TPanelPeriod p;
-        p.project = q.value(0).toLongLong();
-        p.task = q.value(1).toLongLong();
-        if (q.value(2).isNull())
-            continue;
-        p.begin = q.value(2).toDouble();
-        if (!q.value(3).isNull())
-            p.end = q.value(3).toDouble();
-        periods << p;
-    }
-    return ComputePanelTotals(periods, project, task, now, firstDay);
-}
-
-qint64 RunningPeriodCode(const QSqlDatabase &db)
-{
-    return sqlValue(db,
-                    QStringLiteral("select iCode from dbQmPeriods where dtEndTime is null "
-                                   "order by dtBeginTime desc, iCode desc limit 1"),
-                    {}, 0)
-        .toLongLong();
-}
-
 QSize PanelSize(qreal dpi)
 {
     return QSize(int(std::lround(474 * dpi / 96.0)), int(std::lround(358 * dpi / 96.0)));
@@ -138,31 +105,23 @@ TPanelButtons PanelButtons(bool connected, bool writable, bool recording, bool l
 
 namespace {
 
-QmDatabase *mainDatabase()
+TTimePanelHost *&panelHost()
 {
-    return QMMain ? &QMMain->conn() : nullptr;
-}
-
-bool connectedNow()
-{
-    return QMMain && QMMain->conn().isConnected();
-}
-
-void reportError(const SqlError &e)
-{
-    TaskInfoBox(QString(), EscapeMessageText(e.text()), QString());
-}
-
-QString noteToStore(const QString &text)
-{
-    return text.trimmed().isEmpty() ? QStringLiteral(" ") : text;
+    static TTimePanelHost *host = nullptr;
+    return host;
 }
 
 const char *const kTitles[TotalCount] = {"Today", "Yesterday", "Week", "Month", "Total"};
 
 } // namespace
 
-TqmsPopup::TqmsPopup() : QWidget(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+void SetTimePanelHost(TTimePanelHost *host)
+{
+    panelHost() = host;
+}
+
+TqmsPopup::TqmsPopup(TTimePanelHost &host)
+    : QWidget(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_host(host)
 {
     setObjectName(QStringLiteral("qmsPopup"));
     setWindowTitle(QStringLiteral("Time Panel"));
@@ -272,14 +231,15 @@ TqmsPopup::TqmsPopup() : QWidget(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::W
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
     connect(btnShowWin, &QPushButton::clicked, this, &TqmsPopup::btnShowWinClick);
     connect(btnShowWinA, &QPushButton::clicked, this, &TqmsPopup::btnShowWinAClick);
-    if (QMMain) {
-        // The main window writes the running time here and clears it when its period list changes.
-        connect(QMMain, &TQMMain::runningTimeChanged, lbl1, &QLabel::setText);
-        connect(QMMain, &TQMMain::periodsReloaded, lbl1, &QLabel::clear);
-    }
+    // The running time shows here; it is cleared when the main window's period list changes.
+    connect(&m_host.recorder(), &QmRecorder::runningTimeChanged, lbl1, &QLabel::setText);
+    connect(&m_host, &TTimePanelHost::periodsReloaded, lbl1, &QLabel::clear);
+    connect(&m_host.recorder(), &QmRecorder::recordingChanged, this, &TqmsPopup::followMainTimer);
+    connect(&m_host.database(), &QmDatabase::connected, this, &TqmsPopup::followMainTimer);
+    connect(&m_host.database(), &QmDatabase::disconnected, this, &TqmsPopup::followMainTimer);
     connect(cbProject, &QComboBox::activated, this, &TqmsPopup::cbProjectPicked);
     connect(cbTask, &QComboBox::activated, this, &TqmsPopup::cbTaskPicked);
-    // 6: Esc and Ctrl+W close the panel.
+    // Esc and Ctrl+W close the panel.
     for (const QKeySequence &key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
         auto *s = new QShortcut(key, this);
         connect(s, &QShortcut::activated, this, &QWidget::close);
@@ -293,28 +253,15 @@ void TqmsPopup::readLists(qint64 iTask)
     m_projects.clear();
     m_tasks.clear();
     m_projectPos = m_taskPos = -1;
-    const QSqlDatabase db = QMMain->conn().database();
-    const bool hidden = QMMain->hiddenShown();
-    QSqlQuery projects = sqlExec(db,
-                                 QStringLiteral("select iCode, sProjectName, sDescription from dbQmProjects "
-                                                "where (bHide = 0) or (? = 1) order by iCode"),
-                                 {int(hidden)});
-    while (projects.next())
-        m_projects.append({projects.value(0).toLongLong(), 0, projects.value(1).toString(),
-                           projects.value(2).toString()});
-    QSqlQuery tasks = sqlExec(db,
-                              QStringLiteral("select iCode, iLinkToProjectCode, sTaskName, sDescription from dbQmTasks "
-                                             "where (bHide = 0) or (? = 1) order by iCode"),
-                              {int(hidden)});
-    while (tasks.next())
-        m_tasks.append({tasks.value(0).toLongLong(), tasks.value(1).toLongLong(), tasks.value(2).toString(),
-                        tasks.value(3).toString()});
+    const QmPeriodStore store(m_host.database().database());
+    m_projects = store.panelProjects(m_host.hiddenShown());
+    m_tasks = store.panelTasks(m_host.hiddenShown());
     for (int i = 0; i < m_tasks.size() && m_taskPos < 0; ++i)
         if (m_tasks.at(i).code == iTask)
             m_taskPos = i;
     if (m_taskPos < 0 && !m_tasks.isEmpty())
         m_taskPos = 0;
-    const qint64 project = QMMain->currentProjectCode();
+    const qint64 project = m_host.currentProjectCode();
     for (int i = 0; i < m_projects.size() && m_projectPos < 0; ++i)
         if (m_projects.at(i).code == project)
             m_projectPos = i;
@@ -326,13 +273,8 @@ void TqmsPopup::ShowA(int X, int Y, qint64 iTask)
 {
     Q_UNUSED(X);
     Timer1->start();
-    if (connectedNow()) {
-        try {
-            readLists(iTask);
-        } catch (const SqlError &e) {
-            reportError(e);
-        }
-    }
+    if (connected())
+        WithDataErrorBox([&] { readLists(iTask); });
     QScreen *screen = QGuiApplication::primaryScreen();
     const qreal dpi = screen ? screen->logicalDotsPerInch() : 96.0;
     if (!qFuzzyCompare(dpi, 96.0)) {
@@ -358,9 +300,14 @@ bool TqmsPopup::listsFilled() const
     return cbProject->count() > 0 && cbTask->count() > 0;
 }
 
+bool TqmsPopup::connected() const
+{
+    return m_host.database().isConnected();
+}
+
 bool TqmsPopup::canRecord() const
 {
-    return connectedNow() && QMMain->conn().isWritable() && listsFilled();
+    return m_host.database().isWritable() && listsFilled();
 }
 
 void TqmsPopup::showEvent(QShowEvent *event)
@@ -373,10 +320,10 @@ void TqmsPopup::showEvent(QShowEvent *event)
 void TqmsPopup::FormShow()
 {
     dgTime->clearContents();
-    const bool connected = connectedNow();
+    const bool isConnected = connected();
     cbProject->clear();
     cbTask->clear();
-    if (connected) {
+    if (isConnected) {
         for (const Row &p : m_projects)
             cbProject->addItem(p.name);
         cbProject->setCurrentIndex(m_projectPos);
@@ -402,21 +349,20 @@ void TqmsPopup::FormShow()
         lblStart->setText(where);
         lblContinue->setText(where);
         // While recording, the note belongs to the running period and shows its text.
-        memPeriod->setPlainText(QMMain->GetTimer() ? runningNote() : (task ? task->description : QString()));
+        memPeriod->setPlainText(m_host.recorder().isRecording() ? runningNote()
+                                                                 : (task ? task->description : QString()));
         // Start records on the main window's selection: it shows what the panel shows.
-        if (m_projectPos >= 0 && QMMain->currentProjectCode() != iCurrProject)
-            selectMainRow("dgProject", m_projects.at(m_projectPos).name);
-        if (task && QMMain->currentTaskCode() != iCurrTask)
-            selectMainRow("dgTask", task->name);
+        if (m_projectPos >= 0 && m_host.currentProjectCode() != iCurrProject)
+            m_host.selectProject(iCurrProject);
+        if (task)
+            m_host.selectTask(iCurrTask);
     } else {
         lblStart->clear();
         lblContinue->clear();
         setNoteEditable(false);
     }
     for (QWidget *w : std::initializer_list<QWidget *>{dgTime, cbProject, cbTask, lblStart, lblContinue})
-        w->setEnabled(connected);
-    if (QMMain)
-        QMMain->UpdateTimer();
+        w->setEnabled(isConnected);
     followMainTimer();
     QMetaObject::invokeMethod(
         this,
@@ -433,19 +379,14 @@ void TqmsPopup::FormShow()
 
 QString TqmsPopup::runningNote() const
 {
-    try {
-        const QSqlDatabase db = QMMain->conn().database();
-        const qint64 code = RunningPeriodCode(db);
-        if (code == 0)
-            return QString();
-        const QString note = sqlValue(db, QStringLiteral("select sDescription from dbQmPeriods where iCode = ?"),
-                                      {code})
-                                 .toString();
-        return note.trimmed().isEmpty() ? QString() : note;
-    } catch (const SqlError &e) {
-        reportError(e);
-        return QString();
-    }
+    QString note;
+    WithDataErrorBox([&] {
+        const QmPeriodStore store(m_host.database().database());
+        const qint64 code = store.runningPeriodCode();
+        if (code != 0)
+            note = store.periodNote(code);
+    });
+    return note.trimmed().isEmpty() ? QString() : note;
 }
 
 void TqmsPopup::setNoteEditable(bool editable)
@@ -459,33 +400,27 @@ void TqmsPopup::setNoteEditable(bool editable)
 
 void TqmsPopup::followMainTimer()
 {
-    const bool connected = connectedNow();
-    const bool recording = connected && QMMain->GetTimer();
-    if (connected)
+    const bool isConnected = connected();
+    const bool recording = isConnected && m_host.recorder().isRecording();
+    if (isConnected)
         setNoteEditable(recording);
     const TPanelButtons b =
-        PanelButtons(connected, connected && QMMain->conn().isWritable(), recording, listsFilled());
+        PanelButtons(isConnected, m_host.database().isWritable(), recording, listsFilled());
     btnStart->setEnabled(b.start);
     btnStop->setEnabled(b.stop);
 }
 
-void TqmsPopup::MainTimerChanged()
-{
-    if (qmsPopup)
-        qmsPopup->followMainTimer();
-}
-
 void TqmsPopup::LoadTotals()
 {
-    if (!connectedNow())
+    if (!connected())
         return;
     arTotals = TPanelTotals();
-    try {
-        arTotals = LoadPanelTotals(QMMain->conn().database(), iCurrProject, iCurrTask, ProgramClock::now(),
-                                   QLocale().firstDayOfWeek());
-    } catch (const SqlError &e) {
-        reportError(e);
-    }
+    WithDataErrorBox([&] {
+        const QVector<TPanelPeriod> periods =
+            QmPeriodStore(m_host.database().database()).periodsOf(iCurrProject, iCurrTask);
+        arTotals = ComputePanelTotals(periods, iCurrProject, iCurrTask, ProgramClock::now(),
+                                      QLocale().firstDayOfWeek());
+    });
     writeGrid();
 }
 
@@ -509,8 +444,7 @@ void TqmsPopup::Tick(const QPoint &cursor)
 {
     if (bWaitClose)
         return;
-    const QmDatabase *db = mainDatabase();
-    if (db && db->isConnected() && db->isReadOnly())
+    if (connected() && m_host.database().isReadOnly())
         return;
     writeGrid();
     if (!PanelKeepsOpen(frameGeometry(), cursor))
@@ -530,11 +464,11 @@ void TqmsPopup::btnStartClick()
         return;
     if (!memPeriod->isReadOnly())
         btnStopClick();
-    QMMain->btnCStartClick();
+    m_host.startRecording();
     LoadTotals();
     Timer1->start();
     // A refused Start (for example a failed write) leaves the recording off.
-    if (!QMMain->GetTimer())
+    if (!m_host.recorder().isRecording())
         return;
     setNoteEditable(true);
     memPeriod->clear();
@@ -545,103 +479,64 @@ void TqmsPopup::btnStopClick()
     if (!canRecord())
         return;
     setNoteEditable(false);
-    try {
-        const QSqlDatabase db = QMMain->conn().database();
-        const qint64 code = RunningPeriodCode(db);
-        if (code != 0)
-            sqlExec(db, QStringLiteral("update dbQmPeriods set dtEndTime = ?, sDescription = ? where iCode = ?"),
-                    {toOleDate(ProgramClock::now()), noteToStore(memPeriod->toPlainText()), code});
-    } catch (const SqlError &e) {
-        reportError(e);
-    }
+    m_host.recorder().stopWithNote(memPeriod->toPlainText());
     LoadTotals();
-    QMMain->ReCalcWorkTime();
-    QMMain->dbTasksAfterScroll();
     Timer1->stop();
-    QMMain->SetTimer(false);
-    QMMain->runningTimeLabel()->clear();
     followMainTimer();
     const Row *task = currentTask();
     memPeriod->setPlainText(task ? task->description : QString());
 }
 
-void TqmsPopup::selectMainRow(const char *gridName, const QString &name)
-{
-    auto *grid = QMMain->findChild<QTableView *>(QLatin1String(gridName));
-    if (!grid || !grid->model())
-        return;
-    for (int r = 0; r < grid->model()->rowCount(); ++r)
-        if (grid->model()->index(r, 0).data().toString() == name) {
-            grid->setCurrentIndex(grid->model()->index(r, 0));
-            return;
-        }
-}
-
 void TqmsPopup::cbProjectPicked(int index)
 {
-    if (index < 0 || index >= m_projects.size() || !connectedNow())
+    if (index < 0 || index >= m_projects.size() || !connected())
         return;
     m_projectPos = index;
-    selectMainRow("dgProject", m_projects.at(index).name);
+    m_host.selectProject(m_projects.at(index).code);
     FormShow();
 }
 
 void TqmsPopup::cbTaskPicked(int index)
 {
-    if (index < 0 || !connectedNow())
+    if (index < 0 || !connected())
         return;
-    const QString name = cbTask->itemText(index);
-    for (int i = 0; i < m_tasks.size(); ++i)
-        if (m_tasks.at(i).project == iCurrProject && m_tasks.at(i).name == name) {
+    // The index counts the current project's tasks only.
+    for (int i = 0, n = 0; i < m_tasks.size(); ++i) {
+        if (m_tasks.at(i).project != iCurrProject)
+            continue;
+        if (n++ == index) {
             m_taskPos = i;
             break;
         }
-    selectMainRow("dgTask", name);
+    }
     FormShow();
 }
 
 void TqmsPopup::btnShowWinAClick()
 {
-    if (!QMMain)
-        return;
-    if (QMMain->isMinimized())
-        QMMain->showNormal();
-    QMMain->show();
-    QMMain->UpdateTimer();
-    QMMain->raise();
-    QMMain->activateWindow();
+    m_host.showMainWindow();
 }
 
 void TqmsPopup::btnShowWinClick()
 {
     close();
-    if (!QMMain)
-        return;
-    QMMain->Tag = TQMMain::ExitTag;
-    QMMain->close();
+    m_host.shutDown();
 }
 
 void TqmsPopup::storeNoteOnClose()
 {
-    try {
-        const QSqlDatabase db = QMMain->conn().database();
-        const qint64 code = RunningPeriodCode(db);
-        if (code == 0)
-            return;
-        sqlExec(db,
-                QStringLiteral("update dbQmPeriods set sDescription = ?, bTrack = coalesce(bTrack, 1), "
-                               "bPayable = coalesce(bPayable, 1), bPaidup = coalesce(bPaidup, 0) where iCode = ?"),
-                {noteToStore(memPeriod->toPlainText()), code});
-    } catch (const SqlError &e) {
-        reportError(e);
-    }
+    WithDataErrorBox([&] {
+        QmPeriodStore store(m_host.database().database());
+        const qint64 code = store.runningPeriodCode();
+        if (code != 0)
+            store.storeRunningNote(code, memPeriod->toPlainText());
+    });
 }
 
 void TqmsPopup::closeEvent(QCloseEvent *event)
 {
     bWaitClose = true;
-    const QmDatabase *db = mainDatabase();
-    if (db && db->isWritable() && QMMain->GetTimer() && !memPeriod->isReadOnly())
+    if (m_host.database().isWritable() && m_host.recorder().isRecording() && !memPeriod->isReadOnly())
         storeNoteOnClose();
     Timer1->stop();
     QWidget::closeEvent(event);
@@ -649,7 +544,8 @@ void TqmsPopup::closeEvent(QCloseEvent *event)
 
 void ShowTimePanel(int X, int Y, qint64 iTask)
 {
-    if (!QMMain || QMMain->bClosed)
+    TTimePanelHost *host = panelHost();
+    if (!host || host->closing())
         return;
     if (qmsPopup) {
         if (qmsPopup->isMinimized())
@@ -658,7 +554,7 @@ void ShowTimePanel(int X, int Y, qint64 iTask)
         qmsPopup->activateWindow();
         return;
     }
-    qmsPopup = new TqmsPopup;
+    qmsPopup = new TqmsPopup(*host);
     qmsPopup->ShowA(X, Y, iTask);
     qmsPopup->show();
 }

@@ -14,18 +14,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "DataFileFixture.h"
-#include "FakeClock.h"
-#include "OleDate.h"
-#include "QmDatabase.h"
-#include "ScriptedMessageBox.h"
-#include "TempHome.h"
-#include "TestStartFiles.h"
-#include "qmbBalloonRoute.h"
-#include "qmbCore.h"
-#include "qmbMain.h"
-#include "qmbTimePanel.h"
-#include "qmbWelcomeModel.h"
+#include "tests/support/DataFileFixture.h"
+#include "tests/support/Screenshots.h"
+#include "tests/support/FakeClock.h"
+#include "platform/sql/OleDate.h"
+#include "app/data/QmDatabase.h"
+#include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/TestStartFiles.h"
+#include "app/qmbBalloonRoute.h"
+#include "app/data/qmbCore.h"
+#include "app/qmbMain.h"
+#include "app/qmbPanelHost.h"
+#include "app/tray/qmbTimePanel.h"
+#include "app/dialogs/qmbWelcomeModel.h"
 
 // The tray time panel on the real main window and a small data file, on a fake clock.
 class tst_timePanel : public QObject
@@ -69,6 +71,7 @@ private:
     FakeClockGuard *m_clock = nullptr;
     ScriptedMessageBoxPresenter *m_boxes = nullptr;
     TQMMain *m_main = nullptr;
+    TMainPanelHost *m_host = nullptr;
     QString m_file;
 };
 
@@ -90,6 +93,8 @@ void tst_timePanel::init()
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     m_file = makeFile();
     m_main = new TQMMain;
+    m_host = new TMainPanelHost(*m_main);
+    SetTimePanelHost(m_host);
     m_main->OpenDatabase(m_file);
     selectInMain("dgProject", "Alpha");
     selectInMain("dgTask", "Build");
@@ -98,6 +103,7 @@ void tst_timePanel::init()
 void tst_timePanel::cleanup()
 {
     delete qmsPopup.data();
+    SetTimePanelHost(nullptr);
     delete m_main;
     m_main = nullptr;
     SetMainBalloonRoute({}, {});
@@ -458,7 +464,9 @@ void tst_timePanel::screenshot()
     QMetaObject::invokeMethod(m_main, "tmPeriodTimer");
     QVERIFY(!child<QLabel>("lbl1")->text().isEmpty());
     QTest::keyClicks(child<QPlainTextEdit>("memPeriod"), "Drafting the floor plan");
-    QVERIFY(qmsPopup->grab().save("/tmp/panel.png"));
+    const QString shot = ScreenshotPath("panel.png");
+    if (!shot.isEmpty())
+        QVERIFY(qmsPopup->grab().save(shot));
 }
 
 QTEST_MAIN(tst_timePanel)

@@ -1,0 +1,372 @@
+#include "app/billing/qmbInvoiceInfo.h"
+
+#include "app/billing/qmbInvoiceReport.h"
+#include "app/billing/qmbInvoiceRows.h"
+#include "app/billing/qmbInvoiceText.h"
+#include "app/data/QmDatabase.h"
+#include "app/dialogs/qmbFormBinding.h"
+#include "app/dialogs/qmbRecordDialog.h"
+#include "common/klaCoreMsgDX.h"
+#include "common/zyembedhelp.h"
+#include "platform/ini/IniFile.h"
+#include "platform/report/ReportLayout.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/sql/OleDate.h"
+#include "platform/sql/ProgramClock.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kSection = QStringLiteral("Reports");
+constexpr int kCodeRole = Qt::UserRole + 1;
+constexpr int kSortRole = Qt::UserRole + 2;
+constexpr int kCustomerRole = Qt::UserRole + 3;
+
+// Sorting by the task or work-time column; the check column does not sort.
+class TaskSortProxy : public QSortFilterProxyModel
+{
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void sort(int column, Qt::SortOrder order) override
+    {
+        if (column != 0)
+            QSortFilterProxyModel::sort(column, order);
+    }
+};
+
+QString workTimeOfDay(double days)
+{
+    const QDateTime t = OleWallClock(days);
+    return t.isValid() ? t.time().toString(QStringLiteral("hh:mm:ss")) : QString();
+}
+
+QDateEdit *datePicker(const char *name)
+{
+    auto *e = new QDateEdit;
+    e->setObjectName(QLatin1String(name));
+    e->setDisplayFormat(QStringLiteral("dddd MMMM dd"));
+    e->setCalendarPopup(true);
+    return e;
+}
+
+} // namespace
+
+TqmsInvoiceInfo::TqmsInvoiceInfo(const QSqlDatabase &db, const QString &iniPath, QWidget *mainWindow)
+    : QDialog(mainWindow), m_db(db), m_iniPath(iniPath), m_mainWindow(mainWindow)
+{
+    setObjectName(QStringLiteral("qmsInvoiceInfo"));
+    setWindowTitle(QStringLiteral("Invoice Reports"));
+    setFixedSize(683, 404);
+
+    auto *lblProject = new QLabel(QStringLiteral("1. Select the Project"));
+    cbProject = new QComboBox;
+    cbProject->setObjectName(QStringLiteral("cbProject"));
+    auto *projectList = new QTableView;
+    projectList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    projectList->verticalHeader()->hide();
+    projectList->horizontalHeader()->setStretchLastSection(true);
+    projectList->setMinimumWidth(400);
+    cbProject->setView(projectList);
+    lblProject->setBuddy(cbProject);
+
+    auto *lblTasks = new QLabel(QStringLiteral("2. Check the Task to Print"));
+    btnCheckAll = new QPushButton(QStringLiteral("Check all"));
+    btnCheckAll->setObjectName(QStringLiteral("btnCheckAll"));
+    btnUncheckAll = new QPushButton(QStringLiteral("Uncheck all"));
+    btnUncheckAll->setObjectName(QStringLiteral("btnUncheckAll"));
+
+    m_tasks = new QStandardItemModel(0, 3, this);
+    m_tasks->setObjectName(QStringLiteral("dbMemTable"));
+    m_tasks->setHorizontalHeaderLabels({QStringLiteral("Check"), QStringLiteral("Task"), QStringLiteral("Work Time")});
+    m_sorted = new TaskSortProxy(this);
+    m_sorted->setSourceModel(m_tasks);
+    m_sorted->setSortRole(kSortRole);
+    m_sorted->setSortCaseSensitivity(Qt::CaseInsensitive);
+    dgProject = new QTableView;
+    dgProject->setObjectName(QStringLiteral("dgProject"));
+    dgProject->setModel(m_sorted);
+    dgProject->setSortingEnabled(true);
+    dgProject->sortByColumn(-1, Qt::AscendingOrder);
+    dgProject->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dgProject->setSelectionMode(QAbstractItemView::SingleSelection);
+    dgProject->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dgProject->verticalHeader()->hide();
+    dgProject->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    dgProject->setColumnWidth(0, 60);
+
+    cbFilter = new QCheckBox(QStringLiteral("3. Filter by date"));
+    cbFilter->setObjectName(QStringLiteral("cbFilter"));
+    lblFrom = new QLabel(QStringLiteral("Start Date:"));
+    dtFrom = datePicker("dtFrom");
+    lblTo = new QLabel(QStringLiteral("End Date:"));
+    dtTo = datePicker("dtTo");
+    auto *lblShipped = new QLabel(QStringLiteral("4. Select Invoice Date:"));
+    dtShipped = datePicker("dtShipped");
+
+    btnPreview = new QPushButton(QStringLiteral("Print Preview"));
+    btnPreview->setObjectName(QStringLiteral("btnPreview"));
+    SetControlHint(btnPreview, QStringLiteral("Click to Print Preview"));
+    btnPrint = new QPushButton(QStringLiteral("Print Now"));
+    btnPrint->setObjectName(QStringLiteral("btnPrint"));
+    SetControlHint(btnPrint, QStringLiteral("Click to Print Direct to Printer"));
+    btnClose = new QPushButton(QStringLiteral("Close"));
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    SetControlHint(btnClose, QStringLiteral("Apply Changes and Close this Dialog Box"));
+    for (QPushButton *b : {btnCheckAll, btnUncheckAll, btnPreview, btnPrint, btnClose})
+        b->setAutoDefault(false);
+    btnWhatsThis = new QToolButton;
+    btnWhatsThis->setObjectName(QStringLiteral("btnWhatsThis"));
+    btnWhatsThis->setIcon(style()->standardIcon(QStyle::SP_TitleBarContextHelpButton));
+    SetControlHint(btnWhatsThis, QStringLiteral("Click for What's This Help|Activate What's This? Help"));
+    btnHelp = new QToolButton;
+    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    btnHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    SetControlHint(btnHelp, QStringLiteral("Click for F1 Help|Activate F1 Help"));
+    for (QToolButton *b : {btnWhatsThis, btnHelp}) {
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setFixedSize(26, 26);
+    }
+    qvFormHelp = new TqvFormHelp(this);
+    qvFormHelp->setObjectName(QStringLiteral("qvFormHelp"));
+
+    // Left: project and tasks; right: filter, invoice date and the two print buttons.
+    auto *left = new QVBoxLayout;
+    left->addWidget(lblProject);
+    left->addWidget(cbProject);
+    left->addSpacing(6);
+    auto *taskRow = new QHBoxLayout;
+    taskRow->addWidget(lblTasks, 1);
+    taskRow->addWidget(btnCheckAll);
+    taskRow->addWidget(btnUncheckAll);
+    left->addLayout(taskRow);
+    left->addWidget(dgProject, 1);
+
+    auto *right = new QGridLayout;
+    right->addWidget(cbFilter, 0, 0, 1, 2);
+    right->addWidget(lblFrom, 1, 0);
+    right->addWidget(dtFrom, 1, 1);
+    right->addWidget(lblTo, 2, 0);
+    right->addWidget(dtTo, 2, 1);
+    right->setRowMinimumHeight(3, 12);
+    right->addWidget(lblShipped, 4, 0, 1, 2);
+    right->addWidget(dtShipped, 5, 0, 1, 2);
+    right->setRowStretch(6, 1);
+    right->addWidget(btnPreview, 7, 0, 1, 2);
+    right->addWidget(btnPrint, 8, 0, 1, 2);
+
+    auto *top = new QHBoxLayout;
+    top->addLayout(left, 3);
+    top->addSpacing(10);
+    top->addLayout(right, 2);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(btnWhatsThis);
+    bottom->addWidget(btnHelp);
+    bottom->addStretch(1);
+    bottom->addWidget(btnClose);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 8);
+    layout->addLayout(top, 1);
+    layout->addLayout(bottom);
+
+    connect(cbProject, &QComboBox::currentIndexChanged, this, [this] { cbProjectChange(); });
+    connect(btnCheckAll, &QPushButton::clicked, this, [this] { btnCheckAllClick(true); });
+    connect(btnUncheckAll, &QPushButton::clicked, this, [this] { btnCheckAllClick(false); });
+    connect(cbFilter, &QCheckBox::toggled, this, [this] { enableFilter(); });
+    connect(btnPreview, &QPushButton::clicked, this, [this] { btnPrintClick(1); });
+    connect(btnPrint, &QPushButton::clicked, this, [this] { btnPrintClick(2); });
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnHelp, &QToolButton::clicked, this, [] { recordDialogServices().ShowHelpTopic(QStringLiteral("invoice")); });
+    connect(btnWhatsThis, &QToolButton::clicked, this, [this] { qvFormHelp->InvokeHelpPointer(); });
+    new TFormKeyPreview(this,
+                        {QKeyCombination(Qt::Key_F1), QKeyCombination(Qt::Key_Escape),
+                         QKeyCombination(Qt::ControlModifier, Qt::Key_W)},
+                        [this](QKeyCombination key) {
+                            if (key.key() == Qt::Key_F1)
+                                btnHelp->click();
+                            else
+                                accept();
+                        });
+
+    m_output = [this](const ReportDocument &invoice, int tag) {
+        ReportPreviewHooks hooks;
+        hooks.showError = [](const QString &text) { TaskInfoBox(QString(), EscapeMessageText(text), QString()); };
+        if (tag == 1) {
+            ReportPreview preview(invoice, hooks, this);
+            preview.exec();
+        } else {
+            PrintReportWithDialog(invoice, hooks, this);
+        }
+    };
+
+    // Show: the project list, the invoice date, the stored filter, then the first project's tasks.
+    const TInvoiceRowSource source(m_db);
+    const QVector<TInvoiceRowSource::Project> projects = source.projects();
+    auto *projectModel = new QStandardItemModel(0, 4, cbProject);
+    projectModel->setHorizontalHeaderLabels({QStringLiteral("Project"), QStringLiteral("Customer"),
+                                             QStringLiteral("Payable?"), QStringLiteral("Description")});
+    for (const TInvoiceRowSource::Project &p : projects) {
+        auto *name = new QStandardItem(p.sProjectName);
+        name->setData(p.iCode, kCodeRole);
+        name->setData(p.iLinkToCustomerCode, kCustomerRole);
+        auto *payable = new QStandardItem;
+        payable->setCheckState(p.bPayable ? Qt::Checked : Qt::Unchecked);
+        payable->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        projectModel->appendRow({name, new QStandardItem(p.sCustomerName), payable,
+                                 new QStandardItem(p.sDescription.simplified())});
+    }
+    const QSignalBlocker block(cbProject);
+    cbProject->setModel(projectModel);
+    cbProject->setModelColumn(0);
+    cbProject->setCurrentIndex(projects.isEmpty() ? -1 : 0);
+    dtShipped->setDate(ProgramClock::now().date());
+    readSettings();
+    enableFilter();
+    cbProjectChange();
+}
+
+TqmsInvoiceInfo::~TqmsInvoiceInfo()
+{
+    recordDialogServices().HideBalloon();
+    writeSettings();
+}
+
+int TqmsInvoiceInfo::execCentred()
+{
+    if (m_mainWindow)
+        move(m_mainWindow->frameGeometry().center() - rect().center());
+    dtShipped->setFocus();
+    return exec();
+}
+
+void TqmsInvoiceInfo::readSettings()
+{
+    const IniFile ini(m_iniPath);
+    const QDate today = ProgramClock::now().date();
+    const QDate from = ParseShortDate(ini.readString(kSection, QStringLiteral("dtAfrom")));
+    const QDate to = ParseShortDate(ini.readString(kSection, QStringLiteral("dtATo")));
+    dtFrom->setDate(from.isValid() ? from : today);
+    dtTo->setDate(to.isValid() ? to : today);
+    cbFilter->setChecked(ini.readBool(kSection, QStringLiteral("Filter"), false));
+}
+
+void TqmsInvoiceInfo::writeSettings()
+{
+    IniFile ini(m_iniPath);
+    ini.writeString(kSection, QStringLiteral("dtAfrom"), ShortDateText(dtFrom->date()));
+    ini.writeString(kSection, QStringLiteral("dtATo"), ShortDateText(dtTo->date()));
+    ini.writeBool(kSection, QStringLiteral("Filter"), cbFilter->isChecked());
+    ini.save();
+}
+
+void TqmsInvoiceInfo::enableFilter()
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{lblFrom, dtFrom, lblTo, dtTo})
+        w->setEnabled(cbFilter->isChecked());
+}
+
+qint64 TqmsInvoiceInfo::chosenProject() const
+{
+    return cbProject->currentIndex() < 0 ? 0 : cbProject->currentData(kCodeRole).toLongLong();
+}
+
+void TqmsInvoiceInfo::cbProjectChange()
+{
+    if (cbProject->currentIndex() < 0)
+        return;
+    const QVector<TInvoiceRowSource::Task> tasks = TInvoiceRowSource(m_db).tasks(chosenProject());
+    m_tasks->removeRows(0, m_tasks->rowCount());
+    for (const TInvoiceRowSource::Task &t : tasks) {
+        auto *check = new QStandardItem;
+        check->setCheckable(true);
+        check->setCheckState(Qt::Unchecked);
+        check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        auto *name = new QStandardItem(t.sTaskName);
+        name->setData(t.iCode, kCodeRole);
+        name->setData(t.sTaskName, kSortRole);
+        auto *work = new QStandardItem(workTimeOfDay(t.dtWorkTime));
+        work->setData(t.dtWorkTime, kSortRole);
+        m_tasks->appendRow({check, name, work});
+    }
+    m_taskListBuilt = true;
+    if (m_sorted->rowCount() > 0)
+        dgProject->setCurrentIndex(m_sorted->index(0, 1));
+}
+
+void TqmsInvoiceInfo::btnCheckAllClick(bool checked)
+{
+    for (int r = 0; r < m_tasks->rowCount(); ++r)
+        m_tasks->item(r, 0)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void TqmsInvoiceInfo::refuse(QWidget *control, const QString &text)
+{
+    recordDialogServices().ShowBalloonAt(control, text);
+}
+
+void TqmsInvoiceInfo::btnPrintClick(int tag)
+{
+    recordDialogServices().HideBalloon();
+    if (!m_taskListBuilt) {
+        refuse(cbProject, QStringLiteral("Please select a Project"));
+        return;
+    }
+    std::optional<TInvoiceRowSource::Range> range;
+    if (cbFilter->isChecked()) {
+        const double from = toOleDate(QDateTime(dtFrom->date(), QTime(0, 0)));
+        const double to = toOleDate(QDateTime(dtTo->date(), QTime(0, 0))) + 0.9999;
+        if (to <= from) {
+            refuse(dtFrom, QStringLiteral("Start Date cannot be Later than End Date"));
+            return;
+        }
+        // The whole last day counts, to its last millisecond.
+        range = TInvoiceRowSource::Range{from, toOleDate(QDateTime(dtTo->date().addDays(1), QTime(0, 0)))};
+    }
+    const qint64 customer = cbProject->currentData(kCustomerRole).toLongLong();
+    const TInvoiceRowSource source(m_db);
+    const ReportTable query = source.invoiceRows(customer, range);
+    if (query.rowCount() == 0) {
+        refuse(btnPreview, QStringLiteral("No Time Records to Print. Please make sure your selected Projects have "
+                                          "recorded Time. The projects you selected do not have any billable time."));
+        return;
+    }
+    QSet<qint64> ticked;
+    for (int r = 0; r < m_tasks->rowCount(); ++r)
+        if (m_tasks->item(r, 0)->checkState() == Qt::Checked)
+            ticked.insert(m_tasks->item(r, 1)->data(kCodeRole).toLongLong());
+    const ReportTable rows = InvoiceRows(query, ticked);
+    if (rows.rowCount() == 0) {
+        refuse(dgProject, QStringLiteral("Please select a Task. There are no time records to print"));
+        return;
+    }
+    TInvoiceFunctions functions;
+    functions.company = source.company();
+    functions.shipped = dtShipped->date();
+    functions.currencySymbol = QLocale::system().currencySymbol(QLocale::CurrencySymbol);
+    const ReportDocument invoice = LayoutReport(InvoiceReport(rows, functions), rows);
+    if (m_output)
+        m_output(invoice, tag);
+}
+
+void ShowInvoices(QmDatabase &database, QWidget *mainWindow)
+{
+    if (!database.isConnected())
+        return;
+    TqmsInvoiceInfo dialog(database.database(), database.settingsPath(), mainWindow);
+    dialog.execCentred();
+}

@@ -1,0 +1,93 @@
+#include "app/billing/qmbInvoiceRows.h"
+
+#include "platform/sql/SqlExec.h"
+
+#include <QHash>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+QStringList NumberRepeatedColumns(const QStringList &names)
+{
+    QHash<QString, int> seen;
+    QStringList out;
+    out.reserve(names.size());
+    for (const QString &name : names) {
+        const int n = seen.value(name.toLower(), 0);
+        seen.insert(name.toLower(), n + 1);
+        out.append(n == 0 ? name : name + QLatin1Char('_') + QString::number(n));
+    }
+    return out;
+}
+
+QVector<TInvoiceRowSource::Project> TInvoiceRowSource::projects() const
+{
+    QSqlQuery q = sqlExec(m_db,
+        QStringLiteral("SELECT p.iCode, p.sProjectName, c.sCustomerName, p.bPayable, p.sDescription, "
+                       "p.iLinkToCustomerCode FROM dbQmProjects p INNER JOIN dbQmCustomers c "
+                       "ON p.iLinkToCustomerCode = c.iCode ORDER BY p.sProjectName COLLATE NOCASE, p.iCode"));
+    QVector<Project> out;
+    while (q.next())
+        out.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt() != 0,
+                    q.value(4).toString(), q.value(5).toLongLong()});
+    return out;
+}
+
+QVector<TInvoiceRowSource::Task> TInvoiceRowSource::tasks(qint64 projectCode) const
+{
+    QSqlQuery q = sqlExec(m_db,
+        QStringLiteral("SELECT iCode, sTaskName, dtWorkTime FROM dbQmTasks WHERE iLinkToProjectCode = ? "
+                       "ORDER BY iLinkToPriorityCode, iCode"),
+        {projectCode});
+    QVector<Task> out;
+    while (q.next())
+        out.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toDouble()});
+    return out;
+}
+
+ReportTable TInvoiceRowSource::invoiceRows(qint64 customerCode, std::optional<Range> range) const
+{
+    QString sql = QStringLiteral(
+        "SELECT * FROM (((dbQmPeriods LEFT JOIN dbQmTasks ON dbQmPeriods.iLinkToTaskCode = dbQmTasks.iCode) "
+        "LEFT JOIN dbQmProjects ON dbQmPeriods.iLinkToProjectCode = dbQmProjects.iCode) "
+        "LEFT JOIN dbQmCustomers ON dbQmProjects.iLinkToCustomerCode = dbQmCustomers.iCode) "
+        "WHERE dbQmCustomers.iCode = ? AND dbQmPeriods.dtEndTime IS NOT NULL ");
+    QVariantList params{customerCode};
+    if (range) {
+        sql += QStringLiteral("AND dbQmPeriods.dtBeginTime >= ? AND dbQmPeriods.dtEndTime < ? ");
+        params << range->from << range->toExclusive;
+    }
+    sql += QStringLiteral("ORDER BY dbQmProjects.iCode, dbQmTasks.iCode, dbQmPeriods.iCode");
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw SqlError(sql, q.lastError());
+    for (const QVariant &p : params)
+        q.addBindValue(p);
+    if (!q.exec())
+        throw SqlError(sql, q.lastError());
+    const QSqlRecord record = q.record();
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i)
+        names.append(record.fieldName(i));
+    ReportTable table(NumberRepeatedColumns(names));
+    const int columns = int(names.size());
+    while (q.next()) {
+        QVector<QVariant> row(columns);
+        for (int i = 0; i < columns; ++i)
+            row[i] = q.value(i);
+        table.appendRow(std::move(row));
+    }
+    return table;
+}
+
+QVariantMap TInvoiceRowSource::company() const
+{
+    QSqlQuery q = sqlExec(m_db, QStringLiteral("SELECT * FROM dbQmCompany ORDER BY iCode LIMIT 1"));
+    QVariantMap out;
+    if (q.next()) {
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i)
+            out.insert(r.fieldName(i), r.value(i));
+    }
+    return out;
+}

@@ -1,0 +1,58 @@
+#pragma once
+#include "platform/report/ReportData.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVector>
+#include <optional>
+
+// Every read the invoice makes, in one place, each a query with bound values.
+class TInvoiceRowSource
+{
+public:
+    explicit TInvoiceRowSource(const QSqlDatabase &db) : m_db(db) {}
+
+    // A project that has a customer (dbProject2).
+    struct Project
+    {
+        qint64 iCode = 0;
+        QString sProjectName;
+        QString sCustomerName;
+        bool bPayable = false;
+        QString sDescription;
+        qint64 iLinkToCustomerCode = 0;
+    };
+    QVector<Project> projects() const;
+
+    // The tasks of a project, hidden ones included, in priority order (dbTask2).
+    struct Task
+    {
+        qint64 iCode = 0;
+        QString sTaskName;
+        double dtWorkTime = 0;
+    };
+    QVector<Task> tasks(qint64 projectCode) const;
+
+    // The periods of every project of a customer with their task, project and customer
+    // (dbInvoiceReport), ordered by project, task and period. Columns that repeat get "_1", "_2", ...
+    // in join order, as the template expects (iCode_1 is the task's code, iCode_2 the project's).
+    // Running periods are left out: they have no amount yet. With a range, a period counts when it
+    // begins on or after `from` and ends before `toExclusive`.
+    struct Range
+    {
+        double from = 0;
+        double toExclusive = 0;
+    };
+    ReportTable invoiceRows(qint64 customerCode, std::optional<Range> range) const;
+
+    // The company row (dbCompany) as field name -> value; empty when there is none.
+    QVariantMap company() const;
+
+private:
+    QSqlDatabase m_db;
+};
+
+// Column names of a query with repeats numbered: the second "iCode" becomes "iCode_1", the third
+// "iCode_2" (names compared without regard to case).
+QStringList NumberRepeatedColumns(const QStringList &names);

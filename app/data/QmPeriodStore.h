@@ -1,0 +1,114 @@
+#pragma once
+#include "platform/sql/Currency.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVector>
+#include <optional>
+#include <utility>
+
+// One project or task row of the main window's lists.
+struct TListRow
+{
+    qint64 iCode = 0;
+    QString sName;
+    QString sDescription;
+    double dtWorkTime = 0;
+    int iProgress = 0;
+    bool bHide = false;
+    bool bPayable = false;
+    bool bPaidup = false;
+    bool bTrack = false;      // projects: bTrack; tasks: bTrackOnly
+    qint64 iRemembered = 0;   // projects: iCodeA (last task); tasks: iLastSelectedPeriod
+};
+
+// One period row of the main window's list.
+struct TPeriodRow
+{
+    qint64 iCode = 0;
+    double dtBeginTime = 0;
+    std::optional<double> dtEndTime;   // empty while the period runs
+    int iCategory = 0;
+};
+
+// A project or task as the tray panel lists it (tasks carry their project).
+struct TPanelRow
+{
+    qint64 code = 0;
+    qint64 project = 0;
+    QString name;
+    QString description;
+};
+
+// One period as the panel's totals see it (OLE dates; no end while it runs).
+struct TPanelPeriod
+{
+    qint64 project = 0;
+    qint64 task = 0;
+    double begin = 0;
+    std::optional<double> end;
+};
+
+// A date filter of the period list: from .. to as OLE dates.
+using TPeriodFilter = std::optional<std::pair<double, double>>;
+
+// Every read and write of periods, of the work-time totals of tasks and projects, of their hide
+// flags and of the rows the lists remember. Works on one open connection, shows nothing and
+// throws SqlError; changes of more than one statement are all or nothing.
+class QmPeriodStore
+{
+public:
+    explicit QmPeriodStore(QSqlDatabase db) : m_db(std::move(db)) {}
+
+    // Projects by name, hidden ones only when showHidden.
+    QVector<TListRow> projects(bool showHidden) const;
+    // Tasks of one project by name, hidden ones only when showHidden.
+    QVector<TListRow> tasks(qint64 projectCode, bool showHidden) const;
+    // The periods of a project's task ordered by iCode; with the filter only those that begin at or
+    // after its start and end at or before its end (running ones are never listed then).
+    QVector<TPeriodRow> periods(qint64 projectCode, qint64 taskCode, const TPeriodFilter &filter) const;
+
+    // All projects and all tasks by iCode, hidden ones only when showHidden.
+    QVector<TPanelRow> panelProjects(bool showHidden) const;
+    QVector<TPanelRow> panelTasks(bool showHidden) const;
+    // The begun periods of a project or of a task.
+    QVector<TPanelPeriod> periodsOf(qint64 projectCode, qint64 taskCode) const;
+
+    // The period being recorded: the open period begun last (by iCode when two began together); 0
+    // when no period is open.
+    qint64 runningPeriodCode() const;
+    QString periodNote(qint64 periodCode) const;
+    // Ends one period at end with its note (an empty note is stored as one blank).
+    void endPeriod(qint64 periodCode, double end, const QString &note);
+    // Stores the note of a running period (an empty one as one blank), filling in its missing flags.
+    void storeRunningNote(qint64 periodCode, const QString &note);
+
+    // Start: ends every open period at Now(), recomputes the totals of their tasks and projects and
+    // adds the running period (begin = the program clock). Returns its iCode.
+    qint64 start(qint64 projectCode, qint64 taskCode, Currency defBilling);
+    // Stop: every open period ends at end; the totals of their tasks and projects are recomputed.
+    void stop(double end);
+
+    // dtWorkTime of all tasks, then all projects, from their finished periods.
+    void reCalcWorkTime();
+    // The same for one table: 1 = projects, anything else = tasks.
+    void updateTableTime(int iTable);
+    // Deletes finished periods not longer than minutes (reversed ones are kept).
+    void purgeShortPeriods(int minutes);
+
+    // Cascading deletes.
+    void deleteProject(qint64 projectCode);
+    void deleteTask(qint64 taskCode);
+    void deletePeriod(qint64 periodCode);
+
+    void setProjectHidden(qint64 projectCode, bool hidden);
+    void setTaskHidden(qint64 taskCode, bool hidden);
+    void setProjectProgress(qint64 projectCode, int progress);
+    void setTaskProgress(qint64 taskCode, int progress);
+    // The task last chosen under a project (iCodeA) and the period last chosen under a task.
+    void rememberTask(qint64 projectCode, qint64 taskCode);
+    void rememberPeriod(qint64 taskCode, qint64 periodCode);
+
+private:
+    QSqlDatabase m_db;
+};

@@ -1,0 +1,65 @@
+#pragma once
+#include "platform/sql/Currency.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+class QSoundEffect;
+class QTimer;
+class QmDatabase;
+
+// The time being recorded: whether a period runs, the task it runs on and its begin, the
+// one-second timer and the tick sound. Start and Stop (the main window's, which ends every open
+// period, and the tray panel's, which ends the running one with its note) go through here; the
+// windows show what its signals say. Owns no widget.
+class QmRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    explicit QmRecorder(QmDatabase *db, QObject *parent = nullptr);
+
+    // GetTimer
+    bool isRecording() const { return m_recording; }
+    QDateTime begin() const { return m_begin; }
+    QString projectName() const { return m_projectName; }
+    QString taskName() const { return m_taskName; }
+    // bSound: a tick each second while recording.
+    void setSound(bool on) { m_sound = on; }
+
+    // Ends every open period and records a new one on the project's task from the program clock's
+    // now. The new period's iCode; 0 when the file refused it (the user was told, nothing changed).
+    qint64 start(qint64 projectCode, qint64 taskCode, const QString &projectName, const QString &taskName,
+                 Currency defBilling);
+    // A period stored without an end (by the period dialog) is recorded from now on.
+    void follow(const QString &projectName, const QString &taskName);
+    // Ends every open period now; false when the file refused it.
+    bool stop();
+    // The panel's Stop: ends the running period (the open one begun last) now with this note and
+    // recomputes all work times.
+    void stopWithNote(const QString &note);
+
+    // SetTimer: switches recording (and its timer) on or off.
+    void setRecording(bool on);
+    // One second: the running-time line (held back while a modal window is open) and the tick.
+    void tick();
+
+signals:
+    void recordingChanged(bool recording);
+    // The running-time line of this second; empty when it is cleared.
+    void runningTimeChanged(const QString &text);
+    // Open periods were ended: the totals and the period list are out of date.
+    void stopped();
+
+private:
+    void ended();
+
+    QmDatabase *m_db;
+    QTimer *m_timer;
+    QSoundEffect *m_tick = nullptr;
+    bool m_recording = false;
+    bool m_sound = false;
+    QDateTime m_begin;
+    QString m_projectName;
+    QString m_taskName;
+};

@@ -1,0 +1,197 @@
+#include "app/dialogs/qmbCustomerInfo.h"
+
+#include "app/dialogs/qmbRecordText.h"
+#include "common/klaCoreMsgDX.h"
+#include "platform/sql/SqlExec.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TqmsCustomerInfo::TqmsCustomerInfo(const TRecordContext &context, QWidget *parent)
+    : TqmsTableDialog(context, QStringLiteral("customers"),
+                      new TRecordTable(context.db, QStringLiteral("dbQmCustomers"),
+                                       {QStringLiteral("sCustomerName"), QStringLiteral("sTradeName"),
+                                        QStringLiteral("sAddress1"), QStringLiteral("sAddress2"),
+                                        QStringLiteral("sCity"), QStringLiteral("sState"), QStringLiteral("sZIP"),
+                                        QStringLiteral("sTel1"), QStringLiteral("sTel2"), QStringLiteral("sFax1"),
+                                        QStringLiteral("sFax2"), QStringLiteral("sWebsite"),
+                                        QStringLiteral("sEmail"), QStringLiteral("sComment")},
+                                       {{QStringLiteral("Customer Name"), QStringLiteral("sCustomerName")}},
+                                       context.readOnly),
+                      parent)
+{
+    setObjectName(QStringLiteral("qmsCustomerInfo"));
+    setWindowTitle(QStringLiteral("Customers"));
+    setFixedSize(750, 395);
+    setRecordNumbers(QStringLiteral("Customer"), QStringLiteral("Customer Table"));
+
+    makeGrid();
+    edtCustomerName = bindEdit("edtCustomerName", QStringLiteral("sCustomerName"));
+    edtTradeName = bindEdit("edtTradeName", QStringLiteral("sTradeName"));
+    edtAddress1 = bindEdit("edtAddress1", QStringLiteral("sAddress1"));
+    edtAddress2 = bindEdit("edtAddress2", QStringLiteral("sAddress2"));
+    edtCity = bindEdit("edtCity", QStringLiteral("sCity"));
+    edtState = bindEdit("edtState", QStringLiteral("sState"));
+    edtZip = bindEdit("edtZip", QStringLiteral("sZIP"));
+    edtAreaCode = bindEdit("edtAreaCode", QStringLiteral("sTel2"));
+    edtPhone1 = bindEdit("edtPhone1", QStringLiteral("sTel1"));
+    edtFax2 = bindEdit("edtFax2", QStringLiteral("sFax2"));
+    edtFax1 = bindEdit("edtFax1", QStringLiteral("sFax1"));
+    edtWebSite = bindEdit("edtWebSite", QStringLiteral("sWebsite"));
+    edtEmail = bindEdit("edtEmail", QStringLiteral("sEmail"));
+    for (QLineEdit *e : {edtCustomerName, edtTradeName, edtAddress1, edtAddress2, edtCity}) {
+        capitalise(e, true);
+        connect(e, &QLineEdit::textEdited, this, [this] { hideBalloon(); });
+    }
+    for (QLineEdit *e : {edtAreaCode, edtFax2})
+        e->setMaximumWidth(70);
+    memDesc = Named(new QTextEdit, "memDesc", QStringLiteral("Comment"));
+    memDesc->setAcceptRichText(false);
+    bindMemo(memDesc, QStringLiteral("sComment"));
+    btnDate = Named(new QPushButton(QStringLiteral("Insert Date")), "btnDate", QStringLiteral("Insert Date/Time"));
+    connect(btnDate, &QPushButton::clicked, this, [this] { insertDateInto(memDesc); });
+
+    tsNote = new QWidget;
+    tsNote->setObjectName(QStringLiteral("tsNote"));
+    auto *form = new QGridLayout(tsNote);
+    form->setVerticalSpacing(4);
+    const std::pair<const char *, QLineEdit *> rows[] = {
+        {"Customer Name", edtCustomerName}, {"Attn To:", edtTradeName}, {"Street:", edtAddress1},
+        {"Street Line 2:", edtAddress2},    {"City:", edtCity},         {"State:", edtState},
+        {"Zip:", edtZip}};
+    int row = 0;
+    for (const auto &[label, edit] : rows) {
+        form->addWidget(new QLabel(QString::fromLatin1(label)), row, 0);
+        form->addWidget(edit, row++, 1, 1, 2);
+    }
+    form->addWidget(new QLabel(QStringLiteral("Phone:")), row, 0);
+    form->addWidget(edtAreaCode, row, 1);
+    form->addWidget(edtPhone1, row++, 2);
+    form->addWidget(new QLabel(QStringLiteral("Fax:")), row, 0);
+    form->addWidget(edtFax2, row, 1);
+    form->addWidget(edtFax1, row++, 2);
+    form->addWidget(new QLabel(QStringLiteral("Website:")), row, 0);
+    form->addWidget(edtWebSite, row++, 1, 1, 2);
+    form->addWidget(new QLabel(QStringLiteral("Email:")), row, 0);
+    form->addWidget(edtEmail, row++, 1, 1, 2);
+    form->setRowStretch(row, 1);
+    form->setColumnStretch(2, 1);
+
+    tsComment = new QWidget;
+    tsComment->setObjectName(QStringLiteral("tsComment"));
+    auto *comment = new QVBoxLayout(tsComment);
+    auto *dateRow = new QHBoxLayout;
+    dateRow->addStretch(1);
+    dateRow->addWidget(btnDate);
+    comment->addLayout(dateRow);
+    comment->addWidget(memDesc, 1);
+
+    nb = Named(new QTabWidget, "nb");
+    nb->addTab(tsNote, QStringLiteral("Customer"));
+    nb->addTab(tsComment, QStringLiteral("Comment"));
+
+    auto *splitter = new QSplitter;
+    splitter->addWidget(dgGrid);
+    splitter->addWidget(nb);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({240, 500});
+
+    QToolButton *more = makeTextMenuButton({CustomerTextFields(), QStringLiteral("Load Customer Data file..."),
+                                            QStringLiteral("Save Customer Data file..."),
+                                            QStringLiteral("Copy Customer Data to Clipboard"),
+                                            QStringLiteral("Paste Customer Data from Clipboard"),
+                                            QStringLiteral("Customer Text File (*.txt)")});
+    auto *bar = new QFrame;
+    bar->setObjectName(QStringLiteral("pnlBottom"));
+    bar->setFrameShape(QFrame::StyledPanel);
+    auto *buttons = new QHBoxLayout(bar);
+    buttons->setContentsMargins(8, 6, 8, 6);
+    buttons->addWidget(btnWhatsThis);
+    buttons->addWidget(btnHelp);
+    buttons->addSpacing(8);
+    buttons->addWidget(btnInsert);
+    buttons->addWidget(btnDelete);
+    buttons->addStretch(1);
+    buttons->addWidget(btnApply);
+    buttons->addWidget(btnClose);
+    buttons->addWidget(btnCancel);
+    buttons->addWidget(more);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 0);
+    layout->setSpacing(6);
+    layout->addWidget(splitter, 1);
+    layout->addWidget(bar);
+
+    openTable();
+}
+
+bool TqmsCustomerInfo::checkRequired()
+{
+    if (edtCustomerName->text().trimmed().isEmpty()) {
+        refuse(edtCustomerName, QStringLiteral("Please enter a customer name"));
+        return false;
+    }
+    return true;
+}
+
+void TqmsCustomerInfo::beforePost()
+{
+    if (edtCity->text().isEmpty())
+        table()->setField(QStringLiteral("sCity"), QStringLiteral(" "));
+}
+
+bool TqmsCustomerInfo::askStoreOnCancel()
+{
+    return TaskMessageDlg(QStringLiteral("Do you want to cancel current changes?"), QStringLiteral("Save Customer"),
+                          mtInformation, mbYes | mbNo, 0, mrYes)
+           == mrNo;
+}
+
+int TqmsCustomerInfo::linkCount(qint64 code)
+{
+    return sqlValue(database(), QStringLiteral("select count(*) from dbQmProjects where iLinkToCustomerCode = ?"),
+                    {code}, 0)
+        .toInt();
+}
+
+bool TqmsCustomerInfo::confirmLinkedDelete(int links)
+{
+    return TaskConfirmBox(QStringLiteral("Projects are linked to this customer"),
+                          QStringLiteral("%1 project(s) name this customer. Delete the customer all the same? "
+                                         "The projects stay and no longer name a customer.")
+                              .arg(links),
+                          QStringLiteral("Delete Customer"))
+           == mrOk;
+}
+
+void TqmsCustomerInfo::clearLinks(qint64 code)
+{
+    sqlExec(database(), QStringLiteral("update dbQmProjects set iLinkToCustomerCode = null where iLinkToCustomerCode = ?"),
+            {code});
+}
+
+void TqmsCustomerInfo::showEvent(QShowEvent *event)
+{
+    TqmsTableDialog::showEvent(event);
+    nb->setCurrentWidget(tsNote);
+    if (edtCustomerName->isEnabled())
+        edtCustomerName->setFocus();
+}
+
+void ShowCustomers(const TRecordContext &context)
+{
+    TqmsCustomerInfo dialog(context);
+    if (dialog.isOpen())
+        dialog.execOnScreen();
+}

@@ -1,0 +1,123 @@
+#include "app/dialogs/qmbLookupDialog.h"
+
+#include "common/klaCoreMsgDX.h"
+#include "platform/widgets/ColorEdit.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QStringList lookupFields(const TLookupForm &form)
+{
+    return form.color ? QStringList{QStringLiteral("iColor"), form.nameField} : QStringList{form.nameField};
+}
+
+QList<TRecordColumn> lookupColumns(const TLookupForm &form)
+{
+    QList<TRecordColumn> columns{{form.nameColumn, form.nameField}};
+    if (form.color)
+        columns.append({QStringLiteral("Color"), QStringLiteral("iColor"), true});
+    return columns;
+}
+
+} // namespace
+
+TqmsLookupDialog::TqmsLookupDialog(const TRecordContext &context, const TLookupForm &form, QWidget *parent)
+    : TqmsTableDialog(context, QStringLiteral("Category"),
+                      new TRecordTable(context.db, form.table, lookupFields(form), lookupColumns(form),
+                                       context.readOnly),
+                      parent)
+{
+    setObjectName(QLatin1String(form.objectName));
+    setWindowTitle(form.caption);
+    setFixedSize(form.size);
+    setRecordNumbers(QStringLiteral("Category"), QStringLiteral("Category Table"));
+
+    makeGrid();
+    edtCategory = bindEdit("edtCategory", form.nameField, form.nameHint);
+
+    auto *editors = new QWidget;
+    auto *grid = new QGridLayout(editors);
+    grid->addWidget(new QLabel(form.nameLabel), 0, 0);
+    grid->addWidget(edtCategory, 1, 0);
+    if (form.color) {
+        dxDBColorEdit1 = Named(new ColorEdit, "dxDBColorEdit1");
+        bindColor(dxDBColorEdit1, QStringLiteral("iColor"));
+        grid->addWidget(new QLabel(QStringLiteral("Color:")), 2, 0);
+        grid->addWidget(dxDBColorEdit1, 3, 0);
+    }
+    grid->setRowStretch(4, 1);
+
+    auto *splitter = new QSplitter;
+    splitter->addWidget(dgGrid);
+    splitter->addWidget(editors);
+    splitter->setStretchFactor(0, 1);
+    splitter->setSizes({form.size.width() * 3 / 5, form.size.width() * 2 / 5});
+
+    auto *bar = new QFrame;
+    bar->setObjectName(QStringLiteral("pnlBottom"));
+    bar->setFrameShape(QFrame::StyledPanel);
+    auto *buttons = new QHBoxLayout(bar);
+    buttons->setContentsMargins(8, 6, 8, 6);
+    buttons->addWidget(btnWhatsThis);
+    buttons->addWidget(btnHelp);
+    buttons->addSpacing(8);
+    buttons->addWidget(btnInsert);
+    buttons->addWidget(btnDelete);
+    buttons->addStretch(1);
+    buttons->addWidget(btnClose);
+    buttons->addWidget(btnCancel);
+    buttons->addWidget(btnApply);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 0);
+    layout->setSpacing(6);
+    layout->addWidget(splitter, 1);
+    layout->addWidget(bar);
+
+    openTable();
+}
+
+bool TqmsLookupDialog::checkRequired()
+{
+    if (edtCategory->text().trimmed().isEmpty()) {
+        refuse(edtCategory, QStringLiteral("Please enter a category name"));
+        return false;
+    }
+    return true;
+}
+
+bool TqmsLookupDialog::askStoreOnCancel()
+{
+    // OK means "cancel the changes"; Cancel or closing the box keeps them.
+    return TaskConfirmBox(QString(), QStringLiteral("Do you want to cancel current changes?"),
+                          QStringLiteral("Save Category"))
+           != mrOk;
+}
+
+void TqmsLookupDialog::showEvent(QShowEvent *event)
+{
+    TqmsTableDialog::showEvent(event);
+    if (edtCategory->isEnabled())
+        edtCategory->setFocus();
+}
+
+bool TqmsLookupDialog::confirmUsedDelete(int links, const QString &what)
+{
+    return TaskConfirmBox(QStringLiteral("This entry is still in use"),
+                          QStringLiteral("%1 %2 refer to it. Delete it all the same? They stay and no longer "
+                                         "refer to it.")
+                              .arg(links)
+                              .arg(what),
+                          QStringLiteral("Delete"))
+           == mrOk;
+}

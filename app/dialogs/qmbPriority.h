@@ -1,0 +1,17 @@
+#pragma once
+#include "app/dialogs/qmbLookupDialog.h"
+
+// The priority list; a project's tasks are listed in the order of their priority's number.
+class TqmsPriority : public TqmsLookupDialog
+{
+    Q_OBJECT
+public:
+    explicit TqmsPriority(const TRecordContext &context, QWidget *parent = nullptr);
+
+protected:
+    int linkCount(qint64 code) override;
+    bool confirmLinkedDelete(int links) override;
+    void clearLinks(qint64 code) override;
+};
+
+void ShowPriorities(const TRecordContext &context);

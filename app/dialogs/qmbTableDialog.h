@@ -1,0 +1,121 @@
+#pragma once
+#include "app/dialogs/qmbRecordDialog.h"
+#include "app/dialogs/qmbRecordTable.h"
+
+#include <QFileDialog>
+
+class ColorEdit;
+class QTableView;
+class QToolButton;
+class TqvFormHelp;
+
+// The save dialog of the company and customer text files: refuses the installed programs' folder
+// and read-only folders, and stays open until the user picks another place or cancels.
+class TTextFileSaveDialog : public QFileDialog
+{
+    Q_OBJECT
+public:
+    TTextFileSaveDialog(QWidget *parent, const QString &filter);
+    void accept() override;
+};
+
+// What a dialog's "..." menu offers: its text format and the menu's texts.
+struct TRecordTextMenu
+{
+    QStringList fields;   // line n holds fields[n - 1]
+    QString load, save, copy, paste;
+    QString filter;       // the file dialogs' first filter, e.g. "Company Text File (*.txt)"
+};
+
+// Base of the dialogs that edit a whole small table (company, customers, categories, priorities):
+// editors bound to the current row, Apply (Tag 1) and "Close" (Tag 2) storing it, Cancel asking
+// before changes are dropped, the help buttons, and for list dialogs a grid with Insert and Delete.
+class TqmsTableDialog : public TqmsRecordDialog
+{
+    Q_OBJECT
+public:
+    TqmsTableDialog(const TRecordContext &context, const QString &helpTopic, TRecordTable *table,
+                    QWidget *parent = nullptr);
+
+    TRecordTable *table() const { return m_table; }
+    // False when the table could not be read (the user was told); the dialog is then not shown.
+    bool isOpen() const { return m_open; }
+
+    // Apply and "Close" (tag 1 and 2); Cancel's confirmation stores with tag 0. True when stored.
+    bool applyChanges(int tag);
+    void btnInsertClick();
+    void btnDeleteClick();
+
+    // The text format: the current row as text, and filling the editors from a text (nothing is
+    // stored until Apply). A refused text is explained in a message box.
+    QString recordText() const;
+    bool fillFromText(const QString &text, const QString &source);
+    bool loadTextFile(const QString &fileName);
+    bool saveTextFile(const QString &fileName);
+    void copyRecordText();
+    void pasteRecordText();
+
+    // Runs the dialog modally, centred on the screen.
+    int execOnScreen();
+
+protected:
+    void cancelClicked() override;
+    // The required fields; the first one missing gets its balloon and false comes back.
+    virtual bool checkRequired() = 0;
+    // Changes made to the row just before it is stored.
+    virtual void beforePost() {}
+    // Cancel with unsaved changes: true when the user wants them stored.
+    virtual bool askStoreOnCancel() = 0;
+    // Rows of other tables that link to the row `code`; a delete asks first and then clears them.
+    virtual int linkCount(qint64 code) { Q_UNUSED(code); return 0; }
+    virtual bool confirmLinkedDelete(int links) { Q_UNUSED(links); return true; }
+    virtual void clearLinks(qint64 code) { Q_UNUSED(code); }
+
+    // Reads the table, disables storing on a read-only file, inserts a row into an empty table
+    // (Apply then hidden). Call once the controls exist.
+    void openTable();
+    // New rows are numbered from this record-number key; without one they get 0.
+    void setRecordNumbers(const QString &key, const QString &description);
+
+    QLineEdit *bindEdit(const char *name, const QString &field, const QString &hint = {});
+    void bindMemo(QTextEdit *memo, const QString &field);
+    void bindColor(ColorEdit *edit, const QString &field);
+    // The grid of the list dialogs, with Insert and Delete.
+    QTableView *makeGrid();
+    QToolButton *makeTextMenuButton(const TRecordTextMenu &menu);
+    bool insertRecord();
+    void showTextProblem(const QString &title, const QString &text);
+    void showDialogHelp();
+    void loadTextFileClick();
+    void saveTextFileClick();
+    // Load and Paste on a read-only data file: told, and true.
+    bool refusedAsReadOnly();
+
+    QToolButton *btnWhatsThis;
+    QToolButton *btnHelp;
+    QPushButton *btnApply;
+    QPushButton *btnClose;
+    QPushButton *btnCancel;
+    QPushButton *btnInsert = nullptr;
+    QPushButton *btnDelete = nullptr;
+    QTableView *dgGrid = nullptr;
+    QToolButton *btnData = nullptr;
+    TqvFormHelp *qvFormHelp;
+
+private:
+    void reloadEditors();
+    void userEdited(const QString &field, const QVariant &value);
+    void gridRowChosen(int row);
+    void syncGrid();
+
+    TRecordTable *m_table;
+    QString m_helpTopic;
+    QString m_recordKey, m_recordDescription;
+    TRecordTextMenu m_textMenu;
+    QHash<QString, QLineEdit *> m_edits;
+    QHash<QString, QTextEdit *> m_memos;
+    QHash<QString, ColorEdit *> m_colors;
+    bool m_open = false;
+    bool m_loading = false;
+    bool m_syncing = false;
+};

@@ -1,0 +1,389 @@
+#include "app/files/ZipArchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStringDecoder>
+#include <QTemporaryFile>
+
+#include <zip.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool isDiskFullErrno(int e)
+{
+    return e == ENOSPC || e == EDQUOT || e == EFBIG;
+}
+
+QString libzipText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+// Flushes a file's data to the disk, so a rename that follows never publishes an empty file.
+bool syncFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    return ::fsync(file.handle()) == 0;
+}
+
+bool renameOver(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// Reads the archive back: exactly one entry of that name and size, and consistent headers.
+bool verifySingleEntry(const QString &archive, const QString &entryName, qint64 size, QString *error)
+{
+    int code = 0;
+    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!za) {
+        *error = libzipText(code);
+        return false;
+    }
+    bool ok = zip_get_num_entries(za, 0) == 1;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    ok = ok && zip_stat_index(za, 0, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_NAME)
+        && qint64(st.size) == size && QString::fromUtf8(st.name) == entryName;
+    zip_discard(za);
+    if (!ok)
+        *error = QStringLiteral("The archive did not read back as written.");
+    return ok;
+}
+
+mode_t newFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+QString ZipEntryNameProblem(const QString &name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("an entry has no name");
+    for (const QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return QStringLiteral("an entry name holds control characters");
+    if (name.contains(QLatin1Char('\\')))
+        return QStringLiteral("an entry name holds a backslash");
+    if (name.startsWith(QLatin1Char('/')))
+        return QStringLiteral("an entry name is an absolute path");
+    if (name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).isLetter())
+        return QStringLiteral("an entry name starts with a drive letter");
+    QStringList parts = name.split(QLatin1Char('/'));
+    if (parts.size() > 1 && parts.constLast().isEmpty())
+        parts.removeLast();   // a folder entry
+    for (const QString &part : std::as_const(parts)) {
+        if (part == QLatin1String(".."))
+            return QStringLiteral("an entry name leads out of the folder (\"..\")");
+        if (part.isEmpty() || part == QLatin1String("."))
+            return QStringLiteral("an entry name has an empty or \".\" part");
+    }
+    return QString();
+}
+
+ZipWriter::Result ZipWriter::writeSingleFile(const QString &archive, const QString &source,
+                                             const QString &entryName)
+{
+    Result result;
+    const QFileInfo sourceInfo(source);
+    if (!sourceInfo.isFile()) {
+        result.error = QStringLiteral("The file to back up does not exist.");
+        return result;
+    }
+    const QFileInfo target(archive);
+    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!temp.open()) {
+        result.status = temp.error() == QFileDevice::ResourceError ? Status::DiskFull : Status::Failed;
+        result.error = temp.errorString();
+        return result;
+    }
+    temp.close();
+    const QString tempName = temp.fileName();
+
+    int code = 0;
+    zip_t *za = zip_open(QFile::encodeName(tempName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!za) {
+        result.error = libzipText(code);
+        return result;
+    }
+    const QByteArray entry = entryName.toUtf8();
+    zip_source_t *src = zip_source_file(za, QFile::encodeName(source).constData(), 0, 0);
+    zip_int64_t index = -1;
+    if (src) {
+        index = zip_file_add(za, entry.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (index < 0)
+            zip_source_free(src);
+    }
+    // Level 6 as zip and zlib use by default; libzip's own default is the slow level 9.
+    if (index < 0 || zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 6) != 0) {
+        result.error = QString::fromUtf8(zip_strerror(za));
+        zip_discard(za);
+        return result;
+    }
+    // libzip reads the source and writes the archive here (to a file of its own, renamed over temp).
+    if (zip_close(za) != 0) {
+        zip_error_t *error = zip_get_error(za);
+        result.status = isDiskFullErrno(zip_error_code_system(error)) ? Status::DiskFull : Status::Failed;
+        result.error = QString::fromUtf8(zip_error_strerror(error));
+        zip_discard(za);
+        return result;
+    }
+    if (!verifySingleEntry(tempName, entryName, sourceInfo.size(), &result.error))
+        return result;
+    if (!syncFile(tempName) || !renameOver(tempName, archive)) {
+        const int e = errno;
+        result.status = isDiskFullErrno(e) ? Status::DiskFull : Status::Failed;
+        result.error = QString::fromLocal8Bit(std::strerror(e));
+        return result;
+    }
+    temp.setAutoRemove(false);
+    result.status = Status::Ok;
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ZipReader::~ZipReader()
+{
+    close();
+}
+
+void ZipReader::close()
+{
+    if (m_zip)
+        zip_discard(m_zip);
+    m_zip = nullptr;
+    m_entries.clear();
+}
+
+bool ZipReader::fail(const QString &text)
+{
+    close();
+    m_error = text;
+    return false;
+}
+
+bool ZipReader::open(const QString &path)
+{
+    close();
+    m_error.clear();
+    int code = 0;
+    m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!m_zip) {
+        switch (code) {
+        case ZIP_ER_NOENT:
+            return fail(QStringLiteral("The file does not exist."));
+        case ZIP_ER_NOZIP:
+            return fail(QStringLiteral("The file is not a zip archive, or it is incomplete."));
+        case ZIP_ER_INCONS:
+            return fail(QStringLiteral("The zip archive is damaged."));
+        case ZIP_ER_EXISTS:
+            return fail(QStringLiteral("The zip archive is unsafe: it holds a name twice."));
+        default:
+            return fail(QStringLiteral("The zip archive cannot be read: ") + libzipText(code));
+        }
+    }
+
+    const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+    if (count <= 0)
+        return fail(QStringLiteral("The zip archive holds no files."));
+    if (count > maxEntries)
+        return fail(QStringLiteral("The zip archive holds %1 files, more than %2 that a restore takes.")
+                        .arg(count).arg(maxEntries));
+
+    QSet<QString> seen;
+    qint64 total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(m_zip, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+            return fail(QStringLiteral("The zip archive is damaged."));
+        // libzip hands out UTF-8 (names not marked as such are read as the old DOS code page).
+        const QByteArray raw(st.name);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString name = decoder(raw);
+        if (decoder.hasError())
+            return fail(QStringLiteral("The zip archive is unsafe: an entry name is not readable text."));
+        const QString problem = ZipEntryNameProblem(name);
+        if (!problem.isEmpty())
+            return fail(QStringLiteral("The zip archive is unsafe: ") + problem + QStringLiteral(": ") + name);
+
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(m_zip, zip_uint64_t(i), 0, &opsys, &attributes) == 0
+            && opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK)
+            return fail(QStringLiteral("The zip archive is unsafe: it holds a symbolic link: ") + name);
+        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+            return fail(QStringLiteral("The zip archive is protected by a password: ") + name);
+        if ((st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0))
+            return fail(QStringLiteral("The zip archive uses a compression that cannot be read: ") + name);
+
+        Entry entry;
+        entry.index = int(i);
+        entry.isDir = name.endsWith(QLatin1Char('/'));
+        entry.name = entry.isDir ? name.chopped(1) : name;
+        entry.size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
+        if (st.valid & ZIP_STAT_MTIME)
+            entry.modified = QDateTime::fromSecsSinceEpoch(st.mtime);
+        if (seen.contains(entry.name))
+            return fail(QStringLiteral("The zip archive is unsafe: it holds the name twice: ") + entry.name);
+        seen.insert(entry.name);
+        if (entry.size > maxTotalSize - total)
+            return fail(QStringLiteral("The zip archive unpacks to more than %1 GB; it is not restored.")
+                            .arg(maxTotalSize >> 30));
+        total += entry.size;
+        m_entries << entry;
+    }
+    return true;
+}
+
+ZipReader::ExtractResult ZipReader::extract(const Entry &entry, const QString &folder, const Check &check)
+{
+    ExtractResult result;
+    if (!m_zip) {
+        result.error = QStringLiteral("The zip archive is not open.");
+        return result;
+    }
+    const QString root = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QString target = targetPath(folder, entry);
+
+    if (!QDir().mkpath(root)) {
+        result.error = QStringLiteral("The folder ") + root + QStringLiteral(" could not be made.");
+        return result;
+    }
+    // Every folder level below root must be a real folder of root, never a link leading elsewhere.
+    QString level = root;
+    const QStringList parts = entry.name.split(QLatin1Char('/'));
+    for (int i = 0; i + (entry.isDir ? 0 : 1) < parts.size(); ++i) {
+        level += QLatin1Char('/') + parts.at(i);
+        const QFileInfo info(level);
+        if (info.isSymLink() || (info.exists() && !info.isDir())) {
+            result.status = ExtractStatus::Refused;
+            result.error = QStringLiteral("The folder ") + level + QStringLiteral(" is a link or a file.");
+            return result;
+        }
+        if (!info.exists() && !QDir().mkdir(level)) {
+            result.error = QStringLiteral("The folder ") + level + QStringLiteral(" could not be made.");
+            return result;
+        }
+    }
+    if (entry.isDir) {
+        result.status = ExtractStatus::Ok;
+        return result;
+    }
+    if (QFileInfo(target).isDir() && !QFileInfo(target).isSymLink()) {
+        result.status = ExtractStatus::Refused;
+        result.error = QStringLiteral("A folder of that name is in the way.");
+        return result;
+    }
+
+    const QFileInfo targetInfo(target);
+    QTemporaryFile temp(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() + QStringLiteral(".XXXXXX"));
+    if (!temp.open()) {
+        result.status = temp.error() == QFileDevice::ResourceError ? ExtractStatus::DiskFull : ExtractStatus::Failed;
+        result.error = temp.errorString();
+        return result;
+    }
+
+    zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(entry.index), 0);
+    if (!file) {
+        result.error = QString::fromUtf8(zip_strerror(m_zip));
+        return result;
+    }
+    constexpr qint64 chunk = 1 << 20;
+    QByteArray buffer(chunk, Qt::Uninitialized);
+    qint64 written = 0;
+    for (;;) {
+        const zip_int64_t n = zip_fread(file, buffer.data(), zip_uint64_t(chunk));
+        if (n < 0) {
+            result.error = QStringLiteral("The zip archive is damaged: ")
+                + QString::fromUtf8(zip_error_strerror(zip_file_get_error(file)));
+            break;
+        }
+        if (n == 0) {
+            result.status = ExtractStatus::Ok;
+            break;
+        }
+        // A lying size header must not fill the disk.
+        written += n;
+        if (written > entry.size) {
+            result.error = QStringLiteral("The zip archive is damaged: an entry is larger than it says.");
+            break;
+        }
+        const char *p = buffer.constData();
+        zip_int64_t left = n;
+        while (left > 0) {
+            const ssize_t w = ::write(temp.handle(), p, size_t(left));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                const int e = errno;
+                result.status = isDiskFullErrno(e) ? ExtractStatus::DiskFull : ExtractStatus::Failed;
+                result.error = QString::fromLocal8Bit(std::strerror(e));
+                break;
+            }
+            p += w;
+            left -= w;
+        }
+        if (left > 0)
+            break;
+    }
+    zip_fclose(file);
+    if (result.status != ExtractStatus::Ok)
+        return result;
+    result.status = ExtractStatus::Failed;
+    if (written != entry.size) {
+        result.error = QStringLiteral("The zip archive is damaged: an entry is shorter than it says.");
+        return result;
+    }
+    if (::fsync(temp.handle()) != 0) {
+        const int e = errno;
+        result.status = isDiskFullErrno(e) ? ExtractStatus::DiskFull : ExtractStatus::Failed;
+        result.error = QString::fromLocal8Bit(std::strerror(e));
+        return result;
+    }
+    // A replaced file keeps its permissions; a new one gets the usual ones, not the temp file's.
+    struct stat old;
+    const bool replacing = ::lstat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode);
+    ::fchmod(temp.handle(), replacing ? (old.st_mode & 07777) : newFileMode());
+    if (entry.modified.isValid())
+        temp.setFileTime(entry.modified, QFileDevice::FileModificationTime);
+    temp.close();
+
+    if (check && !check(temp.fileName(), &result.error)) {
+        result.status = ExtractStatus::Refused;
+        return result;
+    }
+    if (!renameOver(temp.fileName(), target)) {
+        const int e = errno;
+        result.status = isDiskFullErrno(e) ? ExtractStatus::DiskFull : ExtractStatus::Failed;
+        result.error = QString::fromLocal8Bit(std::strerror(e));
+        return result;
+    }
+    temp.setAutoRemove(false);
+    result.status = ExtractStatus::Ok;
+    return result;
+}
+
+QString ZipReader::targetPath(const QString &folder, const Entry &entry)
+{
+    return QDir::cleanPath(QFileInfo(folder).absoluteFilePath() + QLatin1Char('/') + entry.name);
+}

@@ -1,0 +1,427 @@
+// The main window's three lists: building them, reading them through the period store and
+// keeping their current rows.
+#include "app/qmbMain.h"
+
+#include "app/data/DataErrorBox.h"
+#include "platform/sql/OleDate.h"
+#include "platform/widgets/GroupingModel.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+const TListRow *currentListRow(const QTableView *grid, const TNamedListModel *model)
+{
+    const int row = grid->currentIndex().row();
+    return row >= 0 && row < model->rows().size() ? &model->rows().at(row) : nullptr;
+}
+
+// A row not in the list (-1) makes the first one current, if there is one.
+void selectListRow(QTableView *grid, int row)
+{
+    if (row < 0 && grid->model()->rowCount() > 0)
+        row = 0;
+    if (row >= 0)
+        grid->setCurrentIndex(grid->model()->index(row, 0));
+}
+
+} // namespace
+
+void TQMMain::buildLists()
+{
+    m_projects = new TNamedListModel(QStringLiteral("Project Name"), &m_colors, this);
+    m_tasks = new TNamedListModel(QStringLiteral("Task Name"), &m_colors, this);
+    m_periods = new TPeriodListModel(this);
+    m_periodGroups = new GroupingModel(this);
+    m_periodGroups->setSourceModel(m_periods);
+    m_periodGroups->setGroupColumn(TPeriodListModel::ColDate);
+    m_periodGroups->setGroupCaption(QStringLiteral("Date"));
+
+    auto makeGrid = [this](const QString &name, TNamedListModel *model, QWidget *parent) {
+        auto *grid = new QTableView(parent);
+        grid->setObjectName(name);
+        grid->setModel(model);
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid->setSelectionMode(QAbstractItemView::SingleSelection);
+        grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+        grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+        grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        grid->horizontalHeader()->setStretchLastSection(true);
+        grid->horizontalHeader()->setSectionsMovable(false);
+        grid->horizontalHeader()->setDefaultSectionSize(80);
+        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        grid->setWordWrap(false);
+        return grid;
+    };
+
+    auto *central = new QWidget(this);
+    auto *centralLayout = new QHBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    splitVert = new QSplitter(Qt::Horizontal, central);
+    splitVert->setObjectName(QStringLiteral("splitVert"));
+    splitVert->setHandleWidth(8);
+    splitVert->setChildrenCollapsible(false);
+    centralLayout->addWidget(splitVert);
+
+    pnlLeft = new QFrame(splitVert);
+    pnlLeft->setObjectName(QStringLiteral("pnlLeft"));
+    auto *leftLayout = new QVBoxLayout(pnlLeft);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    m_leftSplit = new QSplitter(Qt::Vertical, pnlLeft);
+    m_leftSplit->setChildrenCollapsible(false);
+    leftLayout->addWidget(m_leftSplit);
+    // The projects above the tasks: each a frame holding its grid.
+    auto makeListPanel = [this, &makeGrid](QFrame *&panel, const QString &panelName,
+                                           const QString &gridName, TNamedListModel *model) {
+        panel = new QFrame(m_leftSplit);
+        panel->setObjectName(panelName);
+        auto *layout = new QVBoxLayout(panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+        QTableView *grid = makeGrid(gridName, model, panel);
+        layout->addWidget(grid);
+        return grid;
+    };
+    dgProject = makeListPanel(pnlProjects, QStringLiteral("pnlProjects"), QStringLiteral("dgProject"), m_projects);
+    dgTask = makeListPanel(pnlTasks, QStringLiteral("pnlTasks"), QStringLiteral("dgTask"), m_tasks);
+    dgTask->horizontalHeader()->setMinimumSectionSize(30);
+
+    pnlRight = new QFrame(splitVert);
+    pnlRight->setObjectName(QStringLiteral("pnlRight"));
+    auto *rl = new QVBoxLayout(pnlRight);
+    rl->setContentsMargins(0, 0, 0, 0);
+    rl->setSpacing(0);
+
+    pnlFilterA = new QFrame(pnlRight);
+    pnlFilterA->setObjectName(QStringLiteral("pnlFilterA"));
+    pnlFilterA->setFrameShape(QFrame::StyledPanel);
+    auto *fl = new QGridLayout(pnlFilterA);
+    btnFilter = new QPushButton(QStringLiteral("Filter From"), pnlFilterA);
+    btnFilter->setObjectName(QStringLiteral("btnFilter"));
+    btnFilter->setToolTip(QStringLiteral("Click to Filter Time Periods"));
+    btnFilter->setStatusTip(btnFilter->toolTip());
+    btnFilter->setCheckable(true);
+    auto makePicker = [this](const QString &name) {
+        auto *p = new QDateTimeEdit(pnlFilterA);
+        p->setObjectName(name);
+        p->setCalendarPopup(true);
+        p->setDisplayFormat(QStringLiteral("MM/dd/yyyy hh:mm:ss"));
+        p->setTimeSpec(Qt::UTC);   // wall-clock times, as stored
+        p->setDateTimeRange(WallClock(QDate(1900, 1, 1), QTime(0, 0)), WallClock(QDate(2500, 1, 1), QTime(0, 0)));
+        return p;
+    };
+    dtBeginDate = makePicker(QStringLiteral("dtBeginDate"));
+    dtEndDate = makePicker(QStringLiteral("dtEndDate"));
+    cbTo = new QLabel(QStringLiteral("To Date"), pnlFilterA);
+    cbTo->setObjectName(QStringLiteral("cbTo"));
+    cbTo->setToolTip(QStringLiteral("Check this Checkbox to Set To Date"));
+    cbTo->installEventFilter(this);
+    cbShowAllHidden = new QCheckBox(QStringLiteral("Show hidden projects and tasks"), pnlFilterA);
+    cbShowAllHidden->setObjectName(QStringLiteral("cbShowAllHidden"));
+    cbShowAllPeriods = new QCheckBox(QStringLiteral("Show all periods"), pnlFilterA);
+    cbShowAllPeriods->setObjectName(QStringLiteral("cbShowAllPeriods"));
+    for (QCheckBox *c : {cbShowAllHidden, cbShowAllPeriods})
+        c->setToolTip(QStringLiteral("Check this Checkbox Show Hidden Projects and Tasks"));
+    fl->addWidget(btnFilter, 0, 0);
+    fl->addWidget(dtBeginDate, 0, 1);
+    fl->addWidget(cbTo, 0, 2);
+    fl->addWidget(dtEndDate, 0, 3);
+    fl->addWidget(cbShowAllHidden, 1, 0, 1, 2);
+    fl->addWidget(cbShowAllPeriods, 2, 0, 1, 2);
+    fl->setColumnStretch(4, 1);
+    rl->addWidget(pnlFilterA);
+
+    gbVisible = new QFrame(pnlRight);
+    gbVisible->setObjectName(QStringLiteral("gbVisible"));
+    gbVisible->setFixedHeight(41);
+    gbVisible->setFrameShape(QFrame::StyledPanel);
+    auto *gl = new QHBoxLayout(gbVisible);
+    gl->setContentsMargins(6, 1, 4, 1);
+    auto *labels = new QVBoxLayout;
+    labels->setSpacing(0);
+    m_lbl2 = new QLabel(QStringLiteral("lbl2"), gbVisible);
+    m_lbl2->setObjectName(QStringLiteral("lbl2"));
+    lblL1 = new QLabel(QStringLiteral("lblL1"), gbVisible);
+    lblL1->setObjectName(QStringLiteral("lblL1"));
+    labels->addWidget(m_lbl2);
+    labels->addWidget(lblL1);
+    gl->addLayout(labels, 1);
+    btnDotDot = new QPushButton(QStringLiteral("..."), gbVisible);
+    btnDotDot->setObjectName(QStringLiteral("btnDotDot"));
+    btnDotDot->setToolTip(QStringLiteral("Show Filter"));
+    btnDotDot->setStatusTip(btnDotDot->toolTip());
+    btnDotDot->setFixedWidth(32);
+    gl->addWidget(btnDotDot);
+    rl->addWidget(gbVisible);
+
+    dgPeriod = new GroupingTreeView(pnlRight);
+    dgPeriod->setObjectName(QStringLiteral("dgPeriod"));
+    dgPeriod->setModel(m_periodGroups);
+    dgPeriod->setColumnHidden(TPeriodListModel::ColDate, true);
+    dgPeriod->setContextMenuPolicy(Qt::CustomContextMenu);
+    dgPeriod->header()->setSectionResizeMode(QHeaderView::Stretch);
+    rl->addWidget(dgPeriod, 1);
+
+    splitVert->addWidget(pnlLeft);
+    splitVert->addWidget(pnlRight);
+    splitVert->setStretchFactor(1, 1);
+    setCentralWidget(central);
+    buildPopupMenus();
+
+    // linking and commands of the lists
+    connect(dgProject->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!m_loading)
+            dbProjectsAfterScroll();
+    });
+    connect(dgTask->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!m_loading)
+            dbTasksAfterScroll();
+    });
+    connect(dgPeriod->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        const int row = dgPeriod->currentSourceRow();
+        if (row >= 0)
+            m_lastPeriodRow = row;
+    });
+    connect(dgTask, &QAbstractItemView::clicked, this, [this] { storeLastTask(); });
+    connect(dgPeriod, &QAbstractItemView::clicked, this, [this](const QModelIndex &idx) {
+        if (!m_periodGroups->isGroupRow(idx))
+            storeLastPeriod();
+    });
+    connect(dgPeriod, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &idx) {
+        if (m_periodGroups->isGroupRow(idx))
+            return;
+        storeLastPeriod();
+        btnCEditClick();
+    });
+    connect(dgProject, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &idx) {
+        if (idx.column() != TNamedListModel::ColProgress)
+            btnPEditClick();
+    });
+    connect(dgTask, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &idx) {
+        if (idx.column() != TNamedListModel::ColProgress)
+            btnTEditClick();
+    });
+    auto storeProgress = [this](void (QmPeriodStore::*setProgress)(qint64, int)) {
+        return [this, setProgress](qint64 code, int value) {
+            if (m_db->isWritable())
+                WithDataErrorBox([&] { (periodStore().*setProgress)(code, value); });
+        };
+    };
+    connect(m_projects, &TNamedListModel::progressEdited, this, storeProgress(&QmPeriodStore::setProjectProgress));
+    connect(m_tasks, &TNamedListModel::progressEdited, this, storeProgress(&QmPeriodStore::setTaskProgress));
+
+    connect(btnDotDot, &QPushButton::clicked, this, &TQMMain::btnUpAClick);
+    connect(btnFilter, &QPushButton::clicked, this, &TQMMain::btnFilterClick);
+    connect(cbShowAllHidden, &QCheckBox::toggled, this, &TQMMain::cbShowAllHiddenClick);
+    connect(cbShowAllPeriods, &QCheckBox::toggled, this, &TQMMain::cbShowAllHiddenClick);
+}
+
+const TListRow *TQMMain::projectRow() const
+{
+    return currentListRow(dgProject, m_projects);
+}
+
+const TListRow *TQMMain::taskRow() const
+{
+    return currentListRow(dgTask, m_tasks);
+}
+
+const TPeriodRow *TQMMain::periodRow() const
+{
+    int row = dgPeriod->currentSourceRow();
+    if (row < 0)
+        row = m_lastPeriodRow;
+    return row >= 0 && row < m_periods->rows().size() ? &m_periods->rows().at(row) : nullptr;
+}
+
+qint64 TQMMain::currentProjectCode() const
+{
+    const TListRow *p = projectRow();
+    return p ? p->iCode : 0;
+}
+
+qint64 TQMMain::currentTaskCode() const
+{
+    const TListRow *t = taskRow();
+    return t ? t->iCode : 0;
+}
+
+qint64 TQMMain::currentPeriodCode() const
+{
+    const TPeriodRow *p = periodRow();
+    return p ? p->iCode : 0;
+}
+
+QString TQMMain::currentProjectName() const
+{
+    const TListRow *p = projectRow();
+    return p ? p->sName : QString();
+}
+
+QString TQMMain::currentTaskName() const
+{
+    const TListRow *t = taskRow();
+    return t ? t->sName : QString();
+}
+
+bool TQMMain::hiddenShown() const
+{
+    return cbShowAllHidden->isChecked();
+}
+
+void TQMMain::clearLists()
+{
+    m_loading = true;
+    m_projects->clear();
+    m_tasks->clear();
+    m_periods->clear();
+    m_lastPeriodRow = -1;
+    m_loading = false;
+}
+
+void TQMMain::UpdateProject(qint64 iNo)
+{
+    if (!m_db->isConnected()) {
+        clearLists();
+        return;
+    }
+    m_loading = true;
+    if (!WithDataErrorBox([&] { m_projects->setRows(periodStore().projects(hiddenShown())); }))
+        m_projects->clear();
+    // -1 leaves the first row current.
+    selectListRow(dgProject, iNo == -1 ? -1 : m_projects->rowOfCode(iNo));
+    m_loading = false;
+    dbProjectsAfterScroll();
+}
+
+void TQMMain::dbProjectsAfterScroll()
+{
+    if (!m_db->isConnected()) {
+        SetProjectButtons();
+        return;
+    }
+    m_loading = true;
+    const TListRow *p = projectRow();
+    if (!WithDataErrorBox([&] { m_tasks->setRows(p ? periodStore().tasks(p->iCode, hiddenShown()) : QVector<TListRow>()); }))
+        m_tasks->clear();
+    selectListRow(dgTask, p ? m_tasks->rowOfCode(p->iRemembered) : -1);
+    m_loading = false;
+    SetProjectButtons();
+    dbTasksAfterScroll();
+}
+
+TPeriodFilter TQMMain::periodFilter() const
+{
+    if (!m_filterOn)
+        return std::nullopt;
+    return std::make_pair(toOleDate(dtBeginDate->dateTime()), toOleDate(dtEndDate->dateTime()));
+}
+
+void TQMMain::dbTasksAfterScroll()
+{
+    if (!m_db->isConnected()) {
+        SetTaskButtons();
+        return;
+    }
+    const TListRow *p = projectRow();
+    const TListRow *t = taskRow();
+    m_lastPeriodRow = -1;
+    if (!WithDataErrorBox([&] {
+            m_periods->setRows(p && t ? periodStore().periods(p->iCode, t->iCode, periodFilter())
+                                      : QVector<TPeriodRow>());
+        }))
+        m_periods->clear();
+    const QString path = QStringLiteral("\\") + (p ? p->sName : QString()) + QStringLiteral("\\")
+                         + (t ? t->sName : QString());
+    lblL1->setText(path);
+    m_stsbr[1]->setText(path);
+    emit periodsReloaded();
+    if (t) {
+        if (selectPeriod(t->iRemembered) < 0 && m_periods->rowCount() > 0)
+            m_lastPeriodRow = 0;
+    }
+    dgPeriod->expandAllGroups();
+    SetTaskButtons();
+}
+
+void TQMMain::selectProject(qint64 code)
+{
+    const int row = m_projects->rowOfCode(code);
+    if (row >= 0)
+        dgProject->setCurrentIndex(m_projects->index(row, 0));
+}
+
+void TQMMain::selectTask(qint64 code)
+{
+    const int row = m_tasks->rowOfCode(code);
+    if (row >= 0)
+        dgTask->setCurrentIndex(m_tasks->index(row, 0));
+}
+
+int TQMMain::selectPeriod(qint64 code)
+{
+    const int row = m_periods->rowOfCode(code);
+    if (row >= 0) {
+        dgPeriod->selectSourceRow(row);
+        m_lastPeriodRow = row;
+    }
+    return row;
+}
+
+void TQMMain::refreshTotals()
+{
+    // Only the work times changed: re-read both lists and keep the places.
+    if (!m_db->isConnected())
+        return;
+    m_loading = true;
+    const int projectRowNo = dgProject->currentIndex().row();
+    const int taskRowNo = dgTask->currentIndex().row();
+    const qint64 projectCode = currentProjectCode();
+    try {
+        const QmPeriodStore store = periodStore();
+        m_projects->setRows(store.projects(hiddenShown()));
+        m_tasks->setRows(projectCode ? store.tasks(projectCode, hiddenShown()) : QVector<TListRow>());
+    } catch (const SqlError &) {
+        // The lists keep what they showed; the next reload reports the error.
+    }
+    if (projectRowNo >= 0 && projectRowNo < m_projects->rowCount())
+        dgProject->setCurrentIndex(m_projects->index(projectRowNo, 0));
+    if (taskRowNo >= 0 && taskRowNo < m_tasks->rowCount())
+        dgTask->setCurrentIndex(m_tasks->index(taskRowNo, 0));
+    m_loading = false;
+}
+
+void TQMMain::storeLastTask()
+{
+    const TListRow *p = projectRow();
+    const TListRow *t = taskRow();
+    if (!p || !t || !m_db->isConnected())
+        return;
+    // A read-only file cannot store it; the click goes on regardless.
+    try {
+        periodStore().rememberTask(p->iCode, t->iCode);
+        m_projects->setRemembered(dgProject->currentIndex().row(), t->iCode);
+    } catch (const SqlError &) {
+    }
+}
+
+void TQMMain::storeLastPeriod()
+{
+    const TListRow *t = taskRow();
+    const TPeriodRow *c = periodRow();
+    if (!t || !c || !m_db->isConnected())
+        return;
+    try {
+        periodStore().rememberPeriod(t->iCode, c->iCode);
+        m_tasks->setRemembered(dgTask->currentIndex().row(), c->iCode);
+    } catch (const SqlError &) {
+    }
+}

@@ -1,0 +1,63 @@
+#include "app/qmbPanelHost.h"
+
+#include "app/qmbMain.h"
+
+TMainPanelHost::TMainPanelHost(TQMMain &main)
+    : TTimePanelHost(&main), m_main(main)
+{
+    connect(&main, &TQMMain::periodsReloaded, this, &TTimePanelHost::periodsReloaded);
+}
+
+QmDatabase &TMainPanelHost::database()
+{
+    return m_main.conn();
+}
+
+QmRecorder &TMainPanelHost::recorder()
+{
+    return m_main.recorder();
+}
+
+bool TMainPanelHost::closing() const
+{
+    return m_main.bClosed;
+}
+
+qint64 TMainPanelHost::currentProjectCode() const
+{
+    return m_main.currentProjectCode();
+}
+
+bool TMainPanelHost::hiddenShown() const
+{
+    return m_main.hiddenShown();
+}
+
+void TMainPanelHost::selectProject(qint64 code)
+{
+    m_main.selectProject(code);
+}
+
+void TMainPanelHost::selectTask(qint64 code)
+{
+    m_main.selectTask(code);
+}
+
+void TMainPanelHost::startRecording()
+{
+    m_main.btnCStartClick();
+}
+
+void TMainPanelHost::showMainWindow()
+{
+    if (m_main.isMinimized())
+        m_main.showNormal();
+    m_main.show();
+    m_main.raise();
+    m_main.activateWindow();
+}
+
+void TMainPanelHost::shutDown()
+{
+    m_main.WMCLOSE();
+}

@@ -1,0 +1,63 @@
+# The layering check, run as a build step before any library is compiled:
+#   cmake -DQM_SOURCE_DIR=<repository root> -P cmake/CheckLayers.cmake
+# Every quoted #include of the sources names its folder from the repository root, and goes down
+# the layers only:
+#   platform/ -> platform/ (Qt and libraries otherwise)
+#   common/   -> common/, platform/
+#   app/      -> app/, common/, platform/; the subfolders of app/ never include the files of app/
+#                itself (the main window and its wiring); app/data includes no other app folder
+#   survey/   -> survey/ (Qt only)
+# Tests, benchmarks and fuzz targets may include any folder, but name it too. Generated headers
+# (qmVersion.h) and the moc files of tests are the only bare names.
+if(NOT QM_SOURCE_DIR)
+  message(FATAL_ERROR "QM_SOURCE_DIR is not set")
+endif()
+
+set(allowed_platform "platform")
+set(allowed_common "common|platform")
+set(allowed_app "app|common|platform")
+set(allowed_survey "survey")
+set(allowed_tests "app|common|platform|survey|tests|bench")
+set(allowed_bench "app|common|platform|bench")
+set(allowed_fuzz "common|platform|fuzz")
+
+set(failures)
+foreach(top IN ITEMS platform common app survey tests bench fuzz)
+  file(GLOB_RECURSE files RELATIVE ${QM_SOURCE_DIR}
+       ${QM_SOURCE_DIR}/${top}/*.h ${QM_SOURCE_DIR}/${top}/*.cpp)
+  foreach(file IN LISTS files)
+    file(STRINGS ${QM_SOURCE_DIR}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    get_filename_component(dir ${file} DIRECTORY)
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" included "${line}")
+      if(NOT included MATCHES "/")
+        if(NOT included STREQUAL "qmVersion.h" AND NOT included MATCHES "\\.moc$")
+          list(APPEND failures "${file}: \"${included}\" does not name its folder")
+        endif()
+        continue()
+      endif()
+      string(REGEX MATCH "^[^/]+" target_top "${included}")
+      if(NOT target_top MATCHES "^(${allowed_${top}})$")
+        list(APPEND failures "${file}: \"${included}\" goes up the layers (${top}/ may not use ${target_top}/)")
+        continue()
+      endif()
+      if(NOT EXISTS ${QM_SOURCE_DIR}/${included})
+        list(APPEND failures "${file}: \"${included}\" does not exist")
+        continue()
+      endif()
+      if(top STREQUAL "app" AND NOT dir STREQUAL "app")
+        get_filename_component(included_dir ${included} DIRECTORY)
+        if(included_dir STREQUAL "app")
+          list(APPEND failures "${file}: \"${included}\" belongs to the main program, which ${dir}/ may not use")
+        elseif(dir STREQUAL "app/data" AND included_dir MATCHES "^app/" AND NOT included_dir STREQUAL "app/data")
+          list(APPEND failures "${file}: \"${included}\" is above the data layer")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(failures)
+  list(JOIN failures "\n  " text)
+  message(FATAL_ERROR "Includes against the layers:\n  ${text}")
+endif()

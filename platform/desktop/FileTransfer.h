@@ -1,0 +1,62 @@
+#pragma once
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+
+// File copies, moves and deletes that never leave a half-written file under a target name.
+// A copy is written to a hidden temporary file beside the target, flushed, then renamed into
+// place; a symbolic link is copied as a link. Paths use '/'.
+namespace FileTransfer {
+
+enum class Result { Ok, Cancelled, Exists, Failed };
+
+struct Outcome
+{
+    Result result = Result::Ok;
+    QString error;   // the system's reason when Failed
+    bool ok() const { return result == Result::Ok; }
+};
+
+// Called after each piece of a copy with the bytes written so far and the file's size;
+// returning false cancels the copy.
+using Progress = std::function<bool(qint64 done, qint64 total)>;
+
+// Entry tests on the entry itself (a symbolic link is not followed).
+bool entryExists(const QString &path);
+bool isSymLink(const QString &path);
+bool isDirectory(const QString &path);   // a real folder, not a link to one
+qint64 entrySize(const QString &path);   // 0 when missing
+
+// "Read-only" is a file without its owner's write permission; links never are.
+bool isReadOnly(const QString &path);
+// Sets or clears read-only: removes all write permissions, or gives the owner write permission.
+bool setReadOnly(const QString &path, bool readOnly);
+
+// Copies source to target. replace false: an existing target is left alone and Exists returned
+// (checked at the rename, so two copies never take the same name).
+Outcome copyFile(const QString &source, const QString &target, bool replace,
+                 const Progress &progress = {});
+// Moves by a rename; across file systems it copies, compares the copy with the source, renames it
+// into place and only then deletes the source.
+Outcome moveFile(const QString &source, const QString &target, bool replace,
+                 const Progress &progress = {});
+// Deletes a file or link (never what a link points to).
+Outcome removeFile(const QString &path);
+// Removes an empty folder.
+Outcome removeFolder(const QString &path);
+// Creates one folder level.
+Outcome makeFolder(const QString &path);
+
+// The canonical form of path; for a path that does not exist (yet), the canonical form of its
+// deepest existing folder followed by the rest.
+QString canonicalPathOf(const QString &path);
+// The id of the file system that holds path, or of its deepest existing folder.
+quint64 fileSystemOf(const QString &path);
+// Bytes available to the user on the file system of path (or of its deepest existing folder);
+// -1 when unknown.
+qint64 freeBytes(const QString &path);
+
+// For tests: replaces the rename step of moveFile (same signature as rename(2)).
+void setRenameFunctionForTests(int (*fn)(const char *, const char *));
+
+} // namespace FileTransfer

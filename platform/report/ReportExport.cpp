@@ -1,0 +1,400 @@
+#include "platform/report/ReportExport.h"
+
+#include "platform/report/ReportLayout.h"
+#include "platform/report/ReportPainter.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringEncoder>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+bool saveWhole(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        setError(error, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+QString cssNumber(double v)
+{
+    return QString::number(v, 'f', 2);
+}
+
+QByteArray pdfText(const QString &text)
+{
+    QByteArray out = "<FEFF";
+    for (QChar c : text)
+        out += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+    return out + '>';
+}
+
+QByteArray rtfEscape(const QString &text)
+{
+    QByteArray out;
+    for (QChar c : text) {
+        const ushort u = c.unicode();
+        if (u == '\\' || u == '{' || u == '}')
+            out += '\\' + char(u);
+        else if (u == '\t')
+            out += "\\tab ";
+        else if (u >= 0x20 && u < 0x80)
+            out += char(u);
+        else if (u >= 0x80)
+            out += "\\u" + QByteArray::number(qint16(u)) + '?';
+    }
+    return out;
+}
+
+QByteArray csvField(const QString &text, QChar separator)
+{
+    QString value = text;
+    if (value.contains(separator) || value.contains(QLatin1Char('"')) || value.contains(QLatin1Char('\n'))
+        || value.contains(QLatin1Char('\r'))) {
+        value.replace(QLatin1String("\""), QLatin1String("\"\""));
+        value = QLatin1Char('"') + value + QLatin1Char('"');
+    }
+    QStringEncoder encoder(QStringEncoder::System);
+    return encoder.encode(value);
+}
+
+// Distinct left edges of the text items (whole points), in order: the spreadsheet's columns.
+QVector<int> columnEdges(const ReportDocument &doc)
+{
+    std::map<int, bool> edges;
+    for (const ReportPage &page : doc.pages)
+        for (const ReportItem &item : page.items)
+            if (item.kind == ReportItem::Text)
+                edges[qRound(item.rect.left())] = true;
+    QVector<int> out;
+    for (const auto &[x, unused] : edges)
+        out.append(x);
+    return out;
+}
+
+} // namespace
+
+QString ReportExportFilter(ReportExportFormat format)
+{
+    switch (format) {
+    case ReportExportFormat::Pdf: return QStringLiteral("PDF file (*.pdf)");
+    case ReportExportFormat::Html: return QStringLiteral("HTML file (*.html *.htm)");
+    case ReportExportFormat::Xlsx: return QStringLiteral("Excel workbook (*.xlsx)");
+    case ReportExportFormat::Rtf: return QStringLiteral("Rich Text file (*.rtf)");
+    case ReportExportFormat::Csv: return QStringLiteral("CSV file (*.csv)");
+    }
+    return {};
+}
+
+QString ReportExportSuffix(ReportExportFormat format)
+{
+    switch (format) {
+    case ReportExportFormat::Pdf: return QStringLiteral("pdf");
+    case ReportExportFormat::Html: return QStringLiteral("html");
+    case ReportExportFormat::Xlsx: return QStringLiteral("xlsx");
+    case ReportExportFormat::Rtf: return QStringLiteral("rtf");
+    case ReportExportFormat::Csv: return QStringLiteral("csv");
+    }
+    return {};
+}
+
+bool ExportReport(const ReportDocument &doc, ReportExportFormat format, const QString &path, QString *error)
+{
+    switch (format) {
+    case ReportExportFormat::Pdf: return ExportReportPdf(doc, path, error);
+    case ReportExportFormat::Xlsx: return ExportReportXlsx(doc, path, error);
+    case ReportExportFormat::Html: return saveWhole(path, ReportHtml(doc), error);
+    case ReportExportFormat::Rtf: return saveWhole(path, ReportRtf(doc), error);
+    case ReportExportFormat::Csv: return saveWhole(path, ReportCsv(doc), error);
+    }
+    return false;
+}
+
+// ---- PDF -----------------------------------------------------------------------------------
+
+QByteArray AddPdfInformation(const QByteArray &pdf, const QString &title, const QString &author,
+                             const QString &subject, const QString &producer)
+{
+    const qsizetype trailerAt = pdf.lastIndexOf("trailer");
+    const qsizetype startXrefAt = pdf.lastIndexOf("startxref");
+    if (trailerAt < 0 || startXrefAt < trailerAt)
+        return {};
+    const QString trailer = QString::fromLatin1(pdf.mid(trailerAt, startXrefAt - trailerAt));
+    const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("/Size\\s+(\\d+)")).match(trailer);
+    const QRegularExpressionMatch root =
+        QRegularExpression(QStringLiteral("/Root\\s+(\\d+\\s+\\d+\\s+R)")).match(trailer);
+    const QRegularExpressionMatch prev = QRegularExpression(QStringLiteral("startxref\\s+(\\d+)"))
+                                             .match(QString::fromLatin1(pdf.mid(startXrefAt, 64)));
+    if (!size.hasMatch() || !root.hasMatch() || !prev.hasMatch())
+        return {};
+    const int object = size.captured(1).toInt();
+    QByteArray out = pdf;
+    if (!out.endsWith('\n'))
+        out += '\n';
+    const qsizetype objectAt = out.size();
+    out += QByteArray::number(object) + " 0 obj\n<<\n/Title " + pdfText(title) + "\n/Author " + pdfText(author)
+           + "\n/Subject " + pdfText(subject) + "\n/Creator " + pdfText(producer) + "\n/Producer "
+           + pdfText(producer) + "\n>>\nendobj\n";
+    const qsizetype xrefAt = out.size();
+    out += "xref\n" + QByteArray::number(object) + " 1\n"
+           + QByteArray::number(objectAt).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<<\n/Size " + QByteArray::number(object + 1) + "\n/Root " + root.captured(1).toLatin1()
+           + "\n/Info " + QByteArray::number(object) + " 0 R\n/Prev " + prev.captured(1).toLatin1() + "\n>>\n";
+    out += "startxref\n" + QByteArray::number(xrefAt) + "\n%%EOF\n";
+    return out;
+}
+
+bool ExportReportPdf(const ReportDocument &doc, const QString &path, QString *error)
+{
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setTitle(doc.title);
+        writer.setCreator(QStringLiteral("Quillmark"));
+        writer.setPageLayout(ReportPageLayout(doc));
+        const int dpi = writer.resolution();
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            setError(error, QStringLiteral("The PDF could not be started."));
+            return false;
+        }
+        for (int p = 0; p < doc.pages.size(); ++p) {
+            if (p > 0)
+                writer.newPage();
+            PaintReportPage(painter, doc, p, dpi);
+        }
+        painter.end();
+    }
+    const QByteArray withInfo = AddPdfInformation(bytes, doc.title, doc.exportInfo.pdfAuthor,
+                                                  doc.exportInfo.pdfSubject, QStringLiteral("Quillmark"));
+    return saveWhole(path, withInfo.isEmpty() ? bytes : withInfo, error);
+}
+
+// ---- HTML ----------------------------------------------------------------------------------
+
+QByteArray ReportHtml(const ReportDocument &doc)
+{
+    QString html;
+    html += QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>")
+            + doc.title.toHtmlEscaped() + QStringLiteral("</title>\n<style>\n")
+            + QStringLiteral("body{background:#808080;margin:0;padding:8pt 0}\n"
+                             ".page{position:relative;overflow:hidden;background:#fff;margin:0 auto 8pt auto;"
+                             "width:%1pt;height:%2pt}\n"
+                             ".t{position:absolute;white-space:pre;overflow:visible}\n"
+                             ".r{position:absolute;background:#000}\n")
+                  .arg(cssNumber(doc.pageSize.width()), cssNumber(doc.pageSize.height()));
+    for (int f = 0; f < doc.fonts.size(); ++f) {
+        const ReportFont &font = doc.fonts[f];
+        html += QStringLiteral(".f%1{font-family:'%2',Arial,sans-serif;font-size:%3pt;font-weight:%4;font-style:%5}\n")
+                    .arg(f)
+                    .arg(QString(font.family).remove(QLatin1Char('\'')).remove(QLatin1Char('<')))
+                    .arg(cssNumber(font.pointSize))
+                    .arg(font.bold ? QStringLiteral("bold") : QStringLiteral("normal"))
+                    .arg(font.italic ? QStringLiteral("italic") : QStringLiteral("normal"));
+    }
+    html += QStringLiteral("</style>\n</head>\n<body>\n");
+    for (const ReportPage &page : doc.pages) {
+        html += QStringLiteral("<div class=\"page\">\n");
+        for (const ReportItem &item : page.items) {
+            const QString box = QStringLiteral("left:%1pt;top:%2pt;width:%3pt;")
+                                    .arg(cssNumber(item.rect.left()), cssNumber(item.rect.top()),
+                                         cssNumber(item.rect.width()));
+            if (item.kind == ReportItem::Rule) {
+                html += QStringLiteral("<div class=\"r\" style=\"%1height:%2pt\"></div>\n")
+                            .arg(box, cssNumber(item.rect.height()));
+                continue;
+            }
+            const Qt::Alignment h = item.align & Qt::AlignHorizontal_Mask;
+            const QString align = (h & Qt::AlignRight) ? QStringLiteral("right")
+                                  : (h & Qt::AlignHCenter) ? QStringLiteral("center") : QStringLiteral("left");
+            html += QStringLiteral("<div class=\"t f%1\" style=\"%2line-height:%3pt;text-align:%4\">%5</div>\n")
+                        .arg(item.font)
+                        .arg(box, cssNumber(item.lineHeight), align, item.text.toHtmlEscaped());
+        }
+        html += QStringLiteral("</div>\n");
+    }
+    html += QStringLiteral("</body>\n</html>\n");
+    return html.toUtf8();
+}
+
+// ---- RTF -----------------------------------------------------------------------------------
+
+QByteArray ReportRtf(const ReportDocument &doc)
+{
+    auto twips = [](double points) { return QByteArray::number(qRound(points * 20)); };
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
+    QStringList families;
+    for (const ReportFont &f : doc.fonts)
+        if (!families.contains(f.family))
+            families.append(f.family);
+    if (families.isEmpty())
+        families.append(ReportFont().family);
+    for (int i = 0; i < families.size(); ++i)
+        rtf += "{\\f" + QByteArray::number(i) + "\\fswiss " + rtfEscape(families[i]) + ";}";
+    rtf += "}\n\\paperw" + twips(doc.pageSize.width()) + "\\paperh" + twips(doc.pageSize.height()) + "\\margl"
+           + twips(doc.margins.left()) + "\\margr" + twips(doc.margins.right()) + "\\margt"
+           + twips(doc.margins.top()) + "\\margb" + twips(doc.margins.bottom()) + "\n";
+    for (int p = 0; p < doc.pages.size(); ++p) {
+        if (p > 0)
+            rtf += "\\page\n";
+        double bottom = doc.margins.top();
+        for (const ReportLine &line : ReportPageLines(doc.pages[p])) {
+            const double height = line.parts.first().item->lineHeight;
+            rtf += "\\pard\\plain\\sb" + twips(std::max(0.0, line.y - bottom)) + "\\sl-" + twips(height);
+            for (const ReportLinePart &part : line.parts) {
+                const double x = part.x - doc.margins.left();
+                if (part.align & Qt::AlignRight)
+                    rtf += "\\tqr\\tx" + twips(x + part.width);
+                else if (part.align & Qt::AlignHCenter)
+                    rtf += "\\tqc\\tx" + twips(x + part.width / 2);
+                else if (x > 0.5)
+                    rtf += "\\tx" + twips(x);
+            }
+            rtf += ' ';
+            bool first = true;
+            for (const ReportLinePart &part : line.parts) {
+                const double x = part.x - doc.margins.left();
+                const bool tab = !first || x > 0.5 || (part.align & (Qt::AlignRight | Qt::AlignHCenter));
+                const ReportFont &font = doc.fonts.value(part.item->font);
+                rtf += QByteArray(tab ? "\\tab" : "") + "\\f" + QByteArray::number(families.indexOf(font.family))
+                       + "\\fs" + QByteArray::number(qRound(font.pointSize * 2)) + (font.bold ? "\\b" : "\\b0")
+                       + (font.italic ? "\\i " : "\\i0 ") + rtfEscape(part.text);
+                first = false;
+            }
+            rtf += "\\par\n";
+            bottom = line.y + height;
+        }
+    }
+    rtf += "}\n";
+    return rtf;
+}
+
+// ---- CSV -----------------------------------------------------------------------------------
+
+QByteArray ReportCsv(const ReportDocument &doc)
+{
+    QByteArray csv;
+    QStringEncoder encoder(QStringEncoder::System);
+    const QByteArray separator = encoder.encode(QString(doc.exportInfo.csvSeparator));
+    for (const ReportPage &page : doc.pages)
+        for (const ReportLine &line : ReportPageLines(page)) {
+            for (int i = 0; i < line.parts.size(); ++i) {
+                if (i > 0)
+                    csv += separator;
+                csv += csvField(line.parts[i].text, doc.exportInfo.csvSeparator);
+            }
+            csv += "\r\n";
+        }
+    return csv;
+}
+
+// ---- Excel ---------------------------------------------------------------------------------
+
+bool ExportReportXlsx(const ReportDocument &doc, const QString &path, QString *error)
+{
+    // libxlsxwriter writes by file name: into a temporary file beside the target, renamed over it.
+    const QFileInfo target(path);
+    QString temporary;
+    {
+        QTemporaryFile probe(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
+        if (!probe.open()) {
+            setError(error, probe.errorString());
+            return false;
+        }
+        temporary = probe.fileName();
+        probe.setAutoRemove(false);
+    }
+    // The temporary file is private; the workbook gets the permissions an ordinary new file has,
+    // or those of the file it replaces.
+    const QFileDevice::Permissions permissions =
+        target.exists() ? QFile::permissions(path)
+                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QByteArray temporaryName = QFile::encodeName(temporary);
+    lxw_workbook *workbook = workbook_new(temporaryName.constData());
+    if (!workbook) {
+        QFile::remove(temporary);
+        setError(error, QStringLiteral("The workbook could not be created."));
+        return false;
+    }
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook, "Report");
+    const QVector<int> edges = columnEdges(doc);
+    const QByteArray money = "\"" + doc.exportInfo.currencySymbol.toUtf8().replace("\"", "") + "\"#,##0.00";
+    QHash<int, lxw_format *> formats;   // by bold, alignment and number kind
+    auto formatFor = [&](const ReportItem &item) {
+        const bool bold = doc.fonts.value(item.font).bold;
+        const Qt::Alignment h = item.align & Qt::AlignHorizontal_Mask;
+        const int align = (h & Qt::AlignRight) ? 2 : (h & Qt::AlignHCenter) ? 1 : 0;
+        const int key = int(bold) | align << 1 | int(item.numberKind) << 3;
+        lxw_format *&format = formats[key];
+        if (!format) {
+            format = workbook_add_format(workbook);
+            if (bold)
+                format_set_bold(format);
+            format_set_align(format, align == 2 ? LXW_ALIGN_RIGHT : align == 1 ? LXW_ALIGN_CENTER : LXW_ALIGN_LEFT);
+            if (item.numberKind == ReportItem::Fixed2)
+                format_set_num_format(format, "#,##0.00");
+            else if (item.numberKind == ReportItem::Money)
+                format_set_num_format(format, money.constData());
+        }
+        return format;
+    };
+    for (int c = 0; c < edges.size(); ++c) {
+        const double next = c + 1 < edges.size() ? edges[c + 1] : doc.pageSize.width() - doc.margins.right();
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::max(2.0, (next - edges[c]) / 5.5), nullptr);
+    }
+    lxw_row_t row = 0;
+    lxw_error status = LXW_NO_ERROR;
+    for (const ReportPage &page : doc.pages) {
+        for (const ReportLine &line : ReportPageLines(page)) {
+            for (const ReportLinePart &part : line.parts) {
+                const auto column = lxw_col_t(std::lower_bound(edges.begin(), edges.end(), qRound(part.x)) - edges.begin());
+                lxw_format *format = formatFor(*part.item);
+                const bool single = !part.item->text.contains(QLatin1Char('\n'));
+                if (part.item->numberKind != ReportItem::NoNumber && single)
+                    status = worksheet_write_number(sheet, row, column, part.item->number, format);
+                else
+                    status = worksheet_write_string(sheet, row, column, part.text.toUtf8().constData(), format);
+                if (status != LXW_NO_ERROR)
+                    break;
+            }
+            if (status != LXW_NO_ERROR || ++row >= LXW_ROW_MAX)
+                break;
+        }
+    }
+    const lxw_error closed = workbook_close(workbook);
+    if (status != LXW_NO_ERROR || closed != LXW_NO_ERROR) {
+        QFile::remove(temporary);
+        setError(error, QString::fromUtf8(lxw_strerror(status != LXW_NO_ERROR ? status : closed)));
+        return false;
+    }
+    QFile::setPermissions(temporary, permissions);
+    if (std::rename(temporaryName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        QFile::remove(temporary);
+        setError(error, QStringLiteral("The workbook could not be saved as %1.").arg(path));
+        return false;
+    }
+    return true;
+}

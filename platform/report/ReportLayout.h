@@ -1,0 +1,30 @@
+#pragma once
+#include "platform/report/ReportData.h"
+#include "platform/report/ReportDocument.h"
+#include "platform/report/ReportTemplate.h"
+
+// Lays a report out: a pure pass from a template and its rows to pages of positioned items.
+// The first pass places the bands (growing items, groups kept together, bands taller than a page
+// split between pages); the second fills "[Page#]" and "[TotalPages#]" once the count is known.
+// Cost grows linearly with the rows. A report without rows still has one page.
+ReportDocument LayoutReport(const ReportTemplate &report, const ReportTable &data);
+
+// The texts of the two page fields filled into one text.
+QString FillPageFields(QString text, int page, int totalPages);
+
+// The printed lines of a page, top to bottom: every line of text with the items on it, left to
+// right. What the line-based exports (spreadsheet, RTF, CSV) write.
+struct ReportLinePart
+{
+    double x = 0;
+    double width = 0;
+    Qt::Alignment align;
+    QString text;
+    const ReportItem *item = nullptr;
+};
+struct ReportLine
+{
+    double y = 0;
+    QVector<ReportLinePart> parts;
+};
+QVector<ReportLine> ReportPageLines(const ReportPage &page);

@@ -1,0 +1,90 @@
+#pragma once
+#include "platform/report/ReportDocument.h"
+#include "platform/report/ReportExport.h"
+
+#include <QDialog>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QPrinter;
+class QScrollArea;
+class QSpinBox;
+class QToolButton;
+
+// What the preview asks of the program: its message box, the save dialog and the print dialog.
+// Empty members fall back to Qt's own dialogs (errors then go to the log only).
+struct ReportPreviewHooks
+{
+    std::function<void(const QString &text)> showError;
+    // The file to export to, or empty when the user cancelled.
+    std::function<QString(QWidget *parent, const QString &filter, const QString &suggestedName)> saveFileName;
+    // Lets the user choose and set up the printer; false when cancelled.
+    std::function<bool(QPrinter &printer, QWidget *parent)> choosePrinter;
+};
+
+// The page under the preview's scroll area: one page at a zoom.
+class ReportPageView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ReportPageView(const ReportDocument &doc, QWidget *parent = nullptr);
+    void setPage(int page);
+    void setZoom(double zoom);
+    int page() const { return m_page; }
+    double zoom() const { return m_zoom; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    const ReportDocument &m_doc;
+    int m_page = 0;
+    double m_zoom = 1.0;
+};
+
+// The report preview: page navigation, zoom, Print and Export. Viewing only: nothing is edited.
+class ReportPreview : public QDialog
+{
+    Q_OBJECT
+public:
+    ReportPreview(ReportDocument doc, ReportPreviewHooks hooks, QWidget *parent = nullptr);
+
+    const ReportDocument &document() const { return m_doc; }
+    int currentPage() const;                   // from 0
+    void setCurrentPage(int page);
+    double zoom() const;
+    // "Whole Page", "Page Width" or a percentage as the zoom box lists them.
+    void setZoomText(const QString &text);
+
+    // Print with the print dialog; false when cancelled or failed.
+    bool print();
+    // Export with the save dialog; false when cancelled or failed (the failure was shown).
+    bool exportAs(ReportExportFormat format);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void applyZoom();
+    void updatePageControls();
+
+    ReportDocument m_doc;
+    ReportPreviewHooks m_hooks;
+    ReportPageView *m_view = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QToolButton *btnPrint = nullptr;
+    QToolButton *btnExport = nullptr;
+    QToolButton *btnFirst = nullptr;
+    QToolButton *btnPrior = nullptr;
+    QSpinBox *edtPage = nullptr;
+    QLabel *lblPages = nullptr;
+    QToolButton *btnNext = nullptr;
+    QToolButton *btnLast = nullptr;
+    QComboBox *cbZoom = nullptr;
+};
+
+// Prints a report through the print dialog without a preview ("Print Now").
+bool PrintReportWithDialog(const ReportDocument &doc, const ReportPreviewHooks &hooks, QWidget *parent);

@@ -1,0 +1,478 @@
+#include "app/billing/qmbInvoiceInfo.h"
+#include "app/billing/qmbInvoiceReport.h"
+#include "app/billing/qmbInvoiceRows.h"
+#include "app/billing/qmbInvoiceText.h"
+#include "app/dialogs/qmbRecordDialog.h"
+#include "platform/ini/IniFile.h"
+#include "platform/report/ReportExport.h"
+#include "platform/report/ReportLayout.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/sql/OleDate.h"
+#include "platform/sql/SqlConnection.h"
+#include "tests/support/FakeClock.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <ctime>
+
+namespace {
+
+// Balloons and help topics are recorded, never shown.
+struct RecordedServices : RecordDialogServices
+{
+    QStringList balloons;
+    QStringList anchors;
+    void ShowBalloonAt(QWidget *control, const QString &text) override
+    {
+        balloons.append(text);
+        anchors.append(control->objectName());
+    }
+    void HideBalloon() override {}
+    void ShowHelpTopic(const QString &topic) override { balloons.append(QStringLiteral("help:") + topic); }
+};
+
+double at(int month, int day, int hour, int minute = 0, int second = 0)
+{
+    return toOleDate(QDateTime(QDate(2026, month, day), QTime(hour, minute, second)));
+}
+
+QStringList pageTexts(const ReportDocument &doc, int page)
+{
+    QStringList out;
+    for (const ReportItem &i : doc.pages[page].items)
+        if (i.kind == ReportItem::Text)
+            out.append(i.text);
+    return out;
+}
+
+QStringList allTexts(const ReportDocument &doc)
+{
+    QStringList out;
+    for (int p = 0; p < doc.pages.size(); ++p)
+        out += pageTexts(doc, p);
+    return out;
+}
+
+} // namespace
+
+class tst_invoice : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir *m_dir = nullptr;
+    SqlConnection *m_conn = nullptr;
+    RecordedServices m_services;
+    RecordDialogServices *m_previous = nullptr;
+    FakeClockGuard *m_clock = nullptr;
+    QString m_ini;
+    QList<int> m_tags;
+
+    void exec(const QString &sql, const QVariantList &params = {})
+    {
+        QSqlQuery q(m_conn->database());
+        QVERIFY2(q.prepare(sql), qPrintable(q.lastError().text()));
+        for (const QVariant &p : params)
+            q.addBindValue(p);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    void period(qint64 code, qint64 project, qint64 task, double begin, const QVariant &end, double rate,
+                const QString &text = QStringLiteral(" "))
+    {
+        exec(QStringLiteral("INSERT INTO dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, "
+                            "dtEndTime, fBilling, sDescription) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+             {code, project, task, begin, end, rate, text});
+    }
+    TqmsInvoiceInfo *dialog(QList<ReportDocument> *out)
+    {
+        auto *d = new TqmsInvoiceInfo(m_conn->database(), m_ini);
+        m_tags.clear();
+        d->setOutput([this, out](const ReportDocument &doc, int tag) {
+            out->append(doc);
+            m_tags.append(tag);
+        });
+        return d;
+    }
+    void tickTask(TqmsInvoiceInfo *d, const QString &name)
+    {
+        auto *model = d->dgProject->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, 1).data().toString() == name)
+                QVERIFY(model->setData(model->index(r, 0), Qt::Checked, Qt::CheckStateRole));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("TZ", "Europe/Berlin");   // a zone with daylight saving
+        tzset();
+    }
+
+    void init()
+    {
+        m_dir = new QTemporaryDir;
+        const QString file = m_dir->filePath(QStringLiteral("t.qmz"));
+        QVERIFY(QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmd"), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        m_conn = new SqlConnection;
+        QVERIFY(m_conn->open(file, false));
+        m_ini = m_dir->filePath(QStringLiteral("qmz.ini"));
+        m_previous = setRecordDialogServices(&m_services);
+        m_services.balloons.clear();
+        m_services.anchors.clear();
+        m_clock = new FakeClockGuard(QDateTime(QDate(2026, 3, 31), QTime(10, 0)));
+        exec(QStringLiteral("INSERT INTO dbQmCompany (iCode, sCompanyName, sTradeName, sAddress1, sCity, sState, sZIP) "
+                            "VALUES (1, 'Acme <b>Works</b>', 'Acme', '1 Main St', 'Springfield', 'IL', '62701')"));
+        exec(QStringLiteral("INSERT INTO dbQmCustomers (iCode, sCustomerName, sAddress1, sCity, sState, sZIP, sEmail) "
+                            "VALUES (1, 'Bakery & Co', '5 Oven Rd', 'Salem', 'OR', '97301', 'b@example.com'), "
+                            "(2, 'Other', '', '', '', '', '')"));
+        exec(QStringLiteral("INSERT INTO dbQmProjects (iCode, sProjectName, sDescription, iLinkToCustomerCode) VALUES "
+                            "(1, 'Website', 'New site', 1), (2, 'Logo', 'A logo', 1), (3, 'No customer', '', NULL)"));
+        exec(QStringLiteral("INSERT INTO dbQmTasks (iCode, iLinkToProjectCode, sTaskName, sDescription, "
+                            "iLinkToPriorityCode, dtWorkTime) VALUES (1, 1, 'Design', 'Pages', 2, 0.5), "
+                            "(2, 1, 'Build', 'Code', 1, 0.25), (3, 2, 'Sketch', '', 1, 0)"));
+    }
+
+    void cleanup()
+    {
+        delete m_clock;
+        setRecordDialogServices(m_previous);
+        delete m_conn;
+        delete m_dir;
+    }
+
+    // ---- rules -------------------------------------------------------------------------------
+
+    void accessDateLiteral_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("literal");
+        const double day = toOleDate(QDateTime(QDate(2021, 4, 13), QTime(0, 0)));
+        QTest::newRow("midnight") << day << "#04/13/2021 00:00:00#";
+        QTest::newRow("plus 0.9999 day") << day + 0.9999 << "#04/13/2021 23:59:51#";
+        QTest::newRow("afternoon") << day + 0.75 << "#04/13/2021 18:00:00#";
+        QTest::newRow("spring-forward gap")
+            << toOleDate(QDateTime(QDate(2026, 3, 29), QTime(0, 0))) + 2.5 / 24 << "#03/29/2026 02:30:00#";
+        QTest::newRow("epoch") << 0.0 << "#12/30/1899 00:00:00#";
+    }
+    void accessDateLiteral()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, literal);
+        QCOMPARE(AccessDateLiteral(value), literal);
+    }
+
+    void timeToHours_data()
+    {
+        QTest::addColumn<QVariant>("argument");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1.5 days") << QVariant(1.5) << "36h:0m:0s";
+        QTest::newRow("in a list") << QVariant(QVariantList{1.5, 9.0}) << "36h:0m:0s";
+        QTest::newRow("negative") << QVariant(-0.01) << "BAD DATE";
+        QTest::newRow("empty text") << QVariant(QString()) << "0h:0m:0s";
+        QTest::newRow("unreadable text") << QVariant(QStringLiteral("abc")) << "0h:0m:0s";
+        QTest::newRow("text") << QVariant(QStringLiteral("0.0625")) << "1h:30m:0s";
+        QTest::newRow("empty list") << QVariant(QVariantList{}) << "0h:0m:0s";
+        QTest::newRow("byte") << QVariant::fromValue<quint8>(1) << "24h:0m:0s";
+    }
+    void timeToHours()
+    {
+        QFETCH(QVariant, argument);
+        QFETCH(QString, text);
+        QCOMPARE(TimeToHours(argument), text);
+    }
+
+    void amounts_data()
+    {
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("amount");
+        const qint64 minute = 60000;
+        QTest::newRow("50.00 x 1h30m") << 50.0 << 90 * minute << "$75.00";
+        QTest::newRow("10.00 x 20m") << 10.0 << 20 * minute << "$3.33";
+        QTest::newRow("0.10 x 1h") << 0.10 << 60 * minute << "$0.10";
+        QTest::newRow("0.10 x 1m") << 0.10 << minute << "$0.00";
+        QTest::newRow("33.33 x 3h") << 33.33 << 180 * minute << "$99.99";
+        QTest::newRow("33.33 x 1m") << 33.33 << minute << "$0.56";
+        QTest::newRow("999999.99 x 1000h") << 999999.99 << 1000 * 60 * minute << "$999,999,990.00";
+        QTest::newRow("999999.99 x 1s") << 999999.99 << qint64(1000) << "$277.78";
+        QTest::newRow("half-cent tie") << 0.01 << 30 * minute << "$0.01";
+        QTest::newRow("tie a double loses") << 1.005 << 60 * minute << "$1.01";
+        QTest::newRow("negative tie") << 0.01 << -30 * minute << "-$0.01";
+    }
+    void amounts()
+    {
+        QFETCH(double, rate);
+        QFETCH(qint64, ms);
+        QFETCH(QString, amount);
+        QCOMPARE(InvoiceMoneyText(InvoiceAmount(Currency::fromDouble(rate), ms), QStringLiteral("$")), amount);
+    }
+
+    void addressBlock_data()
+    {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("block");
+        // address 1, address 2, city, state, ZIP, tel 1, tel 2, fax 1, fax 2, email, website
+        QTest::newRow("full") << QStringList{"1 Main", "Suite 2", "Salem", "OR", "97301", "555-1", "555-2",
+                                             "555-3", "555-4", "a@b.c", "b.c"}
+                              << "1 Main\r\nSuite 2\r\nSalem OR 97301\r\n555-1 555-2\r\n555-3 555-4\r\na@b.c\r\nb.c\r\n";
+        QTest::newRow("gaps dropped") << QStringList{"1 Main", "", "", "", "", "", "", "", "", "", "b.c"}
+                                      << "1 Main\r\nb.c\r\n";
+        QTest::newRow("blanks and controls count as empty")
+            << QStringList{"  ", "\t\r\n", "", " ", "", "", "", "", "", "", ""} << "";
+        QTest::newRow("untrimmed text kept") << QStringList{" 1 Main ", "", "", "", "97301", "", "", "", "", "", ""}
+                                             << " 1 Main \r\n  97301\r\n";
+    }
+    void addressBlock()
+    {
+        QFETCH(QStringList, fields);
+        QFETCH(QString, block);
+        const TAddress a{fields[0], fields[1], fields[2], fields[3], fields[4], fields[5],
+                         fields[6], fields[7], fields[8], fields[9], fields[10]};
+        QCOMPARE(AddressBlock(a), block);
+    }
+
+    void repeatedColumnNames()
+    {
+        QCOMPARE(NumberRepeatedColumns({"iCode", "sDescription", "iCode", "ICODE", "sDescription"}),
+                 (QStringList{"iCode", "sDescription", "iCode_1", "ICODE_2", "sDescription_1"}));
+    }
+
+    // ---- rows ---------------------------------------------------------------------------------
+
+    // The date range: begins on or after the first midnight, ends within the last day (all of it).
+    void dateRangeEdges_data()
+    {
+        QTest::addColumn<double>("begin");
+        QTest::addColumn<double>("end");
+        QTest::addColumn<QDate>("lastDay");
+        QTest::addColumn<bool>("billed");
+        const QDate d12(2026, 3, 12);
+        QTest::newRow("inside") << at(3, 10, 9) << at(3, 10, 10) << d12 << true;
+        QTest::newRow("begins at the first midnight") << at(3, 10, 0) << at(3, 10, 1) << d12 << true;
+        QTest::newRow("begins a second before") << at(3, 9, 23, 59, 59) << at(3, 10, 1) << d12 << false;
+        QTest::newRow("ends 23:59:51 of the last day") << at(3, 12, 23) << at(3, 12, 23, 59, 51) << d12 << true;
+        QTest::newRow("ends 23:59:55 of the last day") << at(3, 12, 23) << at(3, 12, 23, 59, 55) << d12 << true;
+        QTest::newRow("ends at the next midnight") << at(3, 12, 23) << at(3, 13, 0) << d12 << false;
+        QTest::newRow("one day") << at(3, 10, 0) << at(3, 10, 23, 59, 59) << QDate(2026, 3, 10) << true;
+        // 29 March has no 02:00 to 03:00 in Berlin; stored wall-clock times are taken as they are.
+        const double gap = at(3, 29, 0) + 2.5 / 24;
+        QTest::newRow("in the DST gap, last day") << gap << gap + 1.0 / 24 << QDate(2026, 3, 29) << true;
+        QTest::newRow("in the DST gap, day after") << gap << gap + 1.0 / 24 << QDate(2026, 3, 28) << false;
+    }
+    void dateRangeEdges()
+    {
+        QFETCH(double, begin);
+        QFETCH(double, end);
+        QFETCH(QDate, lastDay);
+        QFETCH(bool, billed);
+        period(1, 1, 1, begin, end, 50);
+        // As the dialog builds it: the first day's midnight to the midnight after the last day.
+        QList<ReportDocument> out;
+        std::unique_ptr<TqmsInvoiceInfo> d(dialog(&out));
+        d->cbProject->setCurrentIndex(d->cbProject->findText(QStringLiteral("Website")));
+        d->btnCheckAll->click();
+        d->cbFilter->setChecked(true);
+        d->dtFrom->setDate(QDate(2026, 3, 10));
+        d->dtTo->setDate(lastDay);
+        d->btnPreview->click();
+        QCOMPARE(out.size(), billed ? 1 : 0);
+        if (!billed)
+            QVERIFY(m_services.balloons.last().startsWith(QStringLiteral("No Time Records to Print.")));
+    }
+
+    void runningPeriodsSkipped()
+    {
+        period(1, 1, 1, at(3, 10, 9), at(3, 10, 10), 50);
+        period(2, 1, 1, at(3, 10, 11), QVariant(), 50);
+        const ReportTable rows = TInvoiceRowSource(m_conn->database()).invoiceRows(1, std::nullopt);
+        QCOMPARE(rows.rowCount(), 1);
+        QCOMPARE(rows.value(0, rows.columnIndex(QStringLiteral("iCode"))).toLongLong(), 1);
+        QCOMPARE(rows.value(0, rows.columnIndex(QStringLiteral("iCode_1"))).toLongLong(), 1);   // task
+        QCOMPARE(rows.value(0, rows.columnIndex(QStringLiteral("iCode_2"))).toLongLong(), 1);   // project
+        QCOMPARE(rows.value(0, rows.columnIndex(QStringLiteral("sDescription_1"))).toString(), QStringLiteral("Pages"));
+        QCOMPARE(rows.value(0, rows.columnIndex(QStringLiteral("sDescription_2"))).toString(), QStringLiteral("New site"));
+    }
+
+    // ---- the dialog ---------------------------------------------------------------------------
+
+    void projectListAndTasks()
+    {
+        QList<ReportDocument> out;
+        std::unique_ptr<TqmsInvoiceInfo> d(dialog(&out));
+        QCOMPARE(d->windowTitle(), QStringLiteral("Invoice Reports"));
+        QCOMPARE(d->cbProject->count(), 2);   // the project without a customer is not listed
+        QCOMPARE(d->cbProject->itemText(0), QStringLiteral("Logo"));
+        QCOMPARE(d->cbProject->itemText(1), QStringLiteral("Website"));
+        d->cbProject->setCurrentIndex(1);
+        auto *model = d->dgProject->model();
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("Build"));   // priority order
+        QCOMPARE(model->index(1, 2).data().toString(), QStringLiteral("12:00:00"));
+        d->btnCheckAll->click();
+        QCOMPARE(model->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        d->btnUncheckAll->click();
+        QCOMPARE(model->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        // Sorting by work time keeps each task's tick with it; the check column does not sort.
+        QVERIFY(model->setData(model->index(1, 0), Qt::Checked, Qt::CheckStateRole));   // Design
+        d->dgProject->sortByColumn(2, Qt::AscendingOrder);
+        QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("Build"));
+        d->dgProject->sortByColumn(2, Qt::DescendingOrder);
+        QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("Design"));
+        QCOMPARE(model->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        d->dgProject->sortByColumn(0, Qt::AscendingOrder);
+        QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("Design"));
+    }
+
+    void refusals()
+    {
+        QList<ReportDocument> out;
+        {
+            // No customer's project at all.
+            exec(QStringLiteral("DELETE FROM dbQmProjects WHERE iLinkToCustomerCode IS NOT NULL"));
+            std::unique_ptr<TqmsInvoiceInfo> d(dialog(&out));
+            d->btnCheckAll->click();   // an empty list changes nothing
+            d->btnPreview->click();
+            QCOMPARE(m_services.balloons.last(), QStringLiteral("Please select a Project"));
+            QCOMPARE(m_services.anchors.last(), QStringLiteral("cbProject"));
+        }
+        exec(QStringLiteral("INSERT INTO dbQmProjects (iCode, sProjectName, iLinkToCustomerCode) VALUES (1, 'Website', 1)"));
+        std::unique_ptr<TqmsInvoiceInfo> d(dialog(&out));
+        d->btnPreview->click();
+        QVERIFY(m_services.balloons.last().startsWith(QStringLiteral("No Time Records to Print.")));
+        QCOMPARE(m_services.anchors.last(), QStringLiteral("btnPreview"));
+        period(1, 1, 1, at(3, 10, 9), at(3, 10, 10), 50);
+        d->btnPrint->click();
+        QCOMPARE(m_services.balloons.last(), QStringLiteral("Please select a Task. There are no time records to print"));
+        QCOMPARE(m_services.anchors.last(), QStringLiteral("dgProject"));
+        d->cbFilter->setChecked(true);
+        d->dtFrom->setDate(QDate(2026, 3, 11));
+        d->dtTo->setDate(QDate(2026, 3, 10));
+        d->btnPreview->click();
+        QCOMPARE(m_services.balloons.last(), QStringLiteral("Start Date cannot be Later than End Date"));
+        QCOMPARE(m_services.anchors.last(), QStringLiteral("dtFrom"));
+        d->dtFrom->setDate(QDate(2026, 3, 10));   // one day is a range
+        tickTask(d.get(), QStringLiteral("Design"));
+        d->btnPreview->click();
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(m_tags, (QList<int>{1}));
+        d->btnPrint->click();
+        QCOMPARE(m_tags, (QList<int>{1, 2}));
+    }
+
+    // Only the ticked tasks of the chosen project; amounts, totals, page count on every page.
+    void invoiceContent()
+    {
+        for (int i = 0; i < 60; ++i)
+            period(100 + i, 1, 1, at(3, 2, 8) + i / 24.0, at(3, 2, 8) + i / 24.0 + 20.0 / 1440, 10, QStringLiteral("Work %1").arg(i));
+        period(200, 1, 2, at(3, 3, 9), at(3, 3, 10, 30), 50, QStringLiteral("a < b"));
+        period(201, 2, 3, at(3, 3, 9), at(3, 3, 10), 80);         // the customer's other project
+        period(202, 1, 1, at(3, 4, 9), QVariant(), 10);           // still running
+        period(203, 1, 2, at(3, 29, 0) + 2.5 / 24, at(3, 29, 0) + 3.5 / 24, 0);   // in the DST gap
+        QList<ReportDocument> out;
+        std::unique_ptr<TqmsInvoiceInfo> d(dialog(&out));
+        d->cbProject->setCurrentIndex(1);
+        d->dtShipped->setDate(QDate(2026, 4, 1));
+        d->btnCheckAll->click();
+        d->btnPreview->click();
+        QCOMPARE(out.size(), 1);
+        const ReportDocument &doc = out.first();
+        const int n = int(doc.pages.size());
+        QVERIFY(n >= 2);
+        for (int p = 0; p < n; ++p) {
+            const QStringList texts = pageTexts(doc, p);
+            QVERIFY(texts.contains(QStringLiteral("Page: %1/%2").arg(p + 1).arg(n)));
+            QVERIFY(texts.contains(QStringLiteral("Date: 04/01/2026")));
+        }
+        const QStringList texts = allTexts(doc);
+        QCOMPARE(texts.count(QStringLiteral("Task:")), 2);
+        QVERIFY(!texts.contains(QStringLiteral("Sketch")));
+        QVERIFY(texts.contains(QStringLiteral("a < b")));
+        QVERIFY(texts.contains(QStringLiteral("Acme <b>Works</b>")));
+        QVERIFY(texts.contains(QStringLiteral("Bakery & Co")));
+        const QString sym = QLocale::system().currencySymbol(QLocale::CurrencySymbol);
+        // 60 x 3.33 = 199.80 (the sum of rounded amounts, not 60 x 10 x 1/3 h = 200.00); 1h30m at 50 = 75.00.
+        QVERIFY(texts.contains(sym + QStringLiteral("199.80")));
+        QVERIFY(texts.contains(QStringLiteral("20h:0m:0s")));
+        QVERIFY(texts.contains(sym + QStringLiteral("75.00")));
+        QVERIFY(texts.contains(sym + QStringLiteral("274.80")));
+        QVERIFY(texts.contains(QStringLiteral("22h:30m:0s")));
+        QVERIFY(!texts.contains(QStringLiteral("BAD DATE")));
+        QVERIFY(texts.contains(QStringLiteral("03/02 Mon, 08:00:00 am")));
+        QVERIFY(texts.contains(QStringLiteral("03/29 Sun, 02:30:00 am")));
+    }
+
+    void settingsKept()
+    {
+        QList<ReportDocument> out;
+        {
+            std::unique_ptr<TqmsInvoiceInfo> d(dialog(&out));
+            QVERIFY(!d->dtFrom->isEnabled());
+            QCOMPARE(d->dtFrom->date(), QDate(2026, 3, 31));
+            d->cbFilter->setChecked(true);
+            d->dtFrom->setDate(QDate(2026, 2, 1));
+            d->dtTo->setDate(QDate(2026, 2, 28));
+        }
+        const IniFile ini(m_ini);
+        QCOMPARE(ini.readString(QStringLiteral("Reports"), QStringLiteral("dtAfrom")), QStringLiteral("02/01/2026"));
+        QCOMPARE(ini.readString(QStringLiteral("Reports"), QStringLiteral("dtATo")), QStringLiteral("02/28/2026"));
+        std::unique_ptr<TqmsInvoiceInfo> d(dialog(&out));
+        QVERIFY(d->cbFilter->isChecked());
+        QVERIFY(d->dtTo->isEnabled());
+        QCOMPARE(d->dtFrom->date(), QDate(2026, 2, 1));
+        QTest::keyClick(d.get(), Qt::Key_F1);
+        QCOMPARE(m_services.balloons.last(), QStringLiteral("help:invoice"));
+    }
+
+    // The demo file's invoice as PDF: its text reads back. With QM_SCREENSHOTS set, the PDF and the
+    // dialog are kept under /tmp to be looked at.
+    void demoInvoicePdf()
+    {
+        const QString demo = m_dir->filePath(QStringLiteral("demo.qmz"));
+        QVERIFY(QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmv"), demo));
+        QFile::setPermissions(demo, QFile::ReadOwner | QFile::WriteOwner);
+        SqlConnection conn;
+        QVERIFY(conn.open(demo, true));
+        QList<ReportDocument> out;
+        TqmsInvoiceInfo d(conn.database(), m_ini);
+        d.setOutput([&out](const ReportDocument &doc, int) { out.append(doc); });
+        const int website = d.cbProject->findText(QStringLiteral("Bakery Website"));
+        QVERIFY(website >= 0);
+        d.cbProject->setCurrentIndex(website);
+        d.btnCheckAll->click();
+        d.btnPreview->click();
+        QCOMPARE(out.size(), 1);
+        const QString pdf = m_dir->filePath(QStringLiteral("invoice.pdf"));
+        QVERIFY(ExportReport(out.first(), ReportExportFormat::Pdf, pdf));
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(20000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY(text.contains(QStringLiteral("INVOICE")));
+        QVERIFY(text.contains(QStringLiteral("Bakery Website")));
+        QVERIFY(text.contains(QStringLiteral("Total time for Project:")));
+        if (!qEnvironmentVariableIsEmpty("QM_SCREENSHOTS")) {
+            QFile::remove(QStringLiteral("/tmp/qm-invoice.pdf"));
+            QFile::copy(pdf, QStringLiteral("/tmp/qm-invoice.pdf"));
+            d.show();
+            QTest::qWait(50);
+            d.grab().save(QStringLiteral("/tmp/qm-invoice-dialog.png"));
+            ReportPreview preview(out.first(), {});
+            preview.resize(1000, 800);
+            preview.show();
+            QTest::qWait(50);
+            preview.grab().save(QStringLiteral("/tmp/qm-invoice-preview.png"));
+        }
+    }
+};
+
+QTEST_MAIN(tst_invoice)
+#include "tst_invoice.moc"

@@ -1,0 +1,180 @@
+#include "app/data/QmDatabase.h"
+#include "app/data/QmPeriodStore.h"
+#include "app/data/QmRecorder.h"
+#include "platform/sql/OleDate.h"
+#include "platform/sql/SqlExec.h"
+#include "tests/app/data/DataFixture.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/ScriptedMessageBox.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The period store on a small file, and the recorder that runs Start and Stop through it.
+class tst_QmPeriodStore : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void cascadesDeleteOnlyTheirRows_data();
+    void cascadesDeleteOnlyTheirRows();
+    void failedCascadeChangesNothing();
+    void runningPeriodAndNotes();
+    void recorderStartStopAndSignals();
+    void panelStopEndsOnlyTheRunningPeriod();
+
+private:
+    QString count(const QString &where) const;
+    int openPeriods() const
+    {
+        return sqlValue(m_db->database(), "SELECT count(*) FROM dbQmPeriods WHERE dtEndTime IS NULL").toInt();
+    }
+    QTemporaryDir *m_dir = nullptr;
+    ScriptedMessageBoxPresenter *m_boxes = nullptr;
+    FakeClockGuard *m_clock = nullptr;
+    QmDatabase *m_db = nullptr;
+    QString m_file;
+};
+
+const QDateTime kNow(QDate(2026, 3, 29), QTime(12, 0));   // the day clocks go forward in Europe
+
+void tst_QmPeriodStore::init()
+{
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    m_dir = new QTemporaryDir;
+    m_boxes = new ScriptedMessageBoxPresenter;
+    m_clock = new FakeClockGuard(kNow);
+    m_file = fixture::fromTemplate(m_dir->filePath("store.qmz"));
+    const double morning = toOleDate(QDateTime(QDate(2026, 3, 29), QTime(1, 30)));
+    fixture::exec(m_file,
+                  {"INSERT INTO dbQmProjects (iCode, sProjectName) VALUES (1, 'Alpha'), (2, 'Beta')",
+                   "INSERT INTO dbQmTasks (iCode, iLinkToProjectCode, sTaskName, bPayable) VALUES "
+                   "(11, 1, 'Build', 1), (12, 1, 'Test', 0), (21, 2, 'Ship', 1)",
+                   QString("INSERT INTO dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, "
+                           "dtEndTime, sDescription) VALUES (1, 1, 11, %1, %2, 'a'), (2, 1, 12, %1, %2, 'b'), "
+                           "(3, 2, 21, %1, NULL, 'c'), (4, 2, 21, %1, NULL, 'd')")
+                       .arg(morning, 0, 'g', 17)
+                       .arg(morning + 2.0 / 24, 0, 'g', 17)});
+    m_db = new QmDatabase;
+    m_db->setSettingsPath(m_dir->filePath("qmz.ini"));
+    QCOMPARE(m_db->openDatabase(m_file), QmDatabase::OpenResult::Opened);
+}
+
+void tst_QmPeriodStore::cleanup()
+{
+    delete m_db;
+    delete m_clock;
+    delete m_boxes;
+    delete m_dir;
+    qunsetenv("TZ");
+    tzset();
+}
+
+QString tst_QmPeriodStore::count(const QString &where) const
+{
+    return QString("%1/%2/%3")
+        .arg(sqlValue(m_db->database(), "SELECT count(*) FROM dbQmProjects WHERE " + where).toInt())
+        .arg(sqlValue(m_db->database(), "SELECT count(*) FROM dbQmTasks WHERE " + where).toInt())
+        .arg(sqlValue(m_db->database(), "SELECT count(*) FROM dbQmPeriods WHERE " + where).toInt());
+}
+
+void tst_QmPeriodStore::cascadesDeleteOnlyTheirRows_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("left");   // projects/tasks/periods
+    QTest::newRow("project") << "project" << "1/1/2";
+    QTest::newRow("task") << "task" << "2/2/3";
+    QTest::newRow("period") << "period" << "2/3/3";
+}
+
+void tst_QmPeriodStore::cascadesDeleteOnlyTheirRows()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, left);
+    QmPeriodStore store(m_db->database());
+    if (what == "project")
+        store.deleteProject(1);
+    else if (what == "task")
+        store.deleteTask(12);
+    else
+        store.deletePeriod(2);
+    QCOMPARE(count("1"), left);
+}
+
+void tst_QmPeriodStore::failedCascadeChangesNothing()
+{
+    sqlExec(m_db->database(), "CREATE TEMP TRIGGER keepAlpha BEFORE DELETE ON dbQmProjects "
+                              "BEGIN SELECT RAISE(ABORT, 'kept'); END");
+    QVERIFY_THROWS_EXCEPTION(SqlError, QmPeriodStore(m_db->database()).deleteProject(1));
+    QCOMPARE(count("1"), QString("2/3/4"));
+}
+
+void tst_QmPeriodStore::runningPeriodAndNotes()
+{
+    QmPeriodStore store(m_db->database());
+    // Two open periods begun together: the higher number is the running one.
+    QCOMPARE(store.runningPeriodCode(), 4);
+    store.storeRunningNote(4, "  \n ");
+    QCOMPARE(store.periodNote(4), QString(" "));
+    store.endPeriod(4, toOleDate(kNow), "done");
+    QCOMPARE(store.runningPeriodCode(), 3);
+    QCOMPARE(fromOleDate(sqlValue(m_db->database(), "SELECT dtEndTime FROM dbQmPeriods WHERE iCode = 4").toDouble()),
+             kNow);
+    QCOMPARE(store.periodNote(4), QString("done"));
+
+    // The panel's lists: by number, hidden ones only when asked for.
+    store.setTaskHidden(12, true);
+    QCOMPARE(store.panelTasks(false).size(), 2);
+    QCOMPARE(store.panelTasks(true).at(1).name, QString("Test"));
+    QCOMPARE(store.panelTasks(true).at(2).project, 2);
+    QCOMPARE(store.periodsOf(1, 21).size(), 4);
+}
+
+void tst_QmPeriodStore::recorderStartStopAndSignals()
+{
+    QmRecorder recorder(m_db);
+    QSignalSpy recording(&recorder, &QmRecorder::recordingChanged);
+    QSignalSpy lines(&recorder, &QmRecorder::runningTimeChanged);
+    QSignalSpy stopped(&recorder, &QmRecorder::stopped);
+
+    const qint64 period = recorder.start(1, 11, "Alpha", "Build", Currency::fromDouble(50));
+    QVERIFY(period != 0);
+    QVERIFY(recorder.isRecording());
+    QCOMPARE(recorder.begin(), kNow);
+    QCOMPARE(recording.takeFirst().at(0).toBool(), true);
+    // Start ended the two periods left open.
+    QCOMPARE(openPeriods(), 1);
+
+    m_clock->advanceSecs(65);
+    recorder.tick();
+    QVERIFY(lines.takeLast().at(0).toString().endsWith(" - 00:01:05 "));
+
+    QVERIFY(recorder.stop());
+    QVERIFY(!recorder.isRecording());
+    QCOMPARE(recording.takeFirst().at(0).toBool(), false);
+    QCOMPARE(lines.takeLast().at(0).toString(), QString());
+    QCOMPARE(stopped.count(), 1);
+    QCOMPARE(openPeriods(), 0);
+    QCOMPARE(m_boxes->count(), 0);
+}
+
+void tst_QmPeriodStore::panelStopEndsOnlyTheRunningPeriod()
+{
+    QmRecorder recorder(m_db);
+    recorder.follow("Beta", "Ship");
+    QSignalSpy stopped(&recorder, &QmRecorder::stopped);
+    m_clock->advanceSecs(60);
+    recorder.stopWithNote(QString());
+    QCOMPARE(stopped.count(), 1);
+    QVERIFY(!recorder.isRecording());
+    QCOMPARE(sqlValue(m_db->database(), "SELECT iCode FROM dbQmPeriods WHERE dtEndTime IS NULL").toInt(), 3);
+    QCOMPARE(QmPeriodStore(m_db->database()).periodNote(4), QString(" "));
+    // All work times were recomputed: the task of the ended period has its hours now.
+    QVERIFY(sqlValue(m_db->database(), "SELECT dtWorkTime FROM dbQmTasks WHERE iCode = 21").toDouble() > 0.4);
+}
+
+QTEST_MAIN(tst_QmPeriodStore)
+#include "tst_QmPeriodStore.moc"

@@ -1,0 +1,277 @@
+#include "app/files/ZipArchive.h"
+#include "tests/app/files/ZipFixture.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray randomBytes(int size)
+{
+    QByteArray b(size, Qt::Uninitialized);
+    QRandomGenerator gen(42);
+    for (char &c : b)
+        c = char(gen.bounded(256));
+    return b;
+}
+
+// Every path below dir (files and folders), relative, sorted.
+QStringList tree(const QString &dir)
+{
+    QStringList list;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        list << QDir(dir).relativeFilePath(it.next());
+    list.sort();
+    return list;
+}
+
+// Lowers the largest file this process may write, as a full disk would stop it.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit lower = m_old;
+        lower.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old;
+    void (*m_oldHandler)(int);
+};
+
+} // namespace
+
+class tst_ZipArchive : public QObject
+{
+    Q_OBJECT
+private slots:
+    void entryNameProblem_data();
+    void entryNameProblem();
+    void writeAndExtractRoundTrip();
+    void writeFailureKeepsOldArchive();
+    void diskFullKeepsOldArchive();
+    void hostileArchiveRefused_data();
+    void hostileArchiveRefused();
+    void oldCodePageNamesAreRead();
+    void damagedEntryLeavesTargetIntact();
+    void refusedCheckLeavesTargetIntact();
+    void linkedFolderIsNotFollowed();
+};
+
+void tst_ZipArchive::entryNameProblem_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("safe");
+    QTest::newRow("plain") << "demo.qmz" << true;
+    QTest::newRow("sub folder") << "data/demo.qmz" << true;
+    QTest::newRow("folder entry") << "data/" << true;
+    QTest::newRow("blank inside") << "my data.qmz" << true;
+    QTest::newRow("dots in name") << "a..b.qmz" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("parent") << "../demo.qmz" << false;
+    QTest::newRow("parent inside") << "data/../../demo.qmz" << false;
+    QTest::newRow("parent only") << ".." << false;
+    QTest::newRow("absolute") << "/etc/passwd" << false;
+    QTest::newRow("drive") << "C:demo.qmz" << false;
+    QTest::newRow("backslash parent") << "..\\demo.qmz" << false;
+    QTest::newRow("backslash absolute") << "\\Windows\\demo.qmz" << false;
+    QTest::newRow("dot part") << "./demo.qmz" << false;
+    QTest::newRow("double slash") << "data//demo.qmz" << false;
+    QTest::newRow("control character") << "demo\n.qmz" << false;
+}
+
+void tst_ZipArchive::entryNameProblem()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, safe);
+    QCOMPARE(ZipEntryNameProblem(name).isEmpty(), safe);
+}
+
+void tst_ZipArchive::writeAndExtractRoundTrip()
+{
+    QTemporaryDir dir;
+    const QByteArray content = randomBytes(300000) + QByteArray(500000, 'x');
+    QVERIFY(WriteBytes(dir.filePath("demo.qmz"), content));
+    const QString archive = dir.filePath("backup/demo.zip");
+    QVERIFY(QDir().mkpath(dir.filePath("backup")));
+
+    const ZipWriter::Result written = ZipWriter::writeSingleFile(archive, dir.filePath("demo.qmz"), "demo.qmz");
+    QCOMPARE(int(written.status), int(ZipWriter::Status::Ok));
+    QCOMPARE(tree(dir.filePath("backup")), QStringList{"demo.zip"});   // no temporary file left
+    QVERIFY(QFileInfo(archive).size() < content.size());              // deflated
+
+    ZipReader reader;
+    QVERIFY2(reader.open(archive), qPrintable(reader.errorText()));
+    QCOMPARE(reader.entries().size(), 1);
+    const ZipReader::Entry entry = reader.entries().constFirst();
+    QCOMPARE(entry.name, QString("demo.qmz"));
+    QCOMPARE(entry.size, qint64(content.size()));
+    const QString out = dir.filePath("out");
+    QCOMPARE(int(reader.extract(entry, out).status), int(ZipReader::ExtractStatus::Ok));
+    QCOMPARE(ReadBytes(out + "/demo.qmz"), content);
+    QCOMPARE(tree(out), QStringList{"demo.qmz"});
+}
+
+void tst_ZipArchive::writeFailureKeepsOldArchive()
+{
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("demo.zip");
+    QVERIFY(WriteBytes(archive, "the older archive"));
+    const ZipWriter::Result result = ZipWriter::writeSingleFile(archive, dir.filePath("missing.qmz"), "missing.qmz");
+    QCOMPARE(int(result.status), int(ZipWriter::Status::Failed));
+    QVERIFY(!result.error.isEmpty());
+    QCOMPARE(ReadBytes(archive), QByteArray("the older archive"));
+    QCOMPARE(tree(dir.path()), QStringList{"demo.zip"});
+}
+
+void tst_ZipArchive::diskFullKeepsOldArchive()
+{
+    QTemporaryDir dir;
+    QVERIFY(WriteBytes(dir.filePath("demo.qmz"), randomBytes(1 << 20)));
+    const QString archive = dir.filePath("demo.zip");
+    QVERIFY(WriteBytes(archive, "the older archive"));
+    ZipWriter::Result result;
+    {
+        FileSizeLimit full(128 * 1024);
+        result = ZipWriter::writeSingleFile(archive, dir.filePath("demo.qmz"), "demo.qmz");
+    }
+    QCOMPARE(int(result.status), int(ZipWriter::Status::DiskFull));
+    QCOMPARE(ReadBytes(archive), QByteArray("the older archive"));
+    QCOMPARE(tree(dir.path()), (QStringList{"demo.qmz", "demo.zip"}));
+}
+
+void tst_ZipArchive::hostileArchiveRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    auto one = [](RawZipEntry e) { return RawZip({e}); };
+    const QByteArray data = "hello";
+
+    QTest::newRow("empty file") << QByteArray() << "not a zip archive";
+    QTest::newRow("not zip") << QByteArray("This is just text, no archive at all.") << "not a zip archive";
+    const QByteArray good = RawZip({{"a.qmz", QByteArray(4000, 'a'), true}, {"b.qmz", data}});
+    QTest::newRow("truncated") << good.left(good.size() / 2) << "not a zip archive";
+    QTest::newRow("no entries") << RawZip({}) << "holds no files";
+    QTest::newRow("parent") << one({"../evil.qmz", data}) << "leads out";
+    QTest::newRow("deep parent") << one({"a/../../evil.qmz", data}) << "leads out";
+    QTest::newRow("absolute") << one({"/tmp/evil.qmz", data}) << "absolute";
+    QTest::newRow("backslash") << one({"..\\evil.qmz", data}) << "backslash";
+    QTest::newRow("drive") << one({"C:evil.qmz", data}) << "drive letter";
+    RawZipEntry link{"link.qmz", "/etc/passwd"};
+    link.externalAttributes = quint32(0120777) << 16;
+    QTest::newRow("symbolic link") << one(link) << "symbolic link";
+    RawZipEntry locked{"secret.qmz", data};
+    locked.flags |= 0x0001;
+    QTest::newRow("encrypted") << one(locked) << "password";
+    QTest::newRow("duplicate") << RawZip({{"a.qmz", data}, {"a.qmz", "other"}}) << "twice";
+    RawZipEntry badName{"caf\xc3\x28.qmz", data};   // marked UTF-8, but is not
+    QTest::newRow("not UTF-8") << one(badName) << "damaged";
+    RawZipEntry bomb{"bomb.qmz", QByteArray(1000, '\0'), true};
+    bomb.declaredSize = qint64(0xF0000000u);
+    QTest::newRow("4 GB declared") << one(bomb) << "more than 2 GB";
+    QList<RawZipEntry> many;
+    for (int i = 0; i < 10000; ++i)
+        many << RawZipEntry{QByteArray("f") + QByteArray::number(i) + ".qmz", "x"};
+    QTest::newRow("10000 entries") << RawZip(many) << "10000 files";
+}
+
+void tst_ZipArchive::hostileArchiveRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(WriteBytes(dir.filePath("hostile.zip"), bytes));
+    ZipReader reader;
+    QVERIFY(!reader.open(dir.filePath("hostile.zip")));
+    QVERIFY2(reader.errorText().contains(reason), qPrintable(reader.errorText()));
+    QVERIFY(reader.entries().isEmpty());
+    QCOMPARE(tree(dir.path()), QStringList{"hostile.zip"});
+}
+
+void tst_ZipArchive::oldCodePageNamesAreRead()
+{
+    // Names not marked as UTF-8 are the old DOS code page: 0x82 is "é".
+    RawZipEntry entry{"caf\x82.qmz", "data"};
+    entry.flags = 0;
+    QTemporaryDir dir;
+    QVERIFY(WriteBytes(dir.filePath("old.zip"), RawZip({entry})));
+    ZipReader reader;
+    QVERIFY2(reader.open(dir.filePath("old.zip")), qPrintable(reader.errorText()));
+    QCOMPARE(reader.entries().constFirst().name, QString::fromUtf8("café.qmz"));
+    const ZipReader::ExtractResult result = reader.extract(reader.entries().constFirst(), dir.filePath("out"));
+    QVERIFY2(result.status == ZipReader::ExtractStatus::Ok, qPrintable(result.error));
+    QCOMPARE(ReadBytes(dir.filePath(QString::fromUtf8("out/café.qmz"))), QByteArray("data"));
+}
+
+void tst_ZipArchive::damagedEntryLeavesTargetIntact()
+{
+    RawZipEntry entry{"demo.qmz", QByteArray(20000, 'n'), true};
+    entry.badCrc = true;
+    QTemporaryDir dir;
+    QVERIFY(WriteBytes(dir.filePath("bad.zip"), RawZip({entry})));
+    QVERIFY(QDir().mkpath(dir.filePath("out")));
+    QVERIFY(WriteBytes(dir.filePath("out/demo.qmz"), "old data"));
+    ZipReader reader;
+    QVERIFY(reader.open(dir.filePath("bad.zip")));
+    const ZipReader::ExtractResult result = reader.extract(reader.entries().constFirst(), dir.filePath("out"));
+    QCOMPARE(int(result.status), int(ZipReader::ExtractStatus::Failed));
+    QVERIFY2(result.error.contains("damaged"), qPrintable(result.error));
+    QCOMPARE(ReadBytes(dir.filePath("out/demo.qmz")), QByteArray("old data"));
+    QCOMPARE(tree(dir.filePath("out")), QStringList{"demo.qmz"});
+}
+
+void tst_ZipArchive::refusedCheckLeavesTargetIntact()
+{
+    QTemporaryDir dir;
+    QVERIFY(WriteBytes(dir.filePath("a.zip"), RawZip({{"demo.qmz", "new data"}})));
+    QVERIFY(QDir().mkpath(dir.filePath("out")));
+    QVERIFY(WriteBytes(dir.filePath("out/demo.qmz"), "old data"));
+    ZipReader reader;
+    QVERIFY(reader.open(dir.filePath("a.zip")));
+    QString seen;
+    const ZipReader::ExtractResult result = reader.extract(
+        reader.entries().constFirst(), dir.filePath("out"), [&](const QString &temp, QString *why) {
+            seen = ReadBytes(temp);
+            *why = "not ours";
+            return false;
+        });
+    QCOMPARE(seen, QString("new data"));
+    QCOMPARE(int(result.status), int(ZipReader::ExtractStatus::Refused));
+    QCOMPARE(result.error, QString("not ours"));
+    QCOMPARE(tree(dir.filePath("out")), QStringList{"demo.qmz"});
+    QCOMPARE(ReadBytes(dir.filePath("out/demo.qmz")), QByteArray("old data"));
+}
+
+void tst_ZipArchive::linkedFolderIsNotFollowed()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath("out")));
+    QVERIFY(QDir().mkpath(dir.filePath("elsewhere")));
+    QVERIFY(QFile::link(dir.filePath("elsewhere"), dir.filePath("out/sub")));
+    QVERIFY(WriteBytes(dir.filePath("a.zip"), RawZip({{"sub/demo.qmz", "data"}})));
+    ZipReader reader;
+    QVERIFY(reader.open(dir.filePath("a.zip")));
+    QCOMPARE(int(reader.extract(reader.entries().constFirst(), dir.filePath("out")).status),
+             int(ZipReader::ExtractStatus::Refused));
+    QVERIFY(tree(dir.filePath("elsewhere")).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_ZipArchive)
+#include "tst_ZipArchive.moc"

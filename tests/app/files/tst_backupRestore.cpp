@@ -1,0 +1,733 @@
+#include "app/data/QmDatabase.h"
+#include "app/data/qmbCore.h"
+#include "app/files/RecentList.h"
+#include "app/files/gkxFileBackup2.h"
+#include "app/files/gkxFileBackupExists.h"
+#include "app/files/gkxFileRestore2.h"
+#include "platform/ini/IniFile.h"
+#include "platform/widgets/RecentEntriesEdit.h"
+#include "tests/support/DataFileFixture.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/TempHome.h"
+#include "tests/app/files/ZipFixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QStringList tree(const QString &dir)
+{
+    QStringList list;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        list << QDir(dir).relativeFilePath(it.next());
+    list.sort();
+    return list;
+}
+
+// The entry's bytes as the zip tool of the system reads them.
+QByteArray unzipped(const QString &archive, const QString &entry)
+{
+    QProcess unzip;
+    unzip.start("unzip", {"-p", archive, entry});
+    unzip.waitForFinished(60000);
+    return unzip.readAllStandardOutput();
+}
+
+// Answers the "File Already Exists" prompts in turn: a suffix, or a null text for Cancel.
+class PromptAnswerer : public QObject
+{
+public:
+    explicit PromptAnswerer(QList<QString> answers) : m_answers(std::move(answers))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto *prompt = qobject_cast<TgkjFileBackupExists *>(QApplication::activeModalWidget());
+            if (!prompt || m_answers.isEmpty())
+                return;
+            shown << prompt->Memo1->toPlainText();
+            const QString answer = m_answers.takeFirst();
+            if (answer.isNull()) {
+                prompt->btnCancel->click();
+                return;
+            }
+            prompt->edtSuffix->setText(answer);
+            prompt->btnOK->click();
+        });
+        m_timer.start(5);
+    }
+    QStringList shown;
+
+private:
+    QList<QString> m_answers;
+    QTimer m_timer;
+};
+
+class Fixture
+{
+public:
+    // inDataFolder: the data file lives in the data-files folder of the fixture's home.
+    explicit Fixture(bool inDataFolder = false)
+    {
+        EnsureProductFolders();
+        const QString folder = inDataFolder ? DataFilesFolder() : dir.path();
+        dataFile = QDir(folder).filePath("test.qmz");
+        QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmd"), dataFile);
+        QFile::setPermissions(dataFile, QFile::ReadOwner | QFile::WriteOwner);
+        ExecOnDataFile(dataFile, "INSERT INTO dbQmProjects (iCode, sProjectName) VALUES (1, 'Kept')");
+        db.setSettingsPath(dir.filePath("qmz.ini"));
+        if (db.openDatabase(dataFile) != QmDatabase::OpenResult::Opened)
+            qFatal("the test data file did not open");
+        reopen = [this](const QString &path) {
+            reopened << path;
+            db.openDatabase(path);
+        };
+    }
+    IniFile ini() const { return IniFile(db.settingsPath()); }
+
+    TempHomeFixture home;
+    FakeClockGuard clock{QDateTime(QDate(2021, 4, 13), QTime(10, 0))};
+    ScriptedMessageBoxPresenter boxes;
+    QTemporaryDir dir;
+    QString dataFile;
+    QmDatabase db;
+    QStringList reopened;
+    OpenDatabaseFn reopen;
+};
+
+// Runs one backup into folder; returns the dialog's message texts (title or text).
+bool backUp(Fixture &f, const QString &folder)
+{
+    TgkxFileBackup2A form(f.db, f.reopen);
+    form.show();
+    form.edtFilename->setText(folder);
+    form.btnBackup->click();
+    return !form.isVisible();
+}
+
+QString lastBoxText(const ScriptedMessageBoxPresenter &boxes)
+{
+    return boxes.last().title + boxes.last().text;
+}
+
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit lower = m_old;
+        lower.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old;
+    void (*m_oldHandler)(int);
+};
+
+} // namespace
+
+class tst_backupRestore : public QObject
+{
+    Q_OBJECT
+private slots:
+    void archiveName_data();
+    void archiveName();
+    void suffixValidity_data();
+    void suffixValidity();
+    void recentListRules();
+    void backupWritesDatedArchive();
+    void sameDaySecondBackup_data();
+    void sameDaySecondBackup();
+    void suffixNamingAnExistingArchiveAsksAgain();
+    void invalidSuffixIsRefusedByPrompt();
+    void refusedFolder_data();
+    void refusedFolder();
+    void diskFullKeepsOldArchiveAndReopens();
+    void backupRollsBackHotJournal();
+    void roundTripIntoDataFolder();
+    void overwriteNoKeepsOldFile();
+    void restoreRefusals_data();
+    void restoreRefusals();
+    void hostileArchiveWritesNothing_data();
+    void hostileArchiveWritesNothing();
+    void maskPicksDataFilesOrEverything_data();
+    void maskPicksDataFilesOrEverything();
+    void notADataFileIsNotRestored();
+    void damagedArchiveReportedAndReopened();
+    void journalBesideTargetIsRemoved_data();
+    void journalBesideTargetIsRemoved();
+    void backupKeys();
+    void restoreKeys();
+    void screenshots();
+};
+
+void tst_backupRestore::archiveName_data()
+{
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("dataFile");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no slash") << "/backup" << "/data/demo.qmz" << "" << "/backup/demo04-13-2021.zip";
+    QTest::newRow("one slash") << "/backup/" << "/data/demo.qmz" << "" << "/backup/demo04-13-2021.zip";
+    QTest::newRow("two slashes") << "/backup//" << "/data/demo.qmz" << "" << "/backup/demo04-13-2021.zip";
+    QTest::newRow("suffix") << "/backup" << "/data/demo.qmz" << "b" << "/backup/demo04-13-2021b.zip";
+    QTest::newRow("dotted name") << "/b" << "/data/my.old.qmz" << "" << "/b/my.old04-13-2021.zip";
+    QTest::newRow("no extension") << "/b" << "/data/demo" << "2" << "/b/demo04-13-20212.zip";
+}
+
+void tst_backupRestore::archiveName()
+{
+    QFETCH(QString, directory);
+    QFETCH(QString, dataFile);
+    QFETCH(QString, suffix);
+    QFETCH(QString, expected);
+    QCOMPARE(BackupArchiveName(directory, dataFile, QDate(2021, 4, 13), suffix), expected);
+}
+
+void tst_backupRestore::suffixValidity_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("letter") << "b" << true;
+    QTest::newRow("words") << "_before upgrade-2" << true;
+    QTest::newRow("slash") << "b/../../x" << false;
+    QTest::newRow("backslash") << "b\\x" << false;
+    QTest::newRow("colon") << "b:" << false;
+    QTest::newRow("star") << "*" << false;
+    QTest::newRow("quote") << "\"" << false;
+    QTest::newRow("pipe") << "a|b" << false;
+    QTest::newRow("newline") << "a\nb" << false;
+}
+
+void tst_backupRestore::suffixValidity()
+{
+    QFETCH(QString, suffix);
+    QFETCH(bool, valid);
+    QCOMPARE(IsValidBackupSuffix(suffix), valid);
+}
+
+void tst_backupRestore::recentListRules()
+{
+    QStringList items;
+    for (int i = 0; i < 16; ++i)
+        items << QString("/dir%1/").arg(i);
+    QCOMPARE(PushRecent(items, "/dir5/").mid(0, 2), (QStringList{"/dir5/", "/dir0/"}));
+    QCOMPARE(PushRecent(items, "/DIR5/").constFirst(), QString("/DIR5/"));   // compared with case
+    QCOMPARE(PushRecent(items, "").size(), 16);
+
+    QTemporaryDir dir;
+    IniFile ini(dir.filePath("x.ini"));
+    SaveRecentList(ini, "edtFilenameBackup", PushRecent(items, "/new/"));
+    const QStringList saved = LoadRecentList(ini, "edtFilenameBackup");
+    QCOMPARE(saved.size(), 16);
+    QCOMPARE(saved.constFirst(), QString("/new/"));
+    QCOMPARE(saved.constLast(), QString("/dir14/"));   // the oldest is no longer written
+}
+
+void tst_backupRestore::backupWritesDatedArchive()
+{
+    Fixture f;
+    const QString folder = f.dir.filePath("backup");
+    QVERIFY(QDir().mkpath(folder));
+    QSignalSpy closed(&f.db, &QmDatabase::disconnected);
+
+    QVERIFY(backUp(f, folder));   // typed without the trailing slash
+
+    const QString archive = folder + "/test04-13-2021.zip";
+    QCOMPARE(tree(folder), QStringList{"test04-13-2021.zip"});
+    QCOMPARE(f.boxes.count(), 1);
+    QCOMPARE(f.boxes.last().text, "File has been backed up. \rThe filename is \"" + archive + "\"");
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(f.reopened, QStringList{f.dataFile});
+    QVERIFY(f.db.isConnected());
+    QCOMPARE(unzipped(archive, "test.qmz"), ReadBytes(f.dataFile));
+    QCOMPARE(f.ini().readString("backup", "LastPath"), folder);
+    QCOMPARE(f.ini().readString("backup", "LastBackupFile"), archive);
+    QCOMPARE(LoadRecentList(f.ini(), "edtFilenameBackup"), QStringList{folder});
+
+    // The next dialog starts where this one ended.
+    TgkxFileBackup2A again(f.db, f.reopen);
+    QCOMPARE(again.edtFilename->text(), folder);
+    QCOMPARE(again.edtFilename->items(), QStringList{folder});
+}
+
+void tst_backupRestore::sameDaySecondBackup_data()
+{
+    QTest::addColumn<QString>("answer");   // null: Cancel
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("suffix") << "b" << QStringList{"test04-13-2021.zip", "test04-13-2021b.zip"}
+                            << "File has been backed up.";
+    QTest::newRow("empty suffix replaces") << "" << QStringList{"test04-13-2021.zip"} << "File has been backed up.";
+    QTest::newRow("cancel") << QString() << QStringList{"test04-13-2021.zip"} << "Action canceled. File not backup. ";
+}
+
+void tst_backupRestore::sameDaySecondBackup()
+{
+    QFETCH(QString, answer);
+    QFETCH(QStringList, files);
+    QFETCH(QString, message);
+    Fixture f;
+    const QString folder = f.dir.filePath("backup") + "/";
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(WriteBytes(folder + "test04-13-2021.zip", "first"));
+
+    PromptAnswerer prompt({answer});
+    TgkxFileBackup2A form(f.db, f.reopen);
+    form.show();
+    form.edtFilename->setText(folder);
+    form.btnBackup->click();
+
+    QCOMPARE(prompt.shown, QStringList{"The file \"" + folder + "test04-13-2021.zip\" already exists.\nPlease enter an extension"});
+    QCOMPARE(tree(folder), files);
+    QVERIFY2(lastBoxText(f.boxes).startsWith(message), qPrintable(lastBoxText(f.boxes)));
+    QCOMPARE(f.reopened, QStringList{f.dataFile});
+    QVERIFY(f.db.isConnected());
+    QCOMPARE(form.isVisible(), answer.isNull());   // a cancel leaves the dialog open
+    const QByteArray first = ReadBytes(folder + "test04-13-2021.zip");
+    QCOMPARE(first == "first", answer.isNull() || !answer.isEmpty());   // only the empty suffix replaces
+}
+
+void tst_backupRestore::suffixNamingAnExistingArchiveAsksAgain()
+{
+    Fixture f;
+    const QString folder = f.dir.filePath("backup") + "/";
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(WriteBytes(folder + "test04-13-2021.zip", "first"));
+    QVERIFY(WriteBytes(folder + "test04-13-2021b.zip", "second"));
+
+    PromptAnswerer prompt({"b", "c"});
+    QVERIFY(backUp(f, folder));
+    QCOMPARE(prompt.shown.size(), 2);
+    QVERIFY(prompt.shown.at(1).contains("test04-13-2021b.zip"));
+    QCOMPARE(ReadBytes(folder + "test04-13-2021b.zip"), QByteArray("second"));
+    QCOMPARE(unzipped(folder + "test04-13-2021c.zip", "test.qmz"), ReadBytes(f.dataFile));
+}
+
+void tst_backupRestore::invalidSuffixIsRefusedByPrompt()
+{
+    ScriptedMessageBoxPresenter boxes;
+    TgkjFileBackupExists prompt("/b/x.zip");
+    prompt.show();
+    prompt.edtSuffix->setText("../../evil");
+    prompt.btnOK->click();
+    QVERIFY(prompt.isVisible());
+    QCOMPARE(boxes.count(), 1);
+    prompt.edtSuffix->setText("2");
+    prompt.btnOK->click();
+    QCOMPARE(prompt.result(), int(QDialog::Accepted));
+}
+
+void tst_backupRestore::refusedFolder_data()
+{
+    QTest::addColumn<QString>("relative");   // below the fixture's folder unless absolute; "-" for an empty text
+    QTest::addColumn<QString>("message");
+    const QString invalid = "The directory or path is read-only or invalid. Please select another directory or path.";
+    QTest::newRow("empty") << "-" << "Please enter a directory";
+    QTest::newRow("missing") << "missing/folder" << invalid;
+    QTest::newRow("a file") << "test.qmz" << invalid;
+    QTest::newRow("below a file") << "test.qmz/x.zip" << invalid;
+    QTest::newRow("read-only file system") << "/proc" << invalid;   // read-only even for root
+}
+
+void tst_backupRestore::refusedFolder()
+{
+    QFETCH(QString, relative);
+    QFETCH(QString, message);
+    Fixture f;
+    QSignalSpy closed(&f.db, &QmDatabase::disconnected);
+    const QStringList before = tree(f.dir.path());
+    TgkxFileBackup2A form(f.db, f.reopen);
+    form.show();
+    form.edtFilename->setText(relative == "-"            ? QString()
+                              : relative.startsWith('/') ? relative
+                                                         : f.dir.filePath(relative));
+    form.btnBackup->click();
+    QCOMPARE(lastBoxText(f.boxes), message);
+    QCOMPARE(closed.count(), 0);   // refused before the connection closes
+    QVERIFY(f.db.isConnected());
+    QVERIFY(form.isVisible());
+    QCOMPARE(tree(f.dir.path()), before);
+}
+
+void tst_backupRestore::diskFullKeepsOldArchiveAndReopens()
+{
+    Fixture f;
+    // Enough data that the archive outgrows the limit below.
+    f.db.closeConnection();
+    ExecOnDataFile(f.dataFile, "CREATE TABLE filler (b BLOB)");
+    ExecOnDataFile(f.dataFile, "INSERT INTO filler VALUES (randomblob(600000))");
+    QVERIFY(f.db.openDatabase(f.dataFile) == QmDatabase::OpenResult::Opened);
+    const QByteArray data = ReadBytes(f.dataFile);
+    const QString folder = f.dir.filePath("backup") + "/";
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(WriteBytes(folder + "test04-13-2021.zip", "the older archive"));
+
+    PromptAnswerer prompt({""});   // replace it
+    {
+        FileSizeLimit full(256 * 1024);
+        QVERIFY(backUp(f, folder));
+    }
+    QCOMPARE(f.boxes.last().title, QString("Your diskette is full. Please use an empty diskette and try again"));
+    QCOMPARE(ReadBytes(folder + "test04-13-2021.zip"), QByteArray("the older archive"));
+    QCOMPARE(tree(folder), QStringList{"test04-13-2021.zip"});
+    QCOMPARE(ReadBytes(f.dataFile), data);
+    QCOMPARE(f.reopened, QStringList{f.dataFile});
+    QVERIFY(f.db.isConnected());
+}
+
+void tst_backupRestore::backupRollsBackHotJournal()
+{
+    Fixture f;
+    f.db.closeConnection();
+    ExecOnDataFile(f.dataFile, "CREATE TABLE torn (x BLOB)");
+    ExecOnDataFile(f.dataFile, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                               "INSERT INTO torn SELECT randomblob(200) FROM n");
+    QVERIFY(f.db.openDatabase(f.dataFile) == QmDatabase::OpenResult::Opened);
+    TgkxFileBackup2A form(f.db, f.reopen);
+    f.db.closeConnection();
+    // Another program dies in the middle of a write: half its changes are in the file, the old
+    // pages in the journal beside it.
+    QProcess writer;
+    writer.start("sqlite3", {f.dataFile});
+    QVERIFY(writer.waitForStarted());
+    writer.write("PRAGMA synchronous=OFF;\nPRAGMA cache_size=2;\nBEGIN;\nUPDATE torn SET x = zeroblob(200);\n.system kill -9 $PPID\n");
+    writer.closeWriteChannel();
+    writer.waitForFinished();
+    QVERIFY(QFileInfo::exists(f.dataFile + "-journal"));
+
+    const QString folder = f.dir.filePath("backup");
+    QVERIFY(QDir().mkpath(folder));
+    form.show();
+    form.edtFilename->setText(folder);
+    form.btnBackup->click();
+    QVERIFY(!QFileInfo::exists(f.dataFile + "-journal"));
+    const QString copy = f.dir.filePath("copy.qmz");
+    QVERIFY(WriteBytes(copy, unzipped(folder + "/test04-13-2021.zip", "test.qmz")));
+    QCOMPARE(ValueOnDataFile(copy, "SELECT count(*) FROM torn WHERE x = zeroblob(200)").toInt(), 0);
+    QCOMPARE(ValueOnDataFile(copy, "SELECT count(*) FROM torn").toInt(), 5000);
+}
+
+void tst_backupRestore::roundTripIntoDataFolder()
+{
+    Fixture f(true);
+    const QString folder = f.dir.filePath("backup");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(backUp(f, folder));
+    const QString archive = folder + "/test04-13-2021.zip";
+    const QByteArray saved = unzipped(archive, "test.qmz");
+    QVERIFY(!saved.isEmpty());
+    // Work goes on after the backup; the restore brings the saved state back.
+    ExecOnDataFile(f.dataFile, "INSERT INTO dbQmProjects (iCode, sProjectName) VALUES (2, 'Later')");
+    f.reopened.clear();
+    f.boxes.clear();
+
+    TqmFileRestore2 form(f.db, f.reopen);
+    form.show();
+    QCOMPARE(form.edtFilename->text(), archive);   // the last backup is offered
+    QVERIFY(form.lblA->isChecked());
+    QCOMPARE(form.edtRestorePath->text(), DataFilesFolder().toLower());
+    f.boxes.queueAnswer(6);   // Yes, replace
+    form.btnRestore->click();
+
+    QCOMPARE(f.boxes.count(), 2);
+    QCOMPARE(f.boxes.requests().at(0).text,
+             "This will replace the existing Company Database. Do you want to overwrite: " + f.dataFile + "?");
+    QCOMPARE(f.boxes.last().text, QString("File is Restored"));
+    QCOMPARE(f.reopened, QStringList{f.dataFile});
+    QVERIFY(f.db.isConnected());
+    QVERIFY(!form.isVisible());
+    QCOMPARE(ValueOnDataFile(f.dataFile, "SELECT count(*) FROM dbQmProjects").toInt(), 1);
+    f.db.closeConnection();
+    QCOMPARE(ReadBytes(f.dataFile), saved);
+    QCOMPARE(tree(DataFilesFolder()), QStringList{"test.qmz"});
+}
+
+void tst_backupRestore::overwriteNoKeepsOldFile()
+{
+    Fixture f(true);
+    const QString archive = f.dir.filePath("other.zip");
+    QVERIFY(WriteBytes(archive, RawZip({{"test.qmz", "never written"}})));
+    f.db.closeConnection();
+    const QByteArray before = ReadBytes(f.dataFile);
+    QVERIFY(f.db.openDatabase(f.dataFile) == QmDatabase::OpenResult::Opened);
+
+    TqmFileRestore2 form(f.db, f.reopen);
+    form.show();
+    form.edtFilename->setText(archive);
+    f.boxes.queueAnswer(7);   // No
+    form.btnRestore->click();
+    QCOMPARE(f.boxes.last().text, QString("File is NOT Restored"));
+    f.db.closeConnection();
+    QCOMPARE(ReadBytes(f.dataFile), before);
+    QCOMPARE(f.reopened, QStringList{f.dataFile});
+}
+
+void tst_backupRestore::restoreRefusals_data()
+{
+    QTest::addColumn<QString>("file");   // below the fixture's folder ("" for an empty box)
+    QTest::addColumn<bool>("toDirectory");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty") << "" << false << "Please enter a filename";
+    QTest::newRow("blanks only") << "   " << false << "The file: \r\nis not a valid zip file to restore";
+    QTest::newRow("zip.bak") << "a.zip.bak" << false << "is not a valid zip file to restore";
+    QTest::newRow("missing upper case") << "missing.ZIP" << false
+                                        << "Filename is invalid. Please enter a valid ZIP file to restore";
+    QTest::newRow("no directory") << "good.zip" << true << "Please enter a Directory Name";
+    QTest::newRow("no data file") << "text.zip" << false << "cannot be restored";
+}
+
+void tst_backupRestore::restoreRefusals()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, toDirectory);
+    QFETCH(QString, message);
+    Fixture f;
+    QVERIFY(WriteBytes(f.dir.filePath("a.zip.bak"), RawZip({{"a.qmz", "x"}})));
+    QVERIFY(WriteBytes(f.dir.filePath("good.zip"), RawZip({{"a.qmz", "x"}})));
+    QVERIFY(WriteBytes(f.dir.filePath("text.zip"), RawZip({{"notes.txt", "x"}})));
+    QSignalSpy closed(&f.db, &QmDatabase::disconnected);
+    TqmFileRestore2 form(f.db, f.reopen);
+    form.show();
+    form.edtFilename->setText(file.isEmpty() || file.trimmed().isEmpty() ? file : f.dir.filePath(file));
+    if (toDirectory)
+        form.lblHd->setChecked(true);
+    form.btnRestore->click();
+    QVERIFY2(lastBoxText(f.boxes).contains(message), qPrintable(lastBoxText(f.boxes)));
+    QCOMPARE(closed.count(), 0);
+    QVERIFY(form.isVisible());
+}
+
+void tst_backupRestore::hostileArchiveWritesNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray data = "x";
+    QTest::newRow("not zip") << QByteArray("PK no archive");
+    QTest::newRow("parent") << RawZip({{"ok.qmz", data}, {"../evil.qmz", data}});
+    QTest::newRow("absolute") << RawZip({{"/tmp/evil.qmz", data}});
+    RawZipEntry link{"test.qmz", "../outside"};
+    link.externalAttributes = quint32(0120777) << 16;
+    QTest::newRow("symbolic link") << RawZip({link});
+    RawZipEntry bomb{"test.qmz", QByteArray(1000, '\0'), true};
+    bomb.declaredSize = qint64(0xF0000000u);
+    QTest::newRow("bomb") << RawZip({bomb});
+}
+
+void tst_backupRestore::hostileArchiveWritesNothing()
+{
+    QFETCH(QByteArray, bytes);
+    Fixture f;
+    const QString out = f.dir.filePath("out");
+    QVERIFY(QDir().mkpath(out));
+    QVERIFY(WriteBytes(f.dir.filePath("hostile.zip"), bytes));
+    f.db.closeConnection();
+    const QByteArray data = ReadBytes(f.dataFile);
+    QVERIFY(f.db.openDatabase(f.dataFile) == QmDatabase::OpenResult::Opened);
+    const QStringList before = tree(f.dir.path());
+
+    TqmFileRestore2 form(f.db, f.reopen);
+    form.show();
+    form.edtFilename->setText(f.dir.filePath("hostile.zip"));
+    form.lblHd->setChecked(true);
+    form.edtDir->setText(out);
+    form.btnRestore->click();
+    QVERIFY2(lastBoxText(f.boxes).contains("cannot be restored"), qPrintable(lastBoxText(f.boxes)));
+    QVERIFY(!f.boxes.last().footer.isEmpty());
+    QVERIFY(f.db.isConnected());
+    f.db.closeConnection();
+    QCOMPARE(tree(f.dir.path()), before);
+    QCOMPARE(ReadBytes(f.dataFile), data);
+}
+
+void tst_backupRestore::maskPicksDataFilesOrEverything_data()
+{
+    QTest::addColumn<bool>("toDirectory");
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("data folder") << false << QStringList{"a.qmz"};
+    QTest::newRow("directory") << true << QStringList{"a.qmz", "notes", "notes/read me.txt"};
+}
+
+void tst_backupRestore::maskPicksDataFilesOrEverything()
+{
+    QFETCH(bool, toDirectory);
+    QFETCH(QStringList, files);
+    Fixture f;
+    const QByteArray data = ReadBytes(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmd"));
+    QVERIFY(WriteBytes(f.dir.filePath("mixed.zip"),
+                       RawZip({{"a.qmz", data, true}, {"notes/read me.txt", "hello"}})));
+    const QString out = toDirectory ? f.dir.filePath("out") : DataFilesFolder();
+    TqmFileRestore2 form(f.db, f.reopen);
+    form.show();
+    form.edtFilename->setText(f.dir.filePath("mixed.zip"));
+    if (toDirectory) {
+        form.lblHd->setChecked(true);
+        form.edtDir->setText(out);
+    }
+    QVERIFY(form.edtDir->isEnabled() == toDirectory);
+    QVERIFY(form.edtRestorePath->isEnabled() != toDirectory);
+    form.btnRestore->click();
+    QCOMPARE(f.boxes.last().text, QString("File is Restored"));
+    QCOMPARE(tree(out), files);
+    QCOMPARE(ReadBytes(out + "/a.qmz"), data);
+}
+
+void tst_backupRestore::notADataFileIsNotRestored()
+{
+    Fixture f;
+    const QString out = f.dir.filePath("out");
+    QVERIFY(QDir().mkpath(out));
+    QVERIFY(WriteBytes(out + "/a.qmz", "old"));
+    QVERIFY(WriteBytes(f.dir.filePath("fake.zip"), RawZip({{"a.qmz", "just text, not a data file"}})));
+    TqmFileRestore2 form(f.db, f.reopen);
+    form.show();
+    form.edtFilename->setText(f.dir.filePath("fake.zip"));
+    form.lblHd->setChecked(true);
+    form.edtDir->setText(out);
+    f.boxes.queueAnswer(6);
+    form.btnRestore->click();
+    QCOMPARE(f.boxes.last().text, QString("File is NOT Restored"));
+    QVERIFY(f.boxes.last().footer.contains("not a Quillmark data file"));
+    QCOMPARE(tree(out), QStringList{"a.qmz"});
+    QCOMPARE(ReadBytes(out + "/a.qmz"), QByteArray("old"));
+}
+
+void tst_backupRestore::damagedArchiveReportedAndReopened()
+{
+    Fixture f(true);
+    RawZipEntry broken{"test.qmz", QByteArray(50000, 'q'), true};
+    broken.badCrc = true;
+    QVERIFY(WriteBytes(f.dir.filePath("broken.zip"), RawZip({broken})));
+    f.db.closeConnection();
+    const QByteArray data = ReadBytes(f.dataFile);
+    QVERIFY(f.db.openDatabase(f.dataFile) == QmDatabase::OpenResult::Opened);
+
+    TqmFileRestore2 form(f.db, f.reopen);
+    form.show();
+    form.edtFilename->setText(f.dir.filePath("broken.zip"));
+    f.boxes.queueAnswer(6);
+    form.btnRestore->click();
+    QCOMPARE(f.boxes.last().text, QString("File is NOT Restored"));
+    QVERIFY2(f.boxes.last().footer.contains("damaged"), qPrintable(f.boxes.last().footer));
+    QCOMPARE(f.reopened, QStringList{f.dataFile});
+    QVERIFY(f.db.isConnected());
+    QVERIFY(form.isVisible());
+    f.db.closeConnection();
+    QCOMPARE(ReadBytes(f.dataFile), data);
+    QCOMPARE(tree(DataFilesFolder()), QStringList{"test.qmz"});
+}
+
+void tst_backupRestore::journalBesideTargetIsRemoved_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("replaced file") << true;
+    QTest::newRow("journal without file") << false;
+}
+
+void tst_backupRestore::journalBesideTargetIsRemoved()
+{
+    QFETCH(bool, targetExists);
+    Fixture f;
+    const QString out = f.dir.filePath("out");
+    QVERIFY(QDir().mkpath(out));
+    const QByteArray data = ReadBytes(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmd"));
+    if (targetExists)
+        QVERIFY(QFile::copy(f.dataFile, out + "/a.qmz"));
+    // A journal there must not be applied to the restored file.
+    QVERIFY(WriteBytes(out + "/a.qmz-journal", QByteArray(4096, '\x01')));
+    QVERIFY(WriteBytes(f.dir.filePath("a.zip"), RawZip({{"a.qmz", data, true}})));
+    TqmFileRestore2 form(f.db, f.reopen);
+    form.show();
+    form.edtFilename->setText(f.dir.filePath("a.zip"));
+    form.lblHd->setChecked(true);
+    form.edtDir->setText(out);
+    f.boxes.queueAnswer(6);
+    form.btnRestore->click();
+    QCOMPARE(f.boxes.last().text, QString("File is Restored"));
+    QCOMPARE(f.boxes.count(), targetExists ? 2 : 1);
+    QCOMPARE(tree(out), QStringList{"a.qmz"});
+    QCOMPARE(ReadBytes(out + "/a.qmz"), data);
+}
+
+void tst_backupRestore::backupKeys()
+{
+    Fixture f;
+    TgkxFileBackup2A form(f.db, f.reopen);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.edtFilename->setText(QString());
+    QTest::keyClick(&form, Qt::Key_F11);
+    QCOMPARE(lastBoxText(f.boxes), QString("Please enter a directory"));
+    form.edtFilename->setText("/somewhere/");
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(f.ini().readString("backup", "LastPath"), QString("/somewhere/"));
+}
+
+void tst_backupRestore::restoreKeys()
+{
+    Fixture f;
+    TqmFileRestore2 form(f.db, f.reopen);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.edtFilename->setText(QString());
+    QTest::keyClick(&form, Qt::Key_F11);
+    QCOMPARE(lastBoxText(f.boxes), QString("Please enter a filename"));
+    QTest::keyClick(&form, Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(!form.isVisible());
+}
+
+void tst_backupRestore::screenshots()
+{
+    const QString folder = qEnvironmentVariable("QM_SCREENSHOTS");
+    if (folder.isEmpty())
+        QSKIP("QM_SCREENSHOTS names no folder");
+    Fixture f;
+    {
+        TgkxFileBackup2A form(f.db, f.reopen);
+        form.edtFilename->setText("/home/user/Backups/");
+        form.show();
+        QTest::qWait(300);
+        QVERIFY(form.grab().save(folder + "/backup.png"));
+    }
+    {
+        TgkjFileBackupExists prompt("/home/user/Backups/test04-13-2021.zip");
+        prompt.show();
+        QTest::qWait(100);
+        QVERIFY(prompt.grab().save(folder + "/backup-exists.png"));
+    }
+    {
+        TqmFileRestore2 form(f.db, f.reopen);
+        form.edtFilename->setText("/home/user/Backups/test04-13-2021.zip");
+        form.show();
+        QTest::qWait(300);
+        QVERIFY(form.grab().save(folder + "/restore.png"));
+    }
+}
+
+QTEST_MAIN(tst_backupRestore)
+#include "tst_backupRestore.moc"

@@ -1,0 +1,548 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/TempHome.h"
+#include "app/data/RecentFiles.h"
+#include "app/data/qmbCore.h"
+#include "app/files/dqFileCopyDlg.h"
+#include "app/files/dqFileFind.h"
+#include "app/files/dqFileFindWorker.h"
+#include "platform/ini/IniFile.h"
+
+// The Database Finder: the walk on its worker, the dialog's states and commands, and the copy
+// dialog that fills in the targets.
+class tst_fileFinder : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void walkDepth_data();
+    void walkDepth();
+    void walkListsFoldersOnlyWithoutSizeOrText();
+    void walkDoesNotFollowLinks();
+    void walkListsTwiceForTwoMasks();
+    void walkOfRootSkipsKernelViews();
+    void stopWhilePausedWaitsForResume();
+
+    void searchShowsResultsAndStatus();
+    void refusals_data();
+    void refusals();
+    void closingDuringSearchIsRefused();
+    void escapeWhenIdleCloses();
+    void openOnlyDataFiles();
+    void copyFilenameKeepsBrackets();
+    void deleteRemovesRow();
+    void copyFromTheList();
+    void settingsRoundTrip();
+
+    void copyDialogTargets_data();
+    void copyDialogTargets();
+    void copyDialogRefusesPathWithoutFolder();
+    void copyDialogFileTypeList();
+    void fileTypesAndRecentFilesShareTheSection();
+
+private:
+    QString path(const QString &rel) const { return m_dir->path() + QLatin1Char('/') + rel; }
+    void write(const QString &rel, const QByteArray &data = "x");
+    QStringList walk(const FileSearchRequest &request);
+    QStringList rowsOf(TdmqFileFind &dialog) const;
+    void search(TdmqFileFind &dialog, const QString &mask);
+
+    TempHomeFixture *m_home = nullptr;
+    QTemporaryDir *m_dir = nullptr;
+    ScriptedMessageBoxPresenter *m_box = nullptr;
+};
+
+void tst_fileFinder::init()
+{
+    m_home = new TempHomeFixture;
+    EnsureProductFolders();
+    m_dir = new QTemporaryDir;
+    m_box = new ScriptedMessageBoxPresenter;
+    write("top.qmz");
+    write("Upper.QMZ");
+    write("notes.txt", "the quillmark data");
+    write("a/inner.qmz");
+    write("a/b/deep.qmz");
+    write("a/b/c/deeper.qmz");
+    QDir().mkpath(path("folder.qmz"));
+}
+
+void tst_fileFinder::cleanup()
+{
+    delete m_box;
+    delete m_dir;
+    delete m_home;
+}
+
+void tst_fileFinder::write(const QString &rel, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path(rel)).path());
+    QFile f(path(rel));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QStringList tst_fileFinder::walk(const FileSearchRequest &request)
+{
+    TFileSearchThread worker(request);
+    QStringList names;
+    connect(&worker, &TFileSearchThread::found, this, [&](const QList<FoundEntry> &entries) {
+        for (const FoundEntry &e : entries)
+            names.append(QDir(m_dir->path()).relativeFilePath(e.path + e.filenameText()));
+    });
+    // Queued onto this thread, so it arrives after the batches sent before it.
+    bool done = false;
+    connect(&worker, &QThread::finished, this, [&done] { done = true; }, Qt::QueuedConnection);
+    worker.start();
+    QElapsedTimer waited;
+    waited.start();
+    while (!done && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!done)
+        return {"<timeout>"};
+    names.sort();
+    return names;
+}
+
+QStringList tst_fileFinder::rowsOf(TdmqFileFind &dialog) const
+{
+    QStringList rows;
+    for (int r = 0; r < dialog.results()->rowCount(); ++r) {
+        const FoundEntry &e = dialog.results()->entry(r);
+        rows.append(QDir(m_dir->path()).relativeFilePath(e.path + e.filenameText()));
+    }
+    return rows;
+}
+
+void tst_fileFinder::search(TdmqFileFind &dialog, const QString &mask)
+{
+    dialog.edtSearchFor->setEditText(mask);
+    dialog.edtPath->setEditText(m_dir->path());
+    dialog.btnSearch->click();
+    QTRY_VERIFY(!dialog.isSearching());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void tst_fileFinder::walkDepth_data()
+{
+    QTest::addColumn<bool>("subfolders");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("no subfolders") << false << -1 << QStringList{"Upper.QMZ", "[folder.qmz]", "top.qmz"};
+    QTest::newRow("depth 0: start folder only") << true << 0 << QStringList{"Upper.QMZ", "[folder.qmz]", "top.qmz"};
+    QTest::newRow("depth 1") << true << 1 << QStringList{"Upper.QMZ", "[folder.qmz]", "a/inner.qmz", "top.qmz"};
+    QTest::newRow("no limit") << true << -1
+                              << QStringList{"Upper.QMZ", "[folder.qmz]", "a/b/c/deeper.qmz", "a/b/deep.qmz",
+                                             "a/inner.qmz", "top.qmz"};
+}
+
+void tst_fileFinder::walkDepth()
+{
+    QFETCH(QStringList, found);
+    FileSearchRequest r;
+    r.startFolder = m_dir->path();
+    r.masks = SplitSearchMasks("*.qmz");
+    QFETCH(bool, subfolders);
+    QFETCH(int, depth);
+    r.scanSubFolders = subfolders;
+    r.depthLimit = depth;
+    QCOMPARE(walk(r), found);
+}
+
+void tst_fileFinder::walkListsFoldersOnlyWithoutSizeOrText()
+{
+    FileSearchRequest r;
+    r.startFolder = m_dir->path();
+    r.masks = SplitSearchMasks("*.qmz");
+    r.scanSubFolders = false;
+    r.criteria.fileSize = true;
+    QCOMPARE(walk(r), (QStringList{"Upper.QMZ", "top.qmz"}));
+
+    r.criteria.fileSize = false;
+    r.criteria.findText = true;
+    r.criteria.text = "QUILLMARK";
+    r.masks = SplitSearchMasks("*");
+    QCOMPARE(walk(r), QStringList{"notes.txt"});
+}
+
+void tst_fileFinder::walkDoesNotFollowLinks()
+{
+    // A link back up would make the walk endless.
+    QVERIFY(QFile::link(m_dir->path(), path("a/loop")));
+    FileSearchRequest r;
+    r.startFolder = path("a");
+    r.masks = SplitSearchMasks("*.qmz");
+    QCOMPARE(walk(r), (QStringList{"a/b/c/deeper.qmz", "a/b/deep.qmz", "a/inner.qmz"}));
+}
+
+void tst_fileFinder::walkListsTwiceForTwoMasks()
+{
+    FileSearchRequest r;
+    r.startFolder = path("a");
+    r.masks = SplitSearchMasks("qmz;inn");
+    r.scanSubFolders = false;
+    QCOMPARE(walk(r), (QStringList{"a/inner.qmz", "a/inner.qmz"}));
+}
+
+void tst_fileFinder::walkOfRootSkipsKernelViews()
+{
+    if (!QFile::exists("/proc/cpuinfo"))
+        QSKIP("no /proc here");
+    FileSearchRequest r;
+    r.startFolder = "/";
+    r.masks = SplitSearchMasks("cpuinfo");
+    r.depthLimit = 1;
+    QCOMPARE(walk(r), QStringList());
+    // Asked for by name, the folder is searched.
+    r.startFolder = "/proc";
+    r.scanSubFolders = false;
+    QCOMPARE(walk(r).size(), 1);
+}
+
+void tst_fileFinder::stopWhilePausedWaitsForResume()
+{
+    FileSearchRequest r;
+    r.startFolder = m_dir->path();
+    r.masks = SplitSearchMasks("*");
+    TFileSearchThread worker(r);
+    int stopped = 0;
+    bool done = false;
+    connect(&worker, &TFileSearchThread::stoppedByUser, this, [&stopped] { ++stopped; }, Qt::QueuedConnection);
+    connect(&worker, &QThread::finished, this, [&done] { done = true; }, Qt::QueuedConnection);
+    worker.setPaused(true);
+    worker.start();
+    worker.stop();   // Esc during a paused search
+    QTest::qWait(300);
+    QVERIFY(!done);
+    worker.setPaused(false);
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    QCOMPARE(stopped, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void tst_fileFinder::searchShowsResultsAndStatus()
+{
+    TdmqFileFind dialog({});
+    dialog.show();
+    QCOMPARE(dialog.edtSearchFor->currentText(), QString("*.qmz"));
+    search(dialog, "*.qmz");
+    QCOMPARE(rowsOf(dialog), (QStringList{"[folder.qmz]", "a/b/deep.qmz", "a/b/c/deeper.qmz", "a/inner.qmz",
+                                          "top.qmz", "Upper.QMZ"}));
+    QCOMPARE(dialog.lblFolder->text(), QString("Search Finished. 5 files found"));
+    QVERIFY(dialog.btnSearch->isEnabled());
+    QVERIFY(!dialog.btnStop->isEnabled());
+    QVERIFY(dialog.pnlProgress->isHidden());
+    QCOMPARE(dialog.edtSearchFor->itemText(0), QString("*.qmz"));
+    QCOMPARE(dialog.edtPath->itemText(0), m_dir->path());
+
+    // Sorting by name, descending: the folder stays on top.
+    dialog.grMain->sortByColumn(0, Qt::DescendingOrder);
+    QCOMPARE(rowsOf(dialog).first(), QString("[folder.qmz]"));
+    QCOMPARE(rowsOf(dialog).at(1), QString("Upper.QMZ"));
+    if (!qEnvironmentVariableIsEmpty("QM_SCREENSHOTS")) {
+        dialog.grMain->selectRow(2);
+        dialog.grab().save("/tmp/finder-results.png");
+        dialog.pcSearch->setCurrentWidget(dialog.tsAdvanced);
+        dialog.grab().save("/tmp/finder-advanced.png");
+    }
+}
+
+void tst_fileFinder::refusals_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("datesReversed");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("blank path") << "  " << false << "Path Cannot be Blank. Please Enter a Path";
+    QTest::newRow("end before start") << "." << true << "Begin date can't be more then end date";
+}
+
+void tst_fileFinder::refusals()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, datesReversed);
+    QFETCH(QString, text);
+    TdmqFileFind dialog({});
+    dialog.show();
+    dialog.edtPath->setEditText(path);
+    if (datesReversed) {
+        dialog.chkDateBetween->setChecked(true);
+        dialog.dtDateBetweenEnd->setDate(QDate(2012, 11, 13));
+    }
+    dialog.btnSearch->click();
+    QVERIFY(!dialog.isSearching());
+    QCOMPARE(m_box->count(), 1);
+    QCOMPARE(m_box->last().text, text);
+
+    // The list commands want a search first.
+    m_box->clear();
+    dialog.btnOpen->click();
+    QCOMPARE(m_box->last().text, QString("No File was Selected. Please do a Search First."));
+}
+
+void tst_fileFinder::closingDuringSearchIsRefused()
+{
+    for (int i = 0; i < 300; ++i)
+        write(QStringLiteral("many/%1/f%1.txt").arg(i));
+    TdmqFileFind dialog({});
+    dialog.show();
+    dialog.edtPath->setEditText(m_dir->path());
+    dialog.btnPauseClick();   // nothing to pause yet
+    dialog.btnSearch->click();
+    QVERIFY(dialog.isSearching());
+    dialog.btnPause->click();
+    QCOMPARE(dialog.btnPause->text(), QString("Resume"));
+    QVERIFY(!dialog.btnSearch->isEnabled());
+    dialog.btnSearchClick();   // a second search does not start while one runs
+    dialog.close();
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(m_box->last().text, QString("Please stop search before close"));
+    if (!qEnvironmentVariableIsEmpty("QM_SCREENSHOTS"))
+        dialog.grab().save("/tmp/finder-searching.png");
+    dialog.btnStop->click();
+    QTRY_VERIFY(!dialog.isSearching());
+    QVERIFY(dialog.lblFolder->text().startsWith("Search Finished. "));
+    dialog.close();
+    QVERIFY(!dialog.isVisible());
+}
+
+void tst_fileFinder::escapeWhenIdleCloses()
+{
+    TdmqFileFind dialog({});
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(!dialog.isVisible());
+}
+
+void tst_fileFinder::openOnlyDataFiles()
+{
+    QStringList opened;
+    TdmqFileFind dialog([&opened](const QString &p) { opened.append(p); });
+    dialog.show();
+    search(dialog, "*.qmz;notes");
+    const QStringList rows = rowsOf(dialog);
+    dialog.grMain->selectRow(int(rows.indexOf("Upper.QMZ")));
+    dialog.btnOpen->click();
+    QCOMPARE(opened, QStringList{path("Upper.QMZ")});
+    dialog.grMain->selectRow(int(rows.indexOf("notes.txt")));
+    dialog.btnOpen->click();
+    QCOMPARE(opened.size(), 1);
+    QVERIFY(dialog.isVisible());   // the finder stays open
+}
+
+void tst_fileFinder::copyFilenameKeepsBrackets()
+{
+    TdmqFileFind dialog({});
+    dialog.show();
+    search(dialog, "folder");
+    dialog.grMain->selectRow(0);
+    dialog.CopyFilenameClick();
+    QCOMPARE(QApplication::clipboard()->text(), path("[folder.qmz]"));
+}
+
+void tst_fileFinder::deleteRemovesRow()
+{
+    TdmqFileFind dialog({});
+    dialog.show();
+    search(dialog, "top");
+    QCOMPARE(rowsOf(dialog), QStringList{"top.qmz"});
+    dialog.grMain->selectRow(0);
+    m_box->queueAnswer(mrNo);
+    dialog.DeleteFileClick();
+    QCOMPARE(m_box->last().text, "Do you want delete file \"" + path("top.qmz") + "\" ?");
+    QVERIFY(QFile::exists(path("top.qmz")));
+    dialog.DeleteFileClick();   // Yes by default
+    QVERIFY(!QFile::exists(path("top.qmz")));
+    QCOMPARE(dialog.results()->rowCount(), 0);
+}
+
+void tst_fileFinder::copyFromTheList()
+{
+    QDir().mkpath(path("dst"));
+    TdmqFileFind dialog({});
+    dialog.show();
+    search(dialog, "top");
+    dialog.grMain->selectRow(0);
+    // The copy dialog comes up modally: pick the folder, ask for read-only copies, OK.
+    QTimer::singleShot(0, this, [this] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<TdmqFileCopyDlg *>(w); d && d->isVisible()) {
+                d->applyChosenFolder(path("dst"));
+                d->chbRM->setChecked(true);
+                d->btnOK->click();
+            }
+    });
+    dialog.CopyOrMove(false);
+    QTRY_VERIFY(QFile::exists(path("dst/top.qmz")));
+    QTRY_VERIFY(!(QFileInfo(path("dst/top.qmz")).permissions() & QFile::WriteOwner));
+    QVERIFY(QFile::exists(path("top.qmz")));
+}
+
+void tst_fileFinder::settingsRoundTrip()
+{
+    {
+        TdmqFileFind dialog({});
+        dialog.show();
+        dialog.chkSearchText->setChecked(true);
+        dialog.chkUnicode->setChecked(true);
+        dialog.chkOEM->setChecked(true);   // unchecks Unicode
+        QVERIFY(!dialog.chkUnicode->isChecked());
+        dialog.edtSearchText->setEditText("needle");
+        search(dialog, "*.qmz");
+        search(dialog, "*.QMZ");   // equal ignoring case: the entry moves, no new one
+        dialog.close();
+    }
+    const IniFile ini(SettingsIniPath());
+    QCOMPARE(ini.readString("MRUSearch", "0"), QString("*.qmz"));
+    QVERIFY(!ini.valueExists("MRUSearch", "1"));
+    QCOMPARE(ini.readString("MRUText", "0"), QString("needle"));
+    QCOMPARE(ini.readString("MRUP", "0"), m_dir->path());
+    QVERIFY(ini.readBool("MRUT", "chkOEM"));
+    QVERIFY(!ini.readBool("MRUT", "chkUnicode"));
+    QVERIFY(ini.readBool("MRUT", "chkArchive"));
+    QVERIFY(ini.valueExists("MRUT", "chkCaseSensetive"));
+
+    TdmqFileFind again({});
+    QVERIFY(again.chkSearchText->isChecked());
+    QVERIFY(again.edtSearchText->isEnabled());
+    QVERIFY(again.chkOEM->isChecked());
+    QCOMPARE(again.edtPath->currentText(), m_dir->path());
+    again.ShowA();   // the main window passes no start path
+    QCOMPARE(again.edtPath->currentText(), QString("/"));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void tst_fileFinder::copyDialogTargets_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("typed");    // after the target folder
+    QTest::addColumn<QString>("target");
+    QTest::newRow("folder, *.* keeps its name") << "a" << "*.*" << "dst/a/";
+    QTest::newRow("folder, *. keeps its name") << "a" << "*." << "dst/a/";
+    QTest::newRow("folder, new name") << "a" << "renamed" << "dst/renamed/";
+    QTest::newRow("folder, stars dropped") << "a" << "re*named" << "dst/renamed/";
+    QTest::newRow("file keeps the typed path") << "top.qmz" << "copy.qmz" << "dst/copy.qmz";
+}
+
+void tst_fileFinder::copyDialogTargets()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, typed);
+    QFETCH(QString, target);
+    QDir().mkpath(path("dst"));
+    QStringList list{path(source) + "||FO_COPY"};
+    TdmqFileCopyDlg dialog(list);
+    dialog.applyChosenFolder(path("dst"));
+    const QString shown = dialog.edtCopyTo->text();
+    QVERIFY(shown.startsWith(path("dst/")));
+    dialog.edtCopyTo->setText(path("dst/") + typed);
+    dialog.chbRM->setChecked(true);
+    dialog.btnOK->click();
+    QVERIFY(dialog.frmResult);
+    QCOMPARE(dialog.readOnlyMode(), 1);
+    QCOMPARE(list, QStringList{path(source) + "|" + path(target) + "|FO_COPY"});
+}
+
+void tst_fileFinder::copyDialogRefusesPathWithoutFolder()
+{
+    QStringList list{path("top.qmz") + "||FO_MOVE"};
+    TdmqFileCopyDlg dialog(list);
+    QCOMPARE(dialog.windowTitle(), QString("Rename and Copy File"));
+    QCOMPARE(dialog.lblCopyTo->text(), QString("Rename and Copy File to:"));
+    QCOMPARE(dialog.edtCopyTo->text(), QString("top.qmz"));
+    dialog.show();
+    dialog.btnOK->click();
+    QCOMPARE(m_box->count(), 1);
+    QCOMPARE(m_box->last().title, QString("Path issue"));
+    QCOMPARE(m_box->last().text, QString("The given target path is invalid"));
+    QVERIFY(!dialog.frmResult);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(list, QStringList{path("top.qmz") + "||FO_MOVE"});
+    if (!qEnvironmentVariableIsEmpty("QM_SCREENSHOTS"))
+        dialog.grab().save("/tmp/copy-dialog.png");
+}
+
+void tst_fileFinder::copyDialogFileTypeList()
+{
+    QDir().mkpath(path("dst"));
+    for (const QString &type : {"*.qmz", "*.txt", "*.QMZ", "*.qmz"}) {
+        QStringList list{path("top.qmz") + "||FO_COPY"};
+        TdmqFileCopyDlg dialog(list);
+        dialog.applyChosenFolder(path("dst"));
+        dialog.edtFilesType->setEditText(type);
+        dialog.btnOK->click();
+    }
+    QCOMPARE(ReadFileTypeList(SettingsIniPath()), (QStringList{"*.qmz", "*.QMZ", "*.txt"}));
+
+    // Cancel still keeps the list and reports the mode of the boxes.
+    QStringList list{path("top.qmz") + "||FO_COPY"};
+    int mode = -1;
+    TdmqFileCopyDlg dialog(list);
+    dialog.chbRO->setChecked(true);
+    dialog.chbRM->setChecked(true);   // excludes the other
+    QVERIFY(!dialog.chbRO->isChecked());
+    dialog.btnCancel->click();
+    mode = dialog.readOnlyMode();
+    QCOMPARE(mode, 1);
+    QVERIFY(!dialog.frmResult);
+    QCOMPARE(ReadFileTypeList(SettingsIniPath()).size(), 3);
+}
+
+void tst_fileFinder::fileTypesAndRecentFilesShareTheSection()
+{
+    {
+        IniFile ini(SettingsIniPath());
+        ini.writeString("MRU", "0", path("top.qmz"));
+        ini.writeString("MRU", "1", path("Upper.QMZ"));
+        QVERIFY(ini.save());
+    }
+    WriteFileTypeList(SettingsIniPath(), {"*.qmz", path("Upper.QMZ")});
+    {
+        const IniFile ini(SettingsIniPath());
+        QCOMPARE(ini.readString("MRU", "0"), path("top.qmz"));
+        QCOMPARE(ini.readString("MRU", "1"), path("Upper.QMZ"));
+    }
+    QCOMPARE(ReadFileTypeList(SettingsIniPath()), (QStringList{"*.qmz", path("Upper.QMZ")}));
+
+    // The main window's list reads and rewrites only its numbered keys.
+    RecentFiles recent;
+    {
+        const IniFile ini(SettingsIniPath());
+        recent.load(ini);
+    }
+    QCOMPARE(recent.items(), (QStringList{path("top.qmz"), path("Upper.QMZ")}));
+    recent.clear();
+    recent.add(path("top.qmz"));
+    {
+        IniFile ini(SettingsIniPath());
+        recent.save(ini);
+        QVERIFY(ini.save());
+        QVERIFY(!ini.valueExists("MRU", "1"));
+    }
+    QCOMPARE(ReadFileTypeList(SettingsIniPath()), (QStringList{"*.qmz", path("Upper.QMZ")}));
+}
+
+QTEST_MAIN(tst_fileFinder)
+#include "tst_fileFinder.moc"

@@ -1,0 +1,70 @@
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "app/data/QmDatabase.h"
+#include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/TestStartFiles.h"
+#include "app/files/dqFileFind.h"
+#include "app/data/qmbCore.h"
+#include "app/qmbMain.h"
+
+// The main window's Finder command: the finder opens a found data file in the main window.
+class tst_mainFinder : public QObject
+{
+    Q_OBJECT
+private slots:
+    void openFoundDataFile();
+};
+
+void tst_mainFinder::openFoundDataFile()
+{
+    TempHomeFixture home;
+    EnsureProductFolders();
+    QTemporaryDir dir;
+    ScriptedMessageBoxPresenter boxes;
+    const QString file = dir.filePath("Found.QMZ");
+    QVERIFY(CopyEmptyDataFile(file));
+
+    SwitchOffWelcomeDialog();
+    TQMMain window;
+    window.setCommandLinePath(QString());
+    window.show();
+    QSignalSpy started(&window, &TQMMain::deferredStartDone);
+    started.wait(2000);
+    QVERIFY(!window.conn().isConnected());
+
+    bool searched = false;
+    QTimer::singleShot(0, [&] {
+        TdmqFileFind *finder = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<TdmqFileFind *>(w); f && f->isVisible())
+                finder = f;
+        if (!finder)
+            return;
+        finder->edtPath->setEditText(dir.path());
+        finder->btnSearch->click();
+        QElapsedTimer wait;
+        wait.start();
+        while (finder->isSearching() && wait.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        searched = finder->results()->rowCount() == 1;
+        finder->grMain->selectRow(0);
+        finder->btnOpen->click();
+        finder->btnCancel->click();
+    });
+    window.findChild<QAction *>("btnFinder")->trigger();
+    QVERIFY(searched);
+    QVERIFY(window.conn().isConnected());
+    QCOMPARE(window.conn().databasePath(), file);
+}
+
+QTEST_MAIN(tst_mainFinder)
+#include "tst_mainFinder.moc"

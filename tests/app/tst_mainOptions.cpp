@@ -1,0 +1,116 @@
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/TestStartFiles.h"
+#include "app/data/qmbCore.h"
+#include "app/qmbMain.h"
+#include "platform/ini/IniFile.h"
+#include "platform/widgets/ColorSelector.h"
+#include "platform/widgets/CurrencyEdit.h"
+#include "platform/widgets/HotKeyEdit.h"
+
+// The main window's Options command: the dialog sees the window's current widths, and after OK
+// the window takes over the rate, the colours, the widths and the options at once.
+class tst_mainOptions : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void okIsAppliedAtOnce();
+    void cancelChangesNothing();
+
+private:
+    TQMMain *window();
+    // Runs the Options command; edit acts on the shown dialog before button is pressed.
+    void runOptions(const std::function<void(QWidget *)> &edit, const char *button);
+
+    TempHomeFixture *m_home = nullptr;
+    ScriptedMessageBoxPresenter *m_boxes = nullptr;
+    TQMMain *m_window = nullptr;
+};
+
+void tst_mainOptions::init()
+{
+    m_home = new TempHomeFixture;
+    EnsureProductFolders();
+    m_boxes = new ScriptedMessageBoxPresenter;
+}
+
+void tst_mainOptions::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    delete m_boxes;
+    delete m_home;
+}
+
+TQMMain *tst_mainOptions::window()
+{
+    SwitchOffWelcomeDialog();
+    m_window = new TQMMain;
+    m_window->setCommandLinePath(QString());
+    m_window->show();
+    QSignalSpy started(m_window, &TQMMain::deferredStartDone);
+    started.wait(2000);
+    return m_window;
+}
+
+void tst_mainOptions::runOptions(const std::function<void(QWidget *)> &edit, const char *button)
+{
+    bool handled = false;
+    QTimer::singleShot(0, this, [&] {
+        QWidget *dlg = QApplication::activeModalWidget();
+        if (!dlg || dlg->objectName() != "qmsToolsOptions")
+            return;
+        edit(dlg);
+        dlg->findChild<QPushButton *>(button)->click();
+        handled = true;
+    });
+    m_window->findChild<QAction *>("btnGeneral")->trigger();
+    QVERIFY(handled);
+}
+
+void tst_mainOptions::okIsAppliedAtOnce()
+{
+    TQMMain *w = window();
+    auto *projects = w->findChild<QTableView *>("dgProject");
+    projects->setColumnWidth(0, 222);
+    QString shownWidth;
+    runOptions([&shownWidth](QWidget *dlg) {
+        auto *width = dlg->findChild<CurrencyEdit *>("edtProjectNameW");
+        shownWidth = width->text();
+        width->setText("150.4");
+        dlg->findChild<CurrencyEdit *>("edtDefBilling")->setText("12.5");
+        dlg->findChild<ColorSelector *>("csNormalItemsF")->setSelectedColor(255);
+        dlg->findChild<HotKeyEdit *>("hotkey")->setShortCut(0xC051);
+    }, "btnOK");
+    QCOMPARE(shownWidth, QStringLiteral("222.00"));
+    QCOMPARE(w->fDefBilling(), Currency::fromUnits(125000));
+    QCOMPARE(w->rowColors().NormalItemsF, 255);
+    QCOMPARE(projects->columnWidth(0), 150);
+    const IniFile ini(SettingsIniPath());
+    QCOMPARE(ini.readInteger("General", "Hotkey"), 0xC051);
+}
+
+void tst_mainOptions::cancelChangesNothing()
+{
+    TQMMain *w = window();
+    const Currency rate = w->fDefBilling();
+    runOptions([](QWidget *dlg) {
+        dlg->findChild<CurrencyEdit *>("edtDefBilling")->setText("99");
+        dlg->findChild<ColorSelector *>("csNormalItemsF")->setSelectedColor(255);
+    }, "btnCancel");
+    QCOMPARE(w->fDefBilling(), rate);
+    QCOMPARE(w->rowColors().NormalItemsF, 32768);
+}
+
+QTEST_MAIN(tst_mainOptions)
+#include "tst_mainOptions.moc"

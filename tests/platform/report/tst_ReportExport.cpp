@@ -1,0 +1,187 @@
+#include "platform/report/ReportExport.h"
+#include "platform/report/ReportLayout.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <zip.h>
+
+namespace {
+
+// Two pages: a heading, a line with a text and a money value, a wrapped memo, a name with markup
+// and the separator in it.
+ReportDocument fixture()
+{
+    ReportTemplate r;
+    r.title = QStringLiteral("Fixture");
+    r.exportInfo.pdfAuthor = QStringLiteral("Brix");
+    r.exportInfo.pdfSubject = QStringLiteral("Quillmark Report");
+    r.exportInfo.currencySymbol = QStringLiteral("$");
+    r.pageHeader.height = 20;
+    r.pageHeader.addText({0, 0, 200, 16}, QStringLiteral("INVOICE"), ReportFont{QStringLiteral("Liberation Sans"), 14, true});
+    r.pageHeader.addText({300, 0, 200, 14}, QStringLiteral("Page: [Page#]/[TotalPages#]"), {}, Qt::AlignRight).pageFields = true;
+    r.masterData.height = 16;
+    r.masterData.addField({0, 0, 250, 14}, [](const ReportContext &c) { return ReportCell(c.field(0).toString()); });
+    r.masterData.addField({400, 0, 100, 14}, [](const ReportContext &c) {
+        return ReportCell(QStringLiteral("$%1").arg(c.field(1).toString()), c.field(1).toDouble(), ReportItem::Money);
+    }, {}, Qt::AlignRight);
+    r.reportFooter.height = 16;
+    r.reportFooter.addRule(0, 0, 500);
+    r.reportFooter.addText({0, 2, 200, 14}, QStringLiteral("end"));
+    ReportTable t({QStringLiteral("name"), QStringLiteral("amount")});
+    t.appendRow({QStringLiteral("a < b & c; \"d\""), QStringLiteral("75.00")});
+    for (int i = 0; i < 50; ++i)
+        t.appendRow({QStringLiteral("row %1").arg(i), QStringLiteral("3.33")});
+    return LayoutReport(r, t);
+}
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QByteArray zipEntry(const QString &path, const char *name)
+{
+    int err = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+    if (!z)
+        return {};
+    QByteArray out;
+    zip_stat_t st;
+    if (zip_stat(z, name, 0, &st) == 0) {
+        if (zip_file_t *f = zip_fopen(z, name, 0)) {
+            out.resize(qsizetype(st.size));
+            zip_fread(f, out.data(), st.size);
+            zip_fclose(f);
+        }
+    }
+    zip_close(z);
+    return out;
+}
+
+} // namespace
+
+class tst_ReportExport : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    ReportDocument m_doc;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_doc = fixture();
+        QCOMPARE(m_doc.pages.size(), 2);
+    }
+
+    void pdfTextAndInformation()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("r.pdf"));
+        QString error;
+        QVERIFY2(ExportReport(m_doc, ReportExportFormat::Pdf, path, &error), qPrintable(error));
+        const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        QVERIFY(text.contains(QStringLiteral("INVOICE")));
+        QVERIFY(text.contains(QStringLiteral("Page: 1/2")));
+        QVERIFY(text.contains(QStringLiteral("Page: 2/2")));
+        QVERIFY(text.contains(QStringLiteral("a < b & c; \"d\"")));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("row 0\\s+\\$3\\.33"))));
+        const QString info = run(QStringLiteral("pdfinfo"), {path});
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Author:\\s+Brix"))), qPrintable(info));
+        QVERIFY(info.contains(QRegularExpression(QStringLiteral("Subject:\\s+Quillmark Report"))));
+        QVERIFY(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2"))));
+        QVERIFY(info.contains(QStringLiteral("612 x 792 pts (letter)")));
+    }
+
+    void csvBytes()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("r.csv"));
+        QVERIFY(ExportReport(m_doc, ReportExportFormat::Csv, path));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(bytes.startsWith("INVOICE;Page: 1/2\r\n\"a < b & c; \"\"d\"\"\";$75.00\r\nrow 0;$3.33\r\n"));
+        QVERIFY(bytes.endsWith("row 49;$3.33\r\nend\r\n"));
+    }
+
+    void xlsxCells()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("r.xlsx"));
+        QString error;
+        QVERIFY2(ExportReport(m_doc, ReportExportFormat::Xlsx, path, &error), qPrintable(error));
+        const QByteArray sheet = zipEntry(path, "xl/worksheets/sheet1.xml");
+        const QByteArray strings = zipEntry(path, "xl/sharedStrings.xml");
+        QVERIFY(!sheet.isEmpty());
+        // Money as numbers, texts as shared strings (markup escaped).
+        QVERIFY(sheet.contains("<v>75</v>"));
+        QVERIFY(sheet.contains("<v>3.33</v>"));
+        QVERIFY(strings.contains("a &lt; b &amp; c; &quot;d&quot;") || strings.contains("a &lt; b &amp; c; \"d\""));
+        QVERIFY(strings.contains("row 49"));
+        QVERIFY(zipEntry(path, "xl/styles.xml").contains("#,##0.00"));
+    }
+
+    void htmlAndRtf()
+    {
+        const QString html = m_dir.filePath(QStringLiteral("r.html"));
+        const QString rtf = m_dir.filePath(QStringLiteral("r.rtf"));
+        QVERIFY(ExportReport(m_doc, ReportExportFormat::Html, html));
+        QVERIFY(ExportReport(m_doc, ReportExportFormat::Rtf, rtf));
+        QFile h(html);
+        QVERIFY(h.open(QIODevice::ReadOnly));
+        const QByteArray page = h.readAll();
+        QCOMPARE(page.count("class=\"page\""), 2);
+        QVERIFY(page.contains("a &lt; b &amp; c; &quot;d&quot;"));
+        QVERIFY(!page.contains("a < b"));
+        QFile r(rtf);
+        QVERIFY(r.open(QIODevice::ReadOnly));
+        const QByteArray text = r.readAll();
+        QVERIFY(text.startsWith("{\\rtf1"));
+        QCOMPARE(text.count("\\page"), 1);
+        QVERIFY(text.contains("a < b & c; \"d\""));
+        QVERIFY(text.contains("\\tqr"));
+    }
+
+    // A folder that is gone: a clear failure and no file.
+    void missingFolderFails_data()
+    {
+        QTest::addColumn<int>("format");
+        for (int f = int(ReportExportFormat::Pdf); f <= int(ReportExportFormat::Csv); ++f)
+            QTest::newRow(qPrintable(ReportExportSuffix(ReportExportFormat(f)))) << f;
+    }
+    void missingFolderFails()
+    {
+        QFETCH(int, format);
+        const QString path = m_dir.filePath(QStringLiteral("gone/r.") + ReportExportSuffix(ReportExportFormat(format)));
+        QString error;
+        QVERIFY(!ExportReport(m_doc, ReportExportFormat(format), path, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!QFile::exists(path));
+    }
+
+    // An existing file is replaced whole.
+    void replacesExistingFile()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("old.csv"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(100000, 'x'));
+        old.close();
+        QVERIFY(ExportReport(m_doc, ReportExportFormat::Csv, path));
+        QCOMPARE(QFileInfo(path).size(), ReportCsv(m_doc).size());
+    }
+
+    void pdfInformationNeedsATrailer()
+    {
+        QVERIFY(AddPdfInformation("not a pdf", {}, {}, {}, {}).isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_ReportExport)
+#include "tst_ReportExport.moc"

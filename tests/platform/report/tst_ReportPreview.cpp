@@ -1,0 +1,133 @@
+#include "platform/report/ReportLayout.h"
+#include "platform/report/ReportPreview.h"
+
+#include <QComboBox>
+#include <QPrinter>
+#include <QProcess>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+ReportDocument threePages()
+{
+    ReportTemplate r;
+    r.title = QStringLiteral("Listing");
+    r.pageHeader.height = 20;
+    r.pageHeader.addText({0, 0, 300, 14}, QStringLiteral("Page: [Page#]/[TotalPages#]")).pageFields = true;
+    r.masterData.height = 14;
+    r.masterData.addField({0, 0, 300, 14}, [](const ReportContext &c) { return ReportCell(c.field(0).toString()); });
+    ReportTable t({QStringLiteral("text")});
+    for (int i = 0; i < 120; ++i)
+        t.appendRow({QStringLiteral("line %1").arg(i)});
+    return LayoutReport(r, t);
+}
+
+QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class tst_ReportPreview : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void navigationAndZoom()
+    {
+        ReportPreview preview(threePages(), {});
+        QCOMPARE(preview.document().pages.size(), 3);
+        auto *next = preview.findChild<QToolButton *>(QStringLiteral("btnNext"));
+        auto *last = preview.findChild<QToolButton *>(QStringLiteral("btnLast"));
+        auto *first = preview.findChild<QToolButton *>(QStringLiteral("btnFirst"));
+        auto *page = preview.findChild<QSpinBox *>(QStringLiteral("edtPage"));
+        QVERIFY(next && last && first && page);
+        QVERIFY(!first->isEnabled());
+        next->click();
+        QCOMPARE(preview.currentPage(), 1);
+        QCOMPARE(page->value(), 2);
+        last->click();
+        QCOMPARE(preview.currentPage(), 2);
+        QVERIFY(!next->isEnabled());
+        page->setValue(1);
+        QCOMPARE(preview.currentPage(), 0);
+        QTest::keyClick(&preview, Qt::Key_PageDown);
+        QCOMPARE(preview.currentPage(), 1);
+        preview.setZoomText(QStringLiteral("200%"));
+        QCOMPARE(preview.zoom(), 2.0);
+        preview.setZoomText(QStringLiteral("50%"));
+        QCOMPARE(preview.zoom(), 0.5);
+        if (!qEnvironmentVariableIsEmpty("QM_SCREENSHOTS")) {
+            preview.resize(900, 700);
+            preview.setZoomText(QStringLiteral("Page Width"));
+            preview.show();
+            QTest::qWait(50);
+            preview.grab().save(QStringLiteral("/tmp/qm-preview.png"));
+        }
+    }
+
+    // Export asks the program for the file; a failure goes to the program's message, nothing is left.
+    void exportThroughHooks()
+    {
+        QString asked;
+        QStringList errors;
+        QString target = m_dir.filePath(QStringLiteral("out.csv"));
+        ReportPreviewHooks hooks;
+        hooks.saveFileName = [&](QWidget *, const QString &filter, const QString &suggested) {
+            asked = filter + QLatin1Char('|') + suggested;
+            return target;
+        };
+        hooks.showError = [&](const QString &text) { errors.append(text); };
+        ReportPreview preview(threePages(), hooks);
+        QVERIFY(preview.exportAs(ReportExportFormat::Csv));
+        QCOMPARE(asked, QStringLiteral("CSV file (*.csv)|Listing.csv"));
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().startsWith("Page: 1/3\r\nline 0\r\n"));
+        QVERIFY(errors.isEmpty());
+
+        target = m_dir.filePath(QStringLiteral("missing/out.pdf"));
+        QVERIFY(!preview.exportAs(ReportExportFormat::Pdf));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors.first().contains(target));
+        QVERIFY(!QFile::exists(target));
+
+        target.clear();   // cancelled
+        QVERIFY(!preview.exportAs(ReportExportFormat::Html));
+        QCOMPARE(errors.size(), 1);
+    }
+
+    // Printing goes through the print dialog hook; here to a PDF printer, read back.
+    void printing()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("printed.pdf"));
+        ReportPreviewHooks hooks;
+        int asked = 0;
+        hooks.choosePrinter = [&](QPrinter &printer, QWidget *) {
+            ++asked;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            return asked == 1;   // the second time the user cancels
+        };
+        const ReportDocument doc = threePages();
+        QVERIFY(PrintReportWithDialog(doc, hooks, nullptr));
+        const QString text = pdfText(file);
+        QVERIFY(text.contains(QStringLiteral("Page: 3/3")));
+        QVERIFY(text.contains(QStringLiteral("line 119")));
+        QFile::remove(file);
+        QVERIFY(!PrintReportWithDialog(doc, hooks, nullptr));
+        QVERIFY(!QFile::exists(file));
+    }
+};
+
+QTEST_MAIN(tst_ReportPreview)
+#include "tst_ReportPreview.moc"
