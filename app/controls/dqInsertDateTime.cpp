@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QVBoxLayout>
+#include <utility>
 #include <algorithm>
 
 const QStringList &InsertDatePatterns()
@@ -179,6 +180,9 @@ void TdmqInsertDateTime::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Enter:
     case Qt::Key_F11:
     case Qt::Key_Escape:
+        // Pressed here, not in the open language list (that one closes on the press and lets the
+        // release through to the dialog).
+        m_pressedKey = event->key();
         event->accept();
         return;
     default:
@@ -188,7 +192,8 @@ void TdmqInsertDateTime::keyPressEvent(QKeyEvent *event)
 
 void TdmqInsertDateTime::keyReleaseEvent(QKeyEvent *event)
 {
-    if (!cbLanguage->view()->isVisible()) {
+    const int pressed = std::exchange(m_pressedKey, 0);
+    if (!cbLanguage->view()->isVisible() && pressed == event->key()) {
         switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
