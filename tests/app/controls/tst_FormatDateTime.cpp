@@ -188,9 +188,8 @@ void tst_FormatDateTime::keysInTheOpenLanguageListStayThere()
         combo->showPopup();
         QTRY_VERIFY(combo->view()->isVisible());
         // The press closes the list; its release reaches the dialog.
-        QWidget *popup = QApplication::activePopupWidget();
-        QVERIFY(popup);
-        QTest::keyPress(popup, Qt::Key(key));
+        QVERIFY(QApplication::activePopupWidget());
+        QTest::keyPress(combo->view(), Qt::Key(key));
         QTRY_VERIFY(!combo->view()->isVisible());
         QTest::keyRelease(combo, Qt::Key(key));
         openAfterList = d.isVisible();

@@ -115,7 +115,7 @@ void tst_OleDate::wallClockSurvivesDaylightSaving()
     QCOMPARE(read.time(), time);
     QCOMPARE(toOleDate(read), ole);
     // An hour later by the wall clock is an hour later in the file, gap or not.
-    QCOMPARE(toOleDate(read.addSecs(3600)) - ole, 1.0 / 24.0);
+    QCOMPARE(std::llround((toOleDate(read.addSecs(3600)) - ole) * 86400000.0), 3600000LL);
 
     // The program clock gives the local wall clock, whatever the zone.
     const QDateTime localNow(date, QTime(12, 0), Qt::LocalTime);
@@ -129,7 +129,7 @@ void tst_OleDate::amountFor_data()
 {
     QTest::addColumn<qint64>("rateUnits");
     QTest::addColumn<qint64>("ms");
-    QTest::addColumn<qint64>("units");   // -1: does not fit
+    QTest::addColumn<qint64>("units");   // the smallest qint64: does not fit
     QTest::newRow("an hour") << qint64(250000) << qint64(3600000) << qint64(250000);
     // 4611.08995 exactly: a half, to the even 4611.0900 (doubles gave 4611.0899...).
     QTest::newRow("248.58 for 66,779 s") << qint64(2485800) << qint64(66779000) << qint64(46110900);
@@ -137,7 +137,7 @@ void tst_OleDate::amountFor_data()
     QTest::newRow("half down to even") << qint64(1) << qint64(1800000) << qint64(0);
     QTest::newRow("negative half to even") << qint64(-3) << qint64(1800000) << qint64(-2);
     QTest::newRow("largest rate, a year") << std::numeric_limits<qint64>::max() << qint64(365) * 86400000
-                                          << qint64(-1);
+                                          << std::numeric_limits<qint64>::min();
 }
 
 void tst_OleDate::amountFor()
@@ -146,7 +146,7 @@ void tst_OleDate::amountFor()
     QFETCH(qint64, ms);
     QFETCH(qint64, units);
     const std::optional<Currency> a = Currency::amountFor(Currency::fromUnits(rateUnits), ms);
-    if (units < 0) {
+    if (units == std::numeric_limits<qint64>::min()) {
         QVERIFY(!a);
     } else {
         QVERIFY(a);
