@@ -54,7 +54,6 @@
 #endif
 
 namespace {
-const QString kWebSite = QStringLiteral("https://www.quillmark.net");
 
 TQMMain::TimePanelShower &timePanelShower()
 {
@@ -174,7 +173,9 @@ TQMMain::~TQMMain()
 void TQMMain::closeSequence()
 {
     emit closing();
-    btnCStopClick();
+    // Only a running period needs ending; Stop's read-only notice would hold up the exit.
+    if (GetTimer())
+        btnCStopClick();
     mnuFileCloseClick();
     bClosed = true;
     if (tiTrayIcon)
@@ -450,7 +451,8 @@ void TQMMain::btnHHelpClick()
 
 void TQMMain::btnHLink(const QString &path, const QString &query)
 {
-    QUrl url(kWebSite);
+    // The maker's one host, the same the text macros name.
+    QUrl url(ExpandProductText(QStringLiteral("%WEBSITE%")));
     url.setPath(path);
     if (!query.isEmpty())
         url.setQuery(query);

@@ -114,8 +114,8 @@ void TQMMain::buildLists()
         p->setObjectName(name);
         p->setCalendarPopup(true);
         p->setDisplayFormat(QStringLiteral("MM/dd/yyyy hh:mm:ss"));
-        p->setDateTimeRange(QDateTime(QDate(1900, 1, 1), QTime(0, 0)),
-                            QDateTime(QDate(2500, 1, 1), QTime(0, 0)));
+        p->setTimeSpec(Qt::UTC);   // wall-clock times, as stored
+        p->setDateTimeRange(WallClock(QDate(1900, 1, 1), QTime(0, 0)), WallClock(QDate(2500, 1, 1), QTime(0, 0)));
         return p;
     };
     dtBeginDate = makePicker(QStringLiteral("dtBeginDate"));

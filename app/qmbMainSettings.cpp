@@ -1,4 +1,5 @@
 #include "app/qmbMainSettings.h"
+#include "platform/sql/OleDate.h"
 
 #include "platform/ini/IniFile.h"
 #include "platform/widgets/HotKeyEdit.h"
@@ -10,7 +11,7 @@ namespace {
 const QString kGeneral = QStringLiteral("General");
 const QString kFilter = QStringLiteral("Filter");
 const QString kColors = QStringLiteral("Colors");
-const QDateTime kOleZero(QDate(1899, 12, 30), QTime(0, 0));
+const QDateTime kOleZero = WallClock(QDate(1899, 12, 30), QTime(0, 0));
 
 // A date-time key: missing, unreadable or the zero date all mean "now".
 QDateTime readDateTime(const IniFile &ini, const QString &key, const QDateTime &now)
@@ -88,13 +89,13 @@ QDateTime ParseSettingDateTime(const QString &text)
     if (!date.isValid())
         return {};
     if (blank < 0)
-        return QDateTime(date, QTime(0, 0));
+        return WallClock(date, QTime(0, 0));
     const QString timePart = t.mid(blank + 1).trimmed();
     const QLocale c = QLocale::c();
     for (const char *form : {"hh:mm:ss", "h:mm:ss", "h:mm:ss AP", "h:mm:ss ap", "hh:mm", "h:mm AP"}) {
         const QTime time = c.toTime(timePart, QString::fromLatin1(form));
         if (time.isValid())
-            return QDateTime(date, time);
+            return WallClock(date, time);
     }
     return {};
 }

@@ -2,7 +2,9 @@
 
 #include "app/data/qmbCore.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -85,16 +87,13 @@ QString TimeToHours(const QVariant &argument)
 
 Currency InvoiceAmount(Currency rate, qint64 durationMs)
 {
-    // units x ms / 3,600,000 = units of money; the product needs more than 64 bits.
-    const __int128 product = __int128(rate.units()) * durationMs;
-    const __int128 divisor = 3600000;
-    __int128 quotient = product / divisor;
-    const __int128 remainder = product % divisor;
-    const __int128 twice = (remainder < 0 ? -remainder : remainder) * 2;
-    const int sign = product < 0 ? -1 : 1;
-    if (twice > divisor || (twice == divisor && (quotient % 2 != 0)))
-        quotient += sign;
-    return RoundToCents(Currency::fromUnits(qint64(quotient)));
+    // Beyond what the money type holds the amount stays the largest one, never a wrapped sign.
+    constexpr qint64 largest = (std::numeric_limits<qint64>::max() - 50) / 100 * 100;
+    const bool negative = (rate.units() < 0) != (durationMs < 0);
+    const qint64 units = Currency::amountFor(rate, durationMs)
+                             .value_or(Currency::fromUnits(negative ? -largest : largest))
+                             .units();
+    return RoundToCents(Currency::fromUnits(std::clamp(units, -largest, largest)));
 }
 
 QString InvoiceMoneyText(Currency value, const QString &symbol)

@@ -1,6 +1,7 @@
 #include "app/controls/brindleclock.h"
 
 #include "app/controls/FormatDateTime.h"
+#include "platform/sql/OleDate.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -566,7 +567,7 @@ void TuqClock::paintEvent(QPaintEvent *)
         p.setPen(FButtonFontColor);
         const QString pattern = FFormat.isEmpty() ? QStringLiteral("h:mm ampm") : FFormat;
         p.drawText(l.TimeRect, Qt::AlignCenter | Qt::TextSingleLine,
-                   FormatDateTime(pattern, QDateTime(QDate::currentDate(), FTime),
+                   FormatDateTime(pattern, WallClock(QDate::currentDate(), FTime),
                                   ProgramFormatSettings()));
     }
     PaintClockFace(p, l.ClockRect, l.Center, l.Radius);

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include "platform/sql/OleDate.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QVBoxLayout>
+#include <utility>
 #include <algorithm>
 
 const QStringList &InsertDatePatterns()
@@ -71,8 +73,8 @@ TdmqInsertDateTime::TdmqInsertDateTime(const QList<QLocale> &languages, QWidget 
     dtNow->setLocale(QLocale::c());
     dtNow->setDisplayFormat(QString::fromLatin1(ProgramDateTimeEditFormat));
     dtNow->setCalendarPopup(true);
-    dtNow->setDateTimeRange(QDateTime(QDate(1900, 1, 1), QTime(0, 0)),
-                            QDateTime(QDate(2500, 1, 1), QTime(0, 0)));
+    dtNow->setTimeSpec(Qt::UTC);   // the wall-clock "now" of the program clock
+    dtNow->setDateTimeRange(WallClock(QDate(1900, 1, 1), QTime(0, 0)), WallClock(QDate(2500, 1, 1), QTime(0, 0)));
     auto *lblDate = new QLabel(QStringLiteral("&Date/Time:"), this);
     lblDate->setBuddy(dtNow);
 
@@ -178,6 +180,9 @@ void TdmqInsertDateTime::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Enter:
     case Qt::Key_F11:
     case Qt::Key_Escape:
+        // Pressed here, not in the open language list (that one closes on the press and lets the
+        // release through to the dialog).
+        m_pressedKey = event->key();
         event->accept();
         return;
     default:
@@ -187,7 +192,8 @@ void TdmqInsertDateTime::keyPressEvent(QKeyEvent *event)
 
 void TdmqInsertDateTime::keyReleaseEvent(QKeyEvent *event)
 {
-    if (!cbLanguage->view()->isVisible()) {
+    const int pressed = std::exchange(m_pressedKey, 0);
+    if (!cbLanguage->view()->isVisible() && pressed == event->key()) {
         switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:

@@ -57,4 +57,5 @@ private:
     QListWidget *cbList;
     QPushButton *btnOK;
     QPushButton *btnCancel;
+    int m_pressedKey = 0;   // Enter, F11 or Esc pressed in the dialog, acted on at its release
 };

@@ -46,11 +46,12 @@ const QString kTime = QStringLiteral("Time: ");
 
 } // namespace
 
-QString PeriodAmountText(Currency rate, double days)
+QString PeriodAmountText(Currency rate, qint64 milliseconds)
 {
-    const double hoursPerDay = 1.0 / (1.0 / 24.0);
-    const double amount = rate.toDouble() * days * hoursPerDay;
-    QString s = unitsText(qint64(std::nearbyint(amount * 10000.0)), 0);
+    const std::optional<Currency> amount = Currency::amountFor(rate, milliseconds);
+    if (!amount)
+        return {};
+    QString s = unitsText(amount->units(), 0);
     const int dot = int(s.indexOf(QLatin1Char('.')));
     if (dot >= 0)
         s.truncate(dot + 3);
@@ -71,17 +72,41 @@ bool ParseMoney(const QString &text, Currency &value)
     const qint64 whole = m.captured(2).isEmpty() ? 0 : m.captured(2).toLongLong();
     const qint64 frac = m.captured(3).leftJustified(4, QLatin1Char('0')).toLongLong();
     const qint64 units = whole * 10000 + frac;
-    value = Currency::fromUnits(m.captured(1).isEmpty() ? units : -units);
+    const Currency parsed = Currency::fromUnits(m.captured(1).isEmpty() ? units : -units);
+    if (!parsed.isStorable())
+        return false;
+    value = parsed;
     return true;
 }
 
-QString DurationText(double days)
+QString DurationText(qint64 milliseconds)
 {
-    const qint64 seconds = qint64(std::llround(std::abs(days) * 86400.0));
+    const qint64 seconds = (std::abs(milliseconds) + 500) / 1000;
     return QStringLiteral("%1:%2:%3")
         .arg(seconds / 3600)
         .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QDateTime ParsePastedDateTime(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral(
+        "^(\\d{1,2})/(\\d{1,2})/(\\d{4})\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?(?:\\s*([AaPp])\\.?[Mm]\\.?)?$"));
+    const QRegularExpressionMatch m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        return {};
+    const QDate date(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+    int hour = m.captured(4).toInt();
+    const QString half = m.captured(7).toUpper();
+    if (!half.isEmpty()) {
+        if (hour < 1 || hour > 12)
+            return {};
+        hour = hour % 12 + (half == QLatin1String("P") ? 12 : 0);
+    }
+    const QTime time(hour, m.captured(5).toInt(), m.captured(6).isEmpty() ? 0 : m.captured(6).toInt());
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return WallClock(date, time);
 }
 
 // ---- the dialog ------------------------------------------------------------------------------
@@ -100,7 +125,9 @@ TqmsEditPeriod::TqmsEditPeriod(const TRecordContext &context, Currency fDefBilli
         e->setLocale(QLocale::c());
         e->setDisplayFormat(QString::fromLatin1(ProgramDateTimeEditFormat));
         e->setCalendarPopup(true);
-        e->setDateTimeRange(QDateTime(from, QTime(0, 0)), QDateTime(QDate(2500, 1, 1), QTime(0, 0)));
+        // Stored times are wall-clock times: the editor must not move them through a time zone.
+        e->setTimeSpec(Qt::UTC);
+        e->setDateTimeRange(WallClock(from, QTime(0, 0)), WallClock(QDate(2500, 1, 1), QTime(0, 0)));
         return e;
     };
     auto clock = [](const char *name) {
@@ -331,7 +358,7 @@ void TqmsEditPeriod::takeClockTime(QDateTimeEdit *editor, TuqClock *clock)
 {
     if (editor == dtEndTime && m_endEmpty)
         return;
-    setEditorValue(editor, QDateTime(editor->date(), clock->Time()));
+    setEditorValue(editor, WallClock(editor->date(), clock->Time()));
     Recompute();
 }
 
@@ -343,9 +370,10 @@ void TqmsEditPeriod::Recompute()
         text->clear();   // a running period has no amount yet
         return;
     }
-    const double d = dtBeginTime->dateTime().msecsTo(dtEndTime->dateTime()) / 86400000.0;
-    if (d > 0) {
-        edtDuration->setText(DurationText(d));
+    // End minus start as the data file holds them, the rule the totals use too.
+    const qint64 ms = std::llround((toOleDate(dtEndTime->dateTime()) - toOleDate(dtBeginTime->dateTime())) * 86400000.0);
+    if (ms > 0) {
+        edtDuration->setText(DurationText(ms));
         lblInfo->setText(QStringLiteral("Time OK"));
         lblInfo->hide();
     } else {
@@ -355,7 +383,7 @@ void TqmsEditPeriod::Recompute()
     Currency rate;
     if (!ParseMoney(edtBilling->text(), rate))
         rate = Currency();
-    text->setText(PeriodAmountText(rate, d));
+    text->setText(PeriodAmountText(rate, ms));
 }
 
 QString TqmsEditPeriod::clipboardText() const
@@ -378,48 +406,64 @@ void TqmsEditPeriod::btnPasteClick()
     if (!rest.startsWith(kTime, Qt::CaseInsensitive))
         return;
     rest = rest.mid(6);
-    const QLocale c = QLocale::c();
-    const QString format = QString::fromLatin1(ProgramDateTimeEditFormat);
-    auto parsed = [&](const QString &s) {
-        const QDateTime dt = c.toDateTime(s.trimmed(), format);
-        return dt.isValid() ? dt : QDateTime(ProgramClock::now().date(), QTime(0, 0));
-    };
 
+    // Every piece is read before anything changes: a piece that cannot be read changes nothing.
+    // A missing separator ends the paste there, with what came before it.
+    QDateTime begin, end;
+    bool hasEnd = false, hasEndPiece = false, hasRate = false;
+    Currency rate;
     int at = int(rest.indexOf(QStringLiteral(" x ")));
     if (at < 0)
         return;
-    setEditorValue(dtBeginTime, parsed(rest.left(at)));
-    clock1->SetTime(dtBeginTime->dateTime());
-    Recompute();
+    begin = ParsePastedDateTime(rest.left(at));
+    if (!begin.isValid()) {
+        refuse(dtBeginTime, QStringLiteral("The pasted start time is not a date and time like 03/05/2021 02:07:09 PM"));
+        return;
+    }
     rest = rest.mid(at + 3);
-
     at = int(rest.indexOf(QStringLiteral(" x ")));
-    if (at < 0)
-        return;
-    const QString endText = rest.left(at).trimmed();
-    if (!isReadOnly()) {
-        // A pasted end gives the period an end; an empty one leaves it running.
-        gbEndTime->setChecked(!endText.isEmpty());
-        applyEndTime();
+    if (at >= 0) {
+        hasEndPiece = true;
+        const QString endText = rest.left(at).trimmed();
+        hasEnd = !endText.isEmpty();
+        if (hasEnd) {
+            end = ParsePastedDateTime(endText);
+            if (!end.isValid()) {
+                refuse(dtEndTime, QStringLiteral("The pasted end time is not a date and time like 03/05/2021 02:07:09 PM"));
+                return;
+            }
+        }
+        rest = rest.mid(at + 3);
+        at = int(rest.indexOf(QStringLiteral(" = ")));
+        if (at >= 0) {
+            QString digits;
+            for (QChar ch : rest.left(at))
+                if (ch.isDigit() || ch == QLatin1Char('.'))
+                    digits += ch;
+            if (!ParseMoney(digits, rate)) {
+                refuse(edtBilling, QStringLiteral("The pasted rate is not an amount with at most four decimals"));
+                return;
+            }
+            hasRate = true;
+        }
     }
-    if (!endText.isEmpty()) {
-        setEndEmpty(false);
-        setEditorValue(dtEndTime, parsed(endText));
-        clock2->SetTime(dtEndTime->dateTime());
-    }
-    Recompute();
-    rest = rest.mid(at + 3);
 
-    at = int(rest.indexOf(QStringLiteral(" = ")));
-    if (at < 0)
-        return;
-    QString rate;
-    for (QChar ch : rest.left(at))
-        if (ch.isDigit() || ch == QLatin1Char('.'))
-            rate += ch;
-    Currency value;
-    if (ParseMoney(rate, value))
-        edtBilling->setText(MoneyText(value));
+    setEditorValue(dtBeginTime, begin);
+    clock1->SetTime(begin);
+    if (hasEndPiece) {
+        if (!isReadOnly()) {
+            // A pasted end gives the period an end; an empty one leaves it running.
+            gbEndTime->setChecked(hasEnd);
+            applyEndTime();
+        }
+        if (hasEnd) {
+            setEndEmpty(false);
+            setEditorValue(dtEndTime, end);
+            clock2->SetTime(end);
+        }
+    }
+    if (hasRate)
+        edtBilling->setText(MoneyText(rate));
     Recompute();
 }
 
@@ -472,6 +516,11 @@ void TqmsEditPeriod::btnOKClick()
         clock2->SetTime(dtEndTime->dateTime());
     btnOK->setFocus();
     hideBalloon();
+    Currency rate;
+    if (!edtBilling->text().trimmed().isEmpty() && !ParseMoney(edtBilling->text(), rate)) {
+        refuse(edtBilling, QStringLiteral("The rate is too large to be stored exactly"));
+        return;
+    }
     if (!m_endEmpty) {
         const QDateTime end = dtEndTime->dateTime();
         qint64 around = 0;

@@ -11,15 +11,20 @@ class QPushButton;
 class QTimer;
 class TuqClock;
 
-// The amount text of a period: rate x days x 24, as money (1/10000, halves to even), in the general
-// format with everything beyond two decimals cut off (1234.5678 -> "1234.56", 12.5 -> "12.5").
-QString PeriodAmountText(Currency rate, double days);
+// The amount text of a period: rate x duration, exact, as money (1/10000, halves to even), in the
+// general format with everything beyond two decimals cut off (1234.5678 -> "1234.56", 12.5 ->
+// "12.5"); empty when the amount does not fit the money type.
+QString PeriodAmountText(Currency rate, qint64 milliseconds);
 // A rate as the rate box shows it: at least two decimals, at most four, "." as separator.
 QString MoneyText(Currency value);
-// A rate typed or pasted: digits with one optional "." and at most four decimals; false otherwise.
+// A rate typed or pasted: digits with one optional "." and at most four decimals, small enough for
+// the data file to keep exactly; false otherwise.
 bool ParseMoney(const QString &text, Currency &value);
-// A duration in days as hours:minutes:seconds, hours not wrapped at a day.
-QString DurationText(double days);
+// A duration as hours:minutes:seconds, hours not wrapped at a day.
+QString DurationText(qint64 milliseconds);
+// A date and time pasted in the program's fixed date format: with 12- or 24-hour time, with or
+// without seconds, leading zeros optional. An invalid QDateTime for anything else.
+QDateTime ParsePastedDateTime(const QString &text);
 
 // Adds a time period to a task or edits one.
 class TqmsEditPeriod : public TqmsRecordDialog

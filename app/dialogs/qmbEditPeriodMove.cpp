@@ -48,9 +48,13 @@ TqmsEditPeriodMove::TqmsEditPeriodMove(const TRecordContext &context, qint64 pro
     layout->addLayout(buttons);
 
     try {
-        QSqlQuery q = sqlExec(database(), QStringLiteral("select iCode, sTaskName From dbQmTasks"));
+        // Each task with its project (\project\task, as the main window names a place): tasks
+        // of the same name in different projects must be told apart.
+        QSqlQuery q = sqlExec(database(), QStringLiteral("select t.iCode, t.sTaskName, p.sProjectName From dbQmTasks t "
+                                                         "left join dbQmProjects p on p.iCode = t.iLinkToProjectCode"));
         while (q.next())
-            cbProject->addItem(q.value(1).toString(), q.value(0).toLongLong());
+            cbProject->addItem(QLatin1Char('\\') + q.value(2).toString() + QLatin1Char('\\') + q.value(1).toString(),
+                               q.value(0).toLongLong());
     } catch (const SqlError &e) {
         showStoreError(QStringLiteral("The tasks could not be read"), e.text());
     }
@@ -62,9 +66,26 @@ TqmsEditPeriodMove::TqmsEditPeriodMove(const TRecordContext &context, qint64 pro
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void TqmsEditPeriodMove::keyPressEvent(QKeyEvent *event)
+{
+    // Taken on the press: a key that closes the open task list never reaches the dialog.
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        reject();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (btnOK->isEnabled())
+            btnOKClick();
+        return;
+    default:
+        TqmsRecordDialog::keyPressEvent(event);
+    }
+}
+
 void TqmsEditPeriodMove::keyReleaseEvent(QKeyEvent *event)
 {
-    // This dialog answers no keys of its own.
+    // Nothing of the record dialogs' release keys (no help, no Cancel handler of theirs).
     QDialog::keyReleaseEvent(event);
 }
 

@@ -15,6 +15,7 @@ public:
     void btnOKClick();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:

@@ -129,8 +129,9 @@ TqmsFileFirst::TqmsFileFirst(QWidget *parent)
     connect(btnHelp, &QToolButton::clicked, this, &TqmsFileFirst::btnHelpClick);
     connect(btnWhatsThis, &QToolButton::clicked, this, &TqmsFileFirst::btnWhatsThisClick);
     connect(edtDBPath, &RecentEntriesEdit::buttonClicked, this, &TqmsFileFirst::edtDBPathButtonClick);
-    // The user's own change of the path means "open this one".
-    connect(edtDBPath, &RecentEntriesEdit::textEdited, this, [this] { rbOpen->setChecked(true); });
+    // Any change of the path, typed, dropped, browsed or given on the command line, means "open
+    // this one" (after the model's own value is in place).
+    connect(edtDBPath, &RecentEntriesEdit::textChanged, this, [this] { rbOpen->setChecked(true); });
     new TFormKeyPreview(this,
                         {QKeyCombination(Qt::Key_Return), QKeyCombination(Qt::Key_Enter),
                          QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W),

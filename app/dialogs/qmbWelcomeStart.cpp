@@ -7,6 +7,7 @@
 #include "app/dialogs/qmbFileNew.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 QString DemoDatabaseTemplate()
@@ -20,6 +21,32 @@ QString DemoDatabasePath()
 }
 
 namespace {
+
+// True when both files hold the same bytes (both readable).
+bool sameContents(const QString &a, const QString &b)
+{
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    while (!fa.atEnd()) {
+        if (fa.read(1 << 16) != fb.read(1 << 16))
+            return false;
+    }
+    return true;
+}
+
+// A demo file that no longer matches the template it was copied from holds the user's changes:
+// they are thrown away only on an explicit Yes.
+bool mayReplaceDemo(const QString &demo, const QString &source)
+{
+    if (!QFileInfo(demo).isFile() || sameContents(demo, source))
+        return true;
+    return TaskMessageDlg(QString(),
+                          QStringLiteral("The demo database holds changes made since it was created. "
+                                         "Replace it with a new demo database and lose these changes?"),
+                          mtConfirmation, mbYes | mbNo, 0, mrNo)
+           == mrYes;
+}
 
 void openIfExists(const TWelcomeStartHost &host, const QString &path)
 {
@@ -46,7 +73,7 @@ void viewDemo(const TWelcomeStartHost &host, bool bNew)
             return;
         }
         QDir().mkpath(folder);
-        if (!CopyTemplateFile(source, demo)) {
+        if (mayReplaceDemo(demo, source) && !CopyTemplateFile(source, demo)) {
             TaskInfoBox(QString(),
                         QStringLiteral("Database Setup Issue: The directory or file ") + EscapeMessageText(demo)
                             + QStringLiteral(" is read only or you do not have rights to access this directory."),

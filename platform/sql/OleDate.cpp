@@ -7,11 +7,22 @@ constexpr qint64 msPerDay = 86400000;
 const QDate oleEpoch(1899, 12, 30);
 }
 
+QDateTime WallClock(QDate date, QTime time)
+{
+    return QDateTime(date, time, Qt::UTC);
+}
+
+QDateTime WallClock(const QDateTime &dateTime)
+{
+    if (!dateTime.isValid())
+        return {};
+    return WallClock(dateTime.date(), dateTime.time());
+}
+
 double toOleDate(const QDateTime &dateTime)
 {
-    const QDateTime local = dateTime.toLocalTime();
-    const qint64 days = oleEpoch.daysTo(local.date());
-    const double fraction = double(local.time().msecsSinceStartOfDay()) / double(msPerDay);
+    const qint64 days = oleEpoch.daysTo(dateTime.date());
+    const double fraction = double(dateTime.time().msecsSinceStartOfDay()) / double(msPerDay);
     return days >= 0 ? double(days) + fraction : double(days) - fraction;
 }
 
@@ -26,5 +37,5 @@ QDateTime fromOleDate(double oleDate)
         ms -= msPerDay;
         ++days;
     }
-    return QDateTime(oleEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::LocalTime);
+    return WallClock(oleEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(int(ms)));
 }

@@ -1,4 +1,5 @@
 #include "platform/sql/ProgramClock.h"
+#include "platform/sql/OleDate.h"
 
 namespace {
 std::function<QDateTime()> &source()
@@ -10,7 +11,7 @@ std::function<QDateTime()> &source()
 
 QDateTime ProgramClock::now()
 {
-    return source() ? source()() : QDateTime::currentDateTime();
+    return WallClock(source() ? source()() : QDateTime::currentDateTime());
 }
 
 void ProgramClock::setSource(std::function<QDateTime()> s)

@@ -7,6 +7,7 @@
 class ProgramClock
 {
 public:
+    // The local wall-clock time, carried as the data file stores it (see WallClock).
     static QDateTime now();
     static void setSource(std::function<QDateTime()> source);
     static void reset();

@@ -1,6 +1,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "platform/sql/OleDate.h"
 #include "platform/ini/IniFile.h"
 #include "app/qmbMainLayout.h"
 #include "app/qmbMainSettings.h"
@@ -140,7 +141,7 @@ void tst_mainSettings::creationDefaultsAndValues()
     QCOMPARE(s.bTrayPopup, false);
     QCOMPARE(s.fDefBillingUnits, 123457);
     QCOMPARE(s.bMin, true);
-    QCOMPARE(s.dtBeginDate, QDateTime(QDate(2025, 1, 2), QTime(8, 30)));
+    QCOMPARE(s.dtBeginDate, WallClock(QDate(2025, 1, 2), QTime(8, 30)));
     QCOMPARE(s.dtEndDate, now);
     QCOMPARE(s.iShowPanel, 1);
     QCOMPARE(s.bShowHidden, false);
@@ -207,8 +208,8 @@ void tst_mainSettings::gridAndFilterRoundTrip()
     QCOMPARE(g.iHorizSpliter, 150);
     QCOMPARE(g.colors.NormalItemsF, 255);
     const TCreationSettings s = ReadCreationSettings(ini, QDateTime::currentDateTime());
-    QCOMPARE(s.dtBeginDate, QDateTime(QDate(2026, 5, 6), QTime(0, 0)));
-    QCOMPARE(s.dtEndDate, QDateTime(QDate(2026, 5, 7), QTime(23, 59, 58)));
+    QCOMPARE(s.dtBeginDate, WallClock(QDate(2026, 5, 6), QTime(0, 0)));
+    QCOMPARE(s.dtEndDate, WallClock(QDate(2026, 5, 7), QTime(23, 59, 58)));
     QCOMPARE(s.bShowHidden, true);
     QCOMPARE(s.iShowPanel, 1);
 }
@@ -229,7 +230,7 @@ void tst_mainSettings::settingDateTimeText()
 {
     QFETCH(QString, text);
     QFETCH(QDateTime, value);
-    QCOMPARE(ParseSettingDateTime(text), value);
+    QCOMPARE(ParseSettingDateTime(text), WallClock(value));
     if (value.isValid() && !text.contains('M'))
         QCOMPARE(FormatSettingDateTime(value), text);
 }

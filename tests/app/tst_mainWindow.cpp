@@ -216,8 +216,8 @@ void tst_mainWindow::startStopRecordsOnePeriod()
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toLongLong(), 1);
     QCOMPARE(q.value(1).toLongLong(), 11);
-    QCOMPARE(fromOleDate(q.value(2).toDouble()), kStart);
-    QCOMPARE(fromOleDate(q.value(3).toDouble()), kStart.addSecs(25 * 3600 + 5));
+    QCOMPARE(fromOleDate(q.value(2).toDouble()), WallClock(kStart));
+    QCOMPARE(fromOleDate(q.value(3).toDouble()), WallClock(kStart.addSecs(25 * 3600 + 5)));
     QCOMPARE(q.value(4).toInt(), 0);
     QCOMPARE(q.value(5).toInt(), 1);   // the task's payable flag
     QCOMPARE(q.value(6).toInt(), 0);   // the task's paid-up flag
@@ -487,7 +487,7 @@ void tst_mainWindow::closeOnlyHidesExitStopsRecording()
     QCOMPARE(w->Tag, TQMMain::ExitTag);
     QVERIFY(!w->conn().isConnected());
     QCOMPARE(value(file, "select count(*) from dbQmPeriods where dtEndTime is null").toInt(), 0);
-    QCOMPARE(fromOleDate(value(file, "select dtEndTime from dbQmPeriods").toDouble()), kStart.addSecs(90));
+    QCOMPARE(fromOleDate(value(file, "select dtEndTime from dbQmPeriods").toDouble()), WallClock(kStart.addSecs(90)));
     QCOMPARE(value(file, "select iProjectID from dbQmCompany").toInt(), 2);
 }
 

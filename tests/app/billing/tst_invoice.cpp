@@ -207,6 +207,8 @@ private slots:
         QTest::newRow("half-cent tie") << 0.01 << 30 * minute << "$0.01";
         QTest::newRow("tie a double loses") << 1.005 << 60 * minute << "$1.01";
         QTest::newRow("negative tie") << 0.01 << -30 * minute << "-$0.01";
+        QTest::newRow("beyond the money type stays positive") << 9.0e14 << qint64(1000000000)
+                                                              << "$922,337,203,685,477.57";
     }
     void amounts()
     {

@@ -2,6 +2,8 @@
 #include "app/controls/dqInsertDateTime.h"
 #include "platform/sql/ProgramClock.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QListWidget>
@@ -23,6 +25,8 @@ private slots:
     void preselection();
     void cancelLeavesCallerTextAlone();
     void languageChangeKeepsSelection();
+    void keysInTheOpenLanguageListStayThere_data();
+    void keysInTheOpenLanguageListStayThere();
     void earlyDateIsRaisedToTheRange();
     void languageListStartsWithTheUsersOwn();
 };
@@ -161,6 +165,39 @@ void tst_FormatDateTime::languageChangeKeepsSelection()
     QCOMPARE(list->currentRow(), 19);
     QCOMPARE(list->item(19)->text(), QString("vendredi, mars, 05, 2021"));
     QCOMPARE(list->item(0)->text(), QString("05/03/2021"));
+}
+
+void tst_FormatDateTime::keysInTheOpenLanguageListStayThere_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Esc") << int(Qt::Key_Escape);
+}
+
+void tst_FormatDateTime::keysInTheOpenLanguageListStayThere()
+{
+    QFETCH(int, key);
+    TdmqInsertDateTime dlg({QLocale(QLocale::English, QLocale::UnitedStates),
+                            QLocale(QLocale::French, QLocale::France)});
+    QString text = "mine";
+    int index = 3;
+    bool openAfterList = false;
+    const bool ok = runWith(dlg, text, index, [&](TdmqInsertDateTime &d) {
+        auto *combo = d.findChild<QComboBox *>("cbLanguage");
+        combo->setFocus();
+        combo->showPopup();
+        QTRY_VERIFY(combo->view()->isVisible());
+        // The press closes the list; its release reaches the dialog.
+        QVERIFY(QApplication::activePopupWidget());
+        QTest::keyPress(combo->view(), Qt::Key(key));
+        QTRY_VERIFY(!combo->view()->isVisible());
+        QTest::keyRelease(combo, Qt::Key(key));
+        openAfterList = d.isVisible();
+        QTest::keyClick(d.findChild<QListWidget *>("cbList"), Qt::Key_Escape);
+    });
+    QVERIFY(openAfterList);
+    QVERIFY(!ok);
+    QCOMPARE(text, QString("mine"));
 }
 
 void tst_FormatDateTime::earlyDateIsRaisedToTheRange()

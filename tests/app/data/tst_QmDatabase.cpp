@@ -523,7 +523,7 @@ void tst_QmDatabase::startAndStop()
     QCOMPARE(code, qint64(100));
     const QSqlDatabase db = m_db->database();
     // The period running on another task ends at the clock's now, and its totals follow.
-    QCOMPARE(fromOleDate(sqlValue(db, "SELECT dtEndTime FROM dbQmPeriods WHERE iCode = 1").toDouble()), nine);
+    QCOMPARE(fromOleDate(sqlValue(db, "SELECT dtEndTime FROM dbQmPeriods WHERE iCode = 1").toDouble()), WallClock(nine));
     QCOMPARE(hours(sqlValue(db, "SELECT dtWorkTime FROM dbQmTasks WHERE iCode = 3").toDouble()), 1.0);
     QCOMPARE(hours(sqlValue(db, "SELECT dtWorkTime FROM dbQmProjects WHERE iCode = 2").toDouble()), 1.0);
     QSqlQuery row = sqlExec(db, "SELECT iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime IS NULL, bTrack, "
@@ -531,7 +531,7 @@ void tst_QmDatabase::startAndStop()
     QVERIFY(row.next());
     QCOMPARE(row.value(0).toInt(), 1);
     QCOMPARE(row.value(1).toInt(), 2);
-    QCOMPARE(fromOleDate(row.value(2).toDouble()), nine);
+    QCOMPARE(fromOleDate(row.value(2).toDouble()), WallClock(nine));
     QCOMPARE(row.value(3).toInt(), 1);
     QCOMPARE(row.value(4).toInt(), 0);
     QCOMPARE(row.value(5).toInt(), 1);
@@ -542,7 +542,7 @@ void tst_QmDatabase::startAndStop()
 
     clock.advanceSecs(30 * 60);
     QVERIFY(m_db->stopRecording());
-    QCOMPARE(fromOleDate(sqlValue(db, "SELECT dtEndTime FROM dbQmPeriods WHERE iCode = 100").toDouble()), clock.now());
+    QCOMPARE(fromOleDate(sqlValue(db, "SELECT dtEndTime FROM dbQmPeriods WHERE iCode = 100").toDouble()), WallClock(clock.now()));
     QCOMPARE(hours(sqlValue(db, "SELECT dtWorkTime FROM dbQmTasks WHERE iCode = 2").toDouble()), 0.5);
     QCOMPARE(hours(sqlValue(db, "SELECT dtWorkTime FROM dbQmProjects WHERE iCode = 1").toDouble()), 0.5);
     QCOMPARE(sqlValue(db, "SELECT count(*) FROM dbQmPeriods WHERE dtEndTime IS NULL").toInt(), 0);

@@ -122,7 +122,7 @@ void tst_QmPeriodStore::runningPeriodAndNotes()
     store.endPeriod(4, toOleDate(kNow), "done");
     QCOMPARE(store.runningPeriodCode(), 3);
     QCOMPARE(fromOleDate(sqlValue(m_db->database(), "SELECT dtEndTime FROM dbQmPeriods WHERE iCode = 4").toDouble()),
-             kNow);
+             WallClock(kNow));
     QCOMPARE(store.periodNote(4), QString("done"));
 
     // The panel's lists: by number, hidden ones only when asked for.
@@ -143,7 +143,7 @@ void tst_QmPeriodStore::recorderStartStopAndSignals()
     const qint64 period = recorder.start(1, 11, "Alpha", "Build", Currency::fromDouble(50));
     QVERIFY(period != 0);
     QVERIFY(recorder.isRecording());
-    QCOMPARE(recorder.begin(), kNow);
+    QCOMPARE(recorder.begin(), WallClock(kNow));
     QCOMPARE(recording.takeFirst().at(0).toBool(), true);
     // Start ended the two periods left open.
     QCOMPARE(openPeriods(), 1);

@@ -1,6 +1,7 @@
 #include "tests/app/dialogs/DialogFixture.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/TimeZoneGuard.h"
 #include "app/controls/brindleclock.h"
 #include "app/dialogs/qmbEditPeriod.h"
 
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
+#include <limits>
 
 class tst_qmbEditPeriod : public QObject
 {
@@ -36,10 +38,15 @@ private slots:
     void pasteButtonFollowsClipboard();
     void readOnlyFileDisablesOk();
     void screenshotWithClocks();
+    void daylightSavingNights_data();
+    void daylightSavingNights();
+    void pastedTexts_data();
+    void pastedTexts();
+    void unstorableRateIsRefusedAtOk();
 };
 
 namespace {
-const QDateTime t0(QDate(2021, 3, 5), QTime(14, 7, 9));
+const QDateTime t0 = WallClock(QDate(2021, 3, 5), QTime(14, 7, 9));
 
 qint64 addPeriod(DialogFixture &f, qint64 code, const QDateTime &begin, const QDateTime &end)
 {
@@ -53,22 +60,26 @@ qint64 addPeriod(DialogFixture &f, qint64 code, const QDateTime &begin, const QD
 void tst_qmbEditPeriod::amountText_data()
 {
     QTest::addColumn<qint64>("rateUnits");
-    QTest::addColumn<double>("minutes");
+    QTest::addColumn<qint64>("ms");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("cut, not rounded") << qint64(250000) << 80.0 << "33.33";
-    QTest::newRow("whole without decimals") << qint64(300000) << 120.0 << "60";
-    QTest::newRow("one decimal stays") << qint64(250000) << 30.0 << "12.5";
-    QTest::newRow("four decimals cut to two") << qint64(12345678) << 60.0 << "1234.56";
-    QTest::newRow("negative duration") << qint64(600000) << -30.0 << "-30";
-    QTest::newRow("zero rate") << qint64(0) << 90.0 << "0";
+    QTest::newRow("cut, not rounded") << qint64(250000) << qint64(80 * 60000) << "33.33";
+    QTest::newRow("whole without decimals") << qint64(300000) << qint64(120 * 60000) << "60";
+    QTest::newRow("one decimal stays") << qint64(250000) << qint64(30 * 60000) << "12.5";
+    QTest::newRow("four decimals cut to two") << qint64(12345678) << qint64(60 * 60000) << "1234.56";
+    QTest::newRow("negative duration") << qint64(600000) << qint64(-30 * 60000) << "-30";
+    QTest::newRow("zero rate") << qint64(0) << qint64(90 * 60000) << "0";
+    // Exact: doubles gave 4611.08 and 49.99 here.
+    QTest::newRow("248.58 for 66,779 s") << qint64(2485800) << qint64(66779000) << "4611.09";
+    QTest::newRow("99.9999 for 30 min") << qint64(999999) << qint64(1800000) << "50";
+    QTest::newRow("too large for money") << std::numeric_limits<qint64>::max() << qint64(86400000) << "";
 }
 
 void tst_qmbEditPeriod::amountText()
 {
     QFETCH(qint64, rateUnits);
-    QFETCH(double, minutes);
+    QFETCH(qint64, ms);
     QFETCH(QString, expected);
-    QCOMPARE(PeriodAmountText(Currency::fromUnits(rateUnits), minutes / 1440.0), expected);
+    QCOMPARE(PeriodAmountText(Currency::fromUnits(rateUnits), ms), expected);
 }
 
 void tst_qmbEditPeriod::money_data()
@@ -84,6 +95,8 @@ void tst_qmbEditPeriod::money_data()
     QTest::newRow("comma refused") << "25,00" << false << qint64(0) << "";
     QTest::newRow("five decimals refused") << "1.23456" << false << qint64(0) << "";
     QTest::newRow("empty refused") << "" << false << qint64(0) << "";
+    QTest::newRow("more than the file keeps exactly") << "99999999999999.9999" << false << qint64(0) << "";
+    QTest::newRow("large but exact") << "9999999999.9999" << true << qint64(99999999999999) << "9999999999.9999";
 }
 
 void tst_qmbEditPeriod::money()
@@ -228,7 +241,7 @@ void tst_qmbEditPeriod::failedSaveKeepsDialogOpen()
 void tst_qmbEditPeriod::storedDateOutsideRangeIsKept()
 {
     DialogFixture f;
-    const QDateTime old(QDate(1995, 6, 1), QTime(9, 0));
+    const QDateTime old = WallClock(QDate(1995, 6, 1), QTime(9, 0));
     const qint64 code = addPeriod(f, 7, old, old.addSecs(5400));
     TqmsEditPeriod dlg(f.context(), Currency(), 1, 1, code, false, false, false);
     dlg.show();
@@ -251,7 +264,7 @@ void tst_qmbEditPeriod::clockClickKeepsDateAndDropsSeconds()
     // Left click straight below the centre: six o'clock in the afternoon half.
     QTest::mouseClick(clock, Qt::LeftButton, {}, l.Center + QPoint(0, l.Radius / 2));
     QCOMPARE(child<QDateTimeEdit>(&dlg, "dtBeginTime")->dateTime(),
-             QDateTime(t0.date(), QTime(18, 7)));
+             WallClock(t0.date(), QTime(18, 7)));
 }
 
 void tst_qmbEditPeriod::copyPasteRoundTripUnderGermanLocale()
@@ -259,7 +272,7 @@ void tst_qmbEditPeriod::copyPasteRoundTripUnderGermanLocale()
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     DialogFixture f;
-    const QDateTime begin(QDate(2021, 11, 23), QTime(21, 15, 30));
+    const QDateTime begin = WallClock(QDate(2021, 11, 23), QTime(21, 15, 30));
     const qint64 from = addPeriod(f, 11, begin, begin.addSecs(4800));
     f.exec("update dbQmPeriods set fBilling = 1234.5 where iCode = 11");
     QString copied;
@@ -337,6 +350,133 @@ void tst_qmbEditPeriod::screenshotWithClocks()
     const QString shot = ScreenshotPath("period.png");
     if (!shot.isEmpty())
         QVERIFY(dlg.grab().save(shot));
+}
+
+void tst_qmbEditPeriod::daylightSavingNights_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDateTime>("begin");
+    QTest::addColumn<QDateTime>("end");
+    QTest::addColumn<QString>("duration");
+    QTest::addColumn<QString>("amount");   // at 25.00 an hour
+    const QDate nySpring(2024, 3, 10), nyAutumn(2024, 11, 3), beSpring(2024, 3, 31), beAutumn(2024, 10, 27);
+    QTest::newRow("New York, across the gap") << QByteArray("America/New_York") << WallClock(nySpring, QTime(1, 0))
+                                              << WallClock(nySpring, QTime(4, 0)) << "3:00:00" << "75";
+    QTest::newRow("New York, begins in the gap") << QByteArray("America/New_York") << WallClock(nySpring, QTime(2, 30))
+                                                 << WallClock(nySpring, QTime(2, 45)) << "0:15:00" << "6.25";
+    QTest::newRow("New York, the hour twice") << QByteArray("America/New_York") << WallClock(nyAutumn, QTime(0, 30))
+                                              << WallClock(nyAutumn, QTime(1, 30)) << "1:00:00" << "25";
+    QTest::newRow("Berlin, ends in the gap") << QByteArray("Europe/Berlin") << WallClock(beSpring, QTime(1, 15))
+                                             << WallClock(beSpring, QTime(2, 30)) << "1:15:00" << "31.25";
+    QTest::newRow("Berlin, the hour twice") << QByteArray("Europe/Berlin") << WallClock(beAutumn, QTime(2, 10))
+                                            << WallClock(beAutumn, QTime(2, 50)) << "0:40:00" << "16.66";
+}
+
+void tst_qmbEditPeriod::daylightSavingNights()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDateTime, begin);
+    QFETCH(QDateTime, end);
+    QFETCH(QString, duration);
+    QFETCH(QString, amount);
+    TimeZoneGuard tz(zone.constData());
+    DialogFixture f;
+    const qint64 code = addPeriod(f, 30, begin, end);
+    const double storedBegin = f.value("select dtBeginTime from dbQmPeriods where iCode = 30").toDouble();
+    const double storedEnd = f.value("select dtEndTime from dbQmPeriods where iCode = 30").toDouble();
+    TqmsEditPeriod dlg(f.context(), Currency(), 1, 1, code, false, false, false);
+    dlg.show();
+    auto *from = child<QDateTimeEdit>(&dlg, "dtBeginTime");
+    auto *to = child<QDateTimeEdit>(&dlg, "dtEndTime");
+    QCOMPARE(from->date(), begin.date());
+    QCOMPARE(from->time(), begin.time());
+    QCOMPARE(to->date(), end.date());
+    QCOMPARE(to->time(), end.time());
+    QCOMPARE(from->text(), begin.toString("MM/dd/yyyy hh:mm:ss AP"));
+    QCOMPARE(child<QLineEdit>(&dlg, "edtDuration")->text(), duration);
+    QCOMPARE(child<QLineEdit>(&dlg, "text")->text(), amount);
+
+    // OK without a change stores what was there, to the bit.
+    dlg.btnOKClick();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(f.value("select dtBeginTime from dbQmPeriods where iCode = 30").toDouble(), storedBegin);
+    QCOMPARE(f.value("select dtEndTime from dbQmPeriods where iCode = 30").toDouble(), storedEnd);
+}
+
+void tst_qmbEditPeriod::pastedTexts_data()
+{
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QDateTime>("begin");   // invalid: refused, nothing changes
+    QTest::addColumn<QDateTime>("end");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("balloon");
+    const QDate d(2021, 3, 5);
+    const QString refusedStart = "The pasted start time is not a date and time like 03/05/2021 02:07:09 PM";
+    QTest::newRow("own format") << "Time: 03/05/2021 02:07:09 PM x 03/05/2021 03:00:00 PM x 30.00 = 1 (1)"
+                                << WallClock(d, QTime(14, 7, 9)) << WallClock(d, QTime(15, 0)) << "30.00" << "";
+    QTest::newRow("24-hour") << "Time: 03/05/2021 14:07:09 x 03/05/2021 15:00:00 x 30.00 = 1 (1)"
+                             << WallClock(d, QTime(14, 7, 9)) << WallClock(d, QTime(15, 0)) << "30.00" << "";
+    QTest::newRow("no leading zeros") << "Time: 3/5/2021 2:07:09 PM x 3/5/2021 3:00 PM x 30.00 = 1 (1)"
+                                      << WallClock(d, QTime(14, 7, 9)) << WallClock(d, QTime(15, 0)) << "30.00" << "";
+    QTest::newRow("without seconds") << "Time: 03/05/2021 2:07 PM x 03/05/2021 12:30 AM x 30.00 = 1 (1)"
+                                     << WallClock(d, QTime(14, 7)) << WallClock(d, QTime(0, 30)) << "30.00" << "";
+    QTest::newRow("day first refused") << "Time: 25/12/2021 14:07:09 x 03/05/2021 15:00:00 x 30.00 = 1 (1)"
+                                       << QDateTime() << QDateTime() << "" << refusedStart;
+    QTest::newRow("words refused") << "Time: yesterday x 03/05/2021 15:00:00 x 30.00 = 1 (1)"
+                                   << QDateTime() << QDateTime() << "" << refusedStart;
+    QTest::newRow("13 PM refused") << "Time: 03/05/2021 13:07 PM x 03/05/2021 15:00:00 x 30.00 = 1 (1)"
+                                   << QDateTime() << QDateTime() << "" << refusedStart;
+    QTest::newRow("bad end refused") << "Time: 03/05/2021 14:07:09 x 03/05/2021 25:00:00 x 30.00 = 1 (1)"
+                                     << QDateTime() << QDateTime() << ""
+                                     << "The pasted end time is not a date and time like 03/05/2021 02:07:09 PM";
+    QTest::newRow("five decimals refused") << "Time: 03/05/2021 14:07:09 x 03/05/2021 15:00:00 x 30.12345 = 1 (1)"
+                                           << QDateTime() << QDateTime() << ""
+                                           << "The pasted rate is not an amount with at most four decimals";
+}
+
+void tst_qmbEditPeriod::pastedTexts()
+{
+    QFETCH(QString, clipboard);
+    QFETCH(QDateTime, begin);
+    QFETCH(QDateTime, end);
+    QFETCH(QString, rate);
+    QFETCH(QString, balloon);
+    DialogFixture f;
+    const QDateTime oldBegin = WallClock(QDate(2020, 1, 2), QTime(8, 0));
+    const qint64 code = addPeriod(f, 40, oldBegin, oldBegin.addSecs(3600));
+    QApplication::clipboard()->setText(clipboard);
+    TqmsEditPeriod dlg(f.context(), Currency(), 1, 1, code, false, false, false);
+    dlg.show();
+    dlg.btnPasteClick();
+    auto *from = child<QDateTimeEdit>(&dlg, "dtBeginTime");
+    auto *to = child<QDateTimeEdit>(&dlg, "dtEndTime");
+    auto *billing = child<QLineEdit>(&dlg, "edtBilling");
+    if (balloon.isEmpty()) {
+        QVERIFY(f.services.balloons.isEmpty());
+        QCOMPARE(from->dateTime(), begin);
+        QCOMPARE(to->dateTime(), end);
+        QCOMPARE(billing->text(), rate);
+    } else {
+        QCOMPARE(f.services.balloons, QStringList{balloon});
+        QCOMPARE(from->dateTime(), oldBegin);
+        QCOMPARE(to->dateTime(), oldBegin.addSecs(3600));
+        QCOMPARE(billing->text(), QString("25.00"));
+    }
+}
+
+void tst_qmbEditPeriod::unstorableRateIsRefusedAtOk()
+{
+    DialogFixture f;
+    const qint64 code = addPeriod(f, 50, t0, t0.addSecs(1800));
+    TqmsEditPeriod dlg(f.context(), Currency(), 1, 1, code, false, false, false);
+    dlg.show();
+    auto *billing = child<QLineEdit>(&dlg, "edtBilling");
+    billing->setText("99999999999999.9999");
+    dlg.btnOKClick();
+    QCOMPARE(f.services.balloons, QStringList{"The rate is too large to be stored exactly"});
+    QCOMPARE(f.services.anchors, QStringList{"edtBilling"});
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(f.value("select fBilling from dbQmPeriods where iCode = 50").toDouble(), 25.0);
 }
 
 QTEST_MAIN(tst_qmbEditPeriod)

@@ -17,6 +17,8 @@ private slots:
     void sameNameOtherTaskMoves();
     void readOnlyFileRefuses();
     void totalsFollowTheMovedPeriod();
+    void keys_data();
+    void keys();
 
 private:
     std::unique_ptr<DialogFixture> f;
@@ -27,6 +29,8 @@ void tst_qmbEditPeriodMove::init()
     f = std::make_unique<DialogFixture>();
     f->exec("insert into dbQmTasks (iCode, iLinkToProjectCode, sTaskName, bHide, bTrackOnly, bPayable, bPaidup) "
             "values (1, 10, 'Design', 0, 0, 0, 0), (2, 20, 'Build', 1, 0, 0, 0), (3, 20, 'Design', 0, 0, 0, 0)");
+    f->exec("insert into dbQmProjects (iCode, sProjectName, bHide, bPayable, bPaidup, iCodeA) "
+            "values (10, 'Alpha', 0, 0, 0, 0), (20, 'Beta', 0, 0, 0, 0)");
     f->exec("insert into dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime, bTrack) "
             "values (7, 10, 1, 44000.25, 44000.5, 0)");
 }
@@ -38,6 +42,9 @@ void tst_qmbEditPeriodMove::movesToTaskOfAnotherProject()
     auto *box = child<QComboBox>(&dlg, "cbProject");
     QCOMPARE(box->count(), 3);   // hidden tasks are offered too
     QCOMPARE(box->currentData().toLongLong(), qint64(1));
+    // Each task names its project: the two "Design" tasks are told apart.
+    QCOMPARE(box->currentText(), QString("\\Alpha\\Design"));
+    QCOMPARE(box->itemText(box->findData(3)), QString("\\Beta\\Design"));
     box->setCurrentIndex(box->findData(2));
     dlg.btnOKClick();
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
@@ -88,6 +95,32 @@ void tst_qmbEditPeriodMove::totalsFollowTheMovedPeriod()
     dlg.btnOKClick();
     QCOMPARE(f->value("select dtWorkTime from dbQmTasks where iCode = 1").toDouble(), 0.0);
     QCOMPARE(f->value("select dtWorkTime from dbQmTasks where iCode = 2").toDouble(), 0.25);
+}
+
+void tst_qmbEditPeriodMove::keys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("taskAfter");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("Esc cancels") << int(Qt::Key_Escape) << 1 << false;
+    QTest::newRow("Enter moves") << int(Qt::Key_Return) << 3 << true;
+    QTest::newRow("keypad Enter moves") << int(Qt::Key_Enter) << 3 << true;
+}
+
+void tst_qmbEditPeriodMove::keys()
+{
+    QFETCH(int, key);
+    QFETCH(int, taskAfter);
+    QFETCH(bool, accepted);
+    TqmsEditPeriodMove dlg(f->context(), 10, 1, 7, "Design");
+    dlg.show();
+    auto *box = child<QComboBox>(&dlg, "cbProject");
+    box->setCurrentIndex(box->findData(3));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key(key));
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(dlg.result(), int(accepted ? QDialog::Accepted : QDialog::Rejected));
+    QCOMPARE(f->value("select iLinkToTaskCode from dbQmPeriods where iCode = 7").toInt(), taskAfter);
 }
 
 QTEST_MAIN(tst_qmbEditPeriodMove)

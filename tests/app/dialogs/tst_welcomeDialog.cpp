@@ -216,15 +216,19 @@ void tst_welcomeDialog::notShownWhenSwitchedOff()
 
 void tst_welcomeDialog::commandLineFileShownWhateverTheModelHeld()
 {
+    // The remembered choice was the demo, forced anew: a named file still means "open this one".
     TWelcomeModel model;
     model.setDbpath("/elsewhere/old.qmz");
+    model.setRbview(true);
+    model.setRbopen(false);
+    model.setForcenewdemodatabase(true);
     QVERIFY(model.savetofile());
     const QString file = makeFile("double-clicked.qmz");
     QString sOpen = file;
     bool bNew = false;
     QString shownText;
     bool rbOpenChosen = false;
-    run(
+    const int result = run(
         [&](TqmsFileFirst *form) {
             shownText = child<RecentEntriesEdit>(form, "edtDBPath")->text();
             rbOpenChosen = child<QRadioButton>(form, "rbOpen")->isChecked();
@@ -234,6 +238,7 @@ void tst_welcomeDialog::commandLineFileShownWhateverTheModelHeld()
     QCOMPARE(shownText, file);
     QVERIFY(rbOpenChosen);
     QCOMPARE(sOpen, file);
+    QCOMPARE(result, 2);
 
     // A named file that does not exist is not shown.
     sOpen = m_dir->filePath("gone.qmz");
@@ -334,7 +339,7 @@ void tst_welcomeDialog::dropHintAndBrowseKey()
     QString sOpen;
     bool bNew = false;
     QString text, hint;
-    bool rbNewKept = false, browsed = false;
+    bool rbOpenChosen = false, browsed = false;
     run(
         [&](TqmsFileFirst *form) {
             auto *box = child<RecentEntriesEdit>(form, "edtDBPath");
@@ -347,7 +352,7 @@ void tst_welcomeDialog::dropHintAndBrowseKey()
             QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(form, &drop);
             text = box->text();
-            rbNewKept = child<QRadioButton>(form, "rbNew")->isChecked();
+            rbOpenChosen = child<QRadioButton>(form, "rbOpen")->isChecked();
             QEvent enter(QEvent::Enter);
             QApplication::sendEvent(box, &enter);
             hint = box->toolTip();
@@ -366,7 +371,7 @@ void tst_welcomeDialog::dropHintAndBrowseKey()
         },
         sOpen, bNew);
     QCOMPARE(text, file);
-    QVERIFY(rbNewKept);
+    QVERIFY(rbOpenChosen);   // a dropped file is the one to open
     QCOMPARE(hint, "Ctrl+O to Open\r" + file);
     QVERIFY(browsed);
 }

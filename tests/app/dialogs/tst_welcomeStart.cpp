@@ -26,7 +26,7 @@ private slots:
     void cleanup();
     void results_data();
     void results();
-    void forcedDemoReplacesChangesAndIsWritable();
+    void forcedDemoAsksBeforeReplacingChangesAndIsWritable();
     void realDialogSwitchedOffOpensLastFile();
     void exitRequestWhileTheDialogShows();
 
@@ -178,7 +178,7 @@ void tst_welcomeStart::results()
     }
 }
 
-void tst_welcomeStart::forcedDemoReplacesChangesAndIsWritable()
+void tst_welcomeStart::forcedDemoAsksBeforeReplacingChangesAndIsWritable()
 {
     EnsureProductFolders();
     // A read-only sample template still gives a writable demo file.
@@ -194,16 +194,31 @@ void tst_welcomeStart::forcedDemoReplacesChangesAndIsWritable()
     setMarker(demo, "my changes");
     QCOMPARE(marker(demo), QString("my changes"));
 
-    // The second forced run replaces the demo and its changes are gone; without force they stay.
+    // A changed demo is replaced only after a Yes; the default No keeps the changes and opens it.
+    m_boxes->clear();
+    WelcomeStart(QString(), host(), forced);
+    QCOMPARE(marker(demo), QString("my changes"));
+    QCOMPARE(m_boxes->count(), 1);
+    QCOMPARE(m_boxes->last().text, QString("The demo database holds changes made since it was created. "
+                                           "Replace it with a new demo database and lose these changes?"));
+    QCOMPARE(m_boxes->last().buttons, TMsgDlgButtons(mbYes | mbNo));
+    QCOMPARE(m_boxes->last().defaultResult, int(mrNo));
+    m_boxes->queueAnswer(mrYes);
     WelcomeStart(QString(), host(), forced);
     QCOMPARE(marker(demo), QString());
+    QCOMPARE(m_boxes->count(), 2);
+    // An unchanged demo is made anew without a question.
+    WelcomeStart(QString(), host(), forced);
+    QCOMPARE(m_boxes->count(), 2);
+    // Without force the changes stay.
     setMarker(demo, "kept");
     WelcomeStart(QString(), host(), [](QString &, bool &bNew) {
         bNew = false;
         return 3;
     });
     QCOMPARE(marker(demo), QString("kept"));
-    QCOMPARE(m_opened.size(), 3);
+    QCOMPARE(m_boxes->count(), 2);
+    QCOMPARE(m_opened.size(), 5);
     // No temporary file is left beside it.
     QCOMPARE(QDir(QFileInfo(demo).absolutePath()).entryList(QDir::Files), QStringList{"demo.qmz"});
 }

@@ -330,8 +330,14 @@ void tst_timePanel::stopEndsOnlyTheRunningPeriod()
     QCOMPARE(value("select count(*) from dbQmPeriods where dtEndTime is null").toInt(), 2);
 
     m_clock->advanceSecs(30 * 60);
+    // The running time shows in the main window's status bar until the panel's Stop.
+    auto *status = m_main->findChild<QLabel *>("stsbrPanel3");
+    QVERIFY(status);
+    QMetaObject::invokeMethod(m_main, "tmPeriodTimer");
+    QVERIFY2(status->text().contains("0:30:00"), qPrintable(status->text()));
     QTest::keyClicks(memo, "Wrote the report");
     stop->click();
+    QCOMPARE(status->text(), QString());
 
     QCOMPARE(value("select dtEndTime from dbQmPeriods where iCode = ?", {running}).toDouble(),
              toOleDate(kNow.addSecs(30 * 60)));

@@ -189,7 +189,7 @@ void tst_SqlConnection::nowFollowsTheProgramClock()
     const QString path = makeDb(QStringLiteral("now.qmz"));
     QVERIFY(conn.open(path, false));
     const double now = sqlValue(conn.database(), QStringLiteral("SELECT Now()")).toDouble();
-    QCOMPARE(fromOleDate(now), fixed);
+    QCOMPARE(fromOleDate(now), WallClock(fixed));
     // A reconnect registers the functions again.
     conn.close();
     QVERIFY(conn.open(path, false));

@@ -1,0 +1,238 @@
+#include <QAction>
+#include <QDesktopServices>
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include "app/data/qmbCore.h"
+#include "app/qmbBalloonRoute.h"
+#include "app/qmbMain.h"
+#include "app/qmbMainLists.h"
+#include "common/klaVer.h"
+#include "platform/sql/OleDate.h"
+#include "platform/widgets/GroupingModel.h"
+#include "tests/support/DataFileFixture.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/TestStartFiles.h"
+#include "tests/support/TimeZoneGuard.h"
+
+// Recorded time on the main window: daylight-saving nights, the exit of a read-only file and
+// the maker's web address.
+class tst_mainRecordedTime : public QObject
+{
+    Q_OBJECT
+public slots:
+    void openUrl(const QUrl &url) { m_opened << url; }
+
+private slots:
+    void init();
+    void cleanup();
+    void listTotalsOnDaylightSavingNights_data();
+    void listTotalsOnDaylightSavingNights();
+    void startStopAcrossTheChange_data();
+    void startStopAcrossTheChange();
+    void exitWithReadOnlyFileAsksNothing();
+    void helpLinksGoToTheMakersHost();
+
+private:
+    QString makeFile(const QString &name);
+    TQMMain *window(const QString &file);
+    void select(const char *grid, const QString &name);
+    QString taskWorkTime();
+
+    TempHomeFixture *m_home = nullptr;
+    QTemporaryDir *m_dir = nullptr;
+    ScriptedMessageBoxPresenter *m_boxes = nullptr;
+    TQMMain *m_window = nullptr;
+    QList<QUrl> m_opened;
+};
+
+void tst_mainRecordedTime::init()
+{
+    m_home = new TempHomeFixture;
+    EnsureProductFolders();
+    m_dir = new QTemporaryDir;
+    m_boxes = new ScriptedMessageBoxPresenter;
+    m_opened.clear();
+    SetMainBalloonRoute([](QWidget *, const QString &) {}, [] {});
+}
+
+void tst_mainRecordedTime::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    SetMainBalloonRoute({}, {});
+    delete m_boxes;
+    delete m_dir;
+    delete m_home;
+}
+
+QString tst_mainRecordedTime::makeFile(const QString &name)
+{
+    const QString path = m_dir->filePath(name);
+    CopyEmptyDataFile(path);
+    ExecOnDataFile(path, "insert into dbQmProjects (iCode, sProjectName, bHide, bPayable, bPaidup, iCodeA) values "
+                         "(1, 'Alpha', 0, 1, 1, 0)");
+    ExecOnDataFile(path, "insert into dbQmTasks (iCode, iLinkToProjectCode, sTaskName, bHide, bPayable, bPaidup) "
+                         "values (11, 1, 'Build', 0, 1, 0)");
+    ExecOnDataFile(path, "insert into dbQmCompany (iCode, sCompanyName) values (0, 'Us')");
+    return path;
+}
+
+TQMMain *tst_mainRecordedTime::window(const QString &file)
+{
+    SwitchOffWelcomeDialog();
+    m_window = new TQMMain;
+    m_window->setCommandLinePath(QString());
+    m_window->show();
+    QSignalSpy started(m_window, &TQMMain::deferredStartDone);
+    started.wait(2000);
+    m_window->OpenDatabase(file);
+    select("dgProject", "Alpha");
+    select("dgTask", "Build");
+    return m_window;
+}
+
+void tst_mainRecordedTime::select(const char *grid, const QString &name)
+{
+    auto *view = m_window->findChild<QTableView *>(grid);
+    QVERIFY(view);
+    for (int r = 0; r < view->model()->rowCount(); ++r)
+        if (view->model()->index(r, 0).data().toString() == name) {
+            view->setCurrentIndex(view->model()->index(r, 0));
+            return;
+        }
+    QFAIL(qPrintable("no row " + name));
+}
+
+QString tst_mainRecordedTime::taskWorkTime()
+{
+    auto *tasks = m_window->findChild<QTableView *>("dgTask");
+    return tasks->model()->index(0, TNamedListModel::ColWorkTime).data().toString();
+}
+
+void tst_mainRecordedTime::listTotalsOnDaylightSavingNights_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDateTime>("begin");
+    QTest::addColumn<QDateTime>("end");
+    QTest::addColumn<QString>("workTime");
+    QTest::newRow("New York, spring") << QByteArray("America/New_York") << WallClock(QDate(2024, 3, 10), QTime(1, 0))
+                                      << WallClock(QDate(2024, 3, 10), QTime(4, 0)) << "3h:0m:0s";
+    QTest::newRow("New York, autumn") << QByteArray("America/New_York") << WallClock(QDate(2024, 11, 3), QTime(0, 30))
+                                      << WallClock(QDate(2024, 11, 3), QTime(2, 30)) << "2h:0m:0s";
+    QTest::newRow("Berlin, spring") << QByteArray("Europe/Berlin") << WallClock(QDate(2024, 3, 31), QTime(2, 15))
+                                    << WallClock(QDate(2024, 3, 31), QTime(3, 45)) << "1h:30m:0s";
+    QTest::newRow("Berlin, autumn") << QByteArray("Europe/Berlin") << WallClock(QDate(2024, 10, 27), QTime(1, 50))
+                                    << WallClock(QDate(2024, 10, 27), QTime(2, 40)) << "0h:50m:0s";
+}
+
+void tst_mainRecordedTime::listTotalsOnDaylightSavingNights()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDateTime, begin);
+    QFETCH(QDateTime, end);
+    QFETCH(QString, workTime);
+    TimeZoneGuard tz(zone.constData());
+    FakeClockGuard clock(QDateTime(begin.date().addDays(1), QTime(12, 0), Qt::LocalTime));
+    const QString file = makeFile("night.qmz");
+    ExecOnDataFile(file, "insert into dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, "
+                         "dtEndTime, bTrack, bPayable, bPaidup, fBilling, sDescription) "
+                         "values (1, 1, 11, ?, ?, 0, 1, 0, 25.0, ' ')",
+                   {toOleDate(begin), toOleDate(end)});
+    window(file);
+    QCOMPARE(taskWorkTime(), workTime);
+    auto *periods = m_window->findChild<GroupingTreeView *>("dgPeriod");
+    auto *groups = qobject_cast<GroupingModel *>(periods->model());
+    QCOMPARE(groups->index(0, TPeriodListModel::ColWorkTime, groups->index(0, 0)).data().toString(), workTime);
+}
+
+void tst_mainRecordedTime::startStopAcrossTheChange_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDateTime>("start");   // local time
+    QTest::addColumn<int>("seconds");       // that pass on the clock
+    QTest::addColumn<QTime>("endWall");
+    QTest::addColumn<QString>("elapsed");
+    QTest::addColumn<QString>("workTime");
+    // The file keeps wall-clock times: the hour the clocks skip counts, the hour they repeat does not.
+    QTest::newRow("New York, spring")
+        << QByteArray("America/New_York") << QDateTime(QDate(2024, 3, 10), QTime(1, 30), Qt::LocalTime) << 3600
+        << QTime(3, 30) << "02:00:00" << "2h:0m:0s";
+    QTest::newRow("New York, autumn")
+        << QByteArray("America/New_York") << QDateTime(QDate(2024, 11, 3), QTime(0, 30), Qt::LocalTime) << 7200
+        << QTime(1, 30) << "01:00:00" << "1h:0m:0s";
+    QTest::newRow("Berlin, spring")
+        << QByteArray("Europe/Berlin") << QDateTime(QDate(2024, 3, 31), QTime(1, 30), Qt::LocalTime) << 3600
+        << QTime(3, 30) << "02:00:00" << "2h:0m:0s";
+    QTest::newRow("Berlin, autumn")
+        << QByteArray("Europe/Berlin") << QDateTime(QDate(2024, 10, 27), QTime(1, 30), Qt::LocalTime) << 7200
+        << QTime(2, 30) << "01:00:00" << "1h:0m:0s";
+}
+
+void tst_mainRecordedTime::startStopAcrossTheChange()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDateTime, start);
+    QFETCH(int, seconds);
+    QFETCH(QTime, endWall);
+    QFETCH(QString, elapsed);
+    QFETCH(QString, workTime);
+    TimeZoneGuard tz(zone.constData());
+    FakeClockGuard clock(start);
+    const QString file = makeFile("across.qmz");
+    window(file);
+    m_window->findChild<QAction *>("btnCStart")->trigger();
+    QVERIFY(m_window->GetTimer());
+    clock.advanceSecs(seconds);
+    QMetaObject::invokeMethod(m_window, "tmPeriodTimer");
+    const QString running = m_window->runningTimeLabel()->text();
+    QVERIFY2(running.endsWith(" - " + elapsed + " "), qPrintable(running));
+    m_window->findChild<QAction *>("btnCStop")->trigger();
+    QVERIFY(!m_window->GetTimer());
+
+    const QDateTime begin = fromOleDate(ValueOnDataFile(file, "select dtBeginTime from dbQmPeriods").toDouble());
+    const QDateTime end = fromOleDate(ValueOnDataFile(file, "select dtEndTime from dbQmPeriods").toDouble());
+    QCOMPARE(begin.date(), start.date());
+    QCOMPARE(begin.time(), start.time());
+    QCOMPARE(end.date(), start.date());
+    QCOMPARE(end.time(), endWall);
+    QCOMPARE(taskWorkTime(), workTime);
+}
+
+void tst_mainRecordedTime::exitWithReadOnlyFileAsksNothing()
+{
+    FakeClockGuard clock(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+    const QString file = makeFile("readonly.qmz");
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup);
+    window(file);
+    QVERIFY(m_window->conn().isReadOnly());
+    m_boxes->clear();
+    m_window->findChild<QAction *>("mnuFileExit")->trigger();
+    QVERIFY(m_window->bClosed);
+    QCOMPARE(m_boxes->count(), 0);
+}
+
+void tst_mainRecordedTime::helpLinksGoToTheMakersHost()
+{
+    FakeClockGuard clock(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+    window(makeFile("links.qmz"));
+    QDesktopServices::setUrlHandler("https", this, "openUrl");
+    for (const char *name : {"btnHTutorials", "btnHBrix3", "btnHBrix2", "btnHUpdate1"})
+        m_window->findChild<QAction *>(name)->trigger();
+    QDesktopServices::unsetUrlHandler("https");
+    const QString host = QUrl(ExpandProductText("%WEBSITE%")).host();
+    QVERIFY(host.endsWith(".example"));
+    QCOMPARE(m_opened.size(), 4);
+    for (const QUrl &url : std::as_const(m_opened))
+        QCOMPARE(url.host(), host);
+}
+
+QTEST_MAIN(tst_mainRecordedTime)
+#include "tst_mainRecordedTime.moc"
