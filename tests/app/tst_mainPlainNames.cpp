@@ -23,6 +23,7 @@
 #include "platform/ini/IniFile.h"
 #include "tests/support/DataFileFixture.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestStartFiles.h"
@@ -197,7 +198,9 @@ void tst_mainPlainNames::hostileNamesShowAsWritten()
     QVERIFY(SharedBalloon());
 
     // Paint everything once, as the screen would.
-    (void)w->grab();
+    const QPixmap shot = w->grab();
+    if (const QString png = ScreenshotPath(QString("plain-names-%1.png").arg(QTest::currentDataTag())); !png.isEmpty())
+        shot.save(png);
     (void)qmsPopup->grab();
     (void)SharedBalloon()->grab();
     QCoreApplication::processEvents();
