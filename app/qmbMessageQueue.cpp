@@ -26,7 +26,7 @@ bool TMessageQueue::isIdle() const
 
 void TMessageQueue::post(std::function<void()> handler)
 {
-    if (m_exit)
+    if (m_exit || m_ending)
         return;
     if (m_queue.isEmpty() && isIdle()) {
         handler();
@@ -39,7 +39,10 @@ void TMessageQueue::post(std::function<void()> handler)
 void TMessageQueue::postExit(std::function<void()> exitHandler)
 {
     m_queue.clear();
+    if (m_ending)
+        return;
     if (!m_exit && isIdle()) {
+        m_ending = true;
         exitHandler();
         return;
     }
@@ -60,6 +63,7 @@ void TMessageQueue::flush()
     m_retry.stop();
     if (m_exit) {
         const auto exitHandler = std::exchange(m_exit, {});
+        m_ending = true;
         exitHandler();
         return;
     }

@@ -31,9 +31,9 @@ public:
     // Runs handler now when idle, otherwise once the program is idle again (in arrival order).
     void post(std::function<void()> handler);
     // The exit request: queued messages are dropped, boxes answer at once from now on, open boxes
-    // and modal windows are closed, and exitHandler runs as soon as nothing is on the stack.
+    // and modal windows are closed, and exitHandler runs as soon as nothing is on the stack. Once
+    // it has run, later messages and exit requests are ignored: the program is ending.
     void postExit(std::function<void()> exitHandler);
-    bool exitPending() const { return bool(m_exit); }
 
 private:
     void flush();
@@ -42,5 +42,6 @@ private:
     int m_busy = 0;
     QList<std::function<void()>> m_queue;
     std::function<void()> m_exit;
+    bool m_ending = false;   // the exit handler has run
     QTimer m_retry;
 };

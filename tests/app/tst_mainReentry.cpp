@@ -224,8 +224,10 @@ void tst_mainReentry::exitDuringABoxClosesItAndEnds()
     QVERIFY(!w->conn().isConnected());
     QVERIFY(!w->isVisible());
     QCOMPARE(ValueOnDataFile(old, "SELECT iVersion FROM dbVer").toInt(), 7);
-    // Nothing asked the user on the way out.
+    // Nothing asked the user on the way out, and a late second start opens nothing.
     QCOMPARE(laterBoxes, 0);
+    w->WMCOPY(old);
+    QVERIFY(!w->conn().isConnected());
 }
 
 void tst_mainReentry::exitDuringAModalDialogClosesItAndEnds()
