@@ -14,6 +14,10 @@
 #include "platform/desktop/TerminationSignals.h"
 #include <memory>
 
+namespace {
+constexpr int kExitDeadlineSeconds = 5;
+}
+
 // The main program block of qmz.
 int main(int argc, char *argv[])
 {
@@ -44,6 +48,9 @@ int main(int argc, char *argv[])
         }
     }
 
+    // Taken before anything listens, so an early SIGTERM waits for the loop instead of killing the
+    // process; once requested, an exit ends the process within seconds, whatever hangs.
+    TerminationSignals termination(kExitDeadlineSeconds);
     QCoreApplication::setApplicationName(QStringLiteral("Quillmark"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillmark"));
     auto mainWindow = std::make_unique<TQMMain>();
@@ -64,8 +71,10 @@ int main(int argc, char *argv[])
                          qCDebug(lcInstance) << "received:" << text.size() << "characters:" << text.left(200);
                          w->WMCOPY(text);
                      });
-    QObject::connect(receiver, &TInstanceReceiver::closeRequested, mainWindow.get(), &TQMMain::WMCLOSE);
-    TerminationSignals termination;
+    QObject::connect(receiver, &TInstanceReceiver::closeRequested, mainWindow.get(), [w = mainWindow.get()] {
+        TerminationSignals::armDeadline();
+        w->WMCLOSE();
+    });
     QObject::connect(&termination, &TerminationSignals::terminationRequested, mainWindow.get(),
                      &TQMMain::WMCLOSE);
 

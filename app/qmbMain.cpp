@@ -21,6 +21,7 @@
 #include "app/dialogs/qmbFileNew.h"
 #include "app/dialogs/qmbRecordDialog.h"
 #include "app/qmbBalloonRoute.h"
+#include "app/qmbMessageQueue.h"
 #include "app/data/qmbCore.h"
 #include "app/data/DataErrorBox.h"
 #include "app/data/QmPeriodStore.h"
@@ -91,7 +92,8 @@ void TQMMain::TrimWorkingSet()
 // Creation and life cycle
 
 TQMMain::TQMMain(QWidget *parent)
-    : QMainWindow(parent), m_db(new QmDatabase(this)), m_recorder(new QmRecorder(m_db, this))
+    : QMainWindow(parent), m_db(new QmDatabase(this)), m_recorder(new QmRecorder(m_db, this)),
+      m_messages(new TMessageQueue(this))
 {
     setObjectName(QStringLiteral("QMMain"));
     setFont(QFont(QStringLiteral("Segoe UI"), 9));
@@ -172,6 +174,7 @@ TQMMain::~TQMMain()
 
 void TQMMain::closeSequence()
 {
+    const TMessageQueue::Busy busy(*m_messages);
     emit closing();
     // Only a running period needs ending; Stop's read-only notice would hold up the exit.
     if (GetTimer())
@@ -265,6 +268,7 @@ void TQMMain::buildStatusBar()
         m_stsbr[i]->setObjectName(QStringLiteral("stsbrPanel%1").arg(i + 1));
         m_stsbr[i]->setFrameShape(QFrame::Panel);
         m_stsbr[i]->setFrameShadow(QFrame::Sunken);
+        m_stsbr[i]->setTextFormat(Qt::PlainText);   // names and paths show as written
         bar->addWidget(m_stsbr[i]);
     }
     m_stsbr[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -468,6 +472,7 @@ void TQMMain::btnHLink(const QString &path, const QString &query)
 
 void TQMMain::OpenDatabase(const QString &path)
 {
+    const TMessageQueue::Busy busy(*m_messages);
     const QmDatabase::OpenResult result = m_db->openDatabase(path);
     if (result != QmDatabase::OpenResult::NoFile)
         showOpenedFile(result != QmDatabase::OpenResult::Failed);
@@ -497,6 +502,7 @@ void TQMMain::ReCalcWorkTime()
 
 void TQMMain::mnuFileNewClick()
 {
+    const TMessageQueue::Busy busy(*m_messages);
     QString path;
     if (!NewDatabase(path, m_db->isConnected() ? m_db->databasePath() : QString(), this))
         return;
@@ -517,6 +523,7 @@ void TQMMain::mnuFileOpenClick()
 
 void TQMMain::mnuFileSaveClick()
 {
+    const TMessageQueue::Busy busy(*m_messages);
     m_db->closeConnection();
     UpdateMenus();
     QFileDialog dialog(this);
@@ -539,6 +546,7 @@ void TQMMain::mnuFileSaveClick()
 
 void TQMMain::mnuFileCloseClick()
 {
+    const TMessageQueue::Busy busy(*m_messages);
     m_db->closeDatabase(currentProjectCode(), currentTaskCode());
     clearLists();
     UpdateMenus();
@@ -848,6 +856,11 @@ void TQMMain::tmPeriodTimer()
 
 void TQMMain::WMCOPY(const QString &received)
 {
+    m_messages->post([this, received] { openForwarded(received); });
+}
+
+void TQMMain::openForwarded(const QString &received)
+{
     QString text = received;
     const qsizetype zero = text.indexOf(QChar(0));
     if (zero >= 0)
@@ -863,12 +876,15 @@ void TQMMain::WMCOPY(const QString &received)
 
 void TQMMain::WMCLOSE()
 {
-    Tag = ExitTag;
-    close();
+    m_messages->postExit([this] {
+        Tag = ExitTag;
+        close();
+    });
 }
 
 void TQMMain::WMShow()
 {
+    const TMessageQueue::Busy busy(*m_messages);
     QCoreApplication::processEvents();
     QString path = m_commandLine;
     if (!m_commandLineSet) {

@@ -25,6 +25,7 @@ class QSplitter;
 class QSystemTrayIcon;
 class QTableView;
 class QmRecorder;
+class TMessageQueue;
 struct TRecordContext;
 class Ribbon;
 
@@ -125,9 +126,12 @@ public slots:
     void HotKey(bool bLoadOrUnload);
 
     // Messages
-    // A second start's forwarded text (the receiver of the single-instance protocol).
+    // A second start's forwarded text (the receiver of the single-instance protocol). Handled at
+    // once in the main loop; in the middle of an open, a close or a modal window it waits until
+    // that is over.
     void WMCOPY(const QString &text);
-    // The exit command: Tag 999, then close; the program ends.
+    // The exit command: Tag 999, then close; the program ends. Boxes and dialogs that are open
+    // are closed first, and the close runs once they have returned.
     void WMCLOSE();
     // The deferred part of the start, run once after the first show.
     void WMShow();
@@ -187,9 +191,11 @@ private:
     void showTimePanelAt(const QPoint &at);
     void applyTouch(bool on);
     void closeSequence();
+    void openForwarded(const QString &text);
 
     QmDatabase *m_db;
     QmRecorder *m_recorder;
+    TMessageQueue *m_messages;
     QString m_commandLine;
     bool m_commandLineSet = false;
     QString m_lastDialogPath;

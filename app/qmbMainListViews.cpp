@@ -151,6 +151,11 @@ void TQMMain::buildLists()
     m_lbl2->setObjectName(QStringLiteral("lbl2"));
     lblL1 = new QLabel(QStringLiteral("lblL1"), gbVisible);
     lblL1->setObjectName(QStringLiteral("lblL1"));
+    // They show project and task names: as written, and never wider than the pane gives them.
+    for (QLabel *l : {m_lbl2, lblL1}) {
+        l->setTextFormat(Qt::PlainText);
+        l->setSizePolicy(QSizePolicy::Ignored, l->sizePolicy().verticalPolicy());
+    }
     labels->addWidget(m_lbl2);
     labels->addWidget(lblL1);
     gl->addLayout(labels, 1);

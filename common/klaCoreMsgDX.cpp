@@ -37,6 +37,26 @@ int defaultFromResult(int defaultResult)
     }
 }
 
+int &showingDepth()
+{
+    static int depth = 0;
+    return depth;
+}
+
+bool &closingDown()
+{
+    static bool closing = false;
+    return closing;
+}
+
+// What Esc gives: Cancel where the box has it (or shows only OK), otherwise No.
+int escapeAnswer(const MessageBoxRequest &r)
+{
+    if (r.kind == MessageBoxRequest::Message && !(r.buttons & mbCancel) && (r.buttons & mbNo))
+        return mrNo;
+    return mrCancel;
+}
+
 // Shows the box until a button other than "Copy to Clipboard" closes it.
 int run(MessageBoxRequest request)
 {
@@ -44,8 +64,16 @@ int run(MessageBoxRequest request)
     request.text = breaks(request.text);
     request.footer = breaks(request.footer);
     for (;;) {
+        if (closingDown())
+            return escapeAnswer(request);
         request.caption = QGuiApplication::applicationDisplayName();
-        const int result = presenter().present(request);
+        const int result = [&] {
+            struct Showing {
+                Showing() { ++showingDepth(); }
+                ~Showing() { --showingDepth(); }
+            } showing;
+            return presenter().present(request);
+        }();
         if (result != kCopyResult)
             return result;
         if (QClipboard *clip = QGuiApplication::clipboard())
@@ -53,6 +81,21 @@ int run(MessageBoxRequest request)
                           + request.footer);
     }
 }
+}
+
+bool MessageBoxShowing()
+{
+    return showingDepth() > 0;
+}
+
+void SetMessageBoxesClosing(bool closing)
+{
+    closingDown() = closing;
+}
+
+bool MessageBoxesClosing()
+{
+    return closingDown();
 }
 
 MessageBoxPresenter *setMessageBoxPresenter(MessageBoxPresenter *p)

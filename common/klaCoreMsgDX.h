@@ -50,5 +50,12 @@ public:
 // Replaces the presenter; returns the previous one (not owned). nullptr restores the built-in one.
 MessageBoxPresenter *setMessageBoxPresenter(MessageBoxPresenter *presenter);
 
+// True while a box is up (its own event loop runs under the caller).
+bool MessageBoxShowing();
+// The program is ending: from now on every box answers at once as Esc would, without being shown,
+// so the shutdown never waits for a click. Boxes already up are closed by their owners.
+void SetMessageBoxesClosing(bool closing);
+bool MessageBoxesClosing();
+
 // Escapes outside text (a path, a name) so the box shows it as written.
 QString EscapeMessageText(const QString &text);

@@ -1,4 +1,5 @@
 #include "common/klaMutex.h"
+#include "common/klaCoreMsgDX.h"
 #include "platform/desktop/InstanceChannel.h"
 #include <QApplication>
 #include <QElapsedTimer>
@@ -97,6 +98,8 @@ void TInstanceReceiver::onMessage(int kind, const QString &text)
             restore(popup);   // an open dialog gets the text and has no use for it
             return;
         }
+        if (MessageBoxShowing())
+            return;           // so does a message box that is up
         emit copyDataReceived(text);
         return;
     }

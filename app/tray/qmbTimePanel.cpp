@@ -166,6 +166,9 @@ TqmsPopup::TqmsPopup(TTimePanelHost &host)
     memPeriod->setObjectName(QStringLiteral("memPeriod"));
     lbl1 = new QLabel(this);
     lbl1->setObjectName(QStringLiteral("lbl1"));
+    // The running time names the task: as written, and it never widens the panel.
+    lbl1->setTextFormat(Qt::PlainText);
+    lbl1->setSizePolicy(QSizePolicy::Ignored, lbl1->sizePolicy().verticalPolicy());
 
     btnStart = new QPushButton(QStringLiteral("Start"), this);
     btnStart->setObjectName(QStringLiteral("btnStart"));

@@ -7,16 +7,38 @@
 
 namespace {
 int g_fds[2] = {-1, -1};
+volatile sig_atomic_t g_deadlineSeconds = 0;
+volatile sig_atomic_t g_armed = 0;
+
+// Async-signal-safe: alarm() is, and the flags are sig_atomic_t.
+void arm()
+{
+    if (g_deadlineSeconds > 0 && !g_armed) {
+        g_armed = 1;
+        ::alarm(unsigned(g_deadlineSeconds));
+    }
+}
 
 void onTerminationSignal(int sig)
 {
+    arm();
     const char c = char(sig);
     (void)!::write(g_fds[0], &c, 1);
 }
 }
 
-TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
+void TerminationSignals::armDeadline()
 {
+    arm();
+}
+
+TerminationSignals::TerminationSignals(int deadlineSeconds, QObject *parent) : QObject(parent)
+{
+    if (deadlineSeconds > 0) {
+        ::signal(SIGALRM, SIG_DFL);
+        g_armed = 0;
+        g_deadlineSeconds = deadlineSeconds;
+    }
     if (g_fds[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_fds) != 0)
         return;
     m_notifier = new QSocketNotifier(g_fds[1], QSocketNotifier::Read, this);
@@ -35,6 +57,10 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
 
 TerminationSignals::~TerminationSignals()
 {
+    if (g_deadlineSeconds > 0) {
+        g_deadlineSeconds = 0;
+        ::alarm(0);
+    }
     struct sigaction sa{};
     sa.sa_handler = SIG_DFL;
     sigemptyset(&sa.sa_mask);

@@ -1,4 +1,5 @@
 #include "platform/widgets/Ribbon.h"
+#include "platform/widgets/PlainText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -193,7 +194,7 @@ void RibbonRecentPane::setItems(const QStringList &paths)
     m_list->clear();
     for (const QString &p : paths) {
         auto *item = new QListWidgetItem(p, m_list);
-        item->setToolTip(p);
+        item->setToolTip(PlainToolTip(p));
     }
 }
 

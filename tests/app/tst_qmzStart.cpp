@@ -1,4 +1,5 @@
 #include "platform/crash/ExceptionReporter.h"
+#include "tests/support/DataFileFixture.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestStartFiles.h"
@@ -11,6 +12,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QTimer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestQmzStart : public QObject
@@ -27,6 +29,8 @@ private slots:
     void garbageLockDoesNotKeepTheProgramOut();
     void startThatReachesNoInstanceSaysSo();
     void unansweredStartShowsARealBox();
+    void exitWhileABoxIsUpEnds_data();
+    void exitWhileABoxIsUpEnds();
 
 private:
     QString qmz() const { return QStringLiteral(QM_TEMPLATE_DIR "/qmz"); }
@@ -251,6 +255,50 @@ void TestQmzStart::unansweredStartShowsARealBox()
     QCOMPARE(RunSecondInstance("TQMMain", {"qmz"}, 100), TSecondStart::NotReached);
     QVERIFY(seen);
     ReleaseInstanceMutex();
+}
+
+void TestQmzStart::exitWhileABoxIsUpEnds_data()
+{
+    QTest::addColumn<bool>("bySignal");
+    QTest::newRow("SIGTERM") << true;
+    QTest::newRow("exit message") << false;
+}
+
+void TestQmzStart::exitWhileABoxIsUpEnds()
+{
+    QFETCH(bool, bySignal);
+    TempHomeFixture home;
+    // A file older than the version table: its open shows "Database upgraded" and waits there.
+    QTemporaryDir dir;
+    const QString old = dir.filePath("v3.qmz");
+    QVERIFY(CopyEmptyDataFile(old));
+    for (const char *sql : {"DROP TABLE dbVer", "DROP TABLE dbQmCategory", "DELETE FROM dbQmPriorities",
+                            "DROP INDEX ixPeriodsTask", "DROP INDEX ixPeriodsOpen"})
+        ExecOnDataFile(old, sql);
+    QProcess first;
+    startFirst(first, home, {old});
+    QTRY_VERIFY_WITH_TIMEOUT(ValueOnDataFile(old, "SELECT count(*) FROM sqlite_master WHERE name = 'dbVer'").toInt() == 1
+                                 && ValueOnDataFile(old, "SELECT iVersion FROM dbVer").toInt() == 7,
+                             15000);
+    QTest::qWait(300);   // the box follows the upgrade's commit
+    QCOMPARE(first.state(), QProcess::Running);
+
+    if (bySignal)
+        first.terminate();
+    else
+        QVERIFY(RequestRunningInstanceExit("TQMMain"));
+    // The orderly way: box closed, shutdown order run, lock and socket given up.
+    QVERIFY(first.waitForFinished(8000));
+    QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(first.exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(home.runtimeDir() + "/TQMMain"));
+    QVERIFY(!QFileInfo::exists(home.runtimeDir() + "/FLLT9.lock"));
+    // The next start is the first instance again.
+    QProcess next;
+    startFirst(next, home);
+    next.terminate();
+    QVERIFY(next.waitForFinished(15000));
+    QCOMPARE(next.exitCode(), 0);
 }
 
 QTEST_MAIN(TestQmzStart)

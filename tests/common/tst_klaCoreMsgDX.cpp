@@ -19,6 +19,7 @@ private slots:
     void copyButtonCopiesAndShowsAgain();
     void confirmAndInfoShapes();
     void escapeMessageText();
+    void showingAndClosingDown();
 };
 
 void TestKlaCoreMsgDX::breakRuleAndCaption()
@@ -121,6 +122,29 @@ void TestKlaCoreMsgDX::escapeMessageText()
     ScriptedMessageBoxPresenter boxes;
     TaskInfoBox("", "File " + EscapeMessageText("<br>.qmz"), "");
     QCOMPARE(boxes.last().text, QString("File &lt;br&gt;.qmz"));   // not a line break
+}
+
+void TestKlaCoreMsgDX::showingAndClosingDown()
+{
+    ScriptedMessageBoxPresenter boxes;
+    bool showingInside = false;
+    boxes.setWhileShowing([&](const MessageBoxRequest &) { showingInside = MessageBoxShowing(); });
+    TaskInfoBox("t", "x", "f");
+    QVERIFY(showingInside);
+    QVERIFY(!MessageBoxShowing());
+
+    // While the program ends nothing is shown; each box answers as Esc would.
+    SetMessageBoxesClosing(true);
+    boxes.clear();
+    TaskInfoBox("t", "x", "f");
+    QCOMPARE(TaskConfirmBox("t", "x", "f"), int(mrCancel));
+    QCOMPARE(TaskMessageDlg("t", "x", mtConfirmation, mbYes | mbNo, 0, mrYes), int(mrNo));
+    QCOMPARE(TaskMessageDlg("t", "x", mtConfirmation, mbYes | mbNo | mbCancel, 0, mrYes), int(mrCancel));
+    QCOMPARE(TaskMessageDlg("t", "x", mtWarning, mbOK, 0, mrOk), int(mrCancel));
+    QCOMPARE(boxes.count(), 0);
+    SetMessageBoxesClosing(false);
+    QCOMPARE(TaskConfirmBox("t", "x", "f"), int(mrOk));
+    QCOMPARE(boxes.count(), 1);
 }
 
 // The plain presenter, driven by a timer so that it never blocks.

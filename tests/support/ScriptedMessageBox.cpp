@@ -25,5 +25,7 @@ int enterAnswer(const MessageBoxRequest &r)
 int ScriptedMessageBoxPresenter::present(const MessageBoxRequest &request)
 {
     m_requests.append(request);
+    if (m_whileShowing)
+        m_whileShowing(request);
     return m_answers.isEmpty() ? enterAnswer(request) : m_answers.dequeue();
 }

@@ -2,6 +2,7 @@
 #include "common/klaCoreMsgDX.h"
 #include <QList>
 #include <QQueue>
+#include <functional>
 
 // Answers message boxes from a queue and records every request, so no test ever blocks on a box.
 // Installed for its lifetime. With nothing queued it answers as Enter would: the default button
@@ -17,6 +18,9 @@ public:
     int count() const { return int(m_requests.size()); }
     const MessageBoxRequest &last() const { return m_requests.constLast(); }
     void clear() { m_requests.clear(); m_answers.clear(); }
+    // Runs while each box is "up", before it is answered: a test spins an event loop here to
+    // play the box's own modal loop.
+    void setWhileShowing(std::function<void(const MessageBoxRequest &)> hook) { m_whileShowing = std::move(hook); }
 
     int present(const MessageBoxRequest &request) override;
 
@@ -24,4 +28,5 @@ private:
     QList<MessageBoxRequest> m_requests;
     QQueue<int> m_answers;
     MessageBoxPresenter *m_previous = nullptr;
+    std::function<void(const MessageBoxRequest &)> m_whileShowing;
 };
