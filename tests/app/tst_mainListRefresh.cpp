@@ -7,6 +7,7 @@
 #include "tests/support/DataFileFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestStartFiles.h"
 #include "app/data/qmbCore.h"
@@ -154,6 +155,9 @@ void tst_mainListRefresh::recordingAndDeleteRefreshRowsInPlace()
     QCOMPARE(taskResets.count(), 0);
     QCOMPARE(projects->currentIndex().data().toString(), QString("Alpha"));
     QCOMPARE(tasks->currentIndex().data().toString(), QString("Build"));
+    const QString shot = ScreenshotPath("main-after-delete.png");
+    if (!shot.isEmpty())
+        window.grab().save(shot);
 }
 
 QTEST_MAIN(tst_mainListRefresh)

@@ -267,8 +267,10 @@ void tst_qmbEditPeriod::storeUpdatesTotalsOfItsTaskAndProject()
     dlg.btnOKClick();
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     // Both periods count, in the same transaction as the edit: two hours.
-    QCOMPARE(f.value("select dtWorkTime from dbQmTasks where iCode = 1").toDouble(), 2.0 / 24);
-    QCOMPARE(f.value("select dtWorkTime from dbQmProjects where iCode = 1").toDouble(), 2.0 / 24);
+    for (const char *table : {"dbQmTasks", "dbQmProjects"})
+        QCOMPARE(qRound64(f.value(QString("select dtWorkTime from %1 where iCode = 1").arg(table)).toDouble()
+                          * 86400000),
+                 qint64(7200000));
 }
 
 void tst_qmbEditPeriod::copyPasteRoundTripUnderGermanLocale()
