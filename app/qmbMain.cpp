@@ -115,7 +115,7 @@ TQMMain::TQMMain(QWidget *parent)
     });
     connect(m_recorder, &QmRecorder::stopped, this, [this] {
         refreshTotals();
-        dbTasksAfterScroll();
+        refreshPeriodRows(openPeriodCodes());
     });
 
     connect(m_db, &QmDatabase::connected, this, &TQMMain::UpdateTimer);
@@ -248,7 +248,6 @@ TRecordContext TQMMain::recordContext()
     TRecordContext c;
     c.db = m_db->database();
     c.readOnly = m_db->isReadOnly();
-    c.reCalcWorkTime = [this] { m_db->reCalcWorkTime(); };
     c.showCustomers = [this] { ShowCustomers(recordContext()); };
     c.mainWindow = this;
     return c;
@@ -492,14 +491,6 @@ void TQMMain::showOpenedFile(bool opened)
     dgPeriod->expandAllGroups();
 }
 
-void TQMMain::ReCalcWorkTime()
-{
-    if (!m_db->isWritable())
-        return;
-    m_db->reCalcWorkTime();
-    refreshTotals();
-}
-
 void TQMMain::mnuFileNewClick()
 {
     const TMessageQueue::Busy busy(*m_messages);
@@ -640,7 +631,6 @@ void TQMMain::btnPDeleteClick()
         return;
     WithDataErrorBox([&] { periodStore().deleteProject(p.iCode); });
     UpdateProject(-1);
-    ReCalcWorkTime();
     UpdateMenus();
 }
 
@@ -690,7 +680,7 @@ void TQMMain::btnTDelClick()
                        QStringLiteral("The Task is: ") + EscapeMessageText(t.sName)) == mrOk)
         WithDataErrorBox([&] { periodStore().deleteTask(t.iCode); });
     dbProjectsAfterScroll();
-    ReCalcWorkTime();
+    refreshTotals();
     UpdateMenus();
 }
 
@@ -709,8 +699,9 @@ void TQMMain::btnCAddClick()
     const TListRow t = *taskRow();
     const qint64 code = EditPeriod(recordContext(), m_fDefBilling, p.iCode, t.iCode, 0, 0, 1, t.bTrack,
                                    t.bPayable, t.bPaidup);
-    ReCalcWorkTime();
-    dbTasksAfterScroll();
+    refreshTotals();
+    if (code)
+        refreshPeriodRows({code});
     const int row = code ? selectPeriod(code) : -1;
     if (row < 0)
         return;
@@ -728,8 +719,8 @@ void TQMMain::btnCEditClick()
     const TPeriodRow c = *periodRow();
     EditPeriod(recordContext(), m_fDefBilling, currentProjectCode(), currentTaskCode(), c.iCode,
                c.iCategory, 0, false, false, false);
-    ReCalcWorkTime();
-    dbTasksAfterScroll();
+    refreshTotals();
+    refreshPeriodRows({c.iCode});
 }
 
 void TQMMain::mnuPmCMoveClick()
@@ -756,10 +747,11 @@ void TQMMain::btnCDeleteClick()
     const QString footer = QStringLiteral("Period between ") + TPeriodListModel::DateTimeText(c.dtBeginTime)
                            + QStringLiteral(" and ") + TPeriodListModel::DateTimeText(c.dtEndTime)
                            + QStringLiteral(". Working time is ") + TPeriodListModel::PeriodWorkTime(c);
-    if (TaskConfirmBox(QString(), QStringLiteral("Delete this Period?"), footer) == mrOk)
-        WithDataErrorBox([&] { periodStore().deletePeriod(c.iCode); });
-    ReCalcWorkTime();
-    dbTasksAfterScroll();
+    if (TaskConfirmBox(QString(), QStringLiteral("Delete this Period?"), footer) != mrOk)
+        return;
+    WithDataErrorBox([&] { periodStore().deletePeriod(c.iCode); });
+    refreshTotals();
+    refreshPeriodRows({c.iCode});
 }
 
 void TQMMain::btnUpAClick()
@@ -814,7 +806,7 @@ void TQMMain::btnCStartClick()
     if (period == 0)
         return;
     refreshTotals();
-    dbTasksAfterScroll();
+    refreshPeriodRows(openPeriodCodes() << period);
     selectPeriod(period);
 }
 

@@ -74,7 +74,6 @@ public:
 public slots:
     // Data file
     void OpenDatabase(const QString &path);
-    void ReCalcWorkTime();
     void mnuFileNewClick();
     void mnuFileOpenClick();
     void mnuFileSaveClick();
@@ -171,7 +170,15 @@ private:
     void SetProjectButtons();
     void SetTaskButtons();
     void clearLists();
+    // After Start, Stop or an edit: the stored totals into the project and task rows in place.
     void refreshTotals();
+    // After Start, Stop or an edit: these periods' rows of the period list (changed, added, or
+    // gone when deleted or no longer of the shown task), keeping the scroll position.
+    void refreshPeriodRows(const QVector<qint64> &codes);
+    // The shown periods that have no end: the ones Start and Stop end.
+    QVector<qint64> openPeriodCodes() const;
+    // The current task's remembered period, else the first row.
+    void selectRememberedPeriod();
     const TListRow *projectRow() const;
     const TListRow *taskRow() const;
     const TPeriodRow *periodRow() const;

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -349,12 +350,63 @@ void TQMMain::dbTasksAfterScroll()
     lblL1->setText(path);
     m_stsbr[1]->setText(path);
     emit periodsReloaded();
-    if (t) {
-        if (selectPeriod(t->iRemembered) < 0 && m_periods->rowCount() > 0)
-            m_lastPeriodRow = 0;
-    }
+    selectRememberedPeriod();
     dgPeriod->expandAllGroups();
     SetTaskButtons();
+}
+
+void TQMMain::selectRememberedPeriod()
+{
+    const TListRow *t = taskRow();
+    if (t && selectPeriod(t->iRemembered) < 0 && m_periods->rowCount() > 0)
+        m_lastPeriodRow = 0;
+}
+
+QVector<qint64> TQMMain::openPeriodCodes() const
+{
+    QVector<qint64> codes;
+    for (const TPeriodRow &r : m_periods->rows())
+        if (!r.dtEndTime)
+            codes << r.iCode;
+    return codes;
+}
+
+void TQMMain::refreshPeriodRows(const QVector<qint64> &codes)
+{
+    if (!m_db->isConnected())
+        return;
+    const qint64 project = currentProjectCode();
+    const qint64 task = currentTaskCode();
+    const qint64 current = currentPeriodCode();
+    const TPeriodFilter filter = periodFilter();
+    const int scroll = dgPeriod->verticalScrollBar()->value();
+    // Rows that come, go or change their day make the groups be built anew.
+    bool regrouped = false;
+    const QMetaObject::Connection reset = connect(m_periodGroups, &QAbstractItemModel::modelReset, this,
+                                                  [&regrouped] { regrouped = true; });
+    try {
+        const QmPeriodStore store = periodStore();
+        for (qint64 code : codes) {
+            qint64 periodTask = 0, periodProject = 0;
+            const std::optional<TPeriodRow> row = store.period(code, &periodTask, &periodProject);
+            if (row && project && task && periodProject == project && periodTask == task
+                && PeriodPassesFilter(filter, *row))
+                m_periods->putRow(*row);
+            else
+                m_periods->removeCode(code);
+        }
+    } catch (const SqlError &) {
+        // The list keeps what it showed; the next reload reports the error.
+    }
+    disconnect(reset);
+    emit periodsReloaded();
+    if (!regrouped)
+        return;
+    dgPeriod->expandAllGroups();
+    dgPeriod->verticalScrollBar()->setValue(scroll);
+    m_lastPeriodRow = -1;
+    if (selectPeriod(current) < 0)
+        selectRememberedPeriod();
 }
 
 void TQMMain::selectProject(qint64 code)
@@ -383,25 +435,18 @@ int TQMMain::selectPeriod(qint64 code)
 
 void TQMMain::refreshTotals()
 {
-    // Only the work times changed: re-read both lists and keep the places.
+    // Only work times changed: the rows stay, with selection and scroll position.
     if (!m_db->isConnected())
         return;
-    m_loading = true;
-    const int projectRowNo = dgProject->currentIndex().row();
-    const int taskRowNo = dgTask->currentIndex().row();
     const qint64 projectCode = currentProjectCode();
     try {
         const QmPeriodStore store = periodStore();
-        m_projects->setRows(store.projects(hiddenShown()));
-        m_tasks->setRows(projectCode ? store.tasks(projectCode, hiddenShown()) : QVector<TListRow>());
+        m_projects->setWorkTimes(store.projectWorkTimes());
+        if (projectCode)
+            m_tasks->setWorkTimes(store.taskWorkTimes(projectCode));
     } catch (const SqlError &) {
         // The lists keep what they showed; the next reload reports the error.
     }
-    if (projectRowNo >= 0 && projectRowNo < m_projects->rowCount())
-        dgProject->setCurrentIndex(m_projects->index(projectRowNo, 0));
-    if (taskRowNo >= 0 && taskRowNo < m_tasks->rowCount())
-        dgTask->setCurrentIndex(m_tasks->index(taskRowNo, 0));
-    m_loading = false;
 }
 
 void TQMMain::storeLastTask()

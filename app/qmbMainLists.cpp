@@ -1,13 +1,37 @@
 #include "app/qmbMainLists.h"
 
-#include "platform/sql/OleDate.h"
 #include "app/data/qmbCore.h"
 #include "app/qmzStart.h"
 
 #include <QBrush>
+#include <algorithm>
 #include <cmath>
 
 namespace {
+
+// A stored date as its day and the milliseconds of that day, the way the date helpers read it.
+struct OleParts
+{
+    QDate date;
+    int ms = 0;
+};
+
+// Pure arithmetic (days since 1899-12-30, the fraction as the time of day, whole milliseconds):
+// building a local QDateTime per value would consult the time-zone rules every time.
+std::optional<OleParts> splitOleDate(double value)
+{
+    constexpr qint64 msPerDay = 86400000;
+    if (!std::isfinite(value) || std::fabs(value) > 2.9e6)
+        return std::nullopt;
+    qint64 days = qint64(std::trunc(value));
+    qint64 ms = std::llround(std::fabs(value - double(days)) * double(msPerDay));
+    if (ms >= msPerDay) {
+        ms -= msPerDay;
+        ++days;
+    }
+    return OleParts{QDate(1899, 12, 30).addDays(days), int(ms)};
+}
+
 // The row holding this iCode, or -1.
 template <typename Row>
 int indexOfCode(const QVector<Row> &rows, qint64 code)
@@ -35,6 +59,17 @@ void TNamedListModel::setRows(QVector<TListRow> rows)
 int TNamedListModel::rowOfCode(qint64 code) const
 {
     return indexOfCode(m_rows, code);
+}
+
+void TNamedListModel::setWorkTimes(const QHash<qint64, double> &times)
+{
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const auto it = times.constFind(m_rows.at(i).iCode);
+        if (it == times.constEnd() || *it == m_rows.at(i).dtWorkTime)
+            continue;
+        m_rows[i].dtWorkTime = *it;
+        emit dataChanged(index(i, ColWorkTime), index(i, ColWorkTime), {Qt::DisplayRole});
+    }
 }
 
 void TNamedListModel::colorsChanged()
@@ -142,19 +177,54 @@ void TPeriodListModel::setEndTime(int row, double value)
     emit dataChanged(index(row, ColEnd), index(row, ColWorkTime));
 }
 
+void TPeriodListModel::putRow(const TPeriodRow &row)
+{
+    const auto at = std::lower_bound(m_rows.cbegin(), m_rows.cend(), row.iCode,
+                                     [](const TPeriodRow &r, qint64 code) { return r.iCode < code; });
+    const int i = int(at - m_rows.cbegin());
+    if (i < m_rows.size() && m_rows.at(i).iCode == row.iCode) {
+        m_rows[i] = row;
+        emit dataChanged(index(i, 0), index(i, ColumnCount - 1));
+        return;
+    }
+    beginInsertRows({}, i, i);
+    m_rows.insert(i, row);
+    endInsertRows();
+}
+
+void TPeriodListModel::removeCode(qint64 code)
+{
+    const int i = rowOfCode(code);
+    if (i < 0)
+        return;
+    beginRemoveRows({}, i, i);
+    m_rows.remove(i);
+    endRemoveRows();
+}
+
 QString TPeriodListModel::DateTimeText(std::optional<double> value)
 {
-    if (!value)
+    const std::optional<OleParts> parts = value ? splitOleDate(*value) : std::nullopt;
+    if (!parts)
         return {};
-    const QDateTime dt = fromOleDate(*value);
-    if (!dt.isValid())
-        return {};
-    return dt.toString(QStringLiteral("MM/dd/yyyy hh:mm:ss"));
+    int y = 0, m = 0, d = 0;
+    parts->date.getDate(&y, &m, &d);
+    const int s = parts->ms / 1000;
+    // QString::arg, not a QDateTime: the list formats tens of thousands of these.
+    const QChar zero(u'0');
+    return QStringLiteral("%1/%2/%3 %4:%5:%6")
+        .arg(m, 2, 10, zero)
+        .arg(d, 2, 10, zero)
+        .arg(y, 4, 10, zero)
+        .arg(s / 3600, 2, 10, zero)
+        .arg(s / 60 % 60, 2, 10, zero)
+        .arg(s % 60, 2, 10, zero);
 }
 
 QDate TPeriodListModel::PeriodDay(double beginTime)
 {
-    return fromOleDate(beginTime).date();
+    const std::optional<OleParts> parts = splitOleDate(beginTime);
+    return parts ? parts->date : QDate();
 }
 
 QString TPeriodListModel::PeriodWorkTime(const TPeriodRow &row)

@@ -21,6 +21,8 @@ public:
     void clear() { setRows({}); }
     const QVector<TListRow> &rows() const { return m_rows; }
     int rowOfCode(qint64 code) const;
+    // Takes the stored totals (by iCode); only rows whose total changed are repainted.
+    void setWorkTimes(const QHash<qint64, double> &times);
     // Notes the row last chosen under this project or task.
     void setRemembered(int row, qint64 code) { m_rows[row].iRemembered = code; }
     // Repaints after the colours changed.
@@ -60,8 +62,12 @@ public:
     int rowOfCode(qint64 code) const;
     // Sets the end of one row (the live end of a period being edited).
     void setEndTime(int row, double value);
+    // One period changed: its row is replaced, or inserted in iCode order when it is new.
+    void putRow(const TPeriodRow &row);
+    void removeCode(qint64 code);
 
-    // The fields' display texts: "mm/dd/yyyy" and the time of day; empty for no value.
+    // The fields' display texts: "mm/dd/yyyy" and the time of day; empty for no value. Worked out
+    // from the stored value alone (a stored date is wall-clock time: no time zone is consulted).
     static QString DateTimeText(std::optional<double> value);
     // dtMonth: the day of the begin time.
     static QDate PeriodDay(double beginTime);

@@ -72,4 +72,34 @@ inline bool generateLargeDataFile(const QString &templatePath, const QString &pa
     return ok;
 }
 
+// Gives project 999 the long histories the edit benchmarks need: tasks 30001-30004 with 10,000
+// periods each and task 30010 with 40,000, taken from tasks of other projects (none of project 1).
+inline bool addLongTasks(const QString &path)
+{
+    bool ok = true;
+    {
+        QSqlDatabase gen = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("gen"));
+        gen.setDatabaseName(path);
+        ok = gen.open();
+        QSqlQuery q(gen);
+        const char *statements[] = {
+            "BEGIN",
+            "INSERT INTO dbQmTasks (iCode, iLinkToProjectCode, sTaskName, bHide, dtWorkTime, bPayable, bPaidup, "
+            "bTrackOnly, iProgress, iLinkToPriorityCode) SELECT t, 999, 'Task ' || t, 0, 0, 1, 0, 0, 0, 2 "
+            "FROM (SELECT 30001 AS t UNION ALL SELECT 30002 UNION ALL SELECT 30003 UNION ALL SELECT 30004 "
+            "UNION ALL SELECT 30010)",
+            // Periods spread over the whole history, as a long-running task's are.
+            "UPDATE dbQmPeriods SET iLinkToProjectCode = 999, iLinkToTaskCode = CASE WHEN iCode % 100 < 60 "
+            "THEN 30001 + iCode % 100 - 50 ELSE 30010 END "
+            "WHERE iCode % 100 BETWEEN 50 AND 53 OR iCode % 100 BETWEEN 60 AND 63",
+            "COMMIT",
+        };
+        for (const char *s : statements)
+            ok = ok && q.exec(QString::fromLatin1(s));
+        gen.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("gen"));
+    return ok;
+}
+
 } // namespace bench

@@ -9,6 +9,9 @@
 
 namespace {
 
+// The work time of finished periods; reversed ones count with their length.
+constexpr char kSumTime[] = "sum(abs(dtEndTime - dtBeginTime))";
+
 TListRow readListRow(const QSqlQuery &q, const char *nameField, const char *trackField,
                      const char *rememberedField)
 {
@@ -49,9 +52,49 @@ void collectTotals(const QSqlDatabase &db)
     sqlExec(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS qm_worktime (p INTEGER, t INTEGER, s REAL)"));
     sqlExec(db, QStringLiteral("DELETE FROM temp.qm_worktime"));
     sqlExec(db, QStringLiteral("INSERT INTO temp.qm_worktime (p, t, s) "
-                               "SELECT iLinkToProjectCode, iLinkToTaskCode, sum(abs(dtEndTime - dtBeginTime)) "
+                               "SELECT iLinkToProjectCode, iLinkToTaskCode, %1 "
                                "FROM dbQmPeriods WHERE dtEndTime IS NOT NULL "
-                               "GROUP BY iLinkToTaskCode, iLinkToProjectCode"));
+                               "GROUP BY iLinkToTaskCode, iLinkToProjectCode").arg(QLatin1String(kSumTime)));
+}
+
+// The total of one task or project from its own finished periods, for the edits that touch only a
+// few of them.
+void updateTotalsOf(const QSqlDatabase &db, const QSet<qint64> &tasks, const QSet<qint64> &projects)
+{
+    for (qint64 task : tasks)
+        sqlExec(db, QStringLiteral("UPDATE dbQmTasks SET dtWorkTime = coalesce((SELECT %1 FROM dbQmPeriods "
+                                   "WHERE iLinkToTaskCode = ? AND dtEndTime IS NOT NULL), 0) "
+                                   "WHERE iCode = ?").arg(QLatin1String(kSumTime)),
+                {task, task});
+    for (qint64 project : projects)
+        sqlExec(db, QStringLiteral("UPDATE dbQmProjects SET dtWorkTime = coalesce((SELECT %1 FROM dbQmPeriods "
+                                   "WHERE iLinkToProjectCode = ? AND dtEndTime IS NOT NULL), 0) "
+                                   "WHERE iCode = ?").arg(QLatin1String(kSumTime)),
+                {project, project});
+}
+
+// The task and project a period links to (none when it does not exist).
+void addLinksOf(const QSqlDatabase &db, qint64 periodCode, QSet<qint64> &tasks, QSet<qint64> &projects)
+{
+    QSqlQuery q = sqlExec(db, QStringLiteral("SELECT iLinkToTaskCode, iLinkToProjectCode FROM dbQmPeriods WHERE iCode = ?"),
+                          {periodCode});
+    if (!q.next())
+        return;
+    if (!q.value(0).isNull())
+        tasks << q.value(0).toLongLong();
+    if (!q.value(1).isNull())
+        projects << q.value(1).toLongLong();
+}
+
+// The distinct values of one column of the rows a query selects.
+QSet<qint64> codesOf(const QSqlDatabase &db, const QString &sql, qint64 code)
+{
+    QSet<qint64> codes;
+    QSqlQuery q = sqlExec(db, sql, {code});
+    while (q.next())
+        if (!q.value(0).isNull())
+            codes << q.value(0).toLongLong();
+    return codes;
 }
 
 // Start and Stop end the open periods and then need the totals of just their tasks and projects;
@@ -69,22 +112,7 @@ void endOpenPeriods(const QSqlDatabase &db, const QString &endSql, std::initiali
                 projects << ended.value(1).toLongLong();
         }
     }
-    for (qint64 task : std::as_const(tasks))
-        sqlExec(db, QStringLiteral("UPDATE dbQmTasks SET dtWorkTime = coalesce((SELECT sum(abs(dtEndTime - dtBeginTime)) "
-                                   "FROM dbQmPeriods WHERE iLinkToTaskCode = ? AND dtEndTime IS NOT NULL), 0) WHERE iCode = ?"),
-                {task, task});
-    for (qint64 project : std::as_const(projects))
-        sqlExec(db, QStringLiteral("UPDATE dbQmProjects SET dtWorkTime = coalesce((SELECT sum(abs(dtEndTime - dtBeginTime)) "
-                                   "FROM dbQmPeriods WHERE iLinkToProjectCode = ? AND dtEndTime IS NOT NULL), 0) WHERE iCode = ?"),
-                {project, project});
-}
-
-void runCascade(const QSqlDatabase &db, std::initializer_list<const char *> statements, qint64 code)
-{
-    SqlSavepoint sp(db, QStringLiteral("cascade"));
-    for (const char *sql : statements)
-        sqlExec(db, QString::fromLatin1(sql), {code});
-    sp.release();
+    updateTotalsOf(db, tasks, projects);
 }
 
 // A note the user left empty is stored as one blank.
@@ -215,8 +243,11 @@ QString QmPeriodStore::periodNote(qint64 periodCode) const
 
 void QmPeriodStore::endPeriod(qint64 periodCode, double end, const QString &note)
 {
+    SqlSavepoint savepoint(m_db, QStringLiteral("qm_end"));
     sqlExec(m_db, QStringLiteral("update dbQmPeriods set dtEndTime = ?, sDescription = ? where iCode = ?"),
             {end, noteToStore(note), periodCode});
+    updatePeriodTotals(periodCode);
+    savepoint.release();
 }
 
 void QmPeriodStore::storeRunningNote(qint64 periodCode, const QString &note)
@@ -285,23 +316,101 @@ void QmPeriodStore::purgeShortPeriods(int minutes)
     savepoint.release();
 }
 
+void QmPeriodStore::updatePeriodTotals(qint64 periodCode)
+{
+    QSet<qint64> tasks, projects;
+    addLinksOf(m_db, periodCode, tasks, projects);
+    updateTotalsOf(m_db, tasks, projects);
+}
+
+bool QmPeriodStore::movePeriod(qint64 periodCode, qint64 taskCode)
+{
+    SqlSavepoint savepoint(m_db, QStringLiteral("qm_move"));
+    const QVariant project = sqlValue(m_db, QStringLiteral("select iLinkToProjectCode from dbQmTasks where iCode = ?"),
+                                      {taskCode});
+    const bool periodFound = sqlValue(m_db, QStringLiteral("select count(*) from dbQmPeriods where iCode = ?"),
+                                      {periodCode}, 0).toLongLong() > 0;
+    if (!project.isValid() || !periodFound)
+        return false;
+    QSet<qint64> tasks, projects;
+    addLinksOf(m_db, periodCode, tasks, projects);
+    sqlExec(m_db, QStringLiteral("update dbQmPeriods set iLinkToProjectCode = ?, iLinkToTaskCode = ? where iCode = ?"),
+            {project, taskCode, periodCode});
+    addLinksOf(m_db, periodCode, tasks, projects);
+    updateTotalsOf(m_db, tasks, projects);
+    savepoint.release();
+    return true;
+}
+
 void QmPeriodStore::deleteProject(qint64 projectCode)
 {
-    runCascade(m_db,
-               {"delete from dbQmPeriods where iLinkToProjectCode = ?",
-                "delete from dbQmTasks where iLinkToProjectCode = ?", "delete from dbQmProjects where iCode = ?"},
-               projectCode);
+    SqlSavepoint savepoint(m_db, QStringLiteral("cascade"));
+    // Periods of this project may sit under tasks of others, whose totals then shrink.
+    const QSet<qint64> tasks = codesOf(
+        m_db, QStringLiteral("select distinct iLinkToTaskCode from dbQmPeriods where iLinkToProjectCode = ?"), projectCode);
+    sqlExec(m_db, QStringLiteral("delete from dbQmPeriods where iLinkToProjectCode = ?"), {projectCode});
+    sqlExec(m_db, QStringLiteral("delete from dbQmTasks where iLinkToProjectCode = ?"), {projectCode});
+    sqlExec(m_db, QStringLiteral("delete from dbQmProjects where iCode = ?"), {projectCode});
+    updateTotalsOf(m_db, tasks, {});
+    savepoint.release();
 }
 
 void QmPeriodStore::deleteTask(qint64 taskCode)
 {
-    runCascade(m_db, {"delete from dbQmPeriods where iLinkToTaskCode = ?", "delete from dbQmTasks where iCode = ?"},
-               taskCode);
+    SqlSavepoint savepoint(m_db, QStringLiteral("cascade"));
+    const QSet<qint64> projects = codesOf(
+        m_db, QStringLiteral("select distinct iLinkToProjectCode from dbQmPeriods where iLinkToTaskCode = ?"), taskCode);
+    sqlExec(m_db, QStringLiteral("delete from dbQmPeriods where iLinkToTaskCode = ?"), {taskCode});
+    sqlExec(m_db, QStringLiteral("delete from dbQmTasks where iCode = ?"), {taskCode});
+    updateTotalsOf(m_db, {}, projects);
+    savepoint.release();
 }
 
 void QmPeriodStore::deletePeriod(qint64 periodCode)
 {
-    runCascade(m_db, {"delete from dbQmPeriods where iCode = ?"}, periodCode);
+    SqlSavepoint savepoint(m_db, QStringLiteral("cascade"));
+    QSet<qint64> tasks, projects;
+    addLinksOf(m_db, periodCode, tasks, projects);
+    sqlExec(m_db, QStringLiteral("delete from dbQmPeriods where iCode = ?"), {periodCode});
+    updateTotalsOf(m_db, tasks, projects);
+    savepoint.release();
+}
+
+QHash<qint64, double> QmPeriodStore::projectWorkTimes() const
+{
+    QHash<qint64, double> times;
+    QSqlQuery q = sqlExec(m_db, QStringLiteral("select iCode, dtWorkTime from dbQmProjects"));
+    while (q.next())
+        times.insert(q.value(0).toLongLong(), q.value(1).toDouble());
+    return times;
+}
+
+QHash<qint64, double> QmPeriodStore::taskWorkTimes(qint64 projectCode) const
+{
+    QHash<qint64, double> times;
+    QSqlQuery q = sqlExec(m_db, QStringLiteral("select iCode, dtWorkTime from dbQmTasks where iLinkToProjectCode = ?"),
+                          {projectCode});
+    while (q.next())
+        times.insert(q.value(0).toLongLong(), q.value(1).toDouble());
+    return times;
+}
+
+std::optional<TPeriodRow> QmPeriodStore::period(qint64 periodCode, qint64 *taskCode, qint64 *projectCode) const
+{
+    QSqlQuery q = sqlExec(m_db, QStringLiteral("select iCode, dtBeginTime, dtEndTime, iCategory, iLinkToTaskCode, "
+                                               "iLinkToProjectCode from dbQmPeriods where iCode = ?"),
+                          {periodCode});
+    if (!q.next())
+        return std::nullopt;
+    TPeriodRow r;
+    r.iCode = q.value(0).toLongLong();
+    r.dtBeginTime = q.value(1).toDouble();
+    if (!q.value(2).isNull())
+        r.dtEndTime = q.value(2).toDouble();
+    r.iCategory = q.value(3).toInt();
+    *taskCode = q.value(4).toLongLong();
+    *projectCode = q.value(5).toLongLong();
+    return r;
 }
 
 void QmPeriodStore::setProjectHidden(qint64 projectCode, bool hidden)

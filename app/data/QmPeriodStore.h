@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/sql/Currency.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVector>
@@ -51,6 +52,11 @@ struct TPanelPeriod
 
 // A date filter of the period list: from .. to as OLE dates.
 using TPeriodFilter = std::optional<std::pair<double, double>>;
+// Whether the period list under this filter shows the row (the test periods() makes).
+inline bool PeriodPassesFilter(const TPeriodFilter &filter, const TPeriodRow &row)
+{
+    return !filter || (row.dtBeginTime >= filter->first && row.dtEndTime && *row.dtEndTime <= filter->second);
+}
 
 // Every read and write of periods, of the work-time totals of tasks and projects, of their hide
 // flags and of the rows the lists remember. Works on one open connection, shows nothing and
@@ -78,7 +84,8 @@ public:
     // when no period is open.
     qint64 runningPeriodCode() const;
     QString periodNote(qint64 periodCode) const;
-    // Ends one period at end with its note (an empty note is stored as one blank).
+    // Ends one period at end with its note (an empty note is stored as one blank); its task's and
+    // project's totals follow.
     void endPeriod(qint64 periodCode, double end, const QString &note);
     // Stores the note of a running period (an empty one as one blank), filling in its missing flags.
     void storeRunningNote(qint64 periodCode, const QString &note);
@@ -96,10 +103,23 @@ public:
     // Deletes finished periods not longer than minutes (reversed ones are kept).
     void purgeShortPeriods(int minutes);
 
-    // Cascading deletes.
+    // After a period was added or changed: the totals of its task and project. Call it inside the
+    // transaction of the change.
+    void updatePeriodTotals(qint64 periodCode);
+    // Moves a period to a task and its project; the totals of both tasks and projects follow.
+    // False (nothing changed) when the period or the task does not exist.
+    bool movePeriod(qint64 periodCode, qint64 taskCode);
+
+    // Cascading deletes; the totals of the tasks and projects that lose periods follow.
     void deleteProject(qint64 projectCode);
     void deleteTask(qint64 taskCode);
     void deletePeriod(qint64 periodCode);
+
+    // The stored totals, for refreshing lists in place: all projects, the tasks of one project.
+    QHash<qint64, double> projectWorkTimes() const;
+    QHash<qint64, double> taskWorkTimes(qint64 projectCode) const;
+    // One period as the list shows it, with the task and project it belongs to.
+    std::optional<TPeriodRow> period(qint64 periodCode, qint64 *taskCode, qint64 *projectCode) const;
 
     void setProjectHidden(qint64 projectCode, bool hidden);
     void setTaskHidden(qint64 taskCode, bool hidden);

@@ -55,7 +55,6 @@ void QmRecorder::stopWithNote(const QString &note)
         if (code != 0)
             store.endPeriod(code, toOleDate(ProgramClock::now()), note);
     });
-    m_db->reCalcWorkTime();
     ended();
 }
 

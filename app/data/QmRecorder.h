@@ -35,8 +35,8 @@ public:
     void follow(const QString &projectName, const QString &taskName);
     // Ends every open period now; false when the file refused it.
     bool stop();
-    // The panel's Stop: ends the running period (the open one begun last) now with this note and
-    // recomputes all work times.
+    // The panel's Stop: ends the running period (the open one begun last) now with this note; its
+    // task's and project's work times follow.
     void stopWithNote(const QString &note);
 
     // SetTimer: switches recording (and its timer) on or off.

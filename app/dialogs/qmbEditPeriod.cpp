@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbEditPeriod.h"
+#include "app/data/QmPeriodStore.h"
 
 #include "app/controls/FormatDateTime.h"
 #include "platform/sql/OleDate.h"
@@ -503,6 +504,7 @@ bool TqmsEditPeriod::store()
                     {begin, end, int(m_track), int(cbPayable->isChecked()), int(cbPaidup->isChecked()),
                      rate.toDouble(), description, m_iCode});
         }
+        QmPeriodStore(db).updatePeriodTotals(m_iCode);
     });
     if (!stored && m_inserting)
         m_iCode = 0;

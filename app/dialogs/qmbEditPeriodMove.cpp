@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbEditPeriodMove.h"
+#include "app/data/QmPeriodStore.h"
 
 #include "platform/sql/SqlExec.h"
 #include "common/klaCoreMsgDX.h"
@@ -92,18 +93,8 @@ void TqmsEditPeriodMove::keyReleaseEvent(QKeyEvent *event)
 bool TqmsEditPeriodMove::move(qint64 taskCode)
 {
     const QSqlDatabase db = database();
-    return storeRecord(QStringLiteral("MovePeriod"), QStringLiteral("The period could not be moved"), [&] {
-        QSqlQuery task = sqlExec(db, QStringLiteral("select iLinkToProjectCode from dbQmTasks where iCode = ?"),
-                                 {taskCode});
-        const bool periodFound = sqlValue(db, QStringLiteral("select count(*) from dbQmPeriods where iCode = ?"),
-                                          {iNoC}, 0).toLongLong() > 0;
-        if (task.next() && periodFound) {
-            sqlExec(db,
-                    QStringLiteral("update dbQmPeriods set iLinkToProjectCode = ?, iLinkToTaskCode = ? "
-                                   "where iCode = ?"),
-                    {task.value(0), taskCode, iNoC});
-        }
-    });
+    return storeRecord(QStringLiteral("MovePeriod"), QStringLiteral("The period could not be moved"),
+                       [&] { QmPeriodStore(db).movePeriod(iNoC, taskCode); });
 }
 
 void TqmsEditPeriodMove::btnOKClick()
@@ -117,11 +108,9 @@ void TqmsEditPeriodMove::btnOKClick()
         TaskInfoBox(QStringLiteral("Task is the same. Cannot change to new task"), QString(), QString());
         return;
     }
+    // The two tasks' and projects' work times follow in the same transaction.
     if (!move(chosen))
         return;
-    // The two tasks' and projects' work times changed with the move.
-    if (context().reCalcWorkTime)
-        context().reCalcWorkTime();
     accept();
 }
 

@@ -34,7 +34,6 @@ TRecordContext RecordContextFor(QmDatabase &database, QWidget *mainWindow,
     TRecordContext c;
     c.db = database.database();
     c.readOnly = database.isReadOnly();
-    c.reCalcWorkTime = [&database] { database.reCalcWorkTime(); };
     c.showCustomers = std::move(showCustomers);
     c.mainWindow = mainWindow;
     return c;

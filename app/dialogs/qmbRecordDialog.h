@@ -12,12 +12,11 @@ class QPushButton;
 class QSqlQuery;
 class QTextEdit;
 
-// What a record dialog needs from the program: the open data file and how to refresh its totals.
+// What a record dialog needs from the program: the open data file and its window.
 struct TRecordContext
 {
     QSqlDatabase db;
     bool readOnly = false;
-    std::function<void()> reCalcWorkTime;   // work-time totals of tasks and projects
     std::function<void()> showCustomers;    // the customers dialog, where the program has one
     QWidget *mainWindow = nullptr;          // dialogs are centred on it
 };

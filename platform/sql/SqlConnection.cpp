@@ -71,6 +71,11 @@ bool SqlConnection::open(const QString &path, bool readOnly)
         ok = ok && q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         if (ok && !readOnly)
             ok = q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        // A page cache of up to 16 MiB (the default is 2 MiB): the periods of one task lie spread
+        // over the whole file, and deleting thousands of them touches as many pages of the table
+        // and each index. Memory is taken only as pages are read; a larger cache made the full
+        // pass at opening slower (every page read claims new memory) and gained little more.
+        ok = ok && q.exec(QStringLiteral("PRAGMA cache_size=-16384"));
         if (!registered)
             m_lastError = QSqlError(QString(), QStringLiteral("The SQL functions could not be registered."),
                                     QSqlError::ConnectionError);

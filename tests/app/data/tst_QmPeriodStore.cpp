@@ -7,7 +7,9 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/ScriptedMessageBox.h"
 
+#include <QMap>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,9 +26,13 @@ private slots:
     void runningPeriodAndNotes();
     void recorderStartStopAndSignals();
     void panelStopEndsOnlyTheRunningPeriod();
+    void incrementalTotalsEqualFullRecompute_data();
+    void incrementalTotalsEqualFullRecompute();
 
 private:
     QString count(const QString &where) const;
+    // dtWorkTime of every project (negative codes) and task, exactly as stored.
+    QMap<qint64, double> totals() const;
     int openPeriods() const
     {
         return sqlValue(m_db->database(), "SELECT count(*) FROM dbQmPeriods WHERE dtEndTime IS NULL").toInt();
@@ -172,8 +178,81 @@ void tst_QmPeriodStore::panelStopEndsOnlyTheRunningPeriod()
     QVERIFY(!recorder.isRecording());
     QCOMPARE(sqlValue(m_db->database(), "SELECT iCode FROM dbQmPeriods WHERE dtEndTime IS NULL").toInt(), 3);
     QCOMPARE(QmPeriodStore(m_db->database()).periodNote(4), QString(" "));
-    // All work times were recomputed: the task of the ended period has its hours now.
+    // The task of the ended period has its hours now.
     QVERIFY(sqlValue(m_db->database(), "SELECT dtWorkTime FROM dbQmTasks WHERE iCode = 21").toDouble() > 0.4);
+}
+
+QMap<qint64, double> tst_QmPeriodStore::totals() const
+{
+    QMap<qint64, double> t;
+    QSqlQuery q = sqlExec(m_db->database(), "SELECT -iCode, dtWorkTime FROM dbQmProjects UNION ALL "
+                                            "SELECT iCode, dtWorkTime FROM dbQmTasks");
+    while (q.next())
+        t.insert(q.value(0).toLongLong(), q.value(1).toDouble());
+    return t;
+}
+
+void tst_QmPeriodStore::incrementalTotalsEqualFullRecompute_data()
+{
+    QTest::addColumn<QString>("edit");
+    for (const char *edit : {"add", "edit", "edit reversed", "edit across tasks", "move", "delete period",
+                             "delete task", "delete project", "start", "stop", "panel stop"})
+        QTest::newRow(edit) << edit;
+}
+
+// Each edit recomputes only the totals it touches; they must be bit for bit those of the full pass
+// over all periods, which the file then gets.
+void tst_QmPeriodStore::incrementalTotalsEqualFullRecompute()
+{
+    QFETCH(QString, edit);
+    // Many periods of odd lengths (floating-point sums of them depend on their order), reversed
+    // ones, ends off the millisecond grid, and periods filed under a task of another project.
+    sqlExec(m_db->database(),
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+            "INSERT INTO dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime) "
+            "SELECT 100 + i, CASE WHEN i % 3 = 2 THEN 2 ELSE 1 END, CASE i % 3 WHEN 0 THEN 11 WHEN 1 THEN 12 ELSE 21 END, "
+            "46000 + i * 0.0137913, 46000 + i * 0.0137913 + CASE WHEN i % 17 = 0 THEN -1 ELSE 1 END "
+            "* ((i * 7919) % 1000) / 7777.0 + CASE WHEN i % 5 = 0 THEN 1e-9 ELSE 0 END FROM n");
+    sqlExec(m_db->database(), "UPDATE dbQmPeriods SET iLinkToProjectCode = 2 WHERE iCode IN (103, 106)");
+    QVERIFY(m_db->reCalcWorkTime());
+    const QMap<qint64, double> before = totals();
+
+    QmPeriodStore store(m_db->database());
+    const QSqlDatabase db = m_db->database();
+    m_clock->advanceSecs(3333);
+    if (edit == "add") {
+        sqlExec(db, "INSERT INTO dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime) "
+                    "VALUES (900, 1, 12, 46001.123456, 46001.98765)");
+        store.updatePeriodTotals(900);
+    } else if (edit == "edit" || edit == "edit reversed") {
+        sqlExec(db, "UPDATE dbQmPeriods SET dtEndTime = ? WHERE iCode = 150",
+                {edit == "edit" ? 46003.3141592 : 45990.0});
+        store.updatePeriodTotals(150);
+    } else if (edit == "edit across tasks") {
+        // A period of project 2 filed under task 11 of project 1.
+        sqlExec(db, "UPDATE dbQmPeriods SET dtBeginTime = dtBeginTime - 0.3 WHERE iCode = 103");
+        store.updatePeriodTotals(103);
+    } else if (edit == "move") {
+        QVERIFY(store.movePeriod(103, 21));
+    } else if (edit == "delete period") {
+        store.deletePeriod(150);
+    } else if (edit == "delete task") {
+        store.deleteTask(11);
+    } else if (edit == "delete project") {
+        store.deleteProject(2);
+    } else if (edit == "start") {
+        QVERIFY(m_db->startRecording(1, 12, Currency::fromDouble(50)) != 0);
+    } else if (edit == "stop") {
+        QVERIFY(m_db->stopRecording());
+    } else {
+        QmRecorder recorder(m_db);
+        recorder.follow("Beta", "Ship");
+        recorder.stopWithNote("note");
+    }
+    const QMap<qint64, double> incremental = totals();
+    QVERIFY2(incremental != before, "the edit changed no total");
+    QVERIFY(m_db->reCalcWorkTime());
+    QCOMPARE(incremental, totals());
 }
 
 QTEST_MAIN(tst_QmPeriodStore)

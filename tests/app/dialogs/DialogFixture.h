@@ -54,7 +54,6 @@ public:
         TRecordContext c;
         c.db = conn.database();
         c.readOnly = conn.isReadOnly();
-        c.reCalcWorkTime = [this] { ++recalcs; };
         return c;
     }
 
@@ -81,7 +80,6 @@ public:
     SqlConnection conn;
     ScriptedMessageBoxPresenter boxes;
     RecordingServices services;
-    int recalcs = 0;
 };
 
 template<class T>

@@ -32,6 +32,7 @@ private slots:
     void entryRoutineReturnsNoneOnEsc();
     void failedSaveKeepsDialogOpen();
     void storedDateOutsideRangeIsKept();
+    void storeUpdatesTotalsOfItsTaskAndProject();
     void clockClickKeepsDateAndDropsSeconds();
     void copyPasteRoundTripUnderGermanLocale();
     void pasteButtonFollowsClipboard_data();
@@ -265,6 +266,24 @@ void tst_qmbEditPeriod::clockClickKeepsDateAndDropsSeconds()
     QTest::mouseClick(clock, Qt::LeftButton, {}, l.Center + QPoint(0, l.Radius / 2));
     QCOMPARE(child<QDateTimeEdit>(&dlg, "dtBeginTime")->dateTime(),
              WallClock(t0.date(), QTime(18, 7)));
+}
+
+void tst_qmbEditPeriod::storeUpdatesTotalsOfItsTaskAndProject()
+{
+    DialogFixture f;
+    f.exec("insert into dbQmProjects (iCode, sProjectName) values (1, 'Alpha')");
+    f.exec("insert into dbQmTasks (iCode, iLinkToProjectCode, sTaskName) values (1, 1, 'Build')");
+    const qint64 code = addPeriod(f, 7, t0, t0.addSecs(5400));
+    addPeriod(f, 8, t0.addDays(1), t0.addDays(1).addSecs(1800));
+    TqmsEditPeriod dlg(f.context(), Currency(), 1, 1, code, false, false, false);
+    dlg.show();
+    dlg.btnOKClick();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    // Both periods count, in the same transaction as the edit: two hours.
+    for (const char *table : {"dbQmTasks", "dbQmProjects"})
+        QCOMPARE(qRound64(f.value(QString("select dtWorkTime from %1 where iCode = 1").arg(table)).toDouble()
+                          * 86400000),
+                 qint64(7200000));
 }
 
 void tst_qmbEditPeriod::copyPasteRoundTripUnderGermanLocale()

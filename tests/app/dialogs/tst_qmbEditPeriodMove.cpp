@@ -50,7 +50,11 @@ void tst_qmbEditPeriodMove::movesToTaskOfAnotherProject()
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QCOMPARE(f->value("select iLinkToProjectCode from dbQmPeriods where iCode = 7").toInt(), 20);
     QCOMPARE(f->value("select iLinkToTaskCode from dbQmPeriods where iCode = 7").toInt(), 2);
-    QCOMPARE(f->recalcs, 1);
+    // The quarter of a day left task 1 and project 10 for task 2 and project 20.
+    QCOMPARE(f->value("select dtWorkTime from dbQmTasks where iCode = 2").toDouble(), 0.25);
+    QCOMPARE(f->value("select dtWorkTime from dbQmProjects where iCode = 20").toDouble(), 0.25);
+    QCOMPARE(f->value("select dtWorkTime from dbQmTasks where iCode = 1").toDouble(), 0.0);
+    QCOMPARE(f->value("select dtWorkTime from dbQmProjects where iCode = 10").toDouble(), 0.0);
 }
 
 void tst_qmbEditPeriodMove::sameTaskIsRefused()
@@ -61,7 +65,6 @@ void tst_qmbEditPeriodMove::sameTaskIsRefused()
     QCOMPARE(f->boxes.count(), 1);
     QCOMPARE(f->boxes.last().title, QString("Task is the same. Cannot change to new task"));
     QVERIFY(dlg.isVisible());
-    QCOMPARE(f->recalcs, 0);
     QCOMPARE(f->value("select iLinkToTaskCode from dbQmPeriods where iCode = 7").toInt(), 1);
 }
 

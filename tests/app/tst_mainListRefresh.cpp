@@ -1,0 +1,164 @@
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "tests/support/DataFileFixture.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/Screenshots.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/TestStartFiles.h"
+#include "app/data/qmbCore.h"
+#include "common/klaCoreMsgDX.h"
+#include "app/qmbBalloonRoute.h"
+#include "app/qmbMain.h"
+#include "app/qmbMainLists.h"
+#include "platform/widgets/GroupingModel.h"
+
+#include <ctime>
+
+// After Start, Stop and period edits the main window's lists change only the rows concerned: the
+// project and task lists are not reloaded, and the period list keeps its place.
+class tst_mainListRefresh : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void periodTextsFromStoredValue_data();
+    void periodTextsFromStoredValue();
+    void recordingAndDeleteRefreshRowsInPlace();
+
+private:
+    TempHomeFixture *m_home = nullptr;
+    QTemporaryDir *m_dir = nullptr;
+    ScriptedMessageBoxPresenter *m_boxes = nullptr;
+};
+
+void tst_mainListRefresh::init()
+{
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    m_home = new TempHomeFixture;
+    EnsureProductFolders();
+    m_dir = new QTemporaryDir;
+    m_boxes = new ScriptedMessageBoxPresenter;
+    SetMainBalloonRoute([](QWidget *, const QString &) {}, [] {});
+}
+
+void tst_mainListRefresh::cleanup()
+{
+    SetMainBalloonRoute({}, {});
+    delete m_boxes;
+    delete m_dir;
+    delete m_home;
+    qunsetenv("TZ");
+    tzset();
+}
+
+void tst_mainListRefresh::periodTextsFromStoredValue_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("day");
+    // 2026-03-29 02:30 does not exist in Berlin (clocks go from 2:00 to 3:00): shown as stored.
+    QTest::newRow("daylight-saving gap") << 46110 + 2.5 / 24 << "03/29/2026 02:30:00" << QDate(2026, 3, 29);
+    QTest::newRow("hour that repeats") << 46320 + 2.75 / 24 << "10/25/2026 02:45:00" << QDate(2026, 10, 25);
+    QTest::newRow("rounds up to midnight") << 1.9999999999 << "01/01/1900 00:00:00" << QDate(1900, 1, 1);
+    QTest::newRow("before 1899-12-30") << -1.25 << "12/29/1899 06:00:00" << QDate(1899, 12, 29);
+    QTest::newRow("out of range") << 3.0e6 << "" << QDate();
+}
+
+void tst_mainListRefresh::periodTextsFromStoredValue()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QFETCH(QDate, day);
+    QCOMPARE(TPeriodListModel::DateTimeText(value), text);
+    QCOMPARE(TPeriodListModel::PeriodDay(value), day);
+    QCOMPARE(TPeriodListModel::DateTimeText(std::nullopt), QString());
+}
+
+void tst_mainListRefresh::recordingAndDeleteRefreshRowsInPlace()
+{
+    const QString path = m_dir->filePath("refresh.qmz");
+    QVERIFY(CopyEmptyDataFile(path));
+    // 60 one-hour periods on 60 days under Alpha / Build, one under Beta.
+    ExecOnDataFile(path, "insert into dbQmProjects (iCode, sProjectName, bHide) values (1, 'Alpha', 0), (2, 'Beta', 0)");
+    ExecOnDataFile(path, "insert into dbQmTasks (iCode, iLinkToProjectCode, sTaskName, bHide) "
+                         "values (11, 1, 'Build', 0), (21, 2, 'Ship', 0)");
+    ExecOnDataFile(path, "with recursive n(i) as (select 1 union all select i + 1 from n where i < 60) "
+                         "insert into dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime, "
+                         "sDescription) select i, 1, 11, 46000 + i + 0.375, 46000 + i + 0.375 + 1 / 24.0, ' ' from n");
+    ExecOnDataFile(path, "insert into dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime, "
+                         "sDescription) values (100, 2, 21, 46000.5, 46000.75, ' ')");
+    ExecOnDataFile(path, "update dbQmserial1 set iAutoNumber = 101 where sTableName = 'Period'");
+    QVERIFY(SwitchOffWelcomeDialog());
+    FakeClockGuard clock(QDateTime(QDate(2026, 3, 29), QTime(10, 0)));
+    TQMMain window;
+    window.setCommandLinePath(QString());
+    window.resize(900, 560);
+    window.show();
+    QSignalSpy started(&window, &TQMMain::deferredStartDone);
+    started.wait(2000);
+    window.OpenDatabase(path);
+
+    auto *projects = window.findChild<QTableView *>("dgProject");
+    auto *tasks = window.findChild<QTableView *>("dgTask");
+    auto *periods = window.findChild<GroupingTreeView *>("dgPeriod");
+    auto *groups = qobject_cast<GroupingModel *>(periods->model());
+    QVERIFY(projects && tasks && periods && groups);
+    QCOMPARE(projects->currentIndex().data().toString(), QString("Alpha"));
+    QCOMPARE(tasks->currentIndex().data().toString(), QString("Build"));
+    auto workTime = [](QTableView *grid) {
+        return grid->model()->index(grid->currentIndex().row(), TNamedListModel::ColWorkTime).data().toString();
+    };
+    auto periodCount = [groups] {
+        int n = 0;
+        for (int g = 0; g < groups->groupCount(); ++g)
+            n += groups->groupSize(g);
+        return n;
+    };
+    QCOMPARE(workTime(tasks), QString("60h:0m:0s"));
+    QSignalSpy projectResets(projects->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy taskResets(tasks->model(), &QAbstractItemModel::modelReset);
+
+    window.btnCStartClick();
+    QCOMPARE(periodCount(), 61);
+    QCOMPARE(groups->groupCount(), 61);
+    const int running = periods->currentSourceRow();
+    QCOMPARE(running, 60);
+
+    clock.advanceSecs(5400);
+    QScrollBar *scroll = periods->verticalScrollBar();
+    QVERIFY(scroll->maximum() > 0);
+    window.btnCStopClick();
+    QCOMPARE(periods->currentSourceRow(), running);
+    QCOMPARE(periodCount(), 61);
+    QCOMPARE(workTime(tasks), QString("61h:30m:0s"));
+    QCOMPARE(workTime(projects), QString("61h:30m:0s"));
+
+    // Deleting a period in the middle keeps the place the list was scrolled to.
+    scroll->setValue(scroll->maximum() / 2);
+    const int place = scroll->value();
+    m_boxes->queueAnswer(mrOk);
+    window.btnCDeleteClick();
+    QCOMPARE(m_boxes->count(), 1);
+    QCOMPARE(periodCount(), 60);
+    QCOMPARE(scroll->value(), place);
+    QCOMPARE(workTime(tasks), QString("60h:0m:0s"));
+    QCOMPARE(workTime(projects), QString("60h:0m:0s"));
+
+    QCOMPARE(projectResets.count(), 0);
+    QCOMPARE(taskResets.count(), 0);
+    QCOMPARE(projects->currentIndex().data().toString(), QString("Alpha"));
+    QCOMPARE(tasks->currentIndex().data().toString(), QString("Build"));
+    const QString shot = ScreenshotPath("main-after-delete.png");
+    if (!shot.isEmpty())
+        window.grab().save(shot);
+}
+
+QTEST_MAIN(tst_mainListRefresh)
+#include "tst_mainListRefresh.moc"
