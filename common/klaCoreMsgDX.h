@@ -50,5 +50,6 @@ public:
 // Replaces the presenter; returns the previous one (not owned). nullptr restores the built-in one.
 MessageBoxPresenter *setMessageBoxPresenter(MessageBoxPresenter *presenter);
 
-// Escapes outside text (a path, a name) so the box shows it as written.
+// Escapes outside text (a path, a name) so the box shows it as written; a lone LF becomes CR LF,
+// a line break of the box.
 QString EscapeMessageText(const QString &text);
