@@ -510,8 +510,9 @@ void TQMMain::mnuFileNewClick()
 
 void TQMMain::mnuFileOpenClick()
 {
+    const QString current = m_db->isConnected() ? m_db->databasePath() : QString();
     const QString name = QFileDialog::getOpenFileName(
-        this, QString(), m_lastDialogPath, QStringLiteral("Quillmark (*.qmz);;All Files (*)"));
+        this, QString(), FileDialogFolder(m_lastDialogPath, current), QStringLiteral("Quillmark (*.qmz);;All Files (*)"));
     if (name.isEmpty())
         return;
     m_lastDialogPath = name;
@@ -521,9 +522,10 @@ void TQMMain::mnuFileOpenClick()
 
 void TQMMain::mnuFileSaveClick()
 {
+    const QString current = m_db->isConnected() ? m_db->databasePath() : QString();
     m_db->closeConnection();
     UpdateMenus();
-    QFileDialog dialog(this);
+    QFileDialog dialog(this, QString(), FileDialogFolder(m_lastDialogPath, current));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({QStringLiteral("Quillmark (*.qmz)"), QStringLiteral("All Files (*)")});
     dialog.setDefaultSuffix(QStringLiteral("qmz"));
