@@ -232,8 +232,10 @@ private:
             label->setAutoFillBackground(true);
             label->setBackgroundRole(QPalette::ToolTipBase);
             label->setForegroundRole(QPalette::ToolTipText);
-            label->setContentsMargins(2, 0, 2, 0);
-            label->adjustSize();
+            label->setFrameShadow(QFrame::Plain);
+            label->setLineWidth(1);
+            label->setMargin(2);
+            label->resize(label->sizeHint().expandedTo(QSize(18, 18)));
             label->move(anchorPoint(e, i) - QPoint(label->width() / 2, label->height() / 2));
             label->raise();
             label->show();
