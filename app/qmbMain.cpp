@@ -7,6 +7,7 @@
 #include "platform/sql/ProgramClock.h"
 #include "app/data/QmDatabase.h"
 #include "platform/ini/RegistryStore.h"
+#include "platform/widgets/ElidedLabel.h"
 #include "platform/widgets/Ribbon.h"
 #include "platform/sql/SqlExec.h"
 #include "common/klaCoreMsgDX.h"
@@ -266,7 +267,7 @@ void TQMMain::buildStatusBar()
     bar->setSizeGripEnabled(false);
     bar->setFont(QFont(QStringLiteral("Tahoma"), 8));
     for (int i = 0; i < 3; ++i) {
-        m_stsbr[i] = new QLabel(bar);
+        m_stsbr[i] = new ElidedLabel(QString(), bar);
         m_stsbr[i]->setObjectName(QStringLiteral("stsbrPanel%1").arg(i + 1));
         m_stsbr[i]->setFrameShape(QFrame::Panel);
         m_stsbr[i]->setFrameShadow(QFrame::Sunken);

@@ -1,6 +1,7 @@
 // The main window's three lists: building them, reading them through the period store and
 // keeping their current rows.
 #include "app/qmbMain.h"
+#include "platform/widgets/ElidedLabel.h"
 
 #include "app/data/DataErrorBox.h"
 #include "platform/sql/OleDate.h"
@@ -147,9 +148,10 @@ void TQMMain::buildLists()
     gl->setContentsMargins(6, 1, 4, 1);
     auto *labels = new QVBoxLayout;
     labels->setSpacing(0);
-    m_lbl2 = new QLabel(QStringLiteral("lbl2"), gbVisible);
+    // Long names are elided, never widening the panes; the tooltip has them in full.
+    m_lbl2 = new ElidedLabel(QStringLiteral("lbl2"), gbVisible);
     m_lbl2->setObjectName(QStringLiteral("lbl2"));
-    lblL1 = new QLabel(QStringLiteral("lblL1"), gbVisible);
+    lblL1 = new ElidedLabel(QStringLiteral("lblL1"), gbVisible);
     lblL1->setObjectName(QStringLiteral("lblL1"));
     labels->addWidget(m_lbl2);
     labels->addWidget(lblL1);
@@ -339,8 +341,10 @@ void TQMMain::dbTasksAfterScroll()
                                       : QVector<TPeriodRow>());
         }))
         m_periods->clear();
-    const QString path = QStringLiteral("\\") + (p ? p->sName : QString()) + QStringLiteral("\\")
-                         + (t ? t->sName : QString());
+    // An empty file has no project: no stray "\\" then.
+    const QString path = !p && !t ? QString()
+                                  : QStringLiteral("\\") + (p ? p->sName : QString()) + QStringLiteral("\\")
+                                        + (t ? t->sName : QString());
     lblL1->setText(path);
     m_stsbr[1]->setText(path);
     emit periodsReloaded();

@@ -2,6 +2,10 @@
 #include "app/data/qmbCore.h"
 #include "app/qmbBalloonRoute.h"
 #include "app/qmbMain.h"
+#include "platform/sql/SqlConnection.h"
+#include "platform/sql/SqlExec.h"
+#include "platform/widgets/ElidedLabel.h"
+#include "tests/support/DataFileFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/ScriptedMessageBox.h"
@@ -11,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 class tst_mainLook : public QObject
@@ -20,6 +25,7 @@ private slots:
     void init();
     void cleanup();
     void ribbonIconsComeFromTheTheme();
+    void longNamesKeepTheListsWidths();
 
 private:
     TQMMain *window();
@@ -76,6 +82,37 @@ void tst_mainLook::ribbonIconsComeFromTheTheme()
     const QString path = ScreenshotPath(QStringLiteral("main-window-default.png"));
     if (!path.isEmpty())
         QVERIFY(w->grab().save(path));
+}
+
+void tst_mainLook::longNamesKeepTheListsWidths()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.qmz"));
+    CopyEmptyDataFile(path);
+    const QString name = QString(500, QLatin1Char('L'));
+    {
+        SqlConnection conn;
+        QVERIFY(conn.open(path, false));
+        sqlExec(conn.database(), QStringLiteral("insert into dbQmProjects (iCode, sProjectName, bHide, bPayable, bPaidup, iCodeA) "
+                                                "values (1, ?, 0, 0, 0, 0)"), {name});
+        sqlExec(conn.database(), QStringLiteral("insert into dbQmTasks (iCode, iLinkToProjectCode, sTaskName, bHide, bTrackOnly, "
+                                                "bPayable, bPaidup) values (11, 1, ?, 0, 0, 0, 0)"), {name});
+    }
+    TQMMain *w = window();
+    auto *periods = w->findChild<QWidget *>(QStringLiteral("dgPeriod"));
+    auto *projects = w->findChild<QWidget *>(QStringLiteral("pnlLeft"));
+    QVERIFY(periods && projects);
+    const int windowWidth = w->width(), periodsWidth = periods->width(), projectsWidth = projects->width();
+    w->OpenDatabase(path);
+    QCoreApplication::processEvents();
+    auto *bar = w->findChild<ElidedLabel *>(QStringLiteral("lblL1"));
+    QVERIFY(bar->text().contains(name));
+    QVERIFY(bar->isElided());
+    QCOMPARE(w->width(), windowWidth);
+    QCOMPARE(periods->width(), periodsWidth);
+    QCOMPARE(projects->width(), projectsWidth);
+    auto *status = w->findChild<ElidedLabel *>(QStringLiteral("stsbrPanel2"));
+    QVERIFY(status->shownText().startsWith(QStringLiteral("\\LLL")));
 }
 
 QTEST_MAIN(tst_mainLook)
