@@ -1,6 +1,7 @@
 // The main window's three lists: building them, reading them through the period store and
 // keeping their current rows.
 #include "app/qmbMain.h"
+#include "app/qmbMainLayout.h"
 #include "platform/widgets/ElidedLabel.h"
 
 #include "app/data/DataErrorBox.h"
@@ -58,6 +59,7 @@ void TQMMain::buildLists()
         grid->horizontalHeader()->setStretchLastSection(true);
         grid->horizontalHeader()->setSectionsMovable(false);
         grid->horizontalHeader()->setDefaultSectionSize(80);
+        grid->setColumnWidth(TNamedListModel::ColWorkTime, WorkTimeColumnWidth(grid->fontMetrics()));
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         grid->setWordWrap(false);

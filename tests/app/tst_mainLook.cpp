@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +27,7 @@ private slots:
     void cleanup();
     void ribbonIconsComeFromTheTheme();
     void longNamesKeepTheListsWidths();
+    void totalsFitTheirColumns();
 
 private:
     TQMMain *window();
@@ -113,6 +115,19 @@ void tst_mainLook::longNamesKeepTheListsWidths()
     QCOMPARE(projects->width(), projectsWidth);
     auto *status = w->findChild<ElidedLabel *>(QStringLiteral("stsbrPanel2"));
     QVERIFY(status->shownText().startsWith(QStringLiteral("\\LLL")));
+}
+
+// A typical total is not clipped in the Work Time column.
+void tst_mainLook::totalsFitTheirColumns()
+{
+    TQMMain *w = window();
+    for (const char *name : {"dgProject", "dgTask"}) {
+        auto *grid = w->findChild<QTableView *>(QLatin1String(name));
+        QVERIFY(grid);
+        const QFontMetrics fm = grid->fontMetrics();
+        QVERIFY2(grid->columnWidth(1) >= fm.horizontalAdvance(QStringLiteral("123h:45m:12s")) + 8, name);
+        QVERIFY2(grid->columnWidth(2) >= fm.horizontalAdvance(QStringLiteral("100")) + 8, name);
+    }
 }
 
 QTEST_MAIN(tst_mainLook)
