@@ -12,6 +12,7 @@
 #include "platform/crash/ExceptionReporter.h"
 #include "platform/crash/ReportingApplication.h"
 #include "platform/desktop/TerminationSignals.h"
+#include <QIcon>
 #include <memory>
 
 namespace {
@@ -30,7 +31,9 @@ int main(int argc, char *argv[])
     CreateInstanceMutex(QStringLiteral("FLLT9"));
     // The main window hides into the tray on close; only its real close ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setApplicationDisplayName(ExpandProductText(QStringLiteral("%APPNAME%")));
+    SetApplicationTitle(ExpandProductText(QStringLiteral("%APPNAME%")));
+    // Our own icon for every window and the tray.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/quillmark-logo.svg")));
 
     if (!IsAdoAvailable()) {
         QCoreApplication::processEvents();
@@ -52,7 +55,6 @@ int main(int argc, char *argv[])
     // process; once requested, an exit ends the process within seconds, whatever hangs.
     TerminationSignals termination(kExitDeadlineSeconds);
     QCoreApplication::setApplicationName(QStringLiteral("Quillmark"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quillmark"));
     auto mainWindow = std::make_unique<TQMMain>();
     // The tray panel sees the main window only through its host; the window closes it first.
     SetTimePanelHost(new TMainPanelHost(*mainWindow));

@@ -7,6 +7,7 @@
 #include "platform/sql/ProgramClock.h"
 #include "app/data/QmDatabase.h"
 #include "platform/ini/RegistryStore.h"
+#include "platform/widgets/ElidedLabel.h"
 #include "platform/widgets/Ribbon.h"
 #include "platform/sql/SqlExec.h"
 #include "common/klaCoreMsgDX.h"
@@ -263,7 +264,7 @@ void TQMMain::buildStatusBar()
     bar->setSizeGripEnabled(false);
     bar->setFont(QFont(QStringLiteral("Tahoma"), 8));
     for (int i = 0; i < 3; ++i) {
-        m_stsbr[i] = new QLabel(bar);
+        m_stsbr[i] = new ElidedLabel(QString(), bar);
         m_stsbr[i]->setObjectName(QStringLiteral("stsbrPanel%1").arg(i + 1));
         m_stsbr[i]->setFrameShape(QFrame::Panel);
         m_stsbr[i]->setFrameShadow(QFrame::Sunken);
@@ -503,8 +504,9 @@ void TQMMain::mnuFileNewClick()
 
 void TQMMain::mnuFileOpenClick()
 {
+    const QString current = m_db->isConnected() ? m_db->databasePath() : QString();
     const QString name = QFileDialog::getOpenFileName(
-        this, QString(), m_lastDialogPath, QStringLiteral("Quillmark (*.qmz);;All Files (*)"));
+        this, QString(), FileDialogFolder(m_lastDialogPath, current), QStringLiteral("Quillmark (*.qmz);;All Files (*)"));
     if (name.isEmpty())
         return;
     m_lastDialogPath = name;
@@ -515,9 +517,10 @@ void TQMMain::mnuFileOpenClick()
 void TQMMain::mnuFileSaveClick()
 {
     const TMessageQueue::Busy busy(*m_messages);
+    const QString current = m_db->isConnected() ? m_db->databasePath() : QString();
     m_db->closeConnection();
     UpdateMenus();
-    QFileDialog dialog(this);
+    QFileDialog dialog(this, QString(), FileDialogFolder(m_lastDialogPath, current));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({QStringLiteral("Quillmark (*.qmz)"), QStringLiteral("All Files (*)")});
     dialog.setDefaultSuffix(QStringLiteral("qmz"));

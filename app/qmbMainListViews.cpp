@@ -1,6 +1,8 @@
 // The main window's three lists: building them, reading them through the period store and
 // keeping their current rows.
 #include "app/qmbMain.h"
+#include "app/qmbMainLayout.h"
+#include "platform/widgets/ElidedLabel.h"
 
 #include "app/data/DataErrorBox.h"
 #include "platform/sql/OleDate.h"
@@ -58,6 +60,7 @@ void TQMMain::buildLists()
         grid->horizontalHeader()->setStretchLastSection(true);
         grid->horizontalHeader()->setSectionsMovable(false);
         grid->horizontalHeader()->setDefaultSectionSize(80);
+        grid->setColumnWidth(TNamedListModel::ColWorkTime, WorkTimeColumnWidth(grid->fontMetrics()));
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         grid->setWordWrap(false);
@@ -148,9 +151,10 @@ void TQMMain::buildLists()
     gl->setContentsMargins(6, 1, 4, 1);
     auto *labels = new QVBoxLayout;
     labels->setSpacing(0);
-    m_lbl2 = new QLabel(QStringLiteral("lbl2"), gbVisible);
+    // Long names are elided, never widening the panes; the tooltip has them in full.
+    m_lbl2 = new ElidedLabel(QStringLiteral("lbl2"), gbVisible);
     m_lbl2->setObjectName(QStringLiteral("lbl2"));
-    lblL1 = new QLabel(QStringLiteral("lblL1"), gbVisible);
+    lblL1 = new ElidedLabel(QStringLiteral("lblL1"), gbVisible);
     lblL1->setObjectName(QStringLiteral("lblL1"));
     // They show project and task names: as written, and never wider than the pane gives them.
     for (QLabel *l : {m_lbl2, lblL1}) {
@@ -345,8 +349,10 @@ void TQMMain::dbTasksAfterScroll()
                                       : QVector<TPeriodRow>());
         }))
         m_periods->clear();
-    const QString path = QStringLiteral("\\") + (p ? p->sName : QString()) + QStringLiteral("\\")
-                         + (t ? t->sName : QString());
+    // An empty file has no project: no stray "\\" then.
+    const QString path = !p && !t ? QString()
+                                  : QStringLiteral("\\") + (p ? p->sName : QString()) + QStringLiteral("\\")
+                                        + (t ? t->sName : QString());
     lblL1->setText(path);
     m_stsbr[1]->setText(path);
     emit periodsReloaded();

@@ -16,6 +16,7 @@
 #include "app/files/gkxFileRestore2.h"
 #include "app/files/klaCoreHelpUpdate.h"
 #include "common/klaCoreHelpAbout.h"
+#include "platform/desktop/ThemeIcons.h"
 #include "platform/widgets/Ribbon.h"
 
 #include <QAction>
@@ -39,9 +40,9 @@ QAction *TQMMain::makeAction(const QString &name, const QString &text, const QSt
 
 void TQMMain::buildRibbon()
 {
-    QStyle *st = style();
     m_ribbon = new Ribbon(this);
     m_ribbon->setApplicationButtonText(QStringLiteral("Quillmark"));
+    m_ribbon->setApplicationButtonKeyTip(QStringLiteral("F"));
     m_ribbon->applicationButton()->setProperty("qmKeyTip", QStringLiteral("F"));
     setMenuWidget(m_ribbon);
 
@@ -157,20 +158,21 @@ void TQMMain::buildRibbon()
     });
     connect(btnAbout, &QAction::triggered, this, [] { ShowAboutDialog(); });
 
-    const std::pair<QAction *, QStyle::StandardPixmap> icons[] = {
-        {mnuFileNew, QStyle::SP_FileIcon}, {mnuFileOpen, QStyle::SP_DialogOpenButton},
-        {mnuFileSave, QStyle::SP_DialogSaveButton}, {mnuFileClose, QStyle::SP_DialogCloseButton},
-        {btnPAdd, QStyle::SP_FileDialogNewFolder}, {btnTAdd, QStyle::SP_FileIcon},
-        {btnCAdd, QStyle::SP_FileDialogDetailedView}, {btnCEdit, QStyle::SP_FileDialogContentsView},
-        {btnCDelete, QStyle::SP_TrashIcon}, {btnCStart, QStyle::SP_MediaPlay},
-        {btnCStop, QStyle::SP_MediaStop}, {btnDBackup, QStyle::SP_DriveHDIcon},
-        {btnDRestore, QStyle::SP_BrowserReload}, {btnDExport, QStyle::SP_ArrowRight},
-        {btnRReport, QStyle::SP_FileDialogListView}, {btnRInvoices, QStyle::SP_FileDialogInfoView},
-        {btnRCustomerInfo, QStyle::SP_DirHomeIcon}, {btnRCompanyInfo, QStyle::SP_ComputerIcon},
-        {btnGeneral, QStyle::SP_FileDialogDetailedView}, {btnFinder, QStyle::SP_FileDialogStart},
-        {btnHHelp, QStyle::SP_DialogHelpButton}, {btnAbout, QStyle::SP_MessageBoxInformation}};
+    // Icons of the desktop's theme by their freedesktop names.
+    const std::pair<QAction *, const char *> icons[] = {
+        {mnuFileNew, "document-new"}, {mnuFileOpen, "document-open"},
+        {mnuFileSave, "document-save"}, {mnuFileClose, "window-close"},
+        {btnPAdd, "folder-new"}, {btnTAdd, "list-add"},
+        {btnCAdd, "appointment-new"}, {btnCEdit, "document-properties"},
+        {btnCDelete, "edit-delete"}, {btnCStart, "media-playback-start"},
+        {btnCStop, "media-playback-stop"}, {btnDBackup, "drive-harddisk"},
+        {btnDRestore, "document-revert"}, {btnDExport, "document-send"},
+        {btnRReport, "x-office-document"}, {btnRInvoices, "x-office-spreadsheet"},
+        {btnRCustomerInfo, "x-office-address-book"}, {btnRCompanyInfo, "user-info"},
+        {btnGeneral, "preferences-system"}, {btnFinder, "system-search"},
+        {btnHHelp, "help-browser"}, {btnAbout, "help-about"}};
     for (const auto &[action, icon] : icons)
-        action->setIcon(st->standardIcon(icon));
+        action->setIcon(ThemeIcon(QLatin1String(icon)));
 
     // Quillmark tab
     RibbonTab *times = m_ribbon->addTab(QStringLiteral("rbTimes"), QStringLiteral("Quillmark"), QStringLiteral("T"));
@@ -214,13 +216,13 @@ void TQMMain::buildRibbon()
     website->addSeparator();
     website->addAction(btnHReport);
     QAction *sub2 = makeAction("dxBarSubItem2", "Brix &Website", "Learn more about Brix's website", "W", nullptr);
-    sub2->setIcon(st->standardIcon(QStyle::SP_DirLinkIcon));
+    sub2->setIcon(ThemeIcon(QStringLiteral("web-browser")));
     helpGroup->addMenuButton(sub2, website);
     auto *updates = new QMenu(this);
     updates->addAction(btnHUpdate1);
     updates->addAction(btnHUpdate);
     QAction *sub3 = makeAction("dxBarSubItem3", "Product &Updates", "View product updates", "P", nullptr);
-    sub3->setIcon(st->standardIcon(QStyle::SP_ArrowUp));
+    sub3->setIcon(ThemeIcon(QStringLiteral("software-update-available")));
     helpGroup->addMenuButton(sub3, updates);
     helpGroup->addSection();
     helpGroup->addLargeButton(btnAbout);

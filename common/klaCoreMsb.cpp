@@ -437,7 +437,7 @@ void TAssistantBalloon::applyShape()
     m_relativeOffset = offset;
     m_outline = BalloonGeometry::Outline(m_balloonPos, m_shape, window.size(), m_clientOrg, m_clientSize, offset,
                                          half, m);
-    setMask(QRegion(m_outline.toFillPolygon().toPolygon()));
+    setMask(BalloonGeometry::OutlineRegion(m_outline));
 }
 
 void TAssistantBalloon::setVisible(bool visible)
@@ -568,10 +568,10 @@ void TAssistantBalloon::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(rect(), ColorFromBGR(m_options.Color));
     if (!m_clientPanel->isHidden() && !m_outline.isEmpty()) {
-        painter.setPen(QPen(ColorFromBGR(m_options.BorderColor), 1));
-        painter.setBrush(Qt::NoBrush);
-        const QPolygon outline = m_outline.toFillPolygon().toPolygon();
-        painter.drawPolygon(outline);
+        // The border is the mask's own edge, so no side of it is cut off.
+        const QRegion border = BalloonGeometry::BorderRegion(BalloonGeometry::OutlineRegion(m_outline));
+        for (const QRect &r : border)
+            painter.fillRect(r, ColorFromBGR(m_options.BorderColor));
     }
 }
 

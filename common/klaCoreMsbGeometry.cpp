@@ -231,4 +231,19 @@ QPoint MoveToOrigin(TBalloonPos pos, const QPoint &tip, const QSize &window, int
     return tip;
 }
 
+QRegion OutlineRegion(const QPainterPath &outline)
+{
+    QRegion region;
+    for (const QPolygonF &figure : outline.toFillPolygons())
+        region += QRegion(figure.toPolygon());
+    return region;
+}
+
+QRegion BorderRegion(const QRegion &region)
+{
+    const QRegion inner = region & region.translated(1, 0) & region.translated(-1, 0) & region.translated(0, 1)
+                          & region.translated(0, -1);
+    return region - inner;
+}
+
 } // namespace BalloonGeometry

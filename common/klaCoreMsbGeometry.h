@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QPolygon>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 
 // Placement, arrow and outline rules of the balloon window, free of any window so they are tested
@@ -77,5 +78,12 @@ QPainterPath Outline(TBalloonPos pos, TBalloonShape shape, const QSize &window, 
 
 // Top-left corner of a window of size `window` whose arrow tip lies at `tip`.
 QPoint MoveToOrigin(TBalloonPos pos, const QPoint &tip, const QSize &window, int offset);
+
+// The window region of an outline: the union of its closed figures (a thought balloon's bubbles are
+// separate figures, not joined by lines).
+QRegion OutlineRegion(const QPainterPath &outline);
+// The one-pixel border just inside a region, where the balloon's outline is drawn so the mask
+// never cuts it.
+QRegion BorderRegion(const QRegion &region);
 
 } // namespace BalloonGeometry

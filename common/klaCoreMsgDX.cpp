@@ -1,4 +1,5 @@
 #include "common/klaCoreMsgDX.h"
+#include "common/klaVer.h"
 #include "common/klaCoreMsgTaskDlg.h"
 #include <QClipboard>
 #include <QGuiApplication>
@@ -66,7 +67,7 @@ int run(MessageBoxRequest request)
     for (;;) {
         if (closingDown())
             return escapeAnswer(request);
-        request.caption = QGuiApplication::applicationDisplayName();
+        request.caption = ApplicationTitle();
         const int result = [&] {
             struct Showing {
                 Showing() { ++showingDepth(); }
@@ -148,8 +149,13 @@ QString EscapeMessageText(const QString &text)
 {
     QString r;
     r.reserve(text.size());
-    for (QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
         switch (c.unicode()) {
+        // The box breaks lines at CR LF and CR only; a lone LF (exception texts) would run lines together.
+        case '\n':
+            r += (i > 0 && text.at(i - 1) == QLatin1Char('\r')) ? QStringLiteral("\n") : QStringLiteral("\r\n");
+            break;
         case '&': r += QLatin1String("&amp;"); break;
         case '<': r += QLatin1String("&lt;"); break;
         case '>': r += QLatin1String("&gt;"); break;

@@ -57,5 +57,6 @@ bool MessageBoxShowing();
 void SetMessageBoxesClosing(bool closing);
 bool MessageBoxesClosing();
 
-// Escapes outside text (a path, a name) so the box shows it as written.
+// Escapes outside text (a path, a name) so the box shows it as written; a lone LF becomes CR LF,
+// a line break of the box.
 QString EscapeMessageText(const QString &text);

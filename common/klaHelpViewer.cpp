@@ -1,4 +1,5 @@
 #include "common/klaHelpViewer.h"
+#include "common/klaVer.h"
 
 #include <QApplication>
 #include <QFile>
@@ -6,15 +7,15 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
 TklbHelpViewer::TklbHelpViewer(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("klbHelpViewer"));
-    const QString title = QApplication::applicationDisplayName().isEmpty() ? QApplication::applicationName()
-                                                                           : QApplication::applicationDisplayName();
-    setWindowTitle(title.isEmpty() ? tr("Help") : title + tr(" Help"));
+    setWindowTitle(ApplicationTitle() + tr(" Help"));
     resize(720, 560);
 
     auto *back = new QPushButton(tr("&Back"), this);
@@ -35,6 +36,9 @@ TklbHelpViewer::TklbHelpViewer(QWidget *parent) : QWidget(parent, Qt::Window)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(m_browser);
+
+    auto *close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
 
     back->setEnabled(false);
     forward->setEnabled(false);
@@ -59,10 +63,37 @@ bool TklbHelpViewer::ShowPage(const QString &page)
     const QUrl url = page.startsWith(QLatin1String(":/")) ? QUrl(QStringLiteral("qrc") + page)
                                                           : QUrl::fromLocalFile(page);
     m_browser->setSource(url);
+    // A modal dialog blocks every window but its own: the viewer becomes one of the dialog's windows
+    // so help opened from it can be read and clicked.
+    QWidget *owner = QApplication::activeModalWidget();
+    if (owner == this || (owner && owner->window() == this))
+        owner = nullptr;
+    if (parentWidget() != owner) {
+        const QRect keep = geometry();
+        setParent(owner, windowFlags() | Qt::Window);
+        setGeometry(keep);
+    }
     show();
+    keepOnScreen();
     raise();
     activateWindow();
     return true;
+}
+
+void TklbHelpViewer::keepOnScreen()
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QSize margins = frame.size() - size();
+    QSize size = this->size().boundedTo(area.size() - margins);
+    QPoint at = frame.topLeft();
+    at.setX(qBound(area.left(), at.x(), area.right() + 1 - size.width() - margins.width()));
+    at.setY(qBound(area.top(), at.y(), area.bottom() + 1 - size.height() - margins.height()));
+    resize(size);
+    move(at);
 }
 
 QString TklbHelpViewer::CurrentPage() const

@@ -19,5 +19,7 @@ public:
     static TklbHelpViewer *Instance();
 
 private:
+    // The whole frame lies on the available part of the screen.
+    void keepOnScreen();
     QTextBrowser *m_browser = nullptr;
 };

@@ -4,9 +4,12 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSaveFile>
 #include <QThread>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -33,34 +36,47 @@ QByteArray utf16le(const QString &text)
     return bytes;
 }
 
-// Eats key events while the queue is drained.
+// Eats key events while the queue is drained. Clicks, wheel turns and timers must not run inside
+// the caller: they are kept and posted again once the keys are gone.
 class KeyEater : public QObject
 {
+public:
+    ~KeyEater() override
+    {
+        for (auto &[receiver, event] : m_kept)
+            if (receiver)
+                QCoreApplication::postEvent(receiver, event.release());
+    }
+
 protected:
-    bool eventFilter(QObject *, QEvent *e) override
+    bool eventFilter(QObject *receiver, QEvent *e) override
     {
         switch (e->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
             return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::Timer:
+            m_kept.emplace_back(receiver, std::unique_ptr<QEvent>(e->clone()));
+            return true;
         default:
             return false;
         }
     }
+
+private:
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> m_kept;
 };
 
 void dropQueuedKeys()
 {
-    auto *app = QCoreApplication::instance();
-    if (!app)
-        return;
     QCoreApplication::removePostedEvents(nullptr, QEvent::KeyPress);
     QCoreApplication::removePostedEvents(nullptr, QEvent::KeyRelease);
-    KeyEater eater;
-    app->installEventFilter(&eater);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    app->removeEventFilter(&eater);
 }
 }
 
@@ -177,8 +193,14 @@ QString StripBrackets(const QString &S)
 
 void FlushKeyboardMessages()
 {
+    auto *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    KeyEater eater;
+    app->installEventFilter(&eater);
     QThread::msleep(10);
     dropQueuedKeys();
     QThread::msleep(10);
     dropQueuedKeys();
+    app->removeEventFilter(&eater);
 }

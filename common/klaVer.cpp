@@ -110,6 +110,24 @@ void oqVerInfo::GetVersionDigits(int &iMajor, int &iMinor, int &iRelease, int &i
     iBuild = m_build;
 }
 
+namespace {
+QString &applicationTitle()
+{
+    static QString title;
+    return title;
+}
+} // namespace
+
+QString ApplicationTitle()
+{
+    return applicationTitle().isEmpty() ? ExpandProductText(QStringLiteral("%APPNAME%")) : applicationTitle();
+}
+
+void SetApplicationTitle(const QString &title)
+{
+    applicationTitle() = title;
+}
+
 QString ExpandProductText(const QString &S)
 {
     QString r = S;

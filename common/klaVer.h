@@ -29,6 +29,10 @@ extern QString sVersionText;
 
 // Replaces the product placeholders ("%APPNAME%", "%VERSION%", ...), case-sensitively.
 QString ExpandProductText(const QString &S);
+// The program's title: the caption of message boxes and of the help viewer. Qt's display name stays
+// unset, since Qt would append it to every window caption. The product name until one is set.
+QString ApplicationTitle();
+void SetApplicationTitle(const QString &title);
 // The product's folder under the user's configuration folder, with a trailing '/'; created when
 // missing (failure is ignored, the path is returned anyway).
 QString ProductAppDataFolder();

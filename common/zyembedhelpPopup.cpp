@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 
 namespace {
 
@@ -230,7 +231,6 @@ THelpWindow::THelpWindow(TqvFormHelp *formHelp, QWidget *helpControl, const QPoi
 {
     setObjectName(QStringLiteral("qvFormHelpPopup"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_TranslucentBackground);
     if (m_formHelp && m_helpControl && m_formHelp->OnShow)
         m_formHelp->OnShow(m_formHelp, m_helpControl, m_helpMessage);
     // No tool tips while the popup is open.
@@ -241,6 +241,14 @@ THelpWindow::THelpWindow(TqvFormHelp *formHelp, QWidget *helpControl, const QPoi
     m_bitmap = RenderHelpPopup(m_layout, m_style);
     setFixedSize(m_layout.size);
     move(HelpPopupOrigin(showPoint, m_layout.size));
+    // The shadow shows the screen behind it: a copy of the screen taken before the popup covers it,
+    // since without a compositing manager a translucent window shows black. Where the screen cannot
+    // be copied, the window is translucent instead.
+    if (QScreen *screen = QGuiApplication::screenAt(pos() + QPoint(1, 1)))
+        m_behind = screen->grabWindow(0, pos().x() - screen->geometry().x(), pos().y() - screen->geometry().y(),
+                                      width(), height()).toImage();
+    if (m_behind.size() != size())
+        setAttribute(Qt::WA_TranslucentBackground);
 
     if (g_openPopup)
         g_openPopup->close();
@@ -269,7 +277,11 @@ THelpWindow *THelpWindow::Current()
 void THelpWindow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (m_behind.size() == size()) {
+        painter.drawImage(0, 0, m_behind);
+    } else {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+    }
     painter.drawImage(0, 0, m_bitmap);
 }
 

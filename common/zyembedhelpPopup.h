@@ -97,6 +97,7 @@ private:
     HelpPopupLayout m_layout;
     HelpPopupStyle m_style;
     QImage m_bitmap;
+    QImage m_behind;   // the screen under the popup, seen through its shadow
     QTimer m_delay;
     bool m_closed = false;
 };

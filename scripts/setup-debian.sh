@@ -9,7 +9,7 @@ packages=(
   libbenchmark-dev fonts-liberation2
   xvfb xauth openssl poppler-utils
   zip unzip
-  desktop-file-utils shared-mime-info
+  desktop-file-utils shared-mime-info adwaita-icon-theme
   clang libclang-rt-dev
 )
 missing=()

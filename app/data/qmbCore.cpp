@@ -167,6 +167,20 @@ QString DataFilesFolder()
     return folder;
 }
 
+QString FileDialogFolder(const QString &lastPath, const QString &currentFile)
+{
+    for (const QString &path : {lastPath, currentFile}) {
+        if (path.trimmed().isEmpty())
+            continue;
+        const QFileInfo info(path);
+        if (info.isAbsolute() && info.isDir())
+            return info.absoluteFilePath();
+        if (info.isAbsolute() && QFileInfo(info.absolutePath()).isDir())
+            return info.absolutePath();
+    }
+    return DataFilesFolder();
+}
+
 void EnsureProductFolders()
 {
     QDir().mkpath(settingsFolderPath());

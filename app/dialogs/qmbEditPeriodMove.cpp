@@ -86,7 +86,14 @@ void TqmsEditPeriodMove::keyPressEvent(QKeyEvent *event)
 
 void TqmsEditPeriodMove::keyReleaseEvent(QKeyEvent *event)
 {
-    // Nothing of the record dialogs' release keys (no help, no Cancel handler of theirs).
+    // Nothing of the record dialogs' release keys (no help, no Cancel handler of theirs). Esc and
+    // Ctrl+W come here only as the release of a press the dialog itself saw (the record dialog
+    // filters them for every control), never as one that closed the task list.
+    if (event->key() == Qt::Key_Escape
+        || (event->key() == Qt::Key_W && event->modifiers() == Qt::ControlModifier)) {
+        reject();
+        return;
+    }
     QDialog::keyReleaseEvent(event);
 }
 

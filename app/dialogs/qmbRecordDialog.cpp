@@ -312,8 +312,36 @@ void TqmsRecordDialog::cancelClicked()
     endEdit(false);
 }
 
+bool TqmsRecordDialog::closeKey(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->window() != this)
+        return false;   // a popup (calendar, list) has its own Esc
+    auto *key = static_cast<QKeyEvent *>(event);
+    int which = 0;
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
+        which = Qt::Key_Escape;
+    else if (key->key() == Qt::Key_W && key->modifiers() == Qt::ControlModifier)
+        which = Qt::Key_W;
+    if (!which)
+        return false;
+    if (event->type() == QEvent::KeyPress) {
+        m_closeKeyPressed = which;
+        return true;
+    }
+    if (key->isAutoRepeat() || m_closeKeyPressed != which)
+        return which == Qt::Key_Escape;   // the release of an Esc that closed a popup
+    m_closeKeyPressed = 0;
+    keyReleaseEvent(key);   // the form's own key handling, as if it previewed the key
+    return true;
+}
+
 bool TqmsRecordDialog::eventFilter(QObject *watched, QEvent *event)
 {
+    if (closeKey(watched, event))
+        return true;
     if (event->type() == QEvent::KeyPress && m_capitalised.contains(watched)) {
         auto *edit = static_cast<QLineEdit *>(watched);
         auto *key = static_cast<QKeyEvent *>(event);
@@ -372,7 +400,16 @@ void TqmsRecordDialog::showEvent(QShowEvent *event)
         b->setAutoDefault(false);
         b->setDefault(false);
     }
+    // Watches the keys of every control, since a focused editor keeps its own key release.
+    qApp->installEventFilter(this);
+    m_closeKeyPressed = 0;
     QDialog::showEvent(event);
+}
+
+void TqmsRecordDialog::hideEvent(QHideEvent *event)
+{
+    qApp->removeEventFilter(this);
+    QDialog::hideEvent(event);
 }
 
 void TqmsRecordDialog::done(int r)

@@ -129,6 +129,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void done(int r) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -139,4 +140,7 @@ private:
     TRecordContext m_context;
     QString m_helpTopic;
     QHash<QObject *, bool> m_capitalised;
+    // Esc or Ctrl+W pressed inside this dialog: their release acts even when the focused editor keeps it.
+    int m_closeKeyPressed = 0;
+    bool closeKey(QObject *watched, QEvent *event);
 };

@@ -426,7 +426,7 @@ void TqmsTableDialog::loadTextFileClick()
     hideBalloon();
     if (refusedAsReadOnly())
         return;
-    QFileDialog dialog(this);
+    QFileDialog dialog(this, QString(), FileDialogFolder(QString(), database().databaseName()));
     dialog.setObjectName(QStringLiteral("dlgOpen"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -441,6 +441,7 @@ void TqmsTableDialog::saveTextFileClick()
 {
     hideBalloon();
     TTextFileSaveDialog dialog(this, m_textMenu.filter);
+    dialog.setDirectory(FileDialogFolder(QString(), database().databaseName()));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         saveTextFile(dialog.selectedFiles().constFirst());
 }

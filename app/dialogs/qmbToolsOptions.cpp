@@ -414,6 +414,10 @@ void TqmsToolsOptions::btnOKClick()
                                              "(at most 922337203685477.5807)."));
         return;
     }
+    if (billing < Currency()) {
+        refuse(edtDefBilling, QStringLiteral("A billing rate cannot be negative."));
+        return;
+    }
     int copies = 0;
     if (!readWhole(edtStoreBackupCopies, true, copies))
         return;

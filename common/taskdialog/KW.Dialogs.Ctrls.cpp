@@ -1,6 +1,7 @@
 #include "common/taskdialog/KW.Dialogs.Ctrls.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QEnterEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -99,12 +100,33 @@ const std::vector<QPixmap> &KWCollapseGlyphs()
     return glyphs;
 }
 
+// ---- colours ----
+
+bool KWIsDark(const QColor &background)
+{
+    return background.lightness() < 128;
+}
+
+TKWTaskColors KWTaskColors(const QPalette &palette)
+{
+    const QColor base = palette.color(QPalette::Active, QPalette::Base);
+    if (!KWIsDark(base))
+        return {base, QColor(0xF0, 0xF0, 0xF0), QColor(0xDF, 0xDF, 0xDF), QColor(0x00, 0x33, 0x99),
+                QColor(0x15, 0x1C, 0x55), QColor(0xF6, 0xF6, 0xF6)};
+    const QColor text = palette.color(QPalette::Active, QPalette::Text);
+    QColor link = palette.color(QPalette::Active, QPalette::Link);
+    if (KWIsDark(link))
+        link = QColor(0x8A, 0xB4, 0xF8);
+    return {base, palette.color(QPalette::Active, QPalette::Window), palette.color(QPalette::Active, QPalette::Mid),
+            link, text, palette.color(QPalette::Active, QPalette::Button).lighter(130)};
+}
+
 // ---- task panel ----
 
 TKWCustomTaskPanel::TKWCustomTaskPanel(QWidget *parent) : QWidget(parent)
 {
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor::fromRgb(PanelColor));
+    pal.setColor(QPalette::Window, KWTaskColors(QGuiApplication::palette()).panel);
     setPalette(pal);
     setContentsMargins(1, 0, 1, 0);
 }
@@ -131,7 +153,7 @@ void TKWCustomTaskPanel::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Window));
     if (FMode == tpmTaskPanel) {
-        p.setPen(QColor::fromRgb(TopLineColor));
+        p.setPen(KWTaskColors(QGuiApplication::palette()).topLine);
         p.drawLine(0, 0, width(), 0);
     }
 }
@@ -284,8 +306,9 @@ void TKWCommandLinkButton::paintEvent(QPaintEvent *)
     } else if (FMouseInControl) {
         const QRect inner = rect().adjusted(2, 2, -2, -2);
         QLinearGradient g(inner.topLeft(), inner.bottomLeft());
-        g.setColorAt(0, Qt::white);
-        g.setColorAt(1, QColor(0xF6, 0xF6, 0xF6));
+        const TKWTaskColors colors = KWTaskColors(QGuiApplication::palette());
+        g.setColorAt(0, colors.window.lighter(105));
+        g.setColorAt(1, colors.commandLinkHover);
         p.fillRect(inner, g);
         p.setPen(QColor(0xC6, 0xC6, 0xC6));
         p.setBrush(Qt::NoBrush);
@@ -303,7 +326,8 @@ void TKWCommandLinkButton::paintEvent(QPaintEvent *)
         p.drawPixmap(5, (cm.height() - glyph.height()) / 2 + FMarginVertical, glyph);
         textLeft += glyph.width();
     }
-    const QColor textColor = isEnabled() ? QColor(0x15, 0x1C, 0x55) : QColor(0xAD, 0xAD, 0xAD);
+    const QColor textColor = isEnabled() ? KWTaskColors(QGuiApplication::palette()).commandLinkText
+                                         : QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text);
     p.setPen(textColor);
     p.setFont(CaptionFont());
     p.setClipRect(rect());

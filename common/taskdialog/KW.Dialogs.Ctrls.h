@@ -1,10 +1,12 @@
 #pragma once
 // Controls the emulated task dialog is built from: the text label, the button strip, the command link,
-// the progress bar and the expander. Each draws itself in a fixed light look.
+// the progress bar and the expander. Their colours come from the palette (see KWTaskColors).
 
 #include "common/taskdialog/KW.HTML.BaseCtrls.h"
 
 #include <QAbstractButton>
+#include <QColor>
+#include <QPalette>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QWidget>
@@ -22,6 +24,20 @@ QPixmap KWShieldGlyph(int size);
 // shield) and expander chevrons (19 px: up, up hot, up pressed, down, down hot, down pressed).
 const std::vector<QPixmap> &KWCommandLinkGlyphs();
 const std::vector<QPixmap> &KWCollapseGlyphs();
+
+// Colours of the dialog: the design's light look under a light palette; under a dark one, colours
+// taken from the palette so every text stays readable.
+struct TKWTaskColors
+{
+    QColor window;            // the dialog's background: the palette's window colour (Base)
+    QColor panel;             // the button strip and footer
+    QColor topLine;           // the line above them
+    QColor mainInstruction;
+    QColor commandLinkText;
+    QColor commandLinkHover;  // the fill under the mouse
+};
+bool KWIsDark(const QColor &background);
+TKWTaskColors KWTaskColors(const QPalette &palette);
 
 // Label of the dialog texts: the HTML label with the properties the dialog sets made public.
 class TKWTaskHTMLLabel : public TKWCustomHTMLLabel
@@ -44,9 +60,6 @@ public:
     void BeginUpdate() { ++FUpdateCount; }
     void EndUpdate(bool aValue);
     bool IsUpdating() const { return FUpdateCount > 0; }
-
-    static constexpr QRgb PanelColor = 0xF0F0F0;
-    static constexpr QRgb TopLineColor = 0xDFDFDF;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -34,7 +34,10 @@ int resultId(const QObject *control)
     return control->property(ResultIdProperty).toInt();
 }
 
-constexpr TColor MainInstructionColor = 0x993300;
+TColor MainInstructionColor()
+{
+    return FromQColor(KWTaskColors(QGuiApplication::palette()).mainInstruction);
+}
 
 // A label of zero height does not lay its text out, so it gets a line before a new text.
 void setLabelText(TKWTaskHTMLLabel *label, const QString &markup)
@@ -56,7 +59,7 @@ TKWCustomDialogTemplate::TKWCustomDialogTemplate() : QDialog(nullptr)
     setModal(true);
     setSizeGripEnabled(false);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::Window, KWTaskColors(QGuiApplication::palette()).window);
     setPalette(pal);
 
     FMainIcon = new QLabel(this);
@@ -78,7 +81,7 @@ TKWCustomDialogTemplate::TKWCustomDialogTemplate() : QDialog(nullptr)
         return label;
     };
     FMainInstruction = makeLabel(QStringLiteral("KWTaskDialogMainInstructionLabel"), 12);
-    FMainInstruction->SetFontColor(MainInstructionColor);
+    FMainInstruction->SetFontColor(MainInstructionColor());
     FContent = makeLabel(QStringLiteral("Content"), 9);
 
     FInputPanel = new QWidget(this);
@@ -364,7 +367,7 @@ void TKWCustomDialogTemplate::SetupProgressBar()
 void TKWCustomDialogTemplate::SetMainInstructionText(const QString &text)
 {
     setLabelText(FMainInstruction, P::lineBreaksToMarkup(text));
-    FMainInstruction->SetFontColor(MainInstructionColor);
+    FMainInstruction->SetFontColor(MainInstructionColor());
 }
 
 void TKWCustomDialogTemplate::SetContentText(const QString &text)

@@ -1,6 +1,9 @@
 #include "platform/widgets/Ribbon.h"
 #include "platform/widgets/PlainText.h"
 
+#include <algorithm>
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -8,6 +11,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -40,6 +44,247 @@ QString keyTip(const QAction *action)
 {
     return action->property(kKeyTipProperty).toString();
 }
+
+int MatchKeyTip(const QStringList &tips, const QString &typed, bool *open)
+{
+    int exact = -1;
+    bool prefix = false;
+    for (int i = 0; i < tips.size(); ++i) {
+        if (tips.at(i).compare(typed, Qt::CaseInsensitive) == 0 && exact < 0)
+            exact = int(i);
+        else if (tips.at(i).startsWith(typed, Qt::CaseInsensitive))
+            prefix = true;
+    }
+    if (open)
+        *open = exact >= 0 || prefix;
+    return exact;
+}
+
+// Shows key tips over the ribbon's window and runs the item whose tip is typed.
+class RibbonKeyTips : public QObject
+{
+public:
+    explicit RibbonKeyTips(Ribbon *ribbon) : QObject(ribbon), m_ribbon(ribbon) { qApp->installEventFilter(this); }
+    ~RibbonKeyTips() override { qApp->removeEventFilter(this); }
+
+    QStringList shown() const
+    {
+        QStringList tips;
+        for (const QLabel *label : m_labels)
+            if (label->isVisible())
+                tips << label->text();
+        return tips;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::WindowDeactivate:
+            if (m_level != Off && watched->isWidgetType())
+                hide();
+            return false;
+        default:
+            return false;
+        }
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || !m_ribbon->isVisible() || widget->window() != m_ribbon->window())
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (event->type() == QEvent::KeyRelease) {
+            if (key->key() != Qt::Key_Alt || key->isAutoRepeat())
+                return false;
+            const bool alone = m_altAlone;
+            m_altAlone = false;
+            if (!alone)
+                return false;
+            if (m_level == Off)
+                showTop();
+            else
+                hide();
+            return true;
+        }
+        if (key->key() == Qt::Key_Alt) {
+            m_altAlone = !(key->modifiers() & ~Qt::AltModifier) && !key->isAutoRepeat();
+            return false;
+        }
+        m_altAlone = false;
+        const QString text = key->text().isEmpty() ? QKeySequence(key->key()).toString() : key->text();
+        const bool letter = text.size() == 1 && text.at(0).isLetterOrNumber();
+        if (m_level == Off) {
+            // Alt+letter: straight to the application button or a tab; other Alt keys stay shortcuts.
+            if (key->modifiers() != Qt::AltModifier || !letter)
+                return false;
+            const QList<Entry> top = topEntries();
+            const int at = MatchKeyTip(tipsOf(top), text);
+            if (at < 0)
+                return false;
+            top.at(at).run();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            if (m_level == InTab)
+                showTop();
+            else
+                hide();
+            return true;
+        }
+        if (!letter || (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
+            hide();
+            return false;
+        }
+        m_typed += text.toUpper();
+        bool open = false;
+        const int at = MatchKeyTip(tipsOf(m_entries), m_typed, &open);
+        if (at >= 0) {
+            const Entry chosen = m_entries.at(at);
+            chosen.run();
+        } else if (!open) {
+            m_typed.clear();   // no tip starts so: start again
+            filterLabels();
+        } else {
+            filterLabels();
+        }
+        return true;
+    }
+
+private:
+    enum Level { Off, Top, InTab };
+    struct Entry
+    {
+        QString tip;
+        QPointer<QWidget> anchor;
+        std::function<void()> run;
+    };
+
+    static QStringList tipsOf(const QList<Entry> &entries)
+    {
+        QStringList tips;
+        for (const Entry &e : entries)
+            tips << e.tip;
+        return tips;
+    }
+
+    QList<Entry> topEntries()
+    {
+        QList<Entry> top;
+        if (!m_ribbon->m_appKeyTip.isEmpty())
+            top.append({m_ribbon->m_appKeyTip, m_ribbon->m_appButton, [this] {
+                            hide();
+                            m_ribbon->m_appMenu->popupBelow(m_ribbon->m_appButton);
+                        }});
+        for (int i = 0; i < m_ribbon->count(); ++i) {
+            const QString tip = m_ribbon->tab(i)->property(kKeyTipProperty).toString();
+            if (tip.isEmpty())
+                continue;
+            top.append({tip, m_ribbon->m_tabBar, [this, i] {
+                            m_ribbon->setCurrentIndex(i);
+                            showTab();
+                        }});
+        }
+        return top;
+    }
+
+    void showTop()
+    {
+        m_level = Top;
+        show(topEntries());
+    }
+
+    void showTab()
+    {
+        m_level = InTab;
+        QList<Entry> entries;
+        RibbonTab *tab = m_ribbon->tab(m_ribbon->currentIndex());
+        for (QToolButton *button : tab ? tab->findChildren<QToolButton *>() : QList<QToolButton *>()) {
+            QAction *action = button->defaultAction();
+            if (!action || !button->isVisible() || keyTip(action).isEmpty())
+                continue;
+            entries.append({keyTip(action), button, [this, button] {
+                                hide();
+                                if (!button->isEnabled())
+                                    return;
+                                if (button->menu())
+                                    button->showMenu();
+                                else
+                                    button->click();
+                            }});
+        }
+        show(entries);
+    }
+
+    void show(const QList<Entry> &entries)
+    {
+        clearLabels();
+        m_entries = entries;
+        m_typed.clear();
+        QWidget *window = m_ribbon->window();
+        for (int i = 0; i < m_entries.size(); ++i) {
+            const Entry &e = m_entries.at(i);
+            auto *label = new QLabel(e.tip, window);
+            label->setObjectName(QStringLiteral("ribbonKeyTip"));
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            label->setFrameShape(QFrame::Box);
+            label->setAlignment(Qt::AlignCenter);
+            label->setAutoFillBackground(true);
+            label->setBackgroundRole(QPalette::ToolTipBase);
+            label->setForegroundRole(QPalette::ToolTipText);
+            label->setFrameShadow(QFrame::Plain);
+            label->setLineWidth(1);
+            label->setMargin(2);
+            label->resize(label->sizeHint().expandedTo(QSize(18, 18)));
+            label->move(anchorPoint(e, i) - QPoint(label->width() / 2, label->height() / 2));
+            label->raise();
+            label->show();
+            m_labels.append(label);
+        }
+    }
+
+    // Below the middle of a button; for tabs, below the middle of the tab.
+    QPoint anchorPoint(const Entry &e, int index) const
+    {
+        QWidget *window = m_ribbon->window();
+        if (e.anchor == m_ribbon->m_tabBar) {
+            const int tabIndex = index - (m_ribbon->m_appKeyTip.isEmpty() ? 0 : 1);
+            const QRect r = m_ribbon->m_tabBar->tabRect(tabIndex);
+            return m_ribbon->m_tabBar->mapTo(window, QPoint(r.center().x(), r.bottom()));
+        }
+        if (!e.anchor)
+            return {};
+        return e.anchor->mapTo(window, QPoint(e.anchor->width() / 2, e.anchor->height() - 4));
+    }
+
+    void filterLabels()
+    {
+        for (int i = 0; i < m_labels.size(); ++i)
+            m_labels.at(i)->setVisible(m_entries.at(i).tip.startsWith(m_typed, Qt::CaseInsensitive));
+    }
+
+    void clearLabels()
+    {
+        qDeleteAll(m_labels);
+        m_labels.clear();
+    }
+
+    void hide()
+    {
+        m_level = Off;
+        m_entries.clear();
+        m_typed.clear();
+        clearLabels();
+    }
+
+    Ribbon *m_ribbon;
+    Level m_level = Off;
+    bool m_altAlone = false;
+    QString m_typed;
+    QList<Entry> m_entries;
+    QList<QLabel *> m_labels;
+};
 
 // ---------------------------------------------------------------------------------------------
 
@@ -168,6 +413,13 @@ RibbonGroup *RibbonTab::addGroup(const QString &caption)
 
 // ---------------------------------------------------------------------------------------------
 
+QString RecentItemText(const QString &path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const QString name = path.mid(cut + 1);
+    return name.isEmpty() || name == path ? path : name + QLatin1Char('\n') + path;
+}
+
 RibbonRecentPane::RibbonRecentPane(QWidget *parent)
     : QFrame(parent)
 {
@@ -193,7 +445,9 @@ void RibbonRecentPane::setItems(const QStringList &paths)
 {
     m_list->clear();
     for (const QString &p : paths) {
-        auto *item = new QListWidgetItem(p, m_list);
+        // The file name first: entries in one folder differ only at their end.
+        auto *item = new QListWidgetItem(RecentItemText(p), m_list);
+        item->setData(Qt::UserRole, p);
         item->setToolTip(PlainToolTip(p));
     }
 }
@@ -202,7 +456,7 @@ QStringList RibbonRecentPane::items() const
 {
     QStringList out;
     for (int i = 0; i < m_list->count(); ++i)
-        out << m_list->item(i)->text();
+        out << m_list->item(i)->data(Qt::UserRole).toString();
     return out;
 }
 
@@ -210,7 +464,7 @@ void RibbonRecentPane::clickItem(int index)
 {
     if (index < 0 || index >= m_list->count())
         return;
-    const QString path = m_list->item(index)->text();
+    const QString path = m_list->item(index)->data(Qt::UserRole).toString();
     if (QWidget *menu = window(); menu && menu->isVisible() && menu->windowFlags() & Qt::Popup)
         menu->hide();
     emit itemClicked(index, path);
@@ -343,7 +597,18 @@ Ribbon::Ribbon(QWidget *parent)
     });
     connect(m_appButton, &QToolButton::clicked, this, [this] { m_appMenu->popupBelow(m_appButton); });
     connect(m_helpButton, &QToolButton::clicked, this, &Ribbon::helpClicked);
+    m_keyTips = new RibbonKeyTips(this);
     // A double click on a tab does not fold the ribbon: the tab bar only switches pages.
+}
+
+void Ribbon::setApplicationButtonKeyTip(const QString &tip)
+{
+    m_appKeyTip = tip;
+}
+
+QStringList Ribbon::shownKeyTips() const
+{
+    return m_keyTips->shown();
 }
 
 RibbonTab *Ribbon::addTab(const QString &objectName, const QString &caption, const QString &tip)

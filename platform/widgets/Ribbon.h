@@ -64,6 +64,9 @@ private:
 };
 
 // The recent-files pane of the application menu: one full path per item, no pinning.
+// A recent document's entry: the file name, then the full path on a second line.
+QString RecentItemText(const QString &path);
+
 class RibbonRecentPane : public QFrame
 {
     Q_OBJECT
@@ -105,6 +108,12 @@ private:
     RibbonRecentPane *m_recent;
 };
 
+// The key tip that `typed` chooses among `tips` (letters compared without case): its index when
+// one tip is typed in full, -1 otherwise. `open` tells whether some tip still starts with `typed`.
+int MatchKeyTip(const QStringList &tips, const QString &typed, bool *open = nullptr);
+
+class RibbonKeyTips;
+
 // A ribbon of our own: an application button, tabs with groups of buttons, and a help button at the
 // right end.
 class Ribbon : public QWidget
@@ -133,6 +142,13 @@ public:
     void setTouchMode(bool on);
     bool touchMode() const { return m_touch; }
 
+    // Key tips: Alt alone shows those of the application button ("F") and the tabs; a tab's letter
+    // shows those of its buttons; typing a button's tip clicks it. Alt+letter goes straight to the
+    // application button or a tab. Esc steps back.
+    void setApplicationButtonKeyTip(const QString &tip);
+    QString applicationButtonKeyTip() const { return m_appKeyTip; }
+    QStringList shownKeyTips() const;
+
 signals:
     void currentChanged(int index);
     void helpClicked();
@@ -145,7 +161,10 @@ private:
     QToolButton *m_helpButton;
     RibbonAppMenu *m_appMenu;
     QString m_documentName;
+    QString m_appKeyTip;
     bool m_touch = false;
+    RibbonKeyTips *m_keyTips;
+    friend class RibbonKeyTips;
 };
 
 // The key tip of an action (the letters a user types after Alt), kept as a property of the action.

@@ -21,6 +21,7 @@
 #include "app/tray/qmbTimePanel.h"
 #include "common/klaCoreMsb.h"
 #include "platform/ini/IniFile.h"
+#include "platform/widgets/ElidedLabel.h"
 #include "tests/support/DataFileFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/Screenshots.h"
@@ -74,6 +75,11 @@ bool showsAsWritten(const QLabel *label)
         return false;
     if (label->minimumWidth() == label->maximumWidth())
         return true;   // a fixed panel reports its width whatever the text
+    if (auto *elided = qobject_cast<const ElidedLabel *>(label))
+        // An eliding label draws the text itself, cut to its width, and asks for no width of it.
+        return elided->text().replace('\n', ' ').startsWith(elided->shownText().chopped(
+                   elided->isElided() ? 1 : 0))
+               && elided->sizeHint().width() == ElidedLabel().sizeHint().width();
     QLabel plain;
     plain.setFont(label->font());
     plain.setWordWrap(label->wordWrap());

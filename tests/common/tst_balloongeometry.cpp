@@ -18,6 +18,7 @@ class TestBalloonGeometry : public QObject
 {
     Q_OBJECT
 private slots:
+    void borderLiesInsideTheMask();
     void autoPosition_data();
     void autoPosition();
     void windowRect_data();
@@ -266,6 +267,25 @@ void TestBalloonGeometry::tipIndexClamped()
     QFETCH(int, count);
     QFETCH(int, expected);
     QCOMPARE(TTipsDlgOptions::ClampTipIndex(index, count), expected);
+}
+
+// The outline is drawn on the mask's own edge pixels: right and bottom sides included, nothing outside,
+// and separate figures (a thought balloon's bubbles) are not joined across the text.
+void TestBalloonGeometry::borderLiesInsideTheMask()
+{
+    QPainterPath outline;
+    outline.addRect(QRectF(0, 0, 40, 20));
+    outline.addEllipse(QRectF(50, 25, 8, 8));
+    const QRegion mask = BalloonGeometry::OutlineRegion(outline);
+    const QRegion border = BalloonGeometry::BorderRegion(mask);
+    QVERIFY((border - mask).isEmpty());
+    const QRect box = QRegion(mask & QRect(0, 0, 45, 24)).boundingRect();
+    for (const QPoint &p : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight(),
+                            QPoint(box.right(), 10), QPoint(20, box.bottom())})
+        QVERIFY2(border.contains(p), qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+    QVERIFY(!border.contains(QPoint(20, 10)));             // not across the text
+    QVERIFY(!mask.contains(QPoint(45, 22)));               // the figures stay apart
+    QVERIFY(border.contains(QPoint(54, 25)) || border.contains(QPoint(54, 26)));
 }
 
 QTEST_MAIN(TestBalloonGeometry)

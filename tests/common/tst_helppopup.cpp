@@ -52,6 +52,7 @@ private slots:
     void origin();
     void rendering();
     void popupClosesAtKeyAndTellsItsComponent();
+    void shadowShowsTheScreenBehind();
     void popupClosesAfterItsDelay();
     void newerPopupReplacesOlder();
     void screenshot();
@@ -219,6 +220,35 @@ void TestHelpPopup::popupClosesAtKeyAndTellsItsComponent()
     QTest::keyClick(popup, Qt::Key_A);
     QTRY_VERIFY(!popup);
     QCOMPARE(log, QStringList({"show", "hide"}));
+}
+
+// Without a compositing manager a translucent shadow is black; the popup shows a copy of the screen.
+void TestHelpPopup::shadowShowsTheScreenBehind()
+{
+    QWidget form;
+    QPalette pal = form.palette();
+    pal.setColor(QPalette::Window, QColor(0x20, 0xC0, 0x40));
+    form.setPalette(pal);
+    form.setAutoFillBackground(true);
+    form.setGeometry(100, 100, 400, 300);
+    auto *edit = new QLineEdit(&form);
+    edit->move(300, 250);
+    TqvFormHelp help(&form);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    help.ShowHelpPopup(edit, QPoint(200, 200), QStringLiteral("The project's name."));
+    QPointer<THelpWindow> popup = THelpWindow::Current();
+    QVERIFY(popup);
+    const QImage shot = popup->grab().toImage();
+    const QString path = ScreenshotPath(QStringLiteral("help-popup.png"));
+    if (!path.isEmpty())
+        QVERIFY(shot.save(path));
+    // The top right corner lies in the shadow's band, outside the dots: the form's green shows there.
+    const QColor corner = shot.pixelColor(shot.width() - 1, 1);
+    if (popup->testAttribute(Qt::WA_TranslucentBackground))
+        QSKIP("this platform cannot copy the screen");
+    QCOMPARE(corner, QColor(0x20, 0xC0, 0x40));
+    popup->close();
 }
 
 void TestHelpPopup::popupClosesAfterItsDelay()

@@ -6,7 +6,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDialog>
 #include <QDirIterator>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -24,6 +28,8 @@ private slots:
     void oneViewerForAllTopics();
     void missingHelp_data();
     void missingHelp();
+    void viewerFromModalDialogTakesClicks();
+    void escapeClosesViewer();
 };
 
 void TestHelpTopic::cleanup()
@@ -118,6 +124,36 @@ void TestHelpTopic::missingHelp()
     // The topic line follows an empty line; outside text is escaped for the box's markup.
     QCOMPARE(box.text, QStringLiteral("Help File: \"%1.html\" \r\n\r\nTopic ID: \"%1\"").arg(topic.toHtmlEscaped()));
     QVERIFY(!TklbHelpViewer::Instance()->isVisible());
+}
+
+void TestHelpTopic::viewerFromModalDialogTakesClicks()
+{
+    QDialog dialog;
+    bool clicked = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        ShowHelpTopic(QStringLiteral("backup"));
+        TklbHelpViewer *viewer = TklbHelpViewer::Instance();
+        QVERIFY(QTest::qWaitForWindowExposed(viewer));
+        auto *contents = viewer->findChild<QPushButton *>(QStringLiteral("btnContents"));
+        connect(contents, &QPushButton::clicked, [&] { clicked = true; });
+        // Through the window system, where a modal dialog blocks other windows.
+        QWindow *window = viewer->windowHandle();
+        QTest::mouseClick(window, Qt::LeftButton, {}, contents->mapTo(viewer, contents->rect().center()));
+        // The whole frame is on the screen.
+        QVERIFY(viewer->screen()->availableGeometry().contains(viewer->frameGeometry()));
+        dialog.reject();
+    });
+    dialog.exec();
+    QVERIFY(clicked);
+}
+
+void TestHelpTopic::escapeClosesViewer()
+{
+    ShowHelpTopic(QStringLiteral("backup"));
+    TklbHelpViewer *viewer = TklbHelpViewer::Instance();
+    QVERIFY(QTest::qWaitForWindowActive(viewer));
+    QTest::keyClick(viewer->browser(), Qt::Key_Escape);
+    QTRY_VERIFY(!TklbHelpViewer::Instance() || !TklbHelpViewer::Instance()->isVisible());
 }
 
 QTEST_MAIN(TestHelpTopic)

@@ -1,3 +1,4 @@
+#include "common/klaVer.h"
 #include "common/klaCoreMsgDX.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include <QApplication>
@@ -12,7 +13,7 @@ class TestKlaCoreMsgDX : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { QApplication::setApplicationDisplayName("Quillmark"); }
+    void init() { SetApplicationTitle("Quillmark"); }
     void breakRuleAndCaption();
     void messageDlgButtonsAndDefault_data();
     void messageDlgButtonsAndDefault();
@@ -33,7 +34,7 @@ void TestKlaCoreMsgDX::breakRuleAndCaption()
     QCOMPARE(r.footer, QString("f\r\n"));
     QCOMPARE(r.caption, QString("Quillmark"));
 
-    QApplication::setApplicationDisplayName("Other title");   // read anew for every box
+    SetApplicationTitle("Other title");   // read anew for every box
     TaskConfirmBox("t", "x", "");
     QCOMPARE(boxes.last().caption, QString("Other title"));
 }
@@ -122,6 +123,9 @@ void TestKlaCoreMsgDX::escapeMessageText()
     ScriptedMessageBoxPresenter boxes;
     TaskInfoBox("", "File " + EscapeMessageText("<br>.qmz"), "");
     QCOMPARE(boxes.last().text, QString("File &lt;br&gt;.qmz"));   // not a line break
+    // A lone LF becomes the CR LF that the box breaks at; CR LF and CR stay as they are.
+    QCOMPARE(EscapeMessageText("one\ntwo\r\nthree\rfour\n"), QString("one\r\ntwo\r\nthree\rfour\r\n"));
+    QCOMPARE(EscapeMessageText("\n\n"), QString("\r\n\r\n"));
 }
 
 void TestKlaCoreMsgDX::showingAndClosingDown()

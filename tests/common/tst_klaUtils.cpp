@@ -1,6 +1,8 @@
 #include "common/klaUtils.h"
 #include <QFile>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
@@ -11,12 +13,14 @@
 class KeyCounter : public QWidget
 {
 public:
-    int keys = 0, others = 0;
+    int keys = 0, others = 0, clicks = 0;
 protected:
     bool event(QEvent *e) override
     {
         if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)
             ++keys;
+        else if (e->type() == QEvent::MouseButtonPress)
+            ++clicks;
         else if (e->type() == QEvent::User)
             ++others;
         return QWidget::event(e);
@@ -46,6 +50,7 @@ private slots:
     void isFileInUse();
     void tempFolderEndsWithSlash();
     void flushDropsQueuedKeysOnly();
+    void flushRunsNoClickOrTimerInside();
 
 private:
     QTemporaryDir m_dir;
@@ -268,6 +273,24 @@ void TestKlaUtils::flushDropsQueuedKeysOnly()
     QCoreApplication::processEvents();
     QCOMPARE(w.keys, 0);
     QCOMPARE(w.others, 1);
+}
+
+void TestKlaUtils::flushRunsNoClickOrTimerInside()
+{
+    KeyCounter w;
+    int fired = 0;
+    QTimer timer;   // a real timer, due while the keys are flushed
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, [&] { ++fired; });
+    timer.start(1);
+    QCoreApplication::postEvent(&w, new QMouseEvent(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1),
+                                                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    FlushKeyboardMessages();
+    QCOMPARE(fired, 0);
+    QCOMPARE(w.clicks, 0);
+    // They run once the caller goes back to the event loop.
+    QTRY_COMPARE(fired, 1);
+    QTRY_COMPARE(w.clicks, 1);
 }
 
 QTEST_MAIN(TestKlaUtils)

@@ -1,4 +1,5 @@
 // The three message boxes end to end, through the task dialog that the program shows them with.
+#include "common/klaVer.h"
 #include "common/taskdialog/KW.Dialogs.Ctrls.h"
 #include "common/klaCoreMsgDX.h"
 
@@ -35,7 +36,7 @@ class MsgBoxTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { QApplication::setApplicationDisplayName(QStringLiteral("Quillmark")); }
+    void init() { SetApplicationTitle(QStringLiteral("Quillmark")); }
     void copyLoopPutsTheTextsOnTheClipboard();
     void confirmBoxResults_data();
     void confirmBoxResults();

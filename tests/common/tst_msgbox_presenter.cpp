@@ -3,7 +3,10 @@
 
 #include "tests/common/taskdialog/TaskDlgTestDriver.h"
 
+#include "common/taskdialog/KW.Dialogs.Ctrls.h"
+
 #include <QDir>
+#include <QMap>
 #include <QPushButton>
 #include <QtTest>
 
@@ -59,6 +62,8 @@ private slots:
     void escapeAndCloseGiveCancel();
     void copyButtonGivesHundred();
     void screenshots();
+    void readableUnderLightAndDarkPalettes_data();
+    void readableUnderLightAndDarkPalettes();
 };
 
 void MsgBoxPresenterTest::buttonSetsAndDefaults_data()
@@ -212,6 +217,75 @@ void MsgBoxPresenterTest::screenshots()
         for (const QRect &r : std::as_const(children))
             QVERIFY2(client.adjusted(-1, 0, 1, 0).contains(r), qPrintable(QStringLiteral("%1 sticks out").arg(file)));
     }
+}
+
+namespace {
+QPalette darkPalette()
+{
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0x2D, 0x2D, 0x2D));
+    p.setColor(QPalette::WindowText, QColor(0xE8, 0xE8, 0xE8));
+    p.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
+    p.setColor(QPalette::Text, QColor(0xE8, 0xE8, 0xE8));
+    p.setColor(QPalette::Button, QColor(0x3A, 0x3A, 0x3A));
+    p.setColor(QPalette::ButtonText, QColor(0xE8, 0xE8, 0xE8));
+    p.setColor(QPalette::Mid, QColor(0x55, 0x55, 0x55));
+    p.setColor(QPalette::Link, QColor(0x8A, 0xB4, 0xF8));
+    return p;
+}
+
+// The largest difference in lightness between a label's pixels and the dialog's background.
+int strongestContrast(const QImage &image, const QRect &area, const QColor &background)
+{
+    int best = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            best = std::max(best, std::abs(image.pixelColor(x, y).lightness() - background.lightness()));
+    return best;
+}
+} // namespace
+
+// Text, main instruction and footer take their colours from the palette: readable under light and dark.
+void MsgBoxPresenterTest::readableUnderLightAndDarkPalettes_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void MsgBoxPresenterTest::readableUnderLightAndDarkPalettes()
+{
+    QFETCH(bool, dark);
+    const QPalette previous = QApplication::palette();
+    QApplication::setPalette(dark ? darkPalette() : QPalette(QColor(0xEF, 0xEF, 0xEF)));
+    MessageBoxRequest confirm;
+    confirm.kind = MessageBoxRequest::Confirm;
+    confirm.caption = QStringLiteral("Quillmark");
+    confirm.title = QStringLiteral("Restore the backup?");
+    confirm.text = QStringLiteral("The current data file is replaced by the backup. Changes made since then are lost.");
+    confirm.footer = QStringLiteral("The replaced file is kept as qmz.bak in the data folder.");
+    QMap<QString, int> contrast;
+    QColor background;
+    onTaskDialog([&](TKWCustomDialogTemplate *dialog) {
+        const QImage image = dialog->grab().toImage();
+        const QString path = ScreenshotPath(dark ? QStringLiteral("message-dark.png") : QStringLiteral("message-light.png"));
+        if (!path.isEmpty())
+            QVERIFY(image.save(path));
+        background = image.pixelColor(2, 2);
+        for (const char *name : {"KWTaskDialogMainInstructionLabel", "Content", "FooterText"}) {
+            auto *label = dialog->findChild<QWidget *>(QLatin1String(name));
+            const QColor behind = image.pixelColor(label->mapTo(dialog, QPoint(0, 0)) + QPoint(0, 0));
+            contrast[QLatin1String(name)] =
+                strongestContrast(image, QRect(label->mapTo(dialog, QPoint()), label->size()).intersected(image.rect()), behind);
+        }
+        dialog->close();
+    });
+    TaskDialogMessageBoxPresenter presenter;
+    presenter.present(confirm);
+    QApplication::setPalette(previous);
+    QCOMPARE(KWIsDark(background), dark);
+    for (auto it = contrast.cbegin(); it != contrast.cend(); ++it)
+        QVERIFY2(it.value() >= 120, qPrintable(QStringLiteral("%1: %2").arg(it.key()).arg(it.value())));
 }
 
 QTEST_MAIN(MsgBoxPresenterTest)

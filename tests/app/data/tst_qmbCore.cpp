@@ -24,6 +24,7 @@ private slots:
     void shortCutToHotKey();
     void folderWritable();
     void productFolders();
+    void fileDialogFolder();
 
 private:
     QTemporaryDir m_dir;
@@ -268,6 +269,23 @@ void tst_qmbCore::productFolders()
     QVERIFY(QDir(settings).removeRecursively());
     QCOMPARE(SettingsFolder(), settings);   // one missing level is made again
     QVERIFY(QDir(settings).exists());
+}
+
+// A file dialog starts in a folder of the user's files, never in the process's working folder.
+void tst_qmbCore::fileDialogFolder()
+{
+    TempHomeFixture home;
+    EnsureProductFolders();
+    const QString data = DataFilesFolder();
+    const QString folder = m_dir.path();
+    const QString file = folder + QStringLiteral("/work.qmz");
+    QCOMPARE(FileDialogFolder(QString(), QString()), data);
+    QCOMPARE(FileDialogFolder(file, QString()), folder);
+    QCOMPARE(FileDialogFolder(QString(), file), folder);
+    QCOMPARE(FileDialogFolder(folder, QString()), folder);
+    // A vanished folder or a bare name is passed over.
+    QCOMPARE(FileDialogFolder(folder + QStringLiteral("/gone/old.qmz"), file), folder);
+    QCOMPARE(FileDialogFolder(QStringLiteral("work.qmz"), QString()), data);
 }
 
 QTEST_MAIN(tst_qmbCore)

@@ -367,6 +367,8 @@ void tst_toolsOptions::refusedValues_data()
     QTest::newRow("width beyond int") << "edtPeriodDateW" << "3000000000" << "tsColumnWidth";
     QTest::newRow("rate beyond currency") << "edtDefBilling" << "922337203685478" << "tsMain";
     QTest::newRow("rate not a number") << "edtDefBilling" << "-" << "tsMain";
+    QTest::newRow("negative rate") << "edtDefBilling" << "-12.50" << "tsMain";
+    QTest::newRow("rate with a decimal comma") << "edtDefBilling" << "12,5" << "tsMain";
 }
 
 void tst_toolsOptions::refusedValues()

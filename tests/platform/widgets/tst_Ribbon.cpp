@@ -1,10 +1,16 @@
 #include <QAction>
 #include <QMenu>
+#include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/Ribbon.h"
+#include "tests/support/Screenshots.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
 
 class tst_Ribbon : public QObject
 {
@@ -13,7 +19,13 @@ private slots:
     void buttonsCarryTheirActionsNameAndState();
     void tabsSwitchPages();
     void applicationMenuAndRecentPane();
+    void recentItemText_data();
+    void recentItemText();
     void touchModeEnlargesButtons();
+    void matchKeyTip_data();
+    void matchKeyTip();
+    void keyTipsAfterAlt();
+    void altLetterOpensApplicationMenu();
 };
 
 static QAction *makeAction(const QString &name, const QString &text, QObject *parent)
@@ -106,6 +118,26 @@ void tst_Ribbon::applicationMenuAndRecentPane()
     QCOMPARE(clicked.count(), 1);
     QCOMPARE(clicked.at(0).at(0).toInt(), 1);
     QCOMPARE(clicked.at(0).at(1).toString(), QStringLiteral("/tmp/b.qmz"));
+    // Entries in one folder are told apart by their file name, shown first.
+    QCOMPARE(pane->findChild<QListWidget *>()->item(1)->text(), QStringLiteral("b.qmz\n/tmp/b.qmz"));
+    QCOMPARE(pane->findChild<QListWidget *>()->item(1)->toolTip(), PlainToolTip(QStringLiteral("/tmp/b.qmz")));
+}
+
+void tst_Ribbon::recentItemText_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("unix path") << "/home/anna/Documents/Quillmark/work.qmz" << "work.qmz\n/home/anna/Documents/Quillmark/work.qmz";
+    QTest::newRow("windows path") << "C:\\Data\\old.qmz" << "old.qmz\nC:\\Data\\old.qmz";
+    QTest::newRow("bare name") << "work.qmz" << "work.qmz";
+    QTest::newRow("folder only") << "/tmp/" << "/tmp/";
+}
+
+void tst_Ribbon::recentItemText()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, text);
+    QCOMPARE(RecentItemText(path), text);
 }
 
 void tst_Ribbon::touchModeEnlargesButtons()
@@ -122,6 +154,121 @@ void tst_Ribbon::touchModeEnlargesButtons()
     QVERIFY(small->iconSize().width() > smallBefore.width());
     ribbon.setTouchMode(false);
     QCOMPARE(large->iconSize(), largeBefore);
+}
+
+void tst_Ribbon::matchKeyTip_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("open");
+    QTest::newRow("one letter") << "A" << 0 << true;
+    QTest::newRow("lower case") << "r" << 3 << true;
+    QTest::newRow("first of two") << "T" << -1 << true;
+    QTest::newRow("two letters") << "TD" << 2 << true;
+    QTest::newRow("no such tip") << "X" << -1 << false;
+    QTest::newRow("wrong second letter") << "TX" << -1 << false;
+}
+
+void tst_Ribbon::matchKeyTip()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, index);
+    QFETCH(bool, open);
+    bool isOpen = !open;
+    QCOMPARE(MatchKeyTip({"A", "TA", "TD", "R"}, typed, &isOpen), index);
+    QCOMPARE(isOpen, open);
+}
+
+namespace {
+// A window with a ribbon and an edit holding the focus, as the main window has.
+struct KeyTipWindow
+{
+    QWidget window;
+    Ribbon *ribbon = new Ribbon;
+    QLineEdit *edit = new QLineEdit;
+    QAction *add = nullptr, *taskAdd = nullptr, *backup = nullptr;
+    KeyTipWindow()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(ribbon);
+        layout->addWidget(edit);
+        ribbon->setApplicationButtonText("Quillmark");
+        ribbon->setApplicationButtonKeyTip("F");
+        RibbonTab *times = ribbon->addTab("rbTimes", "Quillmark", "T");
+        add = new QAction("&Add", &window);
+        setKeyTip(add, "A");
+        taskAdd = new QAction("A&dd", &window);
+        setKeyTip(taskAdd, "TA");
+        times->addGroup("Projects")->addLargeButton(add);
+        times->addGroup("Tasks")->addLargeButton(taskAdd);
+        backup = new QAction("&Backup", &window);
+        setKeyTip(backup, "B");
+        ribbon->addTab("rbDatabase", "Database", "D")->addGroup("Data")->addLargeButton(backup);
+        window.resize(700, 300);
+        window.show();
+        edit->setFocus();
+    }
+};
+} // namespace
+
+void tst_Ribbon::keyTipsAfterAlt()
+{
+    KeyTipWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    QSignalSpy backups(w.backup, &QAction::triggered);
+    QSignalSpy taskAdds(w.taskAdd, &QAction::triggered);
+    QTest::keyPress(w.edit, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(w.edit, Qt::Key_Alt);
+    QCOMPARE(w.ribbon->shownKeyTips(), (QStringList{"F", "T", "D"}));
+    const QString path = ScreenshotPath(QStringLiteral("ribbon-keytips.png"));
+    if (!path.isEmpty())
+        QVERIFY(w.window.grab().save(path));
+    // D: the Database tab and its buttons' tips; B runs Backup and the tips go.
+    QTest::keyClick(w.edit, Qt::Key_D);
+    QCOMPARE(w.ribbon->currentIndex(), 1);
+    QCOMPARE(w.ribbon->shownKeyTips(), QStringList{"B"});
+    QTest::keyClick(w.edit, Qt::Key_B);
+    QCOMPARE(backups.count(), 1);
+    QVERIFY(w.ribbon->shownKeyTips().isEmpty());
+    QVERIFY(w.edit->text().isEmpty());   // the letters went to the tips, not the edit
+
+    // Two-letter tips narrow down; Esc steps back to the tabs, then ends.
+    QTest::keyPress(w.edit, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(w.edit, Qt::Key_Alt);
+    QTest::keyClick(w.edit, Qt::Key_T);
+    QCOMPARE(w.ribbon->shownKeyTips(), (QStringList{"A", "TA"}));
+    QTest::keyClick(w.edit, Qt::Key_T);
+    QCOMPARE(w.ribbon->shownKeyTips(), QStringList{"TA"});
+    QTest::keyClick(w.edit, Qt::Key_A);
+    QCOMPARE(taskAdds.count(), 1);
+    QTest::keyPress(w.edit, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(w.edit, Qt::Key_Alt);
+    QTest::keyClick(w.edit, Qt::Key_T);
+    QTest::keyClick(w.edit, Qt::Key_Escape);
+    QCOMPARE(w.ribbon->shownKeyTips(), (QStringList{"F", "T", "D"}));
+    QTest::keyClick(w.edit, Qt::Key_Escape);
+    QVERIFY(w.ribbon->shownKeyTips().isEmpty());
+
+    // Alt as part of a combination shows nothing; typing goes on as usual.
+    QTest::keyPress(w.edit, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyClick(w.edit, Qt::Key_F7, Qt::AltModifier);
+    QTest::keyRelease(w.edit, Qt::Key_Alt);
+    QVERIFY(w.ribbon->shownKeyTips().isEmpty());
+    QTest::keyClick(w.edit, Qt::Key_X);
+    QCOMPARE(w.edit->text(), QStringLiteral("x"));
+}
+
+void tst_Ribbon::altLetterOpensApplicationMenu()
+{
+    KeyTipWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    QTest::keyClick(w.edit, Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(w.ribbon->applicationMenu()->isVisible());
+    w.ribbon->applicationMenu()->hide();
+    // Alt+D opens the Database tab with its tips.
+    QTest::keyClick(w.edit, Qt::Key_D, Qt::AltModifier);
+    QCOMPARE(w.ribbon->currentIndex(), 1);
+    QCOMPARE(w.ribbon->shownKeyTips(), QStringList{"B"});
 }
 
 QTEST_MAIN(tst_Ribbon)
