@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-// Desktop entries (.desktop files) after the freedesktop.org Desktop Entry specification.
+// Desktop entries (.desktop files) in the freedesktop.org Desktop Entry format.
 
 // A value of type string or localestring: backslash, line breaks and tab escaped.
 QString DesktopEntryString(const QString &value);

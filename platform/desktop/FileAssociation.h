@@ -2,8 +2,8 @@
 #include <QByteArray>
 #include <QString>
 
-// A data-file type of the program, registered for the user after the freedesktop.org shared MIME
-// info and MIME applications specifications.
+// A data-file type of the program, registered for the user the freedesktop.org way: a shared MIME
+// info package and an entry in mimeapps.list.
 struct TFileType
 {
     QString extension;     // ".qmz"
