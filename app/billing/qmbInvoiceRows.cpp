@@ -57,27 +57,7 @@ ReportTable TInvoiceRowSource::invoiceRows(qint64 customerCode, std::optional<Ra
         params << range->from << range->toExclusive;
     }
     sql += QStringLiteral("ORDER BY dbQmProjects.iCode, dbQmTasks.iCode, dbQmPeriods.iCode");
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw SqlError(sql, q.lastError());
-    for (const QVariant &p : params)
-        q.addBindValue(p);
-    if (!q.exec())
-        throw SqlError(sql, q.lastError());
-    const QSqlRecord record = q.record();
-    QStringList names;
-    for (int i = 0; i < record.count(); ++i)
-        names.append(record.fieldName(i));
-    ReportTable table(NumberRepeatedColumns(names));
-    const int columns = int(names.size());
-    while (q.next()) {
-        QVector<QVariant> row(columns);
-        for (int i = 0; i < columns; ++i)
-            row[i] = q.value(i);
-        table.appendRow(std::move(row));
-    }
-    return table;
+    return QueryReportTable(m_db, sql, params, true);
 }
 
 QVariantMap TInvoiceRowSource::company() const
@@ -90,4 +70,30 @@ QVariantMap TInvoiceRowSource::company() const
             out.insert(r.fieldName(i), r.value(i));
     }
     return out;
+}
+
+ReportTable QueryReportTable(const QSqlDatabase &db, const QString &sql, const QVariantList &params,
+                             bool numberRepeatedNames)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw SqlError(sql, q.lastError());
+    for (const QVariant &p : params)
+        q.addBindValue(p);
+    if (!q.exec())
+        throw SqlError(sql, q.lastError());
+    const QSqlRecord record = q.record();
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i)
+        names.append(record.fieldName(i));
+    ReportTable table(numberRepeatedNames ? NumberRepeatedColumns(names) : names);
+    const int columns = int(names.size());
+    while (q.next()) {
+        QVector<QVariant> row(columns);
+        for (int i = 0; i < columns; ++i)
+            row[i] = q.value(i);
+        table.appendRow(std::move(row));
+    }
+    return table;
 }

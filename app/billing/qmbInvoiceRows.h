@@ -56,3 +56,8 @@ private:
 // Column names of a query with repeats numbered: the second "iCode" becomes "iCode_1", the third
 // "iCode_2" (names compared without regard to case).
 QStringList NumberRepeatedColumns(const QStringList &names);
+
+// Runs a bound query forward-only and keeps its rows as a report table, columns named as the query
+// names them (repeated names numbered when asked). Throws SqlError.
+ReportTable QueryReportTable(const QSqlDatabase &db, const QString &sql, const QVariantList &params,
+                             bool numberRepeatedNames);

@@ -1,11 +1,11 @@
 #include "app/billing/qmbReportRows.h"
 
+#include "app/billing/qmbInvoiceRows.h"
+
 #include "app/billing/qmbReportText.h"
 #include "platform/sql/SqlExec.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 QVector<TReportRowSource::Named> TReportRowSource::projects() const
 {
@@ -43,27 +43,7 @@ ReportTable TReportRowSource::rows(const QString &join, const QString &where, co
                          "LEFT JOIN dbQmProjects j ON p.iLinkToProjectCode = j.iCode ")
         + join + QStringLiteral("WHERE p.dtEndTime IS NOT NULL ") + where
         + QStringLiteral("ORDER BY j.iCode, t.iCode, p.iCode");
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw SqlError(sql, q.lastError());
-    for (const QVariant &p : params)
-        q.addBindValue(p);
-    if (!q.exec())
-        throw SqlError(sql, q.lastError());
-    const QSqlRecord record = q.record();
-    QStringList names;
-    for (int i = 0; i < record.count(); ++i)
-        names.append(record.fieldName(i));
-    ReportTable table(names);
-    const int columns = int(names.size());
-    while (q.next()) {
-        QVector<QVariant> row(columns);
-        for (int i = 0; i < columns; ++i)
-            row[i] = q.value(i);
-        table.appendRow(std::move(row));
-    }
-    return table;
+    return QueryReportTable(m_db, sql, params, false);
 }
 
 namespace {
