@@ -136,7 +136,14 @@ void TestQmzStart::freshHomeStartAndSecondStarts()
 
     QFile ini(home.configHome() + "/Mintora/qmz.ini");
     QVERIFY(ini.open(QIODevice::ReadOnly));
-    QCOMPARE(ini.readAll(), QByteArray("\xFF\xFE"));
+    // A fresh start writes an empty settings file; the background update check may have noted its
+    // day by now, and nothing else.
+    const QByteArray bytes = ini.readAll();
+    QVERIFY(bytes.startsWith("\xFF\xFE"));
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
+                                            (bytes.size() - 2) / 2);
+    QVERIFY2(text.isEmpty() || text.startsWith(QStringLiteral("[Update]\r\nDate=")), qPrintable(text));
+    QCOMPARE(text.count(QLatin1Char('[')), text.isEmpty() ? 0 : 1);
     QVERIFY(QDir(home.home() + "/Documents/Quillmark Data Files").exists());
 
     qint64 ms = 0;
