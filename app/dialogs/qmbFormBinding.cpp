@@ -49,9 +49,15 @@ bool TFormKeyPreview::eventFilter(QObject *watched, QEvent *event)
     const QKeyCombination combination = key->keyCombination();
     // The keypad's Enter counts as Enter.
     const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers() & ~Qt::KeypadModifier;
-    const QKeyCombination plain(modifiers, combination.key());
+    QKeyCombination plain(modifiers, combination.key());
+    if (type == QEvent::KeyRelease && !key->isAutoRepeat() && m_pressed.key() == combination.key()) {
+        plain = m_pressed;
+        m_pressed = QKeyCombination(Qt::Key_unknown);
+    }
     if (!m_keys.contains(plain))
         return false;
+    if (type == QEvent::KeyPress)
+        m_pressed = plain;
     // F1 goes on to the What's-This component, whose popup (when one comes up) then takes the
     // release; the form acts on a release that still reaches it.
     if (type != QEvent::KeyRelease && plain == QKeyCombination(Qt::Key_F1))

@@ -325,6 +325,8 @@ bool TqmsRecordDialog::closeKey(QObject *watched, QEvent *event)
         which = Qt::Key_Escape;
     else if (key->key() == Qt::Key_W && key->modifiers() == Qt::ControlModifier)
         which = Qt::Key_W;
+    else if (key->key() == Qt::Key_W && event->type() == QEvent::KeyRelease && m_closeKeyPressed == Qt::Key_W)
+        which = Qt::Key_W;   // Ctrl let go before W
     if (!which)
         return false;
     if (event->type() == QEvent::KeyPress) {
@@ -334,7 +336,10 @@ bool TqmsRecordDialog::closeKey(QObject *watched, QEvent *event)
     if (key->isAutoRepeat() || m_closeKeyPressed != which)
         return which == Qt::Key_Escape;   // the release of an Esc that closed a popup
     m_closeKeyPressed = 0;
-    keyReleaseEvent(key);   // the form's own key handling, as if it previewed the key
+    // The form's own key handling, as if it previewed the key, with the combination as pressed.
+    QKeyEvent release(QEvent::KeyRelease, key->key(),
+                      which == Qt::Key_W ? Qt::ControlModifier : Qt::NoModifier, key->text());
+    keyReleaseEvent(&release);
     return true;
 }
 

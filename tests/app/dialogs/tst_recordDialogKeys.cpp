@@ -19,6 +19,7 @@ private slots:
     void closeKeysInEveryEditor();
     void escapeInProjectDialogBoxes();
     void escapeThatClosedAPopupKeepsTheDialog();
+    void ctrlLetGoBeforeW();
 };
 
 namespace {
@@ -107,6 +108,20 @@ void tst_recordDialogKeys::escapeThatClosedAPopupKeepsTheDialog()
     QVERIFY(dlg.isVisible());
     QTest::keyClick(line, Qt::Key_Escape);
     QVERIFY(!dlg.isVisible());
+}
+
+void tst_recordDialogKeys::ctrlLetGoBeforeW()
+{
+    // A quick Ctrl+W often lifts Ctrl first: W's release then comes without the modifier.
+    DialogFixture f;
+    EditorsDialog dlg(f.context());
+    dlg.show();
+    auto *line = dlg.findChild<QLineEdit *>("line");
+    line->setFocus();
+    QTest::keyPress(line, Qt::Key_W, Qt::ControlModifier);
+    QTest::keyRelease(line, Qt::Key_W);
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(dlg.result(), int(QDialog::Rejected));
 }
 
 QTEST_MAIN(tst_recordDialogKeys)

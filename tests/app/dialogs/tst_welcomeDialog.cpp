@@ -306,17 +306,21 @@ void tst_welcomeDialog::keys_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("releaseModifiers");
     QTest::addColumn<int>("result");
-    QTest::newRow("Enter is OK") << int(Qt::Key_Return) << int(Qt::NoModifier) << 3;
-    QTest::newRow("keypad Enter is OK") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 3;
-    QTest::newRow("Esc cancels") << int(Qt::Key_Escape) << int(Qt::NoModifier) << 0;
-    QTest::newRow("Ctrl+W cancels") << int(Qt::Key_W) << int(Qt::ControlModifier) << 0;
+    QTest::newRow("Enter is OK") << int(Qt::Key_Return) << int(Qt::NoModifier) << int(Qt::NoModifier) << 3;
+    QTest::newRow("keypad Enter is OK")
+        << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << int(Qt::KeypadModifier) << 3;
+    QTest::newRow("Esc cancels") << int(Qt::Key_Escape) << int(Qt::NoModifier) << int(Qt::NoModifier) << 0;
+    QTest::newRow("Ctrl+W cancels") << int(Qt::Key_W) << int(Qt::ControlModifier) << int(Qt::ControlModifier) << 0;
+    QTest::newRow("Ctrl+W, Ctrl let go first") << int(Qt::Key_W) << int(Qt::ControlModifier) << int(Qt::NoModifier) << 0;
 }
 
 void tst_welcomeDialog::keys()
 {
     QFETCH(int, key);
     QFETCH(int, modifiers);
+    QFETCH(int, releaseModifiers);
     QFETCH(int, result);
     QString sOpen;
     bool bNew = false;
@@ -325,7 +329,8 @@ void tst_welcomeDialog::keys()
         [&](TqmsFileFirst *form) {
             child<QRadioButton>(form, "rbView")->click();
             QWidget *focus = child<RecentEntriesEdit>(form, "edtDBPath")->comboBox()->lineEdit();
-            QTest::keyClick(focus, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            QTest::keyPress(focus, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            QTest::keyRelease(focus, Qt::Key(key), Qt::KeyboardModifiers(releaseModifiers));
         },
         sOpen, bNew, &stillOpen);
     QVERIFY(!stillOpen);
