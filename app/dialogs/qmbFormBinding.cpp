@@ -50,8 +50,12 @@ bool TFormKeyPreview::eventFilter(QObject *watched, QEvent *event)
     // The keypad's Enter counts as Enter.
     const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers() & ~Qt::KeypadModifier;
     QKeyCombination plain(modifiers, combination.key());
+    // The form acts on the release of a press it saw: an Esc that closed a window in front of it
+    // (a preview, a popup) leaves it open.
+    bool pressSeen = false;
     if (type == QEvent::KeyRelease && !key->isAutoRepeat() && m_pressed.key() == combination.key()) {
         plain = m_pressed;
+        pressSeen = true;
         m_pressed = QKeyCombination(Qt::Key_unknown);
     }
     if (!m_keys.contains(plain))
@@ -67,7 +71,7 @@ bool TFormKeyPreview::eventFilter(QObject *watched, QEvent *event)
         event->accept();
         return true;
     }
-    if (type == QEvent::KeyRelease && !key->isAutoRepeat() && m_onRelease)
+    if (pressSeen && m_onRelease)
         m_onRelease(plain);
     return true;
 }

@@ -72,8 +72,8 @@ private:
     QWidget *m_form;
     QList<QKeyCombination> m_keys;
     std::function<void(QKeyCombination)> m_onRelease;
-    // The combination whose press the form took: its release counts even when a modifier
-    // was let go first (a quick Ctrl+W often lifts Ctrl before W).
+    // The combination whose press the form saw: its release counts even when a modifier was let
+    // go first (a quick Ctrl+W often lifts Ctrl before W).
     QKeyCombination m_pressed = QKeyCombination(Qt::Key_unknown);
 };
 

@@ -41,6 +41,7 @@ private slots:
     void browseKeepsTheListAcrossStarts();
     void keys_data();
     void keys();
+    void releaseWithoutItsPressKeepsTheForm();
     void dropHintAndBrowseKey();
     void screenshot();
 
@@ -336,6 +337,21 @@ void tst_welcomeDialog::keys()
     QVERIFY(!stillOpen);
     QCOMPARE(got, result);
     QCOMPARE(m_boxes->count(), 0);
+}
+
+void tst_welcomeDialog::releaseWithoutItsPressKeepsTheForm()
+{
+    // The press closed a window in front of the form (a preview, a popup); only the release came.
+    QString sOpen;
+    bool bNew = false;
+    bool stillOpen = false;
+    run(
+        [&](TqmsFileFirst *form) {
+            QWidget *focus = child<RecentEntriesEdit>(form, "edtDBPath")->comboBox()->lineEdit();
+            QTest::keyRelease(focus, Qt::Key_Escape);
+        },
+        sOpen, bNew, &stillOpen);
+    QVERIFY(stillOpen);
 }
 
 void tst_welcomeDialog::dropHintAndBrowseKey()
