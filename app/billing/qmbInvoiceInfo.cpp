@@ -49,12 +49,6 @@ public:
     }
 };
 
-QString workTimeOfDay(double days)
-{
-    const QDateTime t = OleWallClock(days);
-    return t.isValid() ? t.time().toString(QStringLiteral("hh:mm:ss")) : QString();
-}
-
 QDateEdit *datePicker(const char *name)
 {
     auto *e = new QDateEdit;
@@ -299,7 +293,7 @@ void TqmsInvoiceInfo::cbProjectChange()
         auto *name = new QStandardItem(t.sTaskName);
         name->setData(t.iCode, kCodeRole);
         name->setData(t.sTaskName, kSortRole);
-        auto *work = new QStandardItem(workTimeOfDay(t.dtWorkTime));
+        auto *work = new QStandardItem(TaskWorkTimeText(t.dtWorkTime));
         work->setData(t.dtWorkTime, kSortRole);
         m_tasks->appendRow({check, name, work});
     }

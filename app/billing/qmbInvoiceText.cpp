@@ -60,6 +60,17 @@ qint64 OleMilliseconds(double value)
     return std::llround(value * double(msPerDay));
 }
 
+QString TaskWorkTimeText(double days)
+{
+    const qint64 ms = OleMilliseconds(days);
+    const qint64 seconds = (ms < 0 ? -ms : ms) / 1000;
+    return QStringLiteral("%1%2:%3:%4")
+        .arg(ms < 0 ? QStringLiteral("-") : QString())
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
 QString TimeToHours(const QVariant &argument)
 {
     QVariant value = argument;

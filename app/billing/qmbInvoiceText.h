@@ -19,6 +19,10 @@ QDateTime OleWallClock(double value);
 // Whole milliseconds of an OLE date (how its time is stored).
 qint64 OleMilliseconds(double value);
 
+// A task's work time in the task list: hours:minutes:seconds, the hours counting past a day
+// ("37:30:12"); seconds cut.
+QString TaskWorkTimeText(double days);
+
 // TimeToHours: a duration in days as work-time text ("36h:0m:0s"). A list stands for its first
 // element; empty or unreadable text counts as 0; a negative duration gives "BAD DATE".
 QString TimeToHours(const QVariant &argument);

@@ -170,6 +170,23 @@ private slots:
         QCOMPARE(AccessDateLiteral(value), literal);
     }
 
+    void taskWorkTime_data()
+    {
+        QTest::addColumn<double>("days");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing") << 0.0 << "00:00:00";
+        QTest::newRow("half a day") << 0.5 << "12:00:00";
+        QTest::newRow("past a day keeps the hours") << 1.5625 + 12.0 / 86400 << "37:30:12";
+        QTest::newRow("seconds cut") << 59.9 / 86400 << "00:00:59";
+        QTest::newRow("a hundred days") << 100.0 << "2400:00:00";
+    }
+    void taskWorkTime()
+    {
+        QFETCH(double, days);
+        QFETCH(QString, text);
+        QCOMPARE(TaskWorkTimeText(days), text);
+    }
+
     void timeToHours_data()
     {
         QTest::addColumn<QVariant>("argument");
