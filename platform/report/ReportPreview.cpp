@@ -13,6 +13,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -171,10 +172,17 @@ ReportPreview::ReportPreview(ReportDocument doc, ReportPreviewHooks hooks, QWidg
     connect(cbZoom, &QComboBox::currentIndexChanged, this, [this] { applyZoom(); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
-    resize(900, 760);
+    if (const QScreen *s = screen())
+        resize(PreviewWindowSize(s->availableGeometry().size()));
     cbZoom->setCurrentIndex(1);
     applyZoom();
     updatePageControls();
+}
+
+QSize PreviewWindowSize(const QSize &workArea)
+{
+    // Room is left for the window frame so the whole window stays inside the work area.
+    return QSize(900, 760).boundedTo(workArea - QSize(16, 48));
 }
 
 int ReportPreview::currentPage() const

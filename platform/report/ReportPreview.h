@@ -44,6 +44,9 @@ private:
     double m_zoom = 1.0;
 };
 
+// The preview's window size on a work area of the given size: 900 x 760, less where the area is smaller.
+QSize PreviewWindowSize(const QSize &workArea);
+
 // The report preview: page navigation, zoom, Print and Export. Viewing only: nothing is edited.
 class ReportPreview : public QDialog
 {

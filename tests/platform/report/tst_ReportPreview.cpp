@@ -42,6 +42,21 @@ private:
     QTemporaryDir m_dir;
 
 private slots:
+    void windowFitsTheWorkArea_data()
+    {
+        QTest::addColumn<QSize>("area");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("large screen") << QSize(1920, 1040) << QSize(900, 760);
+        QTest::newRow("laptop with a panel") << QSize(1366, 744) << QSize(900, 696);
+        QTest::newRow("small screen") << QSize(800, 600) << QSize(784, 552);
+    }
+    void windowFitsTheWorkArea()
+    {
+        QFETCH(QSize, area);
+        QFETCH(QSize, size);
+        QCOMPARE(PreviewWindowSize(area), size);
+    }
+
     void navigationAndZoom()
     {
         ReportPreview preview(threePages(), {});
