@@ -214,7 +214,7 @@ TqmFileRestore2::TqmFileRestore2(QmDatabase &db, OpenDatabaseFn openDatabase, QW
     edtFilename->setItems(LoadRecentList(ini, kFileSection));
     edtDir->setItems(LoadRecentList(ini, kDirSection));
     edtFilename->setText(ini.readString(QStringLiteral("backup"), QStringLiteral("LastBackupFile")));
-    edtRestorePath->setText(DataFilesFolder().toLower());
+    edtRestorePath->setText(DataFilesFolder());
     tree->expand(m_folders->index(QStringLiteral("/")));
     // The list starts in the last archive's folder, else at home, rather than empty.
     const QFileInfo lastArchive(edtFilename->text());

@@ -451,7 +451,7 @@ void tst_backupRestore::roundTripIntoDataFolder()
     form.show();
     QCOMPARE(form.edtFilename->text(), archive);   // the last backup is offered
     QVERIFY(form.lblA->isChecked());
-    QCOMPARE(form.edtRestorePath->text(), DataFilesFolder().toLower());
+    QCOMPARE(form.edtRestorePath->text(), DataFilesFolder());   // as it is: another case names another folder here
     f.boxes.queueAnswer(6);   // Yes, replace
     form.btnRestore->click();
 
