@@ -148,6 +148,11 @@ ZipWriter::Result ZipWriter::writeSingleFile(const QString &archive, const QStri
     }
     if (!verifySingleEntry(tempName, entryName, sourceInfo.size(), &result.error))
         return result;
+    // The archive gets the mode of a new file (or keeps the one it replaces), not the temporary
+    // file's owner-only mode.
+    struct stat old {};
+    const bool replacing = ::stat(QFile::encodeName(archive).constData(), &old) == 0;
+    ::chmod(QFile::encodeName(tempName).constData(), replacing ? (old.st_mode & 07777) : newFileMode());
     if (!syncFile(tempName) || !renameOver(tempName, archive)) {
         const int e = errno;
         result.status = isDiskFullErrno(e) ? Status::DiskFull : Status::Failed;

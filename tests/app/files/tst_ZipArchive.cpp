@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -116,6 +117,11 @@ void tst_ZipArchive::writeAndExtractRoundTrip()
     QCOMPARE(int(written.status), int(ZipWriter::Status::Ok));
     QCOMPARE(tree(dir.filePath("backup")), QStringList{"demo.zip"});   // no temporary file left
     QVERIFY(QFileInfo(archive).size() < content.size());              // deflated
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    struct stat st {};
+    QVERIFY(::stat(QFile::encodeName(archive).constData(), &st) == 0);
+    QCOMPARE(st.st_mode & 0777, 0666 & ~mask);   // a new file's mode, not owner-only
 
     ZipReader reader;
     QVERIFY2(reader.open(archive), qPrintable(reader.errorText()));
