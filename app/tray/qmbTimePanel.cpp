@@ -25,6 +25,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cmath>
 
 QPointer<TqmsPopup> qmsPopup;
@@ -81,11 +82,13 @@ QSize PanelSize(qreal dpi)
     return QSize(int(std::lround(474 * dpi / 96.0)), int(std::lround(358 * dpi / 96.0)));
 }
 
-QRect PanelGeometry(int y, const QSize &size, const QRect &workArea)
+QRect PanelGeometry(int y, const QSize &size, const QRect &workArea, const QMargins &frame)
 {
-    const int left = workArea.x() + workArea.width() - size.width();
-    const int top = y - size.height() < 0 ? workArea.top() : workArea.top() + workArea.height() - size.height();
-    return QRect(QPoint(left, top), size);
+    int left = workArea.x() + workArea.width() - size.width();
+    int top = y - size.height() < 0 ? workArea.top() : workArea.top() + workArea.height() - size.height();
+    left = qMax(left, workArea.left());
+    top = qMax(top, workArea.top());
+    return QRect(QPoint(left, top), size).marginsRemoved(frame);
 }
 
 bool PanelKeepsOpen(const QRect &window, const QPoint &cursor)
@@ -287,10 +290,30 @@ void TqmsPopup::ShowA(int X, int Y, qint64 iTask)
             b->setFont(f);
         }
     }
-    const QRect workArea = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    // Never smaller than its controls need, so it stays inside the work area.
-    setGeometry(PanelGeometry(Y, PanelSize(dpi).expandedTo(minimumSizeHint()), workArea));
+    m_placeY = Y;
+    placeWindow();
     followMainTimer();
+}
+
+void TqmsPopup::placeWindow()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+    const QRect workArea = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    m_placedFrame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize frameSize(m_placedFrame.left() + m_placedFrame.right(), m_placedFrame.top() + m_placedFrame.bottom());
+    // Never smaller than its controls need.
+    const QSize size = PanelSize(dpi).expandedTo(minimumSizeHint() + frameSize);
+    setGeometry(PanelGeometry(m_placeY, size, workArea, m_placedFrame));
+}
+
+void TqmsPopup::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // The window manager tells the frame's size only once the panel is on screen: the frame then
+    // goes where the client area was placed before. Later moves are the user's.
+    if (windowHandle() && windowHandle()->frameMargins() != m_placedFrame)
+        placeWindow();
 }
 
 const TqmsPopup::Row *TqmsPopup::currentTask() const
