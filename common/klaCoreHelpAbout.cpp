@@ -153,7 +153,7 @@ TklbHelpAbout::TklbHelpAbout(QWidget *parent)
     // Bottom panel
     btnWhatsThis = new QToolButton(this);
     btnWhatsThis->setObjectName(QStringLiteral("btnWhatsThis"));
-    btnWhatsThis->setIcon(ThemeIcon(QStringLiteral("help-faq")));
+    btnWhatsThis->setIcon(ThemeIcon(QStringLiteral("dialog-question")));
     btnWhatsThis->setAutoRaise(true);
     btnWhatsThis->setFocusPolicy(Qt::NoFocus);
     SetControlHint(btnWhatsThis, QStringLiteral("Click to show ToolTips"));

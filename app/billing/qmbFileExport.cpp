@@ -296,7 +296,7 @@ TqmsFileExport::TqmsFileExport(const QSqlDatabase &db, const QString &iniPath, Q
         b->setAutoDefault(false);
     btnWhatsThis = new QToolButton;
     btnWhatsThis->setObjectName(QStringLiteral("btnWhatsThis"));
-    btnWhatsThis->setIcon(ThemeIcon(QStringLiteral("help-faq")));
+    btnWhatsThis->setIcon(ThemeIcon(QStringLiteral("dialog-question")));
     SetControlHint(btnWhatsThis, QStringLiteral("Click for What's This Help|Activate What's This? Help"));
     btnHelp = new QToolButton;
     btnHelp->setObjectName(QStringLiteral("btnHelp"));

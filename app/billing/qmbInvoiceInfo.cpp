@@ -132,7 +132,7 @@ TqmsInvoiceInfo::TqmsInvoiceInfo(const QSqlDatabase &db, const QString &iniPath,
         b->setAutoDefault(false);
     btnWhatsThis = new QToolButton;
     btnWhatsThis->setObjectName(QStringLiteral("btnWhatsThis"));
-    btnWhatsThis->setIcon(ThemeIcon(QStringLiteral("help-faq")));
+    btnWhatsThis->setIcon(ThemeIcon(QStringLiteral("dialog-question")));
     SetControlHint(btnWhatsThis, QStringLiteral("Click for What's This Help|Activate What's This? Help"));
     btnHelp = new QToolButton;
     btnHelp->setObjectName(QStringLiteral("btnHelp"));

@@ -80,7 +80,7 @@ TqmsTableDialog::TqmsTableDialog(const TRecordContext &context, const QString &h
     m_table->setParent(this);
 
     btnWhatsThis = Named(new QToolButton, "btnWhatsThis");
-    btnWhatsThis->setIcon(ThemeIcon(QStringLiteral("help-faq")));
+    btnWhatsThis->setIcon(ThemeIcon(QStringLiteral("dialog-question")));
     SetControlHint(btnWhatsThis, QStringLiteral("Click for What's This Help|Activate What's This? Help"));
     btnHelp = Named(new QToolButton, "btnHelp");
     btnHelp->setIcon(ThemeIcon(QStringLiteral("help-browser")));

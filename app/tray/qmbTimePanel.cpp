@@ -5,6 +5,7 @@
 #include "app/data/QmRecorder.h"
 #include "app/data/qmbCore.h"
 #include "common/zyembedhelp.h"
+#include "platform/desktop/DesignFonts.h"
 #include "platform/sql/OleDate.h"
 #include "platform/sql/ProgramClock.h"
 
@@ -129,7 +130,10 @@ TqmsPopup::TqmsPopup(TTimePanelHost &host)
     setObjectName(QStringLiteral("qmsPopup"));
     setWindowTitle(QStringLiteral("Time Panel"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFont(QFont(QStringLiteral("Segoe UI"), 9));
+    QFont panelFont;
+    panelFont.setFamilies(DesignFontFamilies(QStringLiteral("Segoe UI")));
+    panelFont.setPointSize(9);
+    setFont(panelFont);
 
     dgTime = new QTableWidget(2, TotalCount, this);
     dgTime->setObjectName(QStringLiteral("dgTime"));
@@ -141,17 +145,17 @@ TqmsPopup::TqmsPopup(TTimePanelHost &host)
     dgTime->verticalHeader()->setFixedWidth(66);
     dgTime->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     dgTime->verticalHeader()->setDefaultSectionSize(22);
-    dgTime->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    // 75 pixels, or what a long total needs in the font at hand.
-    dgTime->horizontalHeader()->setDefaultSectionSize(
-        qMax(75, dgTime->fontMetrics().horizontalAdvance(QStringLiteral("888h:59m:59s")) + 10));
+    // The five columns share what the panel's width leaves them (75 pixels at its own size); a
+    // total too long for its cell is elided rather than widening the panel.
+    dgTime->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    dgTime->horizontalHeader()->setMinimumSectionSize(40);
     QStringList titles;
     for (const char *t : kTitles)
         titles << QString::fromLatin1(t);
     dgTime->setHorizontalHeaderLabels(titles);
     dgTime->setFixedHeight(dgTime->horizontalHeader()->sizeHint().height() + 2 * 22 + 2 * dgTime->frameWidth());
-    dgTime->setFixedWidth(66 + TotalCount * dgTime->horizontalHeader()->defaultSectionSize()
-                          + 2 * dgTime->frameWidth());
+    dgTime->setMinimumWidth(66 + TotalCount * 40 + 2 * dgTime->frameWidth());
+    dgTime->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     cbProject = new QComboBox(this);
     cbProject->setObjectName(QStringLiteral("cbProject"));
@@ -187,8 +191,11 @@ TqmsPopup::TqmsPopup(TTimePanelHost &host)
     SetControlHint(btnShowWin, QStringLiteral("Shut Down Quillmark"));
     btnShowWinA = new QPushButton(QStringLiteral("Show Main Window"), this);
     btnShowWinA->setObjectName(QStringLiteral("btnShowWinA"));
-    for (QPushButton *b : {btnStart, btnStop, btnClose, btnShowWin, btnShowWinA})
+    for (QPushButton *b : {btnStart, btnStop, btnClose, btnShowWin, btnShowWinA}) {
         b->setAutoDefault(false);
+        // The style's minimum button width would make the row wider than the panel.
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
+    }
 
     auto *fields = new QGridLayout;
     fields->setHorizontalSpacing(6);
@@ -221,7 +228,7 @@ TqmsPopup::TqmsPopup(TTimePanelHost &host)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(6);
-    layout->addWidget(dgTime, 0, Qt::AlignHCenter);
+    layout->addWidget(dgTime);
     layout->addLayout(fields);
     layout->addWidget(memPeriod, 1);
     layout->addWidget(lbl1);

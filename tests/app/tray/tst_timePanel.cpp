@@ -1,4 +1,6 @@
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCursor>
 #include <QFile>
 #include <QLabel>
@@ -49,6 +51,7 @@ private slots:
     void projectWithoutTasksAndHiddenOnes();
     void autoCloseOnTick();
     void keysMainWindowAndFree();
+    void frameAtTheWorkAreasEdge();
     void screenshot();
 
 private:
@@ -475,6 +478,19 @@ void tst_timePanel::keysMainWindowAndFree()
     QVERIFY(showPanel());
     FreeTimePanel();
     QVERIFY(!qmsPopup);
+}
+
+// On screen the frame (the offscreen platform draws a two-pixel one) has the panel's size and lies
+// in the work area's bottom right corner, with all of its controls inside at that size.
+void tst_timePanel::frameAtTheWorkAreasEdge()
+{
+    QVERIFY(showPanel());
+    QVERIFY(QTest::qWaitForWindowExposed(qmsPopup));
+    const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
+    const qreal dpi = QGuiApplication::primaryScreen()->logicalDotsPerInch();
+    QTRY_COMPARE(qmsPopup->frameGeometry().size(), PanelSize(dpi));
+    QCOMPARE(qmsPopup->frameGeometry().bottomRight(), workArea.bottomRight());
+    QVERIFY(qmsPopup->minimumSizeHint().width() <= qmsPopup->width());
 }
 
 void tst_timePanel::screenshot()
