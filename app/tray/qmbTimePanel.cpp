@@ -146,7 +146,11 @@ TqmsPopup::TqmsPopup(TTimePanelHost &host)
     dgTime->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     dgTime->verticalHeader()->setDefaultSectionSize(22);
     // The five columns share what the panel's width leaves them (75 pixels at its own size); a
-    // total too long for its cell is elided rather than widening the panel.
+    // total too long for its cell is elided rather than widening the panel. The figures are a
+    // point smaller than the rest, so a total of hundreds of hours still fits.
+    QFont figures = dgTime->font();
+    figures.setPointSize(8);
+    dgTime->setFont(figures);
     dgTime->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     dgTime->horizontalHeader()->setMinimumSectionSize(40);
     QStringList titles;

@@ -491,6 +491,10 @@ void tst_timePanel::frameAtTheWorkAreasEdge()
     QTRY_COMPARE(qmsPopup->frameGeometry().size(), PanelSize(dpi));
     QCOMPARE(qmsPopup->frameGeometry().bottomRight(), workArea.bottomRight());
     QVERIFY(qmsPopup->minimumSizeHint().width() <= qmsPopup->width());
+    // A total with three-digit hours fits its cell, with the cell's margins, at that width.
+    auto *grid = child<QTableWidget>("dgTime");
+    for (int c = 0; c < grid->columnCount(); ++c)
+        QVERIFY(grid->fontMetrics().horizontalAdvance(QStringLiteral("888h:59m:59s")) + 6 <= grid->columnWidth(c));
 }
 
 void tst_timePanel::screenshot()
