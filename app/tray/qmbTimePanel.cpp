@@ -318,13 +318,18 @@ void TqmsPopup::placeWindow()
     setGeometry(PanelGeometry(m_placeY, size, workArea, m_placedFrame));
 }
 
+void TqmsPopup::followFrame()
+{
+    // The window manager tells the frame's size only once the panel is on screen (by the time it
+    // activates the panel): the frame then goes where the client area was placed before.
+    if (windowHandle() && windowHandle()->frameMargins() != m_placedFrame)
+        placeWindow();
+}
+
 void TqmsPopup::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    // The window manager tells the frame's size only once the panel is on screen: the frame then
-    // goes where the client area was placed before. Later moves are the user's.
-    if (windowHandle() && windowHandle()->frameMargins() != m_placedFrame)
-        placeWindow();
+    followFrame();
 }
 
 const TqmsPopup::Row *TqmsPopup::currentTask() const
@@ -491,6 +496,8 @@ void TqmsPopup::Tick(const QPoint &cursor)
 void TqmsPopup::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        followFrame();
     if (event->type() == QEvent::ActivationChange && !isActiveWindow() && !bWaitClose)
         close();
 }

@@ -134,6 +134,7 @@ private:
 
     void FormShow();
     void placeWindow();
+    void followFrame();
     void readLists(qint64 iTask);
     void followMainTimer();
     void writeGrid();
