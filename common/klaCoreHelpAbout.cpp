@@ -3,6 +3,7 @@
 #include "common/klaVer.h"
 #include "common/taskdialog/KW.HTML.Render.h"
 #include "common/zyembedhelp.h"
+#include "platform/desktop/ThemeIcons.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -152,7 +153,7 @@ TklbHelpAbout::TklbHelpAbout(QWidget *parent)
     // Bottom panel
     btnWhatsThis = new QToolButton(this);
     btnWhatsThis->setObjectName(QStringLiteral("btnWhatsThis"));
-    btnWhatsThis->setIcon(style()->standardIcon(QStyle::SP_TitleBarContextHelpButton));
+    btnWhatsThis->setIcon(ThemeIcon(QStringLiteral("dialog-question")));
     btnWhatsThis->setAutoRaise(true);
     btnWhatsThis->setFocusPolicy(Qt::NoFocus);
     SetControlHint(btnWhatsThis, QStringLiteral("Click to show ToolTips"));

@@ -1,5 +1,6 @@
 #include "common/klaHelpViewer.h"
 #include "common/klaVer.h"
+#include "platform/desktop/DesignFonts.h"
 
 #include <QApplication>
 #include <QFile>
@@ -27,6 +28,10 @@ TklbHelpViewer::TklbHelpViewer(QWidget *parent) : QWidget(parent, Qt::Window)
     m_browser = new QTextBrowser(this);
     m_browser->setObjectName(QStringLiteral("tbHelp"));
     m_browser->setOpenExternalLinks(true);
+    // The pages name no font: they take the family every other text of the program maps to.
+    QFont pageFont = m_browser->font();
+    pageFont.setFamilies(DesignFontFamilies(QStringLiteral("sans-serif")));
+    m_browser->setFont(pageFont);
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(back);

@@ -8,6 +8,7 @@
 #include "app/dialogs/qmbRecordDialog.h"
 #include "common/klaCoreMsgDX.h"
 #include "common/zyembedhelp.h"
+#include "platform/desktop/ThemeIcons.h"
 #include "platform/ini/IniFile.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPreview.h"
@@ -125,11 +126,11 @@ TqmsInvoiceInfo::TqmsInvoiceInfo(const QSqlDatabase &db, const QString &iniPath,
         b->setAutoDefault(false);
     btnWhatsThis = new QToolButton;
     btnWhatsThis->setObjectName(QStringLiteral("btnWhatsThis"));
-    btnWhatsThis->setIcon(style()->standardIcon(QStyle::SP_TitleBarContextHelpButton));
+    btnWhatsThis->setIcon(ThemeIcon(QStringLiteral("dialog-question")));
     SetControlHint(btnWhatsThis, QStringLiteral("Click for What's This Help|Activate What's This? Help"));
     btnHelp = new QToolButton;
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    btnHelp->setIcon(ThemeIcon(QStringLiteral("help-browser")));
     SetControlHint(btnHelp, QStringLiteral("Click for F1 Help|Activate F1 Help"));
     for (QToolButton *b : {btnWhatsThis, btnHelp}) {
         b->setAutoRaise(true);

@@ -212,7 +212,6 @@ TqmsEditPeriod::TqmsEditPeriod(const TRecordContext &context, Currency fDefBilli
     layout->addLayout(descHead);
     layout->addWidget(memDesc, 1);
     layout->addLayout(RecordButtonRow(btnCopy, btnPaste, btnOK, btnCancel));
-    resize(640, 520);
 
     // The clocks set the time of day of their editor; the editors' drop-downs set their clock.
     for (auto [editor, clk] : {std::pair{dtBeginTime, clock1}, std::pair{dtEndTime, clock2}}) {

@@ -21,7 +21,7 @@ TqmsEditPeriodMove::TqmsEditPeriodMove(const TRecordContext &context, qint64 pro
 {
     setObjectName(QStringLiteral("qmsEditPeriodMove"));
     setWindowTitle(QStringLiteral("Period - Change Task"));
-    resize(393, 132);
+    setClientSize({393, 132});
 
     edtName = new QLineEdit(taskText);
     edtName->setObjectName(QStringLiteral("edtName"));

@@ -24,7 +24,7 @@ TqmsEditProject::TqmsEditProject(const TRecordContext &context, int type, qint64
       bNew(isNew)
 {
     setObjectName(QStringLiteral("qmsEditProject"));
-    resize(620, 326);
+    setClientSize({620, 326});
 
     cbCustomer = Named(new QComboBox, "cbCustomer");
     cbCustomer->view()->setMinimumWidth(300);

@@ -25,7 +25,7 @@ TqmsEditTask::TqmsEditTask(const TRecordContext &context, int type, qint64 proje
       iTask(task), bNew(isNew)
 {
     setObjectName(QStringLiteral("qmsEditTask"));
-    resize(623, 299);
+    setClientSize({623, 299});
 
     edtName = Named(new QLineEdit, "edtName", QStringLiteral("Enter Task Name"));
     edtProgress = Named(new QLineEdit, "edtProgress", QStringLiteral("Enter Task Name"));

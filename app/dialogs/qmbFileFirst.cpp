@@ -1,5 +1,6 @@
 #include "app/dialogs/qmbFileFirst.h"
 
+#include "platform/desktop/ThemeIcons.h"
 #include "platform/widgets/RecentEntriesEdit.h"
 #include "common/klaCoreMsgDX.h"
 #include "common/klaHelpTopic.h"
@@ -56,11 +57,11 @@ TqmsFileFirst::TqmsFileFirst(QWidget *parent)
 
     btnWhatsThis = new QToolButton(this);
     btnWhatsThis->setObjectName(QStringLiteral("btnWhatsThis"));
-    btnWhatsThis->setIcon(style()->standardIcon(QStyle::SP_TitleBarContextHelpButton));
+    btnWhatsThis->setIcon(ThemeIcon(QStringLiteral("dialog-question")));
     SetControlHint(btnWhatsThis, QStringLiteral("Click for What's This Help|Activate What's This? Help"));
     btnHelp = new QToolButton(this);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    btnHelp->setIcon(ThemeIcon(QStringLiteral("help-browser")));
     SetControlHint(btnHelp, QStringLiteral("Click for F1 Help|Activate F1 Help"));
     for (QToolButton *b : {btnWhatsThis, btnHelp}) {
         b->setAutoRaise(true);

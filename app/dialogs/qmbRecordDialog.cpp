@@ -175,6 +175,7 @@ TqmsRecordDialog::TqmsRecordDialog(const TRecordContext &context, const QString 
     : QDialog(parent), m_context(context), m_helpTopic(helpTopic)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
 }
 
 TqmsRecordDialog::~TqmsRecordDialog()
@@ -182,9 +183,17 @@ TqmsRecordDialog::~TqmsRecordDialog()
     recordDialogServices().HideBalloon();
 }
 
+void TqmsRecordDialog::fixSize()
+{
+    if (m_clientSize.isValid())
+        setFixedSize(m_clientSize.expandedTo(minimumSizeHint()));
+    else if (minimumSize() != maximumSize())
+        setFixedSize(sizeHint().expandedTo(minimumSizeHint()));
+}
+
 int TqmsRecordDialog::execCentred()
 {
-    adjustSize();
+    fixSize();
     if (QWidget *main = m_context.mainWindow)
         move(main->frameGeometry().center() - rect().center());
     return exec();
@@ -401,6 +410,7 @@ void TqmsRecordDialog::keyReleaseEvent(QKeyEvent *event)
 
 void TqmsRecordDialog::showEvent(QShowEvent *event)
 {
+    fixSize();
     for (QPushButton *b : findChildren<QPushButton *>()) {
         b->setAutoDefault(false);
         b->setDefault(false);

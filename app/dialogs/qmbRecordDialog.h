@@ -96,6 +96,10 @@ public:
     void btnCancelClick() { cancelClicked(); }
 
 protected:
+    // The fixed client size the dialog keeps (grown only where its controls need more room). A
+    // dialog without one keeps the size its layout asks for. Either way it cannot be resized.
+    void setClientSize(const QSize &size) { m_clientSize = size; }
+
     // Cancel ends adding or editing without storing.
     virtual void cancelClicked();
 
@@ -139,8 +143,10 @@ protected:
 private:
     TRecordContext m_context;
     QString m_helpTopic;
+    QSize m_clientSize;
     QHash<QObject *, bool> m_capitalised;
     // Esc or Ctrl+W pressed inside this dialog: their release acts even when the focused editor keeps it.
     int m_closeKeyPressed = 0;
     bool closeKey(QObject *watched, QEvent *event);
+    void fixSize();
 };

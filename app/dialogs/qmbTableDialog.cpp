@@ -5,6 +5,7 @@
 #include "common/Shell32API.h"
 #include "common/klaCoreMsgDX.h"
 #include "common/zyembedhelp.h"
+#include "platform/desktop/ThemeIcons.h"
 #include "platform/sql/SqlExec.h"
 #include "platform/widgets/ColorEdit.h"
 
@@ -79,10 +80,10 @@ TqmsTableDialog::TqmsTableDialog(const TRecordContext &context, const QString &h
     m_table->setParent(this);
 
     btnWhatsThis = Named(new QToolButton, "btnWhatsThis");
-    btnWhatsThis->setIcon(style()->standardIcon(QStyle::SP_TitleBarContextHelpButton));
+    btnWhatsThis->setIcon(ThemeIcon(QStringLiteral("dialog-question")));
     SetControlHint(btnWhatsThis, QStringLiteral("Click for What's This Help|Activate What's This? Help"));
     btnHelp = Named(new QToolButton, "btnHelp");
-    btnHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    btnHelp->setIcon(ThemeIcon(QStringLiteral("help-browser")));
     SetControlHint(btnHelp, QStringLiteral("Click for F1 Help|Activate F1 Help"));
     for (QToolButton *b : {btnWhatsThis, btnHelp}) {
         b->setAutoRaise(true);

@@ -5,6 +5,7 @@
 #include "app/data/QmRecorder.h"
 #include "app/data/qmbCore.h"
 #include "common/zyembedhelp.h"
+#include "platform/desktop/DesignFonts.h"
 #include "platform/sql/OleDate.h"
 #include "platform/sql/ProgramClock.h"
 
@@ -25,6 +26,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cmath>
 
 QPointer<TqmsPopup> qmsPopup;
@@ -81,11 +83,13 @@ QSize PanelSize(qreal dpi)
     return QSize(int(std::lround(474 * dpi / 96.0)), int(std::lround(358 * dpi / 96.0)));
 }
 
-QRect PanelGeometry(int y, const QSize &size, const QRect &workArea)
+QRect PanelGeometry(int y, const QSize &size, const QRect &workArea, const QMargins &frame)
 {
-    const int left = workArea.x() + workArea.width() - size.width();
-    const int top = y - size.height() < 0 ? workArea.top() : workArea.top() + workArea.height() - size.height();
-    return QRect(QPoint(left, top), size);
+    int left = workArea.x() + workArea.width() - size.width();
+    int top = y - size.height() < 0 ? workArea.top() : workArea.top() + workArea.height() - size.height();
+    left = qMax(left, workArea.left());
+    top = qMax(top, workArea.top());
+    return QRect(QPoint(left, top), size).marginsRemoved(frame);
 }
 
 bool PanelKeepsOpen(const QRect &window, const QPoint &cursor)
@@ -126,7 +130,10 @@ TqmsPopup::TqmsPopup(TTimePanelHost &host)
     setObjectName(QStringLiteral("qmsPopup"));
     setWindowTitle(QStringLiteral("Time Panel"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFont(QFont(QStringLiteral("Segoe UI"), 9));
+    QFont panelFont;
+    panelFont.setFamilies(DesignFontFamilies(QStringLiteral("Segoe UI")));
+    panelFont.setPointSize(9);
+    setFont(panelFont);
 
     dgTime = new QTableWidget(2, TotalCount, this);
     dgTime->setObjectName(QStringLiteral("dgTime"));
@@ -138,17 +145,21 @@ TqmsPopup::TqmsPopup(TTimePanelHost &host)
     dgTime->verticalHeader()->setFixedWidth(66);
     dgTime->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     dgTime->verticalHeader()->setDefaultSectionSize(22);
-    dgTime->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    // 75 pixels, or what a long total needs in the font at hand.
-    dgTime->horizontalHeader()->setDefaultSectionSize(
-        qMax(75, dgTime->fontMetrics().horizontalAdvance(QStringLiteral("888h:59m:59s")) + 10));
+    // The five columns share what the panel's width leaves them (75 pixels at its own size); a
+    // total too long for its cell is elided rather than widening the panel. The figures are a
+    // point smaller than the rest, so a total of hundreds of hours still fits.
+    QFont figures = dgTime->font();
+    figures.setPointSize(8);
+    dgTime->setFont(figures);
+    dgTime->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    dgTime->horizontalHeader()->setMinimumSectionSize(40);
     QStringList titles;
     for (const char *t : kTitles)
         titles << QString::fromLatin1(t);
     dgTime->setHorizontalHeaderLabels(titles);
     dgTime->setFixedHeight(dgTime->horizontalHeader()->sizeHint().height() + 2 * 22 + 2 * dgTime->frameWidth());
-    dgTime->setFixedWidth(66 + TotalCount * dgTime->horizontalHeader()->defaultSectionSize()
-                          + 2 * dgTime->frameWidth());
+    dgTime->setMinimumWidth(66 + TotalCount * 40 + 2 * dgTime->frameWidth());
+    dgTime->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     cbProject = new QComboBox(this);
     cbProject->setObjectName(QStringLiteral("cbProject"));
@@ -184,8 +195,11 @@ TqmsPopup::TqmsPopup(TTimePanelHost &host)
     SetControlHint(btnShowWin, QStringLiteral("Shut Down Quillmark"));
     btnShowWinA = new QPushButton(QStringLiteral("Show Main Window"), this);
     btnShowWinA->setObjectName(QStringLiteral("btnShowWinA"));
-    for (QPushButton *b : {btnStart, btnStop, btnClose, btnShowWin, btnShowWinA})
+    for (QPushButton *b : {btnStart, btnStop, btnClose, btnShowWin, btnShowWinA}) {
         b->setAutoDefault(false);
+        // The style's minimum button width would make the row wider than the panel.
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
+    }
 
     auto *fields = new QGridLayout;
     fields->setHorizontalSpacing(6);
@@ -218,7 +232,7 @@ TqmsPopup::TqmsPopup(TTimePanelHost &host)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(6);
-    layout->addWidget(dgTime, 0, Qt::AlignHCenter);
+    layout->addWidget(dgTime);
     layout->addLayout(fields);
     layout->addWidget(memPeriod, 1);
     layout->addWidget(lbl1);
@@ -287,10 +301,35 @@ void TqmsPopup::ShowA(int X, int Y, qint64 iTask)
             b->setFont(f);
         }
     }
-    const QRect workArea = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    // Never smaller than its controls need, so it stays inside the work area.
-    setGeometry(PanelGeometry(Y, PanelSize(dpi).expandedTo(minimumSizeHint()), workArea));
+    m_placeY = Y;
+    placeWindow();
     followMainTimer();
+}
+
+void TqmsPopup::placeWindow()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+    const QRect workArea = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    m_placedFrame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize frameSize(m_placedFrame.left() + m_placedFrame.right(), m_placedFrame.top() + m_placedFrame.bottom());
+    // Never smaller than its controls need.
+    const QSize size = PanelSize(dpi).expandedTo(minimumSizeHint() + frameSize);
+    setGeometry(PanelGeometry(m_placeY, size, workArea, m_placedFrame));
+}
+
+void TqmsPopup::followFrame()
+{
+    // The window manager tells the frame's size only once the panel is on screen (by the time it
+    // activates the panel): the frame then goes where the client area was placed before.
+    if (windowHandle() && windowHandle()->frameMargins() != m_placedFrame)
+        placeWindow();
+}
+
+void TqmsPopup::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    followFrame();
 }
 
 const TqmsPopup::Row *TqmsPopup::currentTask() const
@@ -457,6 +496,8 @@ void TqmsPopup::Tick(const QPoint &cursor)
 void TqmsPopup::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        followFrame();
     if (event->type() == QEvent::ActivationChange && !isActiveWindow() && !bWaitClose)
         close();
 }

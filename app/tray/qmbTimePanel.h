@@ -2,6 +2,7 @@
 #include "app/data/QmPeriodStore.h"
 
 #include <QDateTime>
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -44,9 +45,11 @@ TPanelTotals ComputePanelTotals(const QVector<TPanelPeriod> &periods, qint64 pro
 
 // The panel's size at a resolution (474 x 358 at 96 dots per inch, scaled and rounded).
 QSize PanelSize(qreal dpi);
-// Where the panel opens: at the right edge of the work area, at its top when y - height is
-// negative, otherwise at its bottom (y is the pointer's or the caller's height).
-QRect PanelGeometry(int y, const QSize &size, const QRect &workArea);
+// Where the panel opens: its window frame (title bar and borders included) is `size` and stands at
+// the right edge of the work area, at its top when y - height is negative, otherwise at its bottom
+// (y is the pointer's or the caller's height); a frame larger than the work area keeps its top-left
+// corner inside it. The result is the client rectangle within that frame.
+QRect PanelGeometry(int y, const QSize &size, const QRect &workArea, const QMargins &frame = {});
 // The panel stays open while the pointer is inside its rectangle widened by 30 pixels to the right
 // and downwards.
 bool PanelKeepsOpen(const QRect &window, const QPoint &cursor);
@@ -122,6 +125,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -129,6 +133,8 @@ private:
     using Row = TPanelRow;
 
     void FormShow();
+    void placeWindow();
+    void followFrame();
     void readLists(qint64 iTask);
     void followMainTimer();
     void writeGrid();
@@ -145,6 +151,8 @@ private:
     QVector<Row> m_tasks;      // dbTasksX
     int m_projectPos = -1;
     int m_taskPos = -1;
+    int m_placeY = 0;           // the height ShowA was given
+    QMargins m_placedFrame;     // the frame margins the panel was last placed with
 
     QTableWidget *dgTime;
     QComboBox *cbProject;

@@ -1,6 +1,7 @@
 #include "common/taskdialog/KW.HTML.Layout.h"
 
 #include "common/taskdialog/KW.HTML.Render.h"
+#include "platform/desktop/DesignFonts.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -23,7 +24,9 @@ const TKWQtTextMeasurer::Entry &TKWQtTextMeasurer::Lookup(const TKWFontSpec &fon
         return it.value();
     Entry e;
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        QFont f(fontSpec.Name);
+        // The design's Windows faces all map to one family, so texts look alike whatever their tags name.
+        QFont f;
+        f.setFamilies(DesignFontFamilies(fontSpec.Name));
         f.setBold(fontSpec.Style & fsBold);
         f.setItalic(fontSpec.Style & fsItalic);
         f.setUnderline(fontSpec.Style & fsUnderline);
@@ -401,13 +404,11 @@ private:
     int lineTop = 0;
     TKWHTMLBreakItem *line = nullptr;
     int lastControlInLine = -1;
-    QFont currentFont;
 };
 
 void DataPainter::Run()
 {
     W = AR.Right - AR.Left + 1;
-    currentFont = P.font();
     const QList<TKWHTMLItem *> &a = D->FArray;
     const int n = int(a.size());
     TKWHTMLItem *prevTextOrPara = nullptr;
@@ -520,7 +521,6 @@ void DataPainter::TextRun(TKWHTMLItem *item, int index)
     TKWFontSpec fontSpec = ItemFont(item);
     fontSpec.Style = style;
     const QFont f = FontFor(fontSpec);
-    currentFont = f;
     const int h = lastControlInLine > index ? int(item->FHeight) : int(line->FHeight);
     const QPoint at(O.x() + x - Src.x(), O.y() + RunTop(item) + h - line->BaseLineOffset());
     P.setFont(f);
@@ -543,15 +543,18 @@ void DataPainter::Marker(TKWHTMLBreakItem *item)
     const int bottom = top + m;
     const TColor markerColor = C.UseOverColors && item->FFntCnt == 0 ? C.Color : item->FontColor;
     if (item->FListItemN > 0) {
+        // The number takes the list item's own font, not whatever the previous run left, and a
+        // blank's width keeps it apart from the text.
         const QString text = QString::number(item->FListItemN) + QLatin1Char('.');
-        const QFontMetrics fm(currentFont);
+        const QFont f = FontFor(ItemFont(item));
+        const QFontMetrics fm(f);
         const QPoint at(O.x() + x - Src.x(), O.y() + RunTop(item) + line->FHeight - baseline);
-        P.setFont(currentFont);
+        P.setFont(f);
         if (B0 != clNone)
             P.fillRect(QRect(at.x(), at.y() - fm.ascent(), fm.horizontalAdvance(text), fm.height()), ToQColor(B0));
         P.setPen(ToQColor(item->FontColor));
         P.drawText(at, text);
-        x += fm.horizontalAdvance(text);
+        x += fm.horizontalAdvance(text) + fm.horizontalAdvance(QLatin1Char(' '));
     } else {
         P.save();
         P.setPen(ToQColor(markerColor));

@@ -1,6 +1,7 @@
 // The shared message balloon on screen: one at a time, closing by itself, never taking the focus,
 // surviving its anchor.
 #include "common/klaCoreMsb.h"
+#include "tests/support/Palettes.h"
 #include "tests/support/Screenshots.h"
 
 #include <QApplication>
@@ -78,6 +79,7 @@ private slots:
     void destroyedAnchorLeavesNoDanglingBalloon();
     void hiddenAnchorWindowHidesBalloon();
     void callableFromAnotherThread();
+    void screenshotAtEditBox_data();
     void screenshotAtEditBox();
 };
 
@@ -238,8 +240,17 @@ void TestBalloonWindow::callableFromAnotherThread()
     QTRY_VERIFY(!SharedBalloon());
 }
 
+void TestBalloonWindow::screenshotAtEditBox_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
 void TestBalloonWindow::screenshotAtEditBox()
 {
+    QFETCH(bool, dark);
+    PaletteScope palette(dark);
     Form form;
     form.window.move(60, 160);
     form.showActive();
@@ -258,7 +269,7 @@ void TestBalloonWindow::screenshotAtEditBox()
     painter.setClipRegion(b->mask().translated(at));
     painter.drawPixmap(at, b->grab());
     painter.end();
-    const QString path = ScreenshotPath(QStringLiteral("balloon_at_edit.png"));
+    const QString path = ScreenshotPath(QStringLiteral("balloon_at_edit_%1.png").arg(QLatin1String(QTest::currentDataTag())));
     if (!path.isEmpty())
         QVERIFY(shot.save(path));
 }

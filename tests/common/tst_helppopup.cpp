@@ -1,5 +1,6 @@
 // The help popup: tags, word wrap, size and place as pure rules, then the window itself.
 #include "common/zyembedhelp.h"
+#include "tests/support/Palettes.h"
 #include "tests/support/Screenshots.h"
 
 #include <QApplication>
@@ -55,6 +56,7 @@ private slots:
     void shadowShowsTheScreenBehind();
     void popupClosesAfterItsDelay();
     void newerPopupReplacesOlder();
+    void screenshot_data();
     void screenshot();
 };
 
@@ -277,8 +279,17 @@ void TestHelpPopup::newerPopupReplacesOlder()
     THelpWindow::Current()->close();
 }
 
+void TestHelpPopup::screenshot_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
 void TestHelpPopup::screenshot()
 {
+    QFETCH(bool, dark);
+    PaletteScope palette(dark);
     QWidget form;
     form.setWindowTitle(QStringLiteral("Customers"));
     auto *layout = new QVBoxLayout(&form);
@@ -304,7 +315,7 @@ void TestHelpPopup::screenshot()
     painter.drawPixmap(form.geometry().topLeft() - area.topLeft(), form.grab());
     painter.drawImage(popup->geometry().topLeft() - area.topLeft(), popup->Bitmap());
     painter.end();
-    const QString path = ScreenshotPath(QStringLiteral("help_popup.png"));
+    const QString path = ScreenshotPath(QStringLiteral("help_popup_%1.png").arg(QLatin1String(QTest::currentDataTag())));
     if (!path.isEmpty())
         QVERIFY(shot.save(path));
     popup->close();

@@ -1,6 +1,8 @@
 // Help topics: every topic the program names has its page, the viewer shows it, and a missing page
 // or folder gives the "not available" message naming file and topic.
 #include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/Screenshots.h"
+#include "platform/desktop/DesignFonts.h"
 #include "common/klaHelpTopic.h"
 #include "common/klaHelpViewer.h"
 
@@ -15,7 +17,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 
 class TestHelpTopic : public QObject
 {
@@ -59,6 +63,17 @@ void TestHelpTopic::everyTopicHasItsPage()
     // A real page: a title and a few paragraphs of text.
     QVERIFY(!viewer->browser()->documentTitle().isEmpty());
     QVERIFY2(viewer->browser()->toPlainText().size() > 300, qPrintable(topic));
+    // Every run of text is in the family the program's other texts map to.
+    const QString family = QFontInfo(viewer->browser()->font()).family();
+    QFont mapped;
+    mapped.setFamilies(DesignFontFamilies(QStringLiteral("Segoe UI")));
+    QCOMPARE(family, QFontInfo(mapped).family());
+    for (QTextBlock b = viewer->browser()->document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            QCOMPARE(QFontInfo(it.fragment().charFormat().font()).family(), family);
+    const QString shot = ScreenshotPath(QStringLiteral("help-%1.png").arg(topic));
+    if (!shot.isEmpty())
+        QVERIFY(viewer->grab().save(shot));
 }
 
 void TestHelpTopic::linksBetweenPagesResolve()

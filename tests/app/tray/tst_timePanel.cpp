@@ -1,4 +1,6 @@
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCursor>
 #include <QFile>
 #include <QLabel>
@@ -49,6 +51,7 @@ private slots:
     void projectWithoutTasksAndHiddenOnes();
     void autoCloseOnTick();
     void keysMainWindowAndFree();
+    void frameAtTheWorkAreasEdge();
     void screenshot();
 
 private:
@@ -195,20 +198,35 @@ void tst_timePanel::geometry_data()
 {
     QTest::addColumn<int>("y");
     QTest::addColumn<QRect>("workArea");
+    QTest::addColumn<QMargins>("frame");
     QTest::addColumn<QRect>("expected");
     const QSize s(474, 358);
-    QTest::newRow("tray at the bottom") << 1060 << QRect(0, 0, 1920, 1040) << QRect(QPoint(1446, 682), s);
-    QTest::newRow("tray at the top") << 20 << QRect(0, 40, 1920, 1040) << QRect(QPoint(1446, 40), s);
-    QTest::newRow("exactly the height") << 358 << QRect(0, 0, 1920, 1040) << QRect(QPoint(1446, 682), s);
-    QTest::newRow("work area not at 0") << 900 << QRect(1920, 0, 1280, 984) << QRect(QPoint(2726, 626), s);
+    const QMargins none;
+    const QMargins decorated(4, 28, 4, 4);
+    QTest::newRow("tray at the bottom") << 1060 << QRect(0, 0, 1920, 1040) << none << QRect(QPoint(1446, 682), s);
+    QTest::newRow("tray at the top") << 20 << QRect(0, 40, 1920, 1040) << none << QRect(QPoint(1446, 40), s);
+    QTest::newRow("exactly the height") << 358 << QRect(0, 0, 1920, 1040) << none << QRect(QPoint(1446, 682), s);
+    QTest::newRow("work area not at 0") << 900 << QRect(1920, 0, 1280, 984) << none << QRect(QPoint(2726, 626), s);
+    // The frame, not only the client area, fills the Part's size inside the work area.
+    QTest::newRow("framed at the bottom") << 1060 << QRect(0, 0, 1920, 1040) << decorated
+                                          << QRect(1450, 710, 466, 326);
+    QTest::newRow("framed at the top") << 20 << QRect(0, 40, 1920, 1040) << decorated << QRect(1450, 68, 466, 326);
+    QTest::newRow("work area smaller than the panel") << 500 << QRect(100, 50, 400, 300) << decorated
+                                                       << QRect(104, 78, 466, 326);
 }
 
 void tst_timePanel::geometry()
 {
     QFETCH(int, y);
     QFETCH(QRect, workArea);
+    QFETCH(QMargins, frame);
     QFETCH(QRect, expected);
-    QCOMPARE(PanelGeometry(y, PanelSize(96), workArea), expected);
+    const QRect client = PanelGeometry(y, PanelSize(96), workArea, frame);
+    QCOMPARE(client, expected);
+    const QRect outer = client.marginsAdded(frame);
+    QCOMPARE(outer.size(), QSize(474, 358));
+    if (outer.width() <= workArea.width() && outer.height() <= workArea.height())
+        QVERIFY(workArea.contains(outer));
     QCOMPARE(PanelSize(144), QSize(711, 537));
 }
 
@@ -460,6 +478,23 @@ void tst_timePanel::keysMainWindowAndFree()
     QVERIFY(showPanel());
     FreeTimePanel();
     QVERIFY(!qmsPopup);
+}
+
+// On screen the frame (the offscreen platform draws a two-pixel one) has the panel's size and lies
+// in the work area's bottom right corner, with all of its controls inside at that size.
+void tst_timePanel::frameAtTheWorkAreasEdge()
+{
+    QVERIFY(showPanel());
+    QVERIFY(QTest::qWaitForWindowExposed(qmsPopup));
+    const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
+    const qreal dpi = QGuiApplication::primaryScreen()->logicalDotsPerInch();
+    QTRY_COMPARE(qmsPopup->frameGeometry().size(), PanelSize(dpi));
+    QCOMPARE(qmsPopup->frameGeometry().bottomRight(), workArea.bottomRight());
+    QVERIFY(qmsPopup->minimumSizeHint().width() <= qmsPopup->width());
+    // A total with three-digit hours fits its cell, with the cell's margins, at that width.
+    auto *grid = child<QTableWidget>("dgTime");
+    for (int c = 0; c < grid->columnCount(); ++c)
+        QVERIFY(grid->fontMetrics().horizontalAdvance(QStringLiteral("888h:59m:59s")) + 6 <= grid->columnWidth(c));
 }
 
 void tst_timePanel::screenshot()

@@ -1,6 +1,7 @@
 // The HTML label: sizes, text rectangle, painting colours, transparency, links and storage.
 #include "common/taskdialog/KW.HTML.BaseCtrls.h"
 #include "tests/common/taskdialog/htmlfakemeasurer.h"
+#include "tests/support/Screenshots.h"
 
 #include <QMouseEvent>
 #include <QPushButton>
@@ -163,6 +164,8 @@ private slots:
                           "<input type=radio name=r> <control vclclass=TButton caption=Go width=40 height=20>"
                           "<p align=right><font bgcolor=yellow>right</font>");
         const QImage out = Grab(label);
+        if (const QString shot = ScreenshotPath(QStringLiteral("html-items.png")); !shot.isEmpty())
+            QVERIFY(out.save(shot));
         QVERIFY(HasPixel(out, out.rect(), QColor(Qt::magenta)));
         QVERIFY(HasPixel(out, out.rect(), QColor(Qt::yellow)));
         QVERIFY(HasPixel(out, out.rect(), ToQColor(clBtnShadow)));

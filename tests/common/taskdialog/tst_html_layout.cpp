@@ -228,6 +228,35 @@ private slots:
         QCOMPARE(img.pixelColor(9, 8), QColor(Qt::white));
     }
 
+    // The left edge of the first list item's text after painting.
+    int ListTextLeft(const QString &markup)
+    {
+        TKWHTMLData *d = Parse(markup);
+        QImage img(300, 200, QImage::Format_RGB32);
+        QPainter p(&img);
+        render->DrawText(p, QPoint(0, 0), KWRect{0, 0, 299, 199}, clNone, KWRect{0, 0, 300, 200});
+        for (int i = 0; i < d->ItemCount(); ++i)
+            if (d->Item(i)->FItemType == hitLI)
+                return d->Item(i)->FLeft;
+        return -1;
+    }
+
+    void listNumberInTheItemsFont()
+    {
+        // The number is drawn in the list item's font, whatever run came before it, and a gap
+        // follows it.
+        const int plain = ListTextLeft("<ol><li>a</ol>");
+        QCOMPARE(ListTextLeft("<font size=7><b>Big</b></font><ol><li>a</ol>"), plain);
+        TKWHTMLData *d = Parse("<ol><li>a</ol>");
+        const TKWHTMLBreakItem *li = nullptr;
+        for (int i = 0; i < d->ItemCount() && !li; ++i)
+            if (d->Item(i)->FItemType == hitLI)
+                li = static_cast<const TKWHTMLBreakItem *>(d->Item(i));
+        QVERIFY(li);
+        const QFontMetrics fm(render->QtMeasurer()->Font(ItemFont(li)));
+        QVERIFY(plain > li->FIndent + fm.horizontalAdvance(QStringLiteral("1.")));
+    }
+
     void paintedBodyAndRule()
     {
         QImage img(40, 40, QImage::Format_RGB32);
