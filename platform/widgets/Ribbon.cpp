@@ -580,6 +580,8 @@ RibbonRecentPane::RibbonRecentPane(QWidget *parent)
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setMinimumWidth(300);
     m_list->setTextElideMode(Qt::ElideMiddle);
+    // Long paths elide within the pane (the tooltip has them in full) instead of scrolling sideways.
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(m_list, 1);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         clickItem(m_list->row(item));
