@@ -385,13 +385,14 @@ private:
         }
     }
 
-    // Below the middle of a button or a tab; beside the icon of a menu item.
+    // Below the middle of a button; the tabs' and the application button's hang below their
+    // captions; on the icon of a menu item.
     QPoint anchorPoint(const Entry &e, int index, QWidget *host) const
     {
         if (e.anchor == m_ribbon->m_tabBar) {
             const int tabIndex = index - (m_ribbon->m_appKeyTip.isEmpty() ? 0 : 1);
             const QRect r = m_ribbon->m_tabBar->tabRect(tabIndex);
-            return m_ribbon->m_tabBar->mapTo(host, QPoint(r.center().x(), r.bottom()));
+            return m_ribbon->m_tabBar->mapTo(host, QPoint(r.center().x(), r.bottom() + 6));
         }
         if (!e.anchor)
             return {};
@@ -400,6 +401,8 @@ private:
         if (auto *button = qobject_cast<QToolButton *>(e.anchor.data()); button && m_level == InMenu)
             return button->mapTo(host, button->icon().isNull() ? QPoint(0, button->height() / 2)
                                                                : QPoint(button->iconSize().width() / 2 + 4, button->height() - 8));
+        if (e.anchor == m_ribbon->m_appButton)
+            return e.anchor->mapTo(host, QPoint(e.anchor->width() / 2, e.anchor->height() + 6));
         return e.anchor->mapTo(host, QPoint(e.anchor->width() / 2, e.anchor->height() - 4));
     }
 
