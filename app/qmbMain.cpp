@@ -43,7 +43,6 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
