@@ -38,6 +38,7 @@ private slots:
     void listsStayInView_data();
     void listsStayInView();
     void applicationMenuByKeyTips();
+    void draggedNameColumnStaysInView();
 
 private:
     TQMMain *window();
@@ -239,6 +240,25 @@ void tst_mainLook::applicationMenuByKeyTips()
     QVERIFY(!menu->isVisible());
     QVERIFY(!w->findChild<QAction *>(QStringLiteral("mnuFileClose"))->isEnabled());
     QVERIFY(ribbon->shownKeyTips().isEmpty());
+}
+
+// A name column dragged wider than the list leaves "%" in view; the width asked for comes back as
+// far as a wider pane gives room.
+void tst_mainLook::draggedNameColumnStaysInView()
+{
+    TQMMain *w = window();
+    auto *grid = w->findChild<QTableView *>(QStringLiteral("dgProject"));
+    QHeaderView *header = grid->horizontalHeader();
+    auto percentInView = [&] { return header->sectionViewportPosition(2) + header->sectionSize(2) <= grid->viewport()->width(); };
+    header->resizeSection(0, 2000);
+    QVERIFY(percentInView());
+    const int clamped = header->sectionSize(0);
+    QVERIFY(clamped < 2000);
+    auto *split = w->findChild<QSplitter *>(QStringLiteral("splitVert"));
+    split->setSizes({600, split->width() - 600 - split->handleWidth()});
+    QCoreApplication::processEvents();
+    QVERIFY(percentInView());
+    QVERIFY(header->sectionSize(0) > clamped);
 }
 
 QTEST_MAIN(tst_mainLook)
