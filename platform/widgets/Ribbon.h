@@ -128,7 +128,7 @@ public:
     void addSeparator();
     QToolButton *setFooterAction(QAction *action);
     RibbonRecentPane *recentPane() const { return m_recent; }
-    // The items and the foot button in order, each with its key tip.
+    // The items and the foot button in order; keyTips() gives their tips in the same order.
     QList<QToolButton *> keyTipButtons() const { return m_buttons; }
     QStringList keyTips() const;
 
