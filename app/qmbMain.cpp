@@ -22,6 +22,7 @@
 #include "app/dialogs/qmbFileNew.h"
 #include "app/dialogs/qmbRecordDialog.h"
 #include "app/qmbBalloonRoute.h"
+#include "app/qmbListColumns.h"
 #include "app/qmbMessageQueue.h"
 #include "app/data/qmbCore.h"
 #include "app/data/DataErrorBox.h"
@@ -31,6 +32,8 @@
 #include "app/qmbSystemReport.h"
 #include "app/dialogs/qmbWelcomeStart.h"
 #include "app/dialogs/qmbCustomerInfo.h"
+
+#include <algorithm>
 
 #include <QAction>
 #include <QApplication>
@@ -208,6 +211,7 @@ void TQMMain::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!bInitOnce) {
         bInitOnce = true;
+        applyStoredPanes();
         QMetaObject::invokeMethod(this, &TQMMain::WMShow, Qt::QueuedConnection);
     }
 }
@@ -352,15 +356,38 @@ void TQMMain::applyTouch(bool on)
     m_ribbon->setTouchMode(on);
 }
 
+// Sets the splitter's first pane to `stored` pixels as far as both panes keep their minimum size.
+static void applySplitter(QSplitter *splitter, int stored)
+{
+    if (splitter->count() != 2)
+        return;
+    const bool horizontal = splitter->orientation() == Qt::Horizontal;
+    auto extent = [horizontal](const QSize &s) { return horizontal ? s.width() : s.height(); };
+    auto minimum = [&](QWidget *w) { return std::max(extent(w->minimumSize()), extent(w->minimumSizeHint())); };
+    const int total = extent(splitter->size());
+    const int first = ClampSplitterPosition(stored, total, splitter->handleWidth(), minimum(splitter->widget(0)),
+                                            minimum(splitter->widget(1)));
+    splitter->setSizes({first, std::max(0, total - splitter->handleWidth() - first)});
+}
+
+void TQMMain::applyStoredPanes()
+{
+    applySplitter(splitVert, m_storedVertSplit);
+    applySplitter(m_leftSplit, m_storedHorizSplit);
+}
+
 void TQMMain::LoadGridWidth()
 {
     const IniFile ini(SettingsIniPath());
     const TGridSettings g = ReadGridSettings(ini);
-    dgProject->setColumnWidth(TNamedListModel::ColName, g.iProjectCol1);
-    dgTask->setColumnWidth(TNamedListModel::ColName, qMax(100, g.iTaskCol1));
-    splitVert->setSizes({g.iVerticalSpliter, qMax(1, width() - g.iVerticalSpliter - 8)});
-    const int left = qMax(pnlLeft->height(), m_leftSplit->height());
-    m_leftSplit->setSizes({g.iHorizSpliter, qMax(1, left - g.iHorizSpliter)});
+    // Stored widths that would leave a column or a pane no room are clamped when applied; the
+    // panes wait for the first show, when the splitters have their real sizes.
+    m_projectColumns->setNameWidth(g.iProjectCol1);
+    m_taskColumns->setNameWidth(g.iTaskCol1);
+    m_storedVertSplit = g.iVerticalSpliter;
+    m_storedHorizSplit = g.iHorizSpliter;
+    if (isVisible())
+        applyStoredPanes();
     m_colors = g.colors;
     m_projects->colorsChanged();
     m_tasks->colorsChanged();

@@ -25,6 +25,7 @@ class QSplitter;
 class QSystemTrayIcon;
 class QTableView;
 class QmRecorder;
+class TListColumnFitter;
 class TMessageQueue;
 struct TRecordContext;
 class Ribbon;
@@ -197,6 +198,7 @@ private:
     TPeriodFilter periodFilter() const;
     void showTimePanelAt(const QPoint &at);
     void applyTouch(bool on);
+    void applyStoredPanes();
     void closeSequence();
     void openForwarded(const QString &text);
 
@@ -233,6 +235,10 @@ private:
     QSplitter *splitVert;
     QTableView *dgProject;
     QTableView *dgTask;
+    TListColumnFitter *m_projectColumns;
+    TListColumnFitter *m_taskColumns;
+    int m_storedVertSplit = 365;    // "VerticalSpliter" and "HorizSpliter" as LoadGridWidth read them
+    int m_storedHorizSplit = 202;
     QFrame *pnlRight;
     QFrame *pnlFilterA;
     QPushButton *btnFilter;

@@ -2,6 +2,8 @@
 
 #include <QFontMetrics>
 
+#include <algorithm>
+
 int ProjectsPanelHeight(int projectsHeight, int leftHeight)
 {
     if (projectsHeight + 20 >= leftHeight)
@@ -12,6 +14,26 @@ int ProjectsPanelHeight(int projectsHeight, int leftHeight)
 int WorkTimeColumnWidth(const QFontMetrics &fm)
 {
     return fm.horizontalAdvance(QStringLiteral("123h:45m:12s")) + 2 * fm.averageCharWidth() + 8;
+}
+
+int ProgressColumnWidth(const QFontMetrics &fm)
+{
+    return fm.horizontalAdvance(QStringLiteral("100")) + 2 * fm.averageCharWidth() + 8;
+}
+
+TListColumnWidths FitListColumns(int viewportWidth, int wantedName, int minName, int workTime, int progress)
+{
+    TListColumnWidths w;
+    w.workTime = workTime;
+    const int room = viewportWidth - workTime - progress;
+    w.name = std::max(minName, std::min(wantedName, room));
+    w.progress = std::max(progress, viewportWidth - w.name - workTime);
+    return w;
+}
+
+int ClampSplitterPosition(int stored, int total, int handle, int minFirst, int minSecond)
+{
+    return std::max(minFirst, std::min(stored, total - handle - minSecond));
 }
 
 int StatusPanelWidth(int clientWidth)

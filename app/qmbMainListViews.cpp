@@ -1,6 +1,7 @@
 // The main window's three lists: building them, reading them through the period store and
 // keeping their current rows.
 #include "app/qmbMain.h"
+#include "app/qmbListColumns.h"
 #include "app/qmbMainLayout.h"
 #include "platform/widgets/ElidedLabel.h"
 
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -57,10 +59,8 @@ void TQMMain::buildLists()
         grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
         grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
         grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        grid->horizontalHeader()->setStretchLastSection(true);
         grid->horizontalHeader()->setSectionsMovable(false);
         grid->horizontalHeader()->setDefaultSectionSize(80);
-        grid->setColumnWidth(TNamedListModel::ColWorkTime, WorkTimeColumnWidth(grid->fontMetrics()));
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         grid->setWordWrap(false);
@@ -97,6 +97,14 @@ void TQMMain::buildLists()
     dgProject = makeListPanel(pnlProjects, QStringLiteral("pnlProjects"), QStringLiteral("dgProject"), m_projects);
     dgTask = makeListPanel(pnlTasks, QStringLiteral("pnlTasks"), QStringLiteral("dgTask"), m_tasks);
     dgTask->horizontalHeader()->setMinimumSectionSize(30);
+    // Work Time and "%" always fit; the name column gives way (the task name down to 100 pixels).
+    m_projectColumns = new TListColumnFitter(dgProject, dgProject->horizontalHeader()->minimumSectionSize());
+    m_taskColumns = new TListColumnFitter(dgTask, 100);
+    // No pane can be pushed off screen: each keeps room for its lists.
+    const int listChrome = dgTask->verticalHeader()->sizeHint().width() + 20   // row numbers widen with more rows
+                           + dgTask->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * dgTask->frameWidth();
+    pnlLeft->setMinimumWidth(std::max(m_projectColumns->minimumViewportWidth(), m_taskColumns->minimumViewportWidth())
+                             + listChrome);
 
     pnlRight = new QFrame(splitVert);
     pnlRight->setObjectName(QStringLiteral("pnlRight"));
@@ -178,6 +186,18 @@ void TQMMain::buildLists()
     dgPeriod->setColumnHidden(TPeriodListModel::ColDate, true);
     dgPeriod->setContextMenuPolicy(Qt::CustomContextMenu);
     dgPeriod->header()->setSectionResizeMode(QHeaderView::Stretch);
+    // The columns share the width evenly: the pane keeps room for the widest caption in each
+    // (within the window's minimum width, so the periods' times may elide when it is that narrow).
+    int widestCaption = 0, shownColumns = 0;
+    for (int c = 0; c < TPeriodListModel::ColumnCount; ++c) {
+        if (dgPeriod->isColumnHidden(c))
+            continue;
+        widestCaption = std::max(widestCaption, dgPeriod->header()->sectionSizeHint(c));
+        ++shownColumns;
+    }
+    dgPeriod->setMinimumSize(shownColumns * widestCaption + dgPeriod->indentation()
+                                 + dgPeriod->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * dgPeriod->frameWidth(),
+                             dgPeriod->header()->sizeHint().height() + 4 * (dgPeriod->fontMetrics().height() + 6));
     rl->addWidget(dgPeriod, 1);
 
     splitVert->addWidget(pnlLeft);

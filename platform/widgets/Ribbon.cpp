@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <QAction>
+#include <QActionEvent>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,6 +15,8 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,7 +30,7 @@ const char *const kKeyTipProperty = "qmKeyTip";
 // The tooltip names the item's shortcut, so users learn the keys.
 void updateToolTip(QToolButton *button, QAction *action)
 {
-    QString tip = action->statusTip().isEmpty() ? action->text().remove(QLatin1Char('&'))
+    QString tip = action->statusTip().isEmpty() ? HideMnemonic(action->text()).replace(QStringLiteral("&&"), QStringLiteral("&"))
                                                 : action->statusTip();
     if (!action->shortcut().isEmpty())
         tip += QStringLiteral(" (%1)").arg(action->shortcut().toString(QKeySequence::NativeText));
@@ -43,6 +46,95 @@ void setKeyTip(QAction *action, const QString &tip)
 QString keyTip(const QAction *action)
 {
     return action->property(kKeyTipProperty).toString();
+}
+
+QChar MnemonicLetter(const QString &caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption.at(i) != QLatin1Char('&'))
+            continue;
+        if (caption.at(i + 1) != QLatin1Char('&'))
+            return caption.at(i + 1).toUpper();
+        ++i;   // "&&" is a literal "&"
+    }
+    return {};
+}
+
+QString HideMnemonic(const QString &caption)
+{
+    QString out;
+    out.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == QLatin1Char('&')) {
+            if (i + 1 < caption.size() && caption.at(i + 1) == QLatin1Char('&'))
+                out += QStringLiteral("&&"), ++i;
+            continue;
+        }
+        out += caption.at(i);
+    }
+    return out;
+}
+
+QStringList MenuKeyTips(const QStringList &captions)
+{
+    QStringList tips;
+    for (const QString &c : captions) {
+        const QChar letter = MnemonicLetter(c);
+        tips << (letter.isNull() ? QString() : QString(letter));
+    }
+    QStringList numbered = tips;
+    for (qsizetype i = 0; i < tips.size(); ++i) {
+        if (tips.at(i).isEmpty() || tips.count(tips.at(i)) < 2)
+            continue;
+        const qsizetype ordinal = std::count(tips.cbegin(), tips.cbegin() + i, tips.at(i)) + 1;
+        numbered[i] = tips.at(i) + QString::number(ordinal);
+    }
+    return numbered;
+}
+
+RibbonButton::RibbonButton(QAction *action, QWidget *parent)
+    : QToolButton(parent)
+{
+    setDefaultAction(action);
+    setObjectName(action->objectName());
+    syncText();
+}
+
+void RibbonButton::setAcceleratorsShown(bool on)
+{
+    if (on == m_accelerators)
+        return;
+    m_accelerators = on;
+    update();
+}
+
+QString RibbonButton::paintedText() const
+{
+    return m_accelerators && defaultAction() ? defaultAction()->text() : text();
+}
+
+// The button's own text never holds a lone "&": it would grab Alt+letter as a shortcut, and the
+// ribbon's keys are its key tips.
+void RibbonButton::syncText()
+{
+    if (defaultAction())
+        setText(HideMnemonic(defaultAction()->text()));
+}
+
+void RibbonButton::actionEvent(QActionEvent *event)
+{
+    QToolButton::actionEvent(event);
+    if (event->type() == QEvent::ActionChanged && event->action() == defaultAction())
+        syncText();
+}
+
+void RibbonButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter p(this);
+    QStyleOptionToolButton opt;
+    initStyleOption(&opt);
+    opt.text = paintedText();
+    p.drawComplexControl(QStyle::CC_ToolButton, opt);
 }
 
 int MatchKeyTip(const QStringList &tips, const QString &typed, bool *open)
@@ -83,16 +175,26 @@ protected:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
             break;
+        case QEvent::Hide:
+            // The menu closed by a click elsewhere or by one of its items: its tips go with it.
+            if (watched == m_ribbon->m_appMenu && m_level == InMenu)
+                hide();
+            return false;
         case QEvent::MouseButtonPress:
         case QEvent::WindowDeactivate:
-            if (m_level != Off && watched->isWidgetType())
+            if ((m_level != Off || m_ribbon->m_accelerators) && watched->isWidgetType()) {
+                m_altAlone = false;
                 hide();
+            }
             return false;
         default:
             return false;
         }
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (!widget || !m_ribbon->isVisible() || widget->window() != m_ribbon->window())
+        if (!widget || !m_ribbon->isVisible())
+            return false;
+        const bool inMenu = widget->window() == m_ribbon->m_appMenu;
+        if (inMenu ? m_level != InMenu : widget->window() != m_ribbon->window())
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
         if (event->type() == QEvent::KeyRelease) {
@@ -100,8 +202,10 @@ protected:
                 return false;
             const bool alone = m_altAlone;
             m_altAlone = false;
-            if (!alone)
+            if (!alone) {
+                m_ribbon->setAcceleratorsShown(m_level != Off);
                 return false;
+            }
             if (m_level == Off)
                 showTop();
             else
@@ -110,6 +214,7 @@ protected:
         }
         if (key->key() == Qt::Key_Alt) {
             m_altAlone = !(key->modifiers() & ~Qt::AltModifier) && !key->isAutoRepeat();
+            m_ribbon->setAcceleratorsShown(true);
             return false;
         }
         m_altAlone = false;
@@ -127,13 +232,22 @@ protected:
             return true;
         }
         if (key->key() == Qt::Key_Escape) {
-            if (m_level == InTab)
+            if (m_level == InMenu) {
+                m_ribbon->m_appMenu->hide();
                 showTop();
-            else
+            } else if (m_level == InTab) {
+                showTop();
+            } else {
                 hide();
+            }
             return true;
         }
-        if (!letter || (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
+        // In the menu a letter may come with Alt, as in any menu.
+        const Qt::KeyboardModifiers allowed = Qt::ShiftModifier | Qt::KeypadModifier
+                                              | (m_level == InMenu ? Qt::AltModifier : Qt::NoModifier);
+        if (!letter || (key->modifiers() & ~allowed)) {
+            if (m_level == InMenu)
+                return false;   // arrows, Tab and Enter keep working in the menu
             hide();
             return false;
         }
@@ -153,7 +267,7 @@ protected:
     }
 
 private:
-    enum Level { Off, Top, InTab };
+    enum Level { Off, Top, InTab, InMenu };
     struct Entry
     {
         QString tip;
@@ -176,6 +290,7 @@ private:
             top.append({m_ribbon->m_appKeyTip, m_ribbon->m_appButton, [this] {
                             hide();
                             m_ribbon->m_appMenu->popupBelow(m_ribbon->m_appButton);
+                            showMenu();
                         }});
         for (int i = 0; i < m_ribbon->count(); ++i) {
             const QString tip = m_ribbon->tab(i)->property(kKeyTipProperty).toString();
@@ -192,7 +307,7 @@ private:
     void showTop()
     {
         m_level = Top;
-        show(topEntries());
+        show(topEntries(), m_ribbon->window());
     }
 
     void showTab()
@@ -214,18 +329,44 @@ private:
                                     button->click();
                             }});
         }
-        show(entries);
+        show(entries, m_ribbon->window());
     }
 
-    void show(const QList<Entry> &entries)
+    void showMenu()
+    {
+        RibbonAppMenu *menu = m_ribbon->m_appMenu;
+        if (!menu->isVisible())
+            return;
+        m_level = InMenu;
+        QList<Entry> entries;
+        const QList<QToolButton *> buttons = menu->keyTipButtons();
+        const QStringList tips = menu->keyTips();
+        for (qsizetype i = 0; i < buttons.size(); ++i) {
+            QToolButton *button = buttons.at(i);
+            if (tips.at(i).isEmpty() || !button->isVisible())
+                continue;
+            entries.append({tips.at(i), button, [this, button] {
+                                if (!button->isEnabled()) {
+                                    m_typed.clear();   // a disabled item: the menu stays as it is
+                                    filterLabels();
+                                    return;
+                                }
+                                hide();
+                                button->click();
+                            }});
+        }
+        show(entries, menu);
+    }
+
+    void show(const QList<Entry> &entries, QWidget *host)
     {
         clearLabels();
         m_entries = entries;
         m_typed.clear();
-        QWidget *window = m_ribbon->window();
+        m_ribbon->setAcceleratorsShown(true);
         for (int i = 0; i < m_entries.size(); ++i) {
             const Entry &e = m_entries.at(i);
-            auto *label = new QLabel(e.tip, window);
+            auto *label = new QLabel(e.tip, host);
             label->setObjectName(QStringLiteral("ribbonKeyTip"));
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
             label->setFrameShape(QFrame::Box);
@@ -237,25 +378,32 @@ private:
             label->setLineWidth(1);
             label->setMargin(2);
             label->resize(label->sizeHint().expandedTo(QSize(18, 18)));
-            label->move(anchorPoint(e, i) - QPoint(label->width() / 2, label->height() / 2));
+            label->move(anchorPoint(e, i, host) - QPoint(label->width() / 2, label->height() / 2));
             label->raise();
             label->show();
             m_labels.append(label);
         }
     }
 
-    // Below the middle of a button; for tabs, below the middle of the tab.
-    QPoint anchorPoint(const Entry &e, int index) const
+    // Below the middle of a button; the tabs' and the application button's hang below their
+    // captions; on the icon of a menu item.
+    QPoint anchorPoint(const Entry &e, int index, QWidget *host) const
     {
-        QWidget *window = m_ribbon->window();
         if (e.anchor == m_ribbon->m_tabBar) {
             const int tabIndex = index - (m_ribbon->m_appKeyTip.isEmpty() ? 0 : 1);
             const QRect r = m_ribbon->m_tabBar->tabRect(tabIndex);
-            return m_ribbon->m_tabBar->mapTo(window, QPoint(r.center().x(), r.bottom()));
+            return m_ribbon->m_tabBar->mapTo(host, QPoint(r.center().x(), r.bottom() + 6));
         }
         if (!e.anchor)
             return {};
-        return e.anchor->mapTo(window, QPoint(e.anchor->width() / 2, e.anchor->height() - 4));
+        // In the menu: on the lower half of the icon, or on the left edge of a button without
+        // an icon, so the tip hides no caption.
+        if (auto *button = qobject_cast<QToolButton *>(e.anchor.data()); button && m_level == InMenu)
+            return button->mapTo(host, button->icon().isNull() ? QPoint(0, button->height() / 2)
+                                                               : QPoint(button->iconSize().width() / 2 + 4, button->height() - 8));
+        if (e.anchor == m_ribbon->m_appButton)
+            return e.anchor->mapTo(host, QPoint(e.anchor->width() / 2, e.anchor->height() + 6));
+        return e.anchor->mapTo(host, QPoint(e.anchor->width() / 2, e.anchor->height() - 4));
     }
 
     void filterLabels()
@@ -276,6 +424,7 @@ private:
         m_entries.clear();
         m_typed.clear();
         clearLabels();
+        m_ribbon->setAcceleratorsShown(false);
     }
 
     Ribbon *m_ribbon;
@@ -285,6 +434,7 @@ private:
     QList<Entry> m_entries;
     QList<QLabel *> m_labels;
 };
+
 
 // ---------------------------------------------------------------------------------------------
 
@@ -313,9 +463,7 @@ QString RibbonGroup::caption() const
 
 QToolButton *RibbonGroup::makeButton(QAction *action, bool large)
 {
-    auto *button = new QToolButton(this);
-    button->setDefaultAction(action);
-    button->setObjectName(action->objectName());
+    auto *button = new RibbonButton(action, this);
     button->setAutoRaise(true);
     button->setProperty("qmLarge", large);
     button->setToolButtonStyle(large ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
@@ -435,6 +583,8 @@ RibbonRecentPane::RibbonRecentPane(QWidget *parent)
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setMinimumWidth(300);
     m_list->setTextElideMode(Qt::ElideMiddle);
+    // Long paths elide within the pane (the tooltip has them in full) instead of scrolling sideways.
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(m_list, 1);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         clickItem(m_list->row(item));
@@ -498,9 +648,7 @@ RibbonAppMenu::RibbonAppMenu(QWidget *parent)
 
 QToolButton *RibbonAppMenu::addItem(QAction *action)
 {
-    auto *button = new QToolButton(this);
-    button->setDefaultAction(action);
-    button->setObjectName(action->objectName());
+    auto *button = new RibbonButton(action, this);
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setIconSize(QSize(kLargeIcon, kLargeIcon));
@@ -508,6 +656,7 @@ QToolButton *RibbonAppMenu::addItem(QAction *action)
     button->setMinimumWidth(140);
     connect(button, &QToolButton::triggered, this, &QWidget::hide);
     m_items->insertWidget(m_items->count() - 1, button);
+    m_buttons.append(button);
     return button;
 }
 
@@ -521,13 +670,20 @@ void RibbonAppMenu::addSeparator()
 
 QToolButton *RibbonAppMenu::setFooterAction(QAction *action)
 {
-    auto *button = new QToolButton(this);
-    button->setDefaultAction(action);
-    button->setObjectName(action->objectName());
+    auto *button = new RibbonButton(action, this);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(button, &QToolButton::triggered, this, &QWidget::hide);
     m_footer->addWidget(button);
+    m_buttons.append(button);
     return button;
+}
+
+QStringList RibbonAppMenu::keyTips() const
+{
+    QStringList captions;
+    for (const QToolButton *b : m_buttons)
+        captions << (b->defaultAction() ? b->defaultAction()->text() : QString());
+    return MenuKeyTips(captions);
 }
 
 void RibbonAppMenu::popupBelow(QWidget *anchor)
@@ -604,6 +760,15 @@ Ribbon::Ribbon(QWidget *parent)
 void Ribbon::setApplicationButtonKeyTip(const QString &tip)
 {
     m_appKeyTip = tip;
+}
+
+void Ribbon::setAcceleratorsShown(bool on)
+{
+    if (on == m_accelerators)
+        return;
+    m_accelerators = on;
+    for (RibbonButton *b : findChildren<RibbonButton *>())
+        b->setAcceleratorsShown(on);
 }
 
 QStringList Ribbon::shownKeyTips() const

@@ -2,6 +2,7 @@
 #include <QFrame>
 #include <QList>
 #include <QStringList>
+#include <QToolButton>
 #include <QWidget>
 
 class QAction;
@@ -11,14 +12,45 @@ class QHBoxLayout;
 class QLabel;
 class QListWidget;
 class QMenu;
+class QActionEvent;
 class QStackedWidget;
 class QTabBar;
-class QToolButton;
 class QVBoxLayout;
 
 // Items of the ribbon are QActions: the window keeps one action per command (enabled state, hint,
 // shortcut), and every button the ribbon makes for it carries the action's objectName, so the
 // command is found and pressed by name.
+
+// Captions carry their accelerator as "&" before a letter; "&&" stands for one "&".
+// The letter after the accelerator's "&" (upper case), or a null QChar when the caption has none.
+QChar MnemonicLetter(const QString &caption);
+// The caption as drawn while accelerators are hidden: the accelerator's "&" dropped, "&&" kept
+// (the painter draws it as one "&").
+QString HideMnemonic(const QString &caption);
+// The key tips of the application menu's items: each caption's accelerator letter; letters that
+// several items share get their ordinal among them ("A1", "A2"), so every item can be reached.
+QStringList MenuKeyTips(const QStringList &captions);
+
+// A button of the ribbon or its application menu: the action's caption, its accelerator underlined
+// while Alt is held or key tips are shown, never a literal "&".
+class RibbonButton : public QToolButton
+{
+    Q_OBJECT
+public:
+    explicit RibbonButton(QAction *action, QWidget *parent = nullptr);
+    void setAcceleratorsShown(bool on);
+    bool acceleratorsShown() const { return m_accelerators; }
+    // The text handed to the style: with its "&" markup while accelerators are shown.
+    QString paintedText() const;
+
+protected:
+    void actionEvent(QActionEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void syncText();
+    bool m_accelerators = false;
+};
 
 // One group of a ribbon tab: large buttons side by side, small buttons stacked three high, and a
 // caption below.
@@ -96,6 +128,9 @@ public:
     void addSeparator();
     QToolButton *setFooterAction(QAction *action);
     RibbonRecentPane *recentPane() const { return m_recent; }
+    // The items and the foot button in order; keyTips() gives their tips in the same order.
+    QList<QToolButton *> keyTipButtons() const { return m_buttons; }
+    QStringList keyTips() const;
 
     void popupBelow(QWidget *anchor);
 
@@ -106,6 +141,7 @@ private:
     QVBoxLayout *m_items;
     QHBoxLayout *m_footer;
     RibbonRecentPane *m_recent;
+    QList<QToolButton *> m_buttons;
 };
 
 // The key tip that `typed` chooses among `tips` (letters compared without case): its index when
@@ -143,11 +179,13 @@ public:
     bool touchMode() const { return m_touch; }
 
     // Key tips: Alt alone shows those of the application button ("F") and the tabs; a tab's letter
-    // shows those of its buttons; typing a button's tip clicks it. Alt+letter goes straight to the
-    // application button or a tab. Esc steps back.
+    // shows those of its buttons; typing a button's tip clicks it. The application button's tip
+    // opens the menu with the tips of its items. Alt+letter goes straight to the application button
+    // or a tab. Esc steps back. Accelerators are underlined while Alt is held or tips are shown.
     void setApplicationButtonKeyTip(const QString &tip);
     QString applicationButtonKeyTip() const { return m_appKeyTip; }
     QStringList shownKeyTips() const;
+    bool acceleratorsShown() const { return m_accelerators; }
 
 signals:
     void currentChanged(int index);
@@ -163,6 +201,8 @@ private:
     QString m_documentName;
     QString m_appKeyTip;
     bool m_touch = false;
+    bool m_accelerators = false;
+    void setAcceleratorsShown(bool on);
     RibbonKeyTips *m_keyTips;
     friend class RibbonKeyTips;
 };

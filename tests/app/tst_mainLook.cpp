@@ -2,6 +2,9 @@
 #include "app/data/qmbCore.h"
 #include "app/qmbBalloonRoute.h"
 #include "app/qmbMain.h"
+#include "app/dialogs/qmbWelcomeStart.h"
+#include "platform/ini/IniFile.h"
+#include "platform/widgets/Ribbon.h"
 #include "platform/sql/SqlConnection.h"
 #include "platform/sql/SqlExec.h"
 #include "platform/widgets/ElidedLabel.h"
@@ -14,6 +17,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QSplitter>
+#include <QTreeView>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -28,6 +35,10 @@ private slots:
     void ribbonIconsComeFromTheTheme();
     void longNamesKeepTheListsWidths();
     void totalsFitTheirColumns();
+    void listsStayInView_data();
+    void listsStayInView();
+    void applicationMenuByKeyTips();
+    void draggedNameColumnStaysInView();
 
 private:
     TQMMain *window();
@@ -128,6 +139,126 @@ void tst_mainLook::totalsFitTheirColumns()
         QVERIFY2(grid->columnWidth(1) >= fm.horizontalAdvance(QStringLiteral("123h:45m:12s")) + 8, name);
         QVERIFY2(grid->columnWidth(2) >= fm.horizontalAdvance(QStringLiteral("100")) + 8, name);
     }
+}
+
+// Stored widths and splitter positions that would push a column or a pane out of the window are
+// clamped when applied; the demo file's totals fit their columns at the default size.
+void tst_mainLook::listsStayInView_data()
+{
+    QTest::addColumn<QString>("settings");   // section|key|value lines
+    QTest::newRow("defaults") << "";
+    QTest::newRow("name columns wider than the lists") << "Projects|Col1|2000\nTasks|Col1|2000";
+    QTest::newRow("left pane pushed shut") << "General|VerticalSpliter|0";
+    QTest::newRow("right pane pushed off") << "General|VerticalSpliter|5000";
+    QTest::newRow("task list pushed off") << "General|HorizSpliter|5000";
+    QTest::newRow("project list pushed shut") << "General|HorizSpliter|-20";
+}
+
+void tst_mainLook::listsStayInView()
+{
+    QFETCH(QString, settings);
+    {
+        IniFile ini(SettingsIniPath());
+        for (const QString &line : settings.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QStringList f = line.split(QLatin1Char('|'));
+            ini.writeInteger(f[0], f[1], f[2].toInt());
+        }
+        QVERIFY(ini.save());
+    }
+    QVERIFY(QFile::copy(BuiltTemplate(QStringLiteral("qmz.qmv")), DemoDatabasePath()));
+    QFile::setPermissions(DemoDatabasePath(), QFile::ReadOwner | QFile::WriteOwner);
+    TQMMain *w = window();
+    w->OpenDatabase(DemoDatabasePath());
+    QCoreApplication::processEvents();
+    QCOMPARE(w->size(), QSize(922, 576));
+    // The panes' minimums leave the window its own.
+    QVERIFY(w->minimumSizeHint().width() <= 664);
+    QVERIFY(w->minimumSizeHint().height() <= 515);
+
+    // Each pane keeps its minimum and lies inside the window.
+    auto *central = w->centralWidget();
+    for (const char *name : {"pnlLeft", "pnlRight", "pnlProjects", "pnlTasks"}) {
+        auto *pane = w->findChild<QWidget *>(QLatin1String(name));
+        QVERIFY2(pane && pane->isVisible(), name);
+        const QRect r(pane->mapTo(central, QPoint(0, 0)), pane->size());
+        QVERIFY2(central->rect().contains(r), name);
+        QVERIFY2(pane->width() >= pane->minimumSizeHint().width() && pane->width() >= pane->minimumWidth(), name);
+        QVERIFY2(pane->height() >= pane->minimumSizeHint().height(), name);
+    }
+
+    for (const char *name : {"dgProject", "dgTask"}) {
+        auto *grid = w->findChild<QTableView *>(QLatin1String(name));
+        QVERIFY2(grid->model()->rowCount() > 0, name);
+        QVERIFY2(grid->viewport()->height() >= 2 * grid->verticalHeader()->defaultSectionSize(), name);   // two rows show
+        const QFontMetrics fm = grid->fontMetrics();
+        const QHeaderView *header = grid->horizontalHeader();
+        // "%" ends inside the view, wide enough for "100"; Work Time holds every total shown.
+        QVERIFY2(header->sectionViewportPosition(2) + header->sectionSize(2) <= grid->viewport()->width(), name);
+        QVERIFY2(header->sectionSize(2) >= fm.horizontalAdvance(QStringLiteral("100")) + 8, name);
+        QVERIFY2(header->sectionSize(1) >= fm.horizontalAdvance(QStringLiteral("123h:45m:12s")) + 8, name);
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            const QString total = grid->model()->index(row, 1).data().toString();
+            QVERIFY2(header->sectionSize(1) >= fm.horizontalAdvance(total) + 8, qPrintable(total));
+        }
+        QVERIFY2(header->sectionSize(0) >= (QByteArray(name) == "dgTask" ? 100 : header->minimumSectionSize()), name);
+    }
+    // The period list's columns share its width evenly: each keeps room for its caption.
+    auto *periods = w->findChild<QTreeView *>(QStringLiteral("dgPeriod"));
+    for (int c = 0; c < periods->header()->count(); ++c)
+        if (!periods->isColumnHidden(c))
+            QVERIFY2(periods->header()->sectionSize(c) >= periods->header()->sectionSizeHint(c), qPrintable(QString::number(c)));
+    const QString path = ScreenshotPath(QStringLiteral("main-window-demo-%1.png").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+    if (!path.isEmpty())
+        QVERIFY(w->grab().save(path));
+}
+
+// Alt, F opens the application menu with its items' tips; a tip's letter runs its item.
+void tst_mainLook::applicationMenuByKeyTips()
+{
+    QVERIFY(QFile::copy(BuiltTemplate(QStringLiteral("qmz.qmv")), DemoDatabasePath()));
+    QFile::setPermissions(DemoDatabasePath(), QFile::ReadOwner | QFile::WriteOwner);
+    TQMMain *w = window();
+    w->OpenDatabase(DemoDatabasePath());
+    QVERIFY(w->findChild<QAction *>(QStringLiteral("mnuFileClose"))->isEnabled());
+    auto *ribbon = w->findChild<Ribbon *>(QStringLiteral("ribbon"));
+    QWidget *focus = w->findChild<QTableView *>(QStringLiteral("dgProject"));
+    focus->setFocus();
+    QTest::keyPress(focus, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(focus, Qt::Key_Alt);
+    QCOMPARE(ribbon->shownKeyTips(), (QStringList{"F", "T", "D", "H"}));
+    QString path = ScreenshotPath(QStringLiteral("main-ribbon-keytips.png"));
+    if (!path.isEmpty())
+        QVERIFY(w->grab().save(path));
+    QTest::keyClick(focus, Qt::Key_F);
+    RibbonAppMenu *menu = ribbon->applicationMenu();
+    QVERIFY(menu->isVisible());
+    QCOMPARE(ribbon->shownKeyTips(), (QStringList{"N", "O", "A1", "C", "A2", "X"}));
+    path = ScreenshotPath(QStringLiteral("main-appmenu-keytips.png"));
+    if (!path.isEmpty())
+        QVERIFY(menu->grab().save(path));
+    QTest::keyClick(menu, Qt::Key_C);   // Close
+    QVERIFY(!menu->isVisible());
+    QVERIFY(!w->findChild<QAction *>(QStringLiteral("mnuFileClose"))->isEnabled());
+    QVERIFY(ribbon->shownKeyTips().isEmpty());
+}
+
+// A name column dragged wider than the list leaves "%" in view; the width asked for comes back as
+// far as a wider pane gives room.
+void tst_mainLook::draggedNameColumnStaysInView()
+{
+    TQMMain *w = window();
+    auto *grid = w->findChild<QTableView *>(QStringLiteral("dgProject"));
+    QHeaderView *header = grid->horizontalHeader();
+    auto percentInView = [&] { return header->sectionViewportPosition(2) + header->sectionSize(2) <= grid->viewport()->width(); };
+    header->resizeSection(0, 2000);
+    QVERIFY(percentInView());
+    const int clamped = header->sectionSize(0);
+    QVERIFY(clamped < 2000);
+    auto *split = w->findChild<QSplitter *>(QStringLiteral("splitVert"));
+    split->setSizes({600, split->width() - 600 - split->handleWidth()});
+    QCoreApplication::processEvents();
+    QVERIFY(percentInView());
+    QVERIFY(header->sectionSize(0) > clamped);
 }
 
 QTEST_MAIN(tst_mainLook)

@@ -82,7 +82,7 @@ void tst_mainOptions::okIsAppliedAtOnce()
 {
     TQMMain *w = window();
     auto *projects = w->findChild<QTableView *>("dgProject");
-    projects->setColumnWidth(0, 222);
+    projects->setColumnWidth(0, 180);   // a width the list has room for
     QString shownWidth;
     runOptions([&shownWidth](QWidget *dlg) {
         auto *width = dlg->findChild<CurrencyEdit *>("edtProjectNameW");
@@ -92,7 +92,7 @@ void tst_mainOptions::okIsAppliedAtOnce()
         dlg->findChild<ColorSelector *>("csNormalItemsF")->setSelectedColor(255);
         dlg->findChild<HotKeyEdit *>("hotkey")->setShortCut(0xC051);
     }, "btnOK");
-    QCOMPARE(shownWidth, QStringLiteral("222.00"));
+    QCOMPARE(shownWidth, QStringLiteral("180.00"));
     QCOMPARE(w->fDefBilling(), Currency::fromUnits(125000));
     QCOMPARE(w->rowColors().NormalItemsF, 255);
     QCOMPARE(projects->columnWidth(0), 150);

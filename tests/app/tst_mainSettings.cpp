@@ -30,6 +30,10 @@ private slots:
     void runningTimeLine();
     void layoutArithmetic_data();
     void layoutArithmetic();
+    void listColumns_data();
+    void listColumns();
+    void splitterClamp_data();
+    void splitterClamp();
     void caption();
 
 private:
@@ -301,6 +305,54 @@ void tst_mainSettings::layoutArithmetic()
     QFETCH(int, expected);
     QCOMPARE(ProjectsPanelHeight(projects, left), expected);
     QCOMPARE(StatusPanelWidth(922), 304);
+}
+
+// Work Time 100 and "%" 45 wide; the name column at least 30.
+void tst_mainSettings::listColumns_data()
+{
+    QTest::addColumn<int>("viewport");
+    QTest::addColumn<int>("wanted");
+    QTest::addColumn<int>("name");
+    QTest::addColumn<int>("progress");
+    QTest::newRow("room to spare: % takes the rest") << 330 << 175 << 175 << 55;
+    QTest::newRow("exact fit") << 320 << 175 << 175 << 45;
+    QTest::newRow("stored name too wide is clamped") << 320 << 2000 << 175 << 45;
+    QTest::newRow("narrow view clamps the name") << 250 << 175 << 105 << 45;
+    QTest::newRow("name never below its minimum") << 150 << 175 << 30 << 45;
+    QTest::newRow("name asked below its minimum") << 330 << 0 << 30 << 200;
+}
+
+void tst_mainSettings::listColumns()
+{
+    QFETCH(int, viewport);
+    QFETCH(int, wanted);
+    QFETCH(int, name);
+    QFETCH(int, progress);
+    const TListColumnWidths w = FitListColumns(viewport, wanted, 30, 100, 45);
+    QCOMPARE(w, (TListColumnWidths{name, 100, progress}));
+    if (viewport >= 30 + 100 + 45)
+        QCOMPARE(w.name + w.workTime + w.progress, viewport);   // "%" ends at the view's edge
+}
+
+// A splitter of 900 pixels with an 8-pixel handle; the panes need 290 and 400.
+void tst_mainSettings::splitterClamp_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("stored fits") << 365 << 900 << 365;
+    QTest::newRow("would hide the right pane") << 5000 << 900 << 492;
+    QTest::newRow("would hide the left pane") << 0 << 900 << 290;
+    QTest::newRow("negative") << -40 << 900 << 290;
+    QTest::newRow("both cannot fit: the first keeps its minimum") << 365 << 500 << 290;
+}
+
+void tst_mainSettings::splitterClamp()
+{
+    QFETCH(int, stored);
+    QFETCH(int, total);
+    QFETCH(int, expected);
+    QCOMPARE(ClampSplitterPosition(stored, total, 8, 290, 400), expected);
 }
 
 void tst_mainSettings::caption()

@@ -26,6 +26,12 @@ private slots:
     void matchKeyTip();
     void keyTipsAfterAlt();
     void altLetterOpensApplicationMenu();
+    void mnemonicTexts_data();
+    void mnemonicTexts();
+    void menuKeyTips();
+    void acceleratorsDrawnOnlyWhileShown();
+    void acceleratorsFollowAlt();
+    void keyTipsInApplicationMenu();
 };
 
 static QAction *makeAction(const QString &name, const QString &text, QObject *parent)
@@ -187,6 +193,9 @@ struct KeyTipWindow
     Ribbon *ribbon = new Ribbon;
     QLineEdit *edit = new QLineEdit;
     QAction *add = nullptr, *taskAdd = nullptr, *backup = nullptr;
+    QAction *fileNew = new QAction("&New...", &window), *fileOpen = new QAction("&Open...", &window),
+            *saveAs = new QAction("Save &As...", &window), *close = new QAction("&Close", &window),
+            *about = new QAction("&About...", &window), *exit = new QAction("E&xit", &window);
     KeyTipWindow()
     {
         auto *layout = new QVBoxLayout(&window);
@@ -204,6 +213,12 @@ struct KeyTipWindow
         backup = new QAction("&Backup", &window);
         setKeyTip(backup, "B");
         ribbon->addTab("rbDatabase", "Database", "D")->addGroup("Data")->addLargeButton(backup);
+        RibbonAppMenu *menu = ribbon->applicationMenu();
+        for (QAction **a : {&fileNew, &fileOpen, &saveAs, &close})
+            menu->addItem(*a);
+        menu->addSeparator();
+        menu->addItem(about);
+        menu->setFooterAction(exit);
         window.resize(700, 300);
         window.show();
         edit->setFocus();
@@ -269,6 +284,150 @@ void tst_Ribbon::altLetterOpensApplicationMenu()
     QTest::keyClick(w.edit, Qt::Key_D, Qt::AltModifier);
     QCOMPARE(w.ribbon->currentIndex(), 1);
     QCOMPARE(w.ribbon->shownKeyTips(), QStringList{"B"});
+}
+
+void tst_Ribbon::mnemonicTexts_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<QString>("hidden");
+    QTest::newRow("first letter") << "&Add" << "A" << "Add";
+    QTest::newRow("inner letter, lower case") << "A&dd" << "D" << "Add";
+    QTest::newRow("dots stay") << "Save &As..." << "A" << "Save As...";
+    QTest::newRow("none") << "Start" << "" << "Start";
+    QTest::newRow("escaped ampersand") << "Salt && Pepper" << "" << "Salt && Pepper";
+    QTest::newRow("escaped, then a letter") << "&& then &x" << "X" << "&& then x";
+    QTest::newRow("lone at the end") << "Trailing &" << "" << "Trailing ";
+}
+
+void tst_Ribbon::mnemonicTexts()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, letter);
+    QFETCH(QString, hidden);
+    const QChar got = MnemonicLetter(caption);
+    QCOMPARE(got.isNull() ? QString() : QString(got), letter);
+    QCOMPARE(HideMnemonic(caption), hidden);
+}
+
+void tst_Ribbon::menuKeyTips()
+{
+    // Save As and About share their letter: both stay reachable.
+    QCOMPARE(MenuKeyTips({"&New...", "&Open...", "Save &As...", "&Close", "&About...", "E&xit"}),
+             (QStringList{"N", "O", "A1", "C", "A2", "X"}));
+    QCOMPARE(MenuKeyTips({"Plain", "&Plain"}), (QStringList{"", "P"}));
+}
+
+namespace {
+QImage drawn(QWidget &w)
+{
+    return w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+} // namespace
+
+// The "&" never shows; the underline shows only while accelerators are on.
+void tst_Ribbon::acceleratorsDrawnOnlyWhileShown()
+{
+    QWidget host;
+    QAction marked("&Add"), plain("Add"), escaped("Salt && Pepper");
+    RibbonButton withMark(&marked, &host), without(&plain, &host), literal(&escaped, &host);
+    for (RibbonButton *b : {&withMark, &without, &literal})
+        b->resize(120, 30);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+    // The button's own text has no lone "&": no Alt+A shortcut of its own.
+    QCOMPARE(withMark.text(), QStringLiteral("Add"));
+    QCOMPARE(literal.text(), QStringLiteral("Salt && Pepper"));
+    QCOMPARE(drawn(withMark), drawn(without));
+    withMark.setAcceleratorsShown(true);
+    QCOMPARE(withMark.paintedText(), QStringLiteral("&Add"));
+    QVERIFY(drawn(withMark) != drawn(without));
+    // "&&" draws one "&" in both states: it is no accelerator.
+    const QImage before = drawn(literal);
+    literal.setAcceleratorsShown(true);
+    QCOMPARE(drawn(literal), before);
+
+    marked.setText("De&lete");   // a changed caption follows, still without its "&"
+    QCOMPARE(withMark.text(), QStringLiteral("Delete"));
+}
+
+void tst_Ribbon::acceleratorsFollowAlt()
+{
+    KeyTipWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    auto *button = w.ribbon->findChild<RibbonButton *>();
+    QVERIFY(button);
+    QTest::keyPress(w.edit, Qt::Key_Alt, Qt::AltModifier);
+    QVERIFY(w.ribbon->acceleratorsShown());
+    QVERIFY(button->acceleratorsShown());
+    QTest::keyRelease(w.edit, Qt::Key_Alt);   // the tips come up: accelerators stay
+    QVERIFY(button->acceleratorsShown());
+    QTest::keyClick(w.edit, Qt::Key_Escape);
+    QVERIFY(!button->acceleratorsShown());
+    // Alt+F7 is a shortcut: underlines while Alt is down, gone with it.
+    QTest::keyPress(w.edit, Qt::Key_F7, Qt::AltModifier);   // Alt goes down first
+    QVERIFY(button->acceleratorsShown());
+    QTest::keyRelease(w.edit, Qt::Key_F7, Qt::AltModifier);   // and up last
+    QVERIFY(!button->acceleratorsShown());
+    QVERIFY(w.ribbon->shownKeyTips().isEmpty());
+}
+
+void tst_Ribbon::keyTipsInApplicationMenu()
+{
+    KeyTipWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    RibbonAppMenu *menu = w.ribbon->applicationMenu();
+    QSignalSpy opened(w.fileOpen, &QAction::triggered);
+    QSignalSpy abouts(w.about, &QAction::triggered);
+    QSignalSpy saves(w.saveAs, &QAction::triggered);
+    const QStringList menuTips{"N", "O", "A1", "C", "A2", "X"};
+
+    // Alt, F: the menu with its items' tips; O runs Open.
+    QTest::keyPress(w.edit, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(w.edit, Qt::Key_Alt);
+    QTest::keyClick(w.edit, Qt::Key_F);
+    QVERIFY(menu->isVisible());
+    QCOMPARE(w.ribbon->shownKeyTips(), menuTips);
+    QVERIFY(menu->findChild<RibbonButton *>()->acceleratorsShown());
+    const QString path = ScreenshotPath(QStringLiteral("appmenu-keytips.png"));
+    if (!path.isEmpty())
+        QVERIFY(menu->grab().save(path));
+    QTest::keyClick(menu, Qt::Key_O);
+    QCOMPARE(opened.count(), 1);
+    QVERIFY(!menu->isVisible());
+    QVERIFY(w.ribbon->shownKeyTips().isEmpty());
+
+    // Alt+F straight away; A narrows to the two A tips, 2 runs About.
+    QTest::keyClick(w.edit, Qt::Key_F, Qt::AltModifier);
+    QVERIFY(menu->isVisible());
+    QCOMPARE(w.ribbon->shownKeyTips(), menuTips);
+    QTest::keyClick(menu, Qt::Key_A);
+    QCOMPARE(w.ribbon->shownKeyTips(), (QStringList{"A1", "A2"}));
+    QTest::keyClick(menu, Qt::Key_2);
+    QCOMPARE(abouts.count(), 1);
+    QCOMPARE(saves.count(), 0);
+    QVERIFY(!menu->isVisible());
+
+    // A disabled item does nothing and keeps the menu; Esc steps back to the ribbon's tips.
+    w.saveAs->setEnabled(false);
+    QTest::keyClick(w.edit, Qt::Key_F, Qt::AltModifier);
+    QTest::keyClick(menu, Qt::Key_A);
+    QTest::keyClick(menu, Qt::Key_1);
+    QCOMPARE(saves.count(), 0);
+    QVERIFY(menu->isVisible());
+    QCOMPARE(w.ribbon->shownKeyTips(), menuTips);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QVERIFY(!menu->isVisible());
+    QCOMPARE(w.ribbon->shownKeyTips(), (QStringList{"F", "T", "D"}));
+    QTest::keyClick(w.edit, Qt::Key_Escape);
+    QVERIFY(w.ribbon->shownKeyTips().isEmpty());
+
+    // Opened by the mouse, the menu shows no tips.
+    w.ribbon->applicationButton()->click();
+    QVERIFY(menu->isVisible());
+    QVERIFY(w.ribbon->shownKeyTips().isEmpty());
+    menu->hide();
 }
 
 QTEST_MAIN(tst_Ribbon)
