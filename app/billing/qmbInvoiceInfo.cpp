@@ -25,7 +25,6 @@
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
-#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -129,19 +128,8 @@ TqmsInvoiceInfo::TqmsInvoiceInfo(const QSqlDatabase &db, const QString &iniPath,
     SetControlHint(btnClose, QStringLiteral("Apply Changes and Close this Dialog Box"));
     for (QPushButton *b : {btnCheckAll, btnUncheckAll, btnPreview, btnPrint, btnClose})
         b->setAutoDefault(false);
-    btnWhatsThis = new QToolButton;
-    btnWhatsThis->setObjectName(QStringLiteral("btnWhatsThis"));
-    btnWhatsThis->setIcon(style()->standardIcon(QStyle::SP_TitleBarContextHelpButton));
-    SetControlHint(btnWhatsThis, QStringLiteral("Click for What's This Help|Activate What's This? Help"));
-    btnHelp = new QToolButton;
-    btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
-    SetControlHint(btnHelp, QStringLiteral("Click for F1 Help|Activate F1 Help"));
-    for (QToolButton *b : {btnWhatsThis, btnHelp}) {
-        b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setFixedSize(26, 26);
-    }
+    btnWhatsThis = WhatsThisButton();
+    btnHelp = HelpButton();
     qvFormHelp = new TqvFormHelp(this);
     qvFormHelp->setObjectName(QStringLiteral("qvFormHelp"));
 

@@ -11,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QStyle>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -70,6 +72,34 @@ void FlushQueuedKeys()
 {
     for (int i = 0; i < 6; ++i)
         FlushKeyboardMessages();
+}
+
+namespace {
+
+QToolButton *helpToolButton(QWidget *parent, const char *name, QStyle::StandardPixmap icon, const QString &hint)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setIcon(b->style()->standardIcon(icon));
+    SetControlHint(b, hint);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setFixedSize(26, 26);
+    return b;
+}
+
+} // namespace
+
+QToolButton *WhatsThisButton(QWidget *parent)
+{
+    return helpToolButton(parent, "btnWhatsThis", QStyle::SP_TitleBarContextHelpButton,
+                          QStringLiteral("Click for What's This Help|Activate What's This? Help"));
+}
+
+QToolButton *HelpButton(QWidget *parent)
+{
+    return helpToolButton(parent, "btnHelp", QStyle::SP_DialogHelpButton,
+                          QStringLiteral("Click for F1 Help|Activate F1 Help"));
 }
 
 TPathBoxDialog::TPathBoxDialog(const QString &hintPrefix, QWidget *parent)
