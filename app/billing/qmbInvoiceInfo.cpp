@@ -316,14 +316,11 @@ void TqmsInvoiceInfo::btnPrintClick(int tag)
     }
     std::optional<TInvoiceRowSource::Range> range;
     if (cbFilter->isChecked()) {
-        const double from = toOleDate(WallClock(dtFrom->date(), QTime(0, 0)));
-        const double to = toOleDate(WallClock(dtTo->date(), QTime(0, 0))) + 0.9999;
-        if (to <= from) {
+        range = WholeDaysRange(dtFrom->date(), dtTo->date());
+        if (!range) {
             refuse(dtFrom, QStringLiteral("Start Date cannot be Later than End Date"));
             return;
         }
-        // The whole last day counts, to its last millisecond.
-        range = TInvoiceRowSource::Range{from, toOleDate(WallClock(dtTo->date().addDays(1), QTime(0, 0)))};
     }
     const qint64 customer = cbProject->currentData(kCustomerRole).toLongLong();
     const TInvoiceRowSource source(m_db);

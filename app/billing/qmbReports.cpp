@@ -343,12 +343,11 @@ void TqmsReports::btnTotalTimesClick(int tag)
     if (bDate) {
         const QDate beginDay = dtTotalTimeBegin->date(), endDay = dtTotalTimeEnd->date();
         if (gbTotalTimeSetDateTimeWhole->isChecked()) {
-            if (ole(endDay) + 0.9999 <= ole(beginDay)) {
+            range = WholeDaysRange(beginDay, endDay);
+            if (!range) {
                 refuse(QStringLiteral("Start Date cannot be Later than End Date"));
                 return;
             }
-            // The whole last day counts, to its last millisecond.
-            range = TReportRowSource::Range{ole(beginDay), ole(endDay.addDays(1))};
         } else {
             const double from = ole(beginDay, dtTotalTimeBegin2->time());
             const double to = ole(endDay, dtTotalTimeEnd2->time());
@@ -388,12 +387,11 @@ void TqmsReports::btnCustomerClick(int tag)
     bDate = gbCustomerSetDateTime->isChecked();
     std::optional<TReportRowSource::Range> range;
     if (bDate) {
-        const QDate beginDay = dtCustomerBegin->date(), endDay = dtCustomerEnd->date();
-        if (ole(endDay) + 0.9999 <= ole(beginDay)) {
+        range = WholeDaysRange(dtCustomerBegin->date(), dtCustomerEnd->date());
+        if (!range) {
             refuse(QStringLiteral("Start Date cannot be Later than End Date"));
             return;
         }
-        range = TReportRowSource::Range{ole(beginDay), ole(endDay.addDays(1))};
     }
     const qint64 customer = slCustomerIndex.value(cbCustomer->currentIndex()).toLongLong();
     const TReportRowSource source(m_db);
