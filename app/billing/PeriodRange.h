@@ -4,6 +4,8 @@
 #include <QVariantList>
 #include <optional>
 
+class IniFile;
+
 // Which periods an invoice or report counts: those that begin at or after `from` and end before
 // `toExclusive` (OLE days).
 struct TPeriodRange
@@ -20,3 +22,13 @@ std::optional<TPeriodRange> WholeDaysRange(const QDate &first, const QDate &last
 // its two values to `params`; nothing without a range.
 void AddRangeCondition(QString &where, QVariantList &params, const QString &periods,
                        const std::optional<TPeriodRange> &range);
+
+// The dates the invoice and report dialogs remember ([Reports] dtAfrom and dtATo); today where a
+// date is missing or unreadable.
+struct TRememberedDates
+{
+    QDate from;
+    QDate to;
+};
+TRememberedDates ReadRememberedDates(const IniFile &ini, const QDate &today);
+void WriteRememberedDates(IniFile &ini, const QDate &from, const QDate &to);

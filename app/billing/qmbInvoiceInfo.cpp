@@ -1,5 +1,6 @@
 #include "app/billing/qmbInvoiceInfo.h"
 
+#include "app/billing/PeriodRange.h"
 #include "app/billing/qmbInvoiceReport.h"
 #include "app/billing/qmbInvoiceRows.h"
 #include "app/billing/qmbInvoiceText.h"
@@ -245,19 +246,16 @@ int TqmsInvoiceInfo::execCentred()
 void TqmsInvoiceInfo::readSettings()
 {
     const IniFile ini(m_iniPath);
-    const QDate today = ProgramClock::now().date();
-    const QDate from = ParseShortDate(ini.readString(kSection, QStringLiteral("dtAfrom")));
-    const QDate to = ParseShortDate(ini.readString(kSection, QStringLiteral("dtATo")));
-    dtFrom->setDate(from.isValid() ? from : today);
-    dtTo->setDate(to.isValid() ? to : today);
+    const TRememberedDates dates = ReadRememberedDates(ini, ProgramClock::now().date());
+    dtFrom->setDate(dates.from);
+    dtTo->setDate(dates.to);
     cbFilter->setChecked(ini.readBool(kSection, QStringLiteral("Filter"), false));
 }
 
 void TqmsInvoiceInfo::writeSettings()
 {
     IniFile ini(m_iniPath);
-    ini.writeString(kSection, QStringLiteral("dtAfrom"), ShortDateText(dtFrom->date()));
-    ini.writeString(kSection, QStringLiteral("dtATo"), ShortDateText(dtTo->date()));
+    WriteRememberedDates(ini, dtFrom->date(), dtTo->date());
     ini.writeBool(kSection, QStringLiteral("Filter"), cbFilter->isChecked());
     ini.save();
 }

@@ -1,5 +1,6 @@
 #include "app/billing/qmbReports.h"
 
+#include "app/billing/PeriodRange.h"
 #include "app/billing/qmbInvoiceText.h"
 #include "app/billing/qmbReportRows.h"
 #include "app/billing/qmbReportTemplates.h"
@@ -231,11 +232,9 @@ int TqmsReports::execCentred()
 void TqmsReports::readSettings()
 {
     const IniFile ini(m_iniPath);
-    const QDate today = ProgramClock::now().date();
-    const QDate from = ParseShortDate(ini.readString(kSection, QStringLiteral("dtAfrom")));
-    const QDate to = ParseShortDate(ini.readString(kSection, QStringLiteral("dtATo")));
-    dtAFrom = QDateTime(from.isValid() ? from : today, QTime(0, 0));
-    dtATo = QDateTime(to.isValid() ? to : today, QTime(0, 0));
+    const TRememberedDates dates = ReadRememberedDates(ini, ProgramClock::now().date());
+    dtAFrom = QDateTime(dates.from, QTime(0, 0));
+    dtATo = QDateTime(dates.to, QTime(0, 0));
     dtTotalTimeBegin->setDate(dtAFrom.date());
     dtTotalTimeEnd->setDate(dtATo.date());
     gbTotalTimeSetDateTime->setChecked(ini.readBool(kSection, QStringLiteral("ProjectTime"), true));
@@ -251,8 +250,7 @@ void TqmsReports::writeSettings()
     ini.writeBool(kSection, QStringLiteral("ProjectWhole"), gbTotalTimeSetDateTimeWhole->isChecked());
     ini.writeBool(kSection, QStringLiteral("ReportProjectFilter"), cbProject->isChecked());
     ini.writeBool(kSection, QStringLiteral("ProjectCustomer"), gbCustomerSetDateTime->isChecked());
-    ini.writeString(kSection, QStringLiteral("dtAfrom"), ShortDateText(dtAFrom.date()));
-    ini.writeString(kSection, QStringLiteral("dtATo"), ShortDateText(dtATo.date()));
+    WriteRememberedDates(ini, dtAFrom.date(), dtATo.date());
     ini.save();
 }
 

@@ -249,6 +249,35 @@ private slots:
         }
     }
 
+    // The dates the invoice and report dialogs remember: today where one is missing or unreadable.
+    void rememberedDates_data()
+    {
+        QTest::addColumn<QString>("storedFrom");   // null: no key
+        QTest::addColumn<QString>("storedTo");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        const QDate today(2026, 3, 31);
+        QTest::newRow("none stored") << QString() << QString() << today << today;
+        QTest::newRow("both stored") << "02/01/2026" << "02/28/2026" << QDate(2026, 2, 1) << QDate(2026, 2, 28);
+        QTest::newRow("end unreadable") << "02/01/2026" << "13/45/2026" << QDate(2026, 2, 1) << today;
+        QTest::newRow("start empty") << "" << "02/28/2026" << today << QDate(2026, 2, 28);
+    }
+    void rememberedDates()
+    {
+        QFETCH(QString, storedFrom);
+        QFETCH(QString, storedTo);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        IniFile ini(m_file->iniPath());
+        if (!storedFrom.isNull())
+            ini.writeString(QStringLiteral("Reports"), QStringLiteral("dtAfrom"), storedFrom);
+        if (!storedTo.isNull())
+            ini.writeString(QStringLiteral("Reports"), QStringLiteral("dtATo"), storedTo);
+        const TRememberedDates dates = ReadRememberedDates(ini, QDate(2026, 3, 31));
+        QCOMPARE(dates.from, from);
+        QCOMPARE(dates.to, to);
+    }
+
     void repairedMemo_data()
     {
         QTest::addColumn<QByteArray>("stored");
