@@ -4,6 +4,7 @@
 #include "app/billing/qmbInvoiceReport.h"
 #include "app/billing/qmbInvoiceRows.h"
 #include "app/billing/qmbInvoiceText.h"
+#include "app/data/DataErrorBox.h"
 #include "app/data/QmDatabase.h"
 #include "app/dialogs/qmbFormBinding.h"
 #include "app/dialogs/qmbRecordDialog.h"
@@ -322,7 +323,13 @@ void TqmsInvoiceInfo::btnPrintClick(int tag)
     }
     const qint64 customer = cbProject->currentData(kCustomerRole).toLongLong();
     const TInvoiceRowSource source(m_db);
-    const ReportTable query = source.invoiceRows(customer, range);
+    ReportTable query;
+    QVariantMap company;
+    if (!WithDataErrorBox([&] {
+            query = source.invoiceRows(customer, range);
+            company = source.company();
+        }))
+        return;
     if (query.rowCount() == 0) {
         refuse(btnPreview, QStringLiteral("No Time Records to Print. Please make sure your selected Projects have "
                                           "recorded Time. The projects you selected do not have any billable time."));
@@ -338,7 +345,7 @@ void TqmsInvoiceInfo::btnPrintClick(int tag)
         return;
     }
     TInvoiceFunctions functions;
-    functions.company = source.company();
+    functions.company = company;
     functions.shipped = dtShipped->date();
     functions.currencySymbol = QLocale::system().currencySymbol(QLocale::CurrencySymbol);
     const ReportDocument invoice = LayoutReport(InvoiceReport(rows, functions), rows);

@@ -358,19 +358,13 @@ void TqmsReports::btnTotalTimesClick(int tag)
     }
 
     ReportTable rows;
-    if (!WithDataErrorBox([&] { rows = source.periodRows(project, range); }))
+    QString companyName;
+    if (!WithDataErrorBox([&] {
+            rows = source.periodRows(project, range);
+            companyName = source.companyName();
+        }))
         return;
-    if (rows.rowCount() == 0) {
-        refuse(QStringLiteral("Nothing to Print"));
-        return;
-    }
-    TReportFunctions functions;
-    functions.companyName = source.companyName();
-    functions.from = dtAFrom;
-    functions.to = dtATo;
-    functions.printedAt = ProgramClock::now();
-    functions.decimal = bCheckDecimal;
-    output(LayoutReport(PeriodsReport(rows, functions), rows), tag);
+    printListing(rows, companyName, false, tag);
 }
 
 void TqmsReports::btnCustomerClick(int tag)
@@ -400,6 +394,11 @@ void TqmsReports::btnCustomerClick(int tag)
             companyName = source.companyName();
         }))
         return;
+    printListing(rows, companyName, true, tag);
+}
+
+void TqmsReports::printListing(const ReportTable &rows, const QString &companyName, bool customer, int tag)
+{
     if (rows.rowCount() == 0) {
         refuse(QStringLiteral("Nothing to Print"));
         return;
@@ -410,7 +409,7 @@ void TqmsReports::btnCustomerClick(int tag)
     functions.to = dtATo;
     functions.printedAt = ProgramClock::now();
     functions.decimal = bCheckDecimal;
-    output(LayoutReport(CustomerReport(rows, functions), rows), tag);
+    output(LayoutReport(customer ? CustomerReport(rows, functions) : PeriodsReport(rows, functions), rows), tag);
 }
 
 void ShowReports(QmDatabase &database, QWidget *mainWindow)

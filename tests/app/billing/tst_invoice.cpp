@@ -12,6 +12,7 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/RecordingServices.h"
 #include "tests/support/ReportTexts.h"
+#include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TemplateDataFile.h"
 
 #include <QCheckBox>
@@ -324,6 +325,21 @@ private slots:
         QCOMPARE(m_tags, (QList<int>{1}));
         d->btnPrint->click();
         QCOMPARE(m_tags, (QList<int>{1, 2}));
+    }
+
+    // A read that fails while printing (here the company's row) is shown in a box; nothing is printed.
+    void failedReadIsShown()
+    {
+        ScriptedMessageBoxPresenter boxes;
+        QList<ReportDocument> out;
+        period(1, 1, 1, at(3, 10, 9), at(3, 10, 10), 50);
+        std::unique_ptr<TqmsInvoiceInfo> d(dialog(&out));
+        tickTask(d.get(), QStringLiteral("Design"));
+        exec(QStringLiteral("DROP TABLE dbQmCompany"));
+        d->btnPreview->click();
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY2(boxes.last().text.contains(QStringLiteral("dbQmCompany")), qPrintable(boxes.last().text));
+        QVERIFY(out.isEmpty());
     }
 
     // Only the ticked tasks of the chosen project; amounts, totals, page count on every page.

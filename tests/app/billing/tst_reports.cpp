@@ -447,6 +447,19 @@ private slots:
         }
     }
 
+    // A read that fails on the way (here the company's name) is shown in a box; nothing is printed.
+    void failedReadIsShown()
+    {
+        exec(QStringLiteral("DROP TABLE dbQmCompany"));
+        std::unique_ptr<TqmsReports> d(dialog());
+        wholeMarch(d.get());
+        const int boxes = m_boxes->count();
+        d->btnTotalTimes1->click();
+        QCOMPARE(m_boxes->count(), boxes + 1);
+        QVERIFY2(m_boxes->last().text.contains(QStringLiteral("dbQmCompany")), qPrintable(m_boxes->last().text));
+        QVERIFY(m_docs.isEmpty());
+    }
+
     void noCustomers()
     {
         exec(QStringLiteral("DELETE FROM dbQmCustomers"));
