@@ -1,6 +1,7 @@
 #pragma once
 // What the bench programs share: the large data file they measure against (1,000 projects,
-// 20,000 tasks, 1,000,000 periods), quiet message boxes and the peak memory figure.
+// 20,000 tasks, 1,000,000 periods), making and opening data files, quiet message boxes and the
+// peak memory figure.
 #include "common/klaCoreMsgDX.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <initializer_list>
 
 namespace bench {
 
@@ -34,19 +36,58 @@ inline double peakRssMb()
     return 0;
 }
 
-// Copies the empty template to path and fills it with the large data set.
-inline bool generateLargeDataFile(const QString &templatePath, const QString &path)
+// Runs the statements in order on a connection of its own, closed again before it returns; false
+// when the file did not open or a statement failed (the rest are not run).
+inline bool runStatements(const QString &path, std::initializer_list<const char *> statements)
 {
-    if (!QFile::copy(templatePath, path))
-        return false;
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     bool ok = true;
     {
         QSqlDatabase gen = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("gen"));
         gen.setDatabaseName(path);
         ok = gen.open();
         QSqlQuery q(gen);
-        const char *statements[] = {
+        for (const char *s : statements)
+            ok = ok && q.exec(QString::fromLatin1(s));
+        gen.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("gen"));
+    return ok;
+}
+
+// A copy of the empty template at path that the owner may write.
+inline bool copyTemplate(const QString &templatePath, const QString &path)
+{
+    if (!QFile::copy(templatePath, path))
+        return false;
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return true;
+}
+
+// A connection to a bench's data file for the lifetime of one benchmark.
+struct OpenFile
+{
+    explicit OpenFile(const QString &path)
+    {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
+        db.setDatabaseName(path);
+        db.open();
+    }
+    ~OpenFile()
+    {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+    }
+    OpenFile(const OpenFile &) = delete;
+    OpenFile &operator=(const OpenFile &) = delete;
+    QSqlDatabase db;
+};
+
+// Copies the empty template to path and fills it with the large data set.
+inline bool generateLargeDataFile(const QString &templatePath, const QString &path)
+{
+    return copyTemplate(templatePath, path)
+           && runStatements(path, {
             "PRAGMA synchronous = OFF",
             "BEGIN",
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
@@ -63,26 +104,14 @@ inline bool generateLargeDataFile(const QString &templatePath, const QString &pa
             "40000 + i * 0.005, 40000 + i * 0.005 + ((i % 97) + 2) / 1440.0, 0, 1, 0, 50.0, ' ' FROM n",
             "UPDATE dbQmserial1 SET iAutoNumber = 1000001 WHERE sTableName = 'Period'",
             "COMMIT",
-        };
-        for (const char *s : statements)
-            ok = ok && q.exec(QString::fromLatin1(s));
-        gen.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("gen"));
-    return ok;
+        });
 }
 
 // Gives project 999 the long histories the edit benchmarks need: tasks 30001-30004 with 10,000
 // periods each and task 30010 with 40,000, taken from tasks of other projects (none of project 1).
 inline bool addLongTasks(const QString &path)
 {
-    bool ok = true;
-    {
-        QSqlDatabase gen = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("gen"));
-        gen.setDatabaseName(path);
-        ok = gen.open();
-        QSqlQuery q(gen);
-        const char *statements[] = {
+    return runStatements(path, {
             "BEGIN",
             "INSERT INTO dbQmTasks (iCode, iLinkToProjectCode, sTaskName, bHide, dtWorkTime, bPayable, bPaidup, "
             "bTrackOnly, iProgress, iLinkToPriorityCode) SELECT t, 999, 'Task ' || t, 0, 0, 1, 0, 0, 0, 2 "
@@ -93,13 +122,7 @@ inline bool addLongTasks(const QString &path)
             "THEN 30001 + iCode % 100 - 50 ELSE 30010 END "
             "WHERE iCode % 100 BETWEEN 50 AND 53 OR iCode % 100 BETWEEN 60 AND 63",
             "COMMIT",
-        };
-        for (const char *s : statements)
-            ok = ok && q.exec(QString::fromLatin1(s));
-        gen.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("gen"));
-    return ok;
+        });
 }
 
 } // namespace bench

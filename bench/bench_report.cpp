@@ -13,7 +13,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -26,16 +25,8 @@ QString invoiceFile;   // 10,000 periods of one customer's project, in 20 tasks
 
 bool makeInvoiceFile(const QString &templatePath, const QString &path)
 {
-    if (!QFile::copy(templatePath, path))
-        return false;
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    bool ok = true;
-    {
-        QSqlDatabase gen = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("gen"));
-        gen.setDatabaseName(path);
-        ok = gen.open();
-        QSqlQuery q(gen);
-        const char *statements[] = {
+    return bench::copyTemplate(templatePath, path)
+           && bench::runStatements(path, {
             "BEGIN",
             "INSERT INTO dbQmCompany (iCode, sCompanyName, sAddress1, sCity) VALUES (1, 'Company', '1 Main St', 'Town')",
             "INSERT INTO dbQmCustomers (iCode, sCustomerName, sAddress1, sCity) VALUES (1, 'Customer', '2 Side St', 'City')",
@@ -49,13 +40,7 @@ bool makeInvoiceFile(const QString &templatePath, const QString &path)
             "65.0, CASE WHEN i % 10 = 0 THEN 'A longer note about the work of this period that wraps over more "
             "than one line of the description column' ELSE 'Work ' || i END FROM n",
             "COMMIT",
-        };
-        for (const char *s : statements)
-            ok = ok && q.exec(QString::fromLatin1(s));
-        gen.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("gen"));
-    return ok;
+        });
 }
 
 ReportDocument invoiceDocument(const QSqlDatabase &db)
@@ -73,26 +58,9 @@ ReportDocument invoiceDocument(const QSqlDatabase &db)
     return LayoutReport(InvoiceReport(rows, functions), rows);
 }
 
-struct OpenFile
-{
-    OpenFile()
-    {
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
-        db.setDatabaseName(invoiceFile);
-        db.open();
-    }
-    ~OpenFile()
-    {
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("bench"));
-    }
-    QSqlDatabase db;
-};
-
 void BM_InvoiceFirstPreviewPage(benchmark::State &state)
 {
-    OpenFile file;
+    bench::OpenFile file(invoiceFile);
     QImage page(850, 1100, QImage::Format_ARGB32_Premultiplied);
     int pages = 0;
     for (auto _ : state) {
@@ -109,7 +77,7 @@ BENCHMARK(BM_InvoiceFirstPreviewPage)->Unit(benchmark::kMillisecond)->Iterations
 
 void BM_InvoicePdfExport(benchmark::State &state)
 {
-    OpenFile file;
+    bench::OpenFile file(invoiceFile);
     const ReportDocument doc = invoiceDocument(file.db);
     const QString pdf = workDir->filePath(QStringLiteral("invoice.pdf"));
     for (auto _ : state) {

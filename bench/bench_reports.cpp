@@ -20,26 +20,9 @@ namespace {
 QTemporaryDir *workDir = nullptr;
 QString dataFile;
 
-struct OpenFile
-{
-    OpenFile()
-    {
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
-        db.setDatabaseName(dataFile);
-        db.open();
-    }
-    ~OpenFile()
-    {
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("bench"));
-    }
-    QSqlDatabase db;
-};
-
 void BM_CsvExportPeriods(benchmark::State &state)
 {
-    OpenFile file;
+    bench::OpenFile file(dataFile);
     const QString csv = workDir->filePath(QStringLiteral("periods.csv"));
     for (auto _ : state) {
         QString error;
@@ -54,7 +37,7 @@ BENCHMARK(BM_CsvExportPeriods)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The first 100,000 periods of the file lie in its first 500 days.
 void BM_TotalTimesListing(benchmark::State &state)
 {
-    OpenFile file;
+    bench::OpenFile file(dataFile);
     const TReportRowSource source(file.db);
     TReportFunctions functions;
     functions.from = QDateTime(QDate(2009, 7, 6), QTime(0, 0));

@@ -8,7 +8,7 @@ packages=(
   libxcb1-dev libxcb-keysyms1-dev libgl-dev
   libbenchmark-dev fonts-liberation2
   xvfb xauth openssl poppler-utils
-  zip unzip
+  zip unzip tzdata
   desktop-file-utils shared-mime-info adwaita-icon-theme
   clang libclang-rt-dev
 )

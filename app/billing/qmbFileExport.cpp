@@ -8,7 +8,6 @@
 #include "common/Shell32API.h"
 #include "common/klaCoreMsgDX.h"
 #include "common/zyembedhelp.h"
-#include "platform/desktop/ThemeIcons.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sql/Currency.h"
 #include "platform/widgets/RecentEntriesEdit.h"
@@ -27,7 +26,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -294,19 +292,8 @@ TqmsFileExport::TqmsFileExport(const QSqlDatabase &db, const QString &iniPath, Q
     SetControlHint(btnClose, QStringLiteral("Close this Dialog Box"));
     for (QPushButton *b : {btnExport, btnClose})
         b->setAutoDefault(false);
-    btnWhatsThis = new QToolButton;
-    btnWhatsThis->setObjectName(QStringLiteral("btnWhatsThis"));
-    btnWhatsThis->setIcon(ThemeIcon(QStringLiteral("dialog-question")));
-    SetControlHint(btnWhatsThis, QStringLiteral("Click for What's This Help|Activate What's This? Help"));
-    btnHelp = new QToolButton;
-    btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnHelp->setIcon(ThemeIcon(QStringLiteral("help-browser")));
-    SetControlHint(btnHelp, QStringLiteral("Click for F1 Help|Activate F1 Help"));
-    for (QToolButton *b : {btnWhatsThis, btnHelp}) {
-        b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setFixedSize(26, 26);
-    }
+    btnWhatsThis = WhatsThisButton();
+    btnHelp = HelpButton();
     qvFormHelp = new TqvFormHelp(this);
     qvFormHelp->setObjectName(QStringLiteral("qvFormHelp"));
 

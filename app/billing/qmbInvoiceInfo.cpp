@@ -1,14 +1,15 @@
 #include "app/billing/qmbInvoiceInfo.h"
 
+#include "app/billing/PeriodRange.h"
 #include "app/billing/qmbInvoiceReport.h"
 #include "app/billing/qmbInvoiceRows.h"
 #include "app/billing/qmbInvoiceText.h"
+#include "app/data/DataErrorBox.h"
 #include "app/data/QmDatabase.h"
 #include "app/dialogs/qmbFormBinding.h"
 #include "app/dialogs/qmbRecordDialog.h"
 #include "common/klaCoreMsgDX.h"
 #include "common/zyembedhelp.h"
-#include "platform/desktop/ThemeIcons.h"
 #include "platform/ini/IniFile.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPreview.h"
@@ -26,7 +27,6 @@
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
-#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -124,19 +124,8 @@ TqmsInvoiceInfo::TqmsInvoiceInfo(const QSqlDatabase &db, const QString &iniPath,
     SetControlHint(btnClose, QStringLiteral("Apply Changes and Close this Dialog Box"));
     for (QPushButton *b : {btnCheckAll, btnUncheckAll, btnPreview, btnPrint, btnClose})
         b->setAutoDefault(false);
-    btnWhatsThis = new QToolButton;
-    btnWhatsThis->setObjectName(QStringLiteral("btnWhatsThis"));
-    btnWhatsThis->setIcon(ThemeIcon(QStringLiteral("dialog-question")));
-    SetControlHint(btnWhatsThis, QStringLiteral("Click for What's This Help|Activate What's This? Help"));
-    btnHelp = new QToolButton;
-    btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnHelp->setIcon(ThemeIcon(QStringLiteral("help-browser")));
-    SetControlHint(btnHelp, QStringLiteral("Click for F1 Help|Activate F1 Help"));
-    for (QToolButton *b : {btnWhatsThis, btnHelp}) {
-        b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setFixedSize(26, 26);
-    }
+    btnWhatsThis = WhatsThisButton();
+    btnHelp = HelpButton();
     qvFormHelp = new TqvFormHelp(this);
     qvFormHelp->setObjectName(QStringLiteral("qvFormHelp"));
 
@@ -252,19 +241,16 @@ int TqmsInvoiceInfo::execCentred()
 void TqmsInvoiceInfo::readSettings()
 {
     const IniFile ini(m_iniPath);
-    const QDate today = ProgramClock::now().date();
-    const QDate from = ParseShortDate(ini.readString(kSection, QStringLiteral("dtAfrom")));
-    const QDate to = ParseShortDate(ini.readString(kSection, QStringLiteral("dtATo")));
-    dtFrom->setDate(from.isValid() ? from : today);
-    dtTo->setDate(to.isValid() ? to : today);
+    const TRememberedDates dates = ReadRememberedDates(ini, ProgramClock::now().date());
+    dtFrom->setDate(dates.from);
+    dtTo->setDate(dates.to);
     cbFilter->setChecked(ini.readBool(kSection, QStringLiteral("Filter"), false));
 }
 
 void TqmsInvoiceInfo::writeSettings()
 {
     IniFile ini(m_iniPath);
-    ini.writeString(kSection, QStringLiteral("dtAfrom"), ShortDateText(dtFrom->date()));
-    ini.writeString(kSection, QStringLiteral("dtATo"), ShortDateText(dtTo->date()));
+    WriteRememberedDates(ini, dtFrom->date(), dtTo->date());
     ini.writeBool(kSection, QStringLiteral("Filter"), cbFilter->isChecked());
     ini.save();
 }
@@ -323,18 +309,21 @@ void TqmsInvoiceInfo::btnPrintClick(int tag)
     }
     std::optional<TInvoiceRowSource::Range> range;
     if (cbFilter->isChecked()) {
-        const double from = toOleDate(WallClock(dtFrom->date(), QTime(0, 0)));
-        const double to = toOleDate(WallClock(dtTo->date(), QTime(0, 0))) + 0.9999;
-        if (to <= from) {
+        range = WholeDaysRange(dtFrom->date(), dtTo->date());
+        if (!range) {
             refuse(dtFrom, QStringLiteral("Start Date cannot be Later than End Date"));
             return;
         }
-        // The whole last day counts, to its last millisecond.
-        range = TInvoiceRowSource::Range{from, toOleDate(WallClock(dtTo->date().addDays(1), QTime(0, 0)))};
     }
     const qint64 customer = cbProject->currentData(kCustomerRole).toLongLong();
     const TInvoiceRowSource source(m_db);
-    const ReportTable query = source.invoiceRows(customer, range);
+    ReportTable query;
+    QVariantMap company;
+    if (!WithDataErrorBox([&] {
+            query = source.invoiceRows(customer, range);
+            company = source.company();
+        }))
+        return;
     if (query.rowCount() == 0) {
         refuse(btnPreview, QStringLiteral("No Time Records to Print. Please make sure your selected Projects have "
                                           "recorded Time. The projects you selected do not have any billable time."));
@@ -350,7 +339,7 @@ void TqmsInvoiceInfo::btnPrintClick(int tag)
         return;
     }
     TInvoiceFunctions functions;
-    functions.company = source.company();
+    functions.company = company;
     functions.shipped = dtShipped->date();
     functions.currencySymbol = QLocale::system().currencySymbol(QLocale::CurrencySymbol);
     const ReportDocument invoice = LayoutReport(InvoiceReport(rows, functions), rows);

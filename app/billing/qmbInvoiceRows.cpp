@@ -52,10 +52,7 @@ ReportTable TInvoiceRowSource::invoiceRows(qint64 customerCode, std::optional<Ra
         "LEFT JOIN dbQmCustomers ON dbQmProjects.iLinkToCustomerCode = dbQmCustomers.iCode) "
         "WHERE dbQmCustomers.iCode = ? AND dbQmPeriods.dtEndTime IS NOT NULL ");
     QVariantList params{customerCode};
-    if (range) {
-        sql += QStringLiteral("AND dbQmPeriods.dtBeginTime >= ? AND dbQmPeriods.dtEndTime < ? ");
-        params << range->from << range->toExclusive;
-    }
+    AddRangeCondition(sql, params, QStringLiteral("dbQmPeriods"), range);
     sql += QStringLiteral("ORDER BY dbQmProjects.iCode, dbQmTasks.iCode, dbQmPeriods.iCode");
     return QueryReportTable(m_db, sql, params, true);
 }

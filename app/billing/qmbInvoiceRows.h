@@ -1,4 +1,5 @@
 #pragma once
+#include "app/billing/PeriodRange.h"
 #include "platform/report/ReportData.h"
 
 #include <QDate>
@@ -37,13 +38,8 @@ public:
     // The periods of every project of a customer with their task, project and customer
     // (dbInvoiceReport), ordered by project, task and period. Columns that repeat get "_1", "_2", ...
     // in join order, as the template expects (iCode_1 is the task's code, iCode_2 the project's).
-    // Running periods are left out: they have no amount yet. With a range, a period counts when it
-    // begins on or after `from` and ends before `toExclusive`.
-    struct Range
-    {
-        double from = 0;
-        double toExclusive = 0;
-    };
+    // Running periods are left out: they have no amount yet.
+    using Range = TPeriodRange;
     ReportTable invoiceRows(qint64 customerCode, std::optional<Range> range) const;
 
     // The company row (dbCompany) as field name -> value; empty when there is none.

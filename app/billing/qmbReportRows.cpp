@@ -46,18 +46,6 @@ ReportTable TReportRowSource::rows(const QString &join, const QString &where, co
     return QueryReportTable(m_db, sql, params, false);
 }
 
-namespace {
-
-void addRange(QString &where, QVariantList &params, const std::optional<TReportRowSource::Range> &range)
-{
-    if (!range)
-        return;
-    where += QStringLiteral("AND p.dtBeginTime >= ? AND p.dtEndTime < ? ");
-    params << range->from << range->toExclusive;
-}
-
-} // namespace
-
 ReportTable TReportRowSource::periodRows(std::optional<qint64> project, std::optional<Range> range) const
 {
     QString where;
@@ -66,7 +54,7 @@ ReportTable TReportRowSource::periodRows(std::optional<qint64> project, std::opt
         where += QStringLiteral("AND j.iCode = ? ");
         params << *project;
     }
-    addRange(where, params, range);
+    AddRangeCondition(where, params, QStringLiteral("p"), range);
     return rows(QString(), where, params, false);
 }
 
@@ -74,7 +62,7 @@ ReportTable TReportRowSource::customerRows(qint64 customer, std::optional<Range>
 {
     QString where = QStringLiteral("AND c.iCode = ? ");
     QVariantList params{customer};
-    addRange(where, params, range);
+    AddRangeCondition(where, params, QStringLiteral("p"), range);
     return rows(QStringLiteral("LEFT JOIN dbQmCustomers c ON j.iLinkToCustomerCode = c.iCode "), where, params, true);
 }
 

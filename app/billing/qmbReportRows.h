@@ -1,4 +1,5 @@
 #pragma once
+#include "app/billing/PeriodRange.h"
 #include "platform/report/ReportData.h"
 
 #include <QSqlDatabase>
@@ -22,12 +23,7 @@ public:
     QVector<Named> customers() const;
     QString companyName() const;
 
-    // A period counts when it begins at or after `from` and ends before `toExclusive`.
-    struct Range
-    {
-        double from = 0;
-        double toExclusive = 0;
-    };
+    using Range = TPeriodRange;
     // The finished periods with their task and project, ordered by project, task and period
     // (dbPeriods); running ones are left out, they have no end. Columns as the templates read
     // them: iCode, iCode_1 (task), iCode_2 (project), sProjectName, sTaskName, sDescription

@@ -1,5 +1,6 @@
 #include "app/billing/qmbReports.h"
 
+#include "app/billing/PeriodRange.h"
 #include "app/billing/qmbInvoiceText.h"
 #include "app/billing/qmbReportRows.h"
 #include "app/billing/qmbReportTemplates.h"
@@ -231,11 +232,9 @@ int TqmsReports::execCentred()
 void TqmsReports::readSettings()
 {
     const IniFile ini(m_iniPath);
-    const QDate today = ProgramClock::now().date();
-    const QDate from = ParseShortDate(ini.readString(kSection, QStringLiteral("dtAfrom")));
-    const QDate to = ParseShortDate(ini.readString(kSection, QStringLiteral("dtATo")));
-    dtAFrom = QDateTime(from.isValid() ? from : today, QTime(0, 0));
-    dtATo = QDateTime(to.isValid() ? to : today, QTime(0, 0));
+    const TRememberedDates dates = ReadRememberedDates(ini, ProgramClock::now().date());
+    dtAFrom = QDateTime(dates.from, QTime(0, 0));
+    dtATo = QDateTime(dates.to, QTime(0, 0));
     dtTotalTimeBegin->setDate(dtAFrom.date());
     dtTotalTimeEnd->setDate(dtATo.date());
     gbTotalTimeSetDateTime->setChecked(ini.readBool(kSection, QStringLiteral("ProjectTime"), true));
@@ -251,8 +250,7 @@ void TqmsReports::writeSettings()
     ini.writeBool(kSection, QStringLiteral("ProjectWhole"), gbTotalTimeSetDateTimeWhole->isChecked());
     ini.writeBool(kSection, QStringLiteral("ReportProjectFilter"), cbProject->isChecked());
     ini.writeBool(kSection, QStringLiteral("ProjectCustomer"), gbCustomerSetDateTime->isChecked());
-    ini.writeString(kSection, QStringLiteral("dtAfrom"), ShortDateText(dtAFrom.date()));
-    ini.writeString(kSection, QStringLiteral("dtATo"), ShortDateText(dtATo.date()));
+    WriteRememberedDates(ini, dtAFrom.date(), dtATo.date());
     ini.save();
 }
 
@@ -343,12 +341,11 @@ void TqmsReports::btnTotalTimesClick(int tag)
     if (bDate) {
         const QDate beginDay = dtTotalTimeBegin->date(), endDay = dtTotalTimeEnd->date();
         if (gbTotalTimeSetDateTimeWhole->isChecked()) {
-            if (ole(endDay) + 0.9999 <= ole(beginDay)) {
+            range = WholeDaysRange(beginDay, endDay);
+            if (!range) {
                 refuse(QStringLiteral("Start Date cannot be Later than End Date"));
                 return;
             }
-            // The whole last day counts, to its last millisecond.
-            range = TReportRowSource::Range{ole(beginDay), ole(endDay.addDays(1))};
         } else {
             const double from = ole(beginDay, dtTotalTimeBegin2->time());
             const double to = ole(endDay, dtTotalTimeEnd2->time());
@@ -361,19 +358,13 @@ void TqmsReports::btnTotalTimesClick(int tag)
     }
 
     ReportTable rows;
-    if (!WithDataErrorBox([&] { rows = source.periodRows(project, range); }))
+    QString companyName;
+    if (!WithDataErrorBox([&] {
+            rows = source.periodRows(project, range);
+            companyName = source.companyName();
+        }))
         return;
-    if (rows.rowCount() == 0) {
-        refuse(QStringLiteral("Nothing to Print"));
-        return;
-    }
-    TReportFunctions functions;
-    functions.companyName = source.companyName();
-    functions.from = dtAFrom;
-    functions.to = dtATo;
-    functions.printedAt = ProgramClock::now();
-    functions.decimal = bCheckDecimal;
-    output(LayoutReport(PeriodsReport(rows, functions), rows), tag);
+    printListing(rows, companyName, false, tag);
 }
 
 void TqmsReports::btnCustomerClick(int tag)
@@ -388,12 +379,11 @@ void TqmsReports::btnCustomerClick(int tag)
     bDate = gbCustomerSetDateTime->isChecked();
     std::optional<TReportRowSource::Range> range;
     if (bDate) {
-        const QDate beginDay = dtCustomerBegin->date(), endDay = dtCustomerEnd->date();
-        if (ole(endDay) + 0.9999 <= ole(beginDay)) {
+        range = WholeDaysRange(dtCustomerBegin->date(), dtCustomerEnd->date());
+        if (!range) {
             refuse(QStringLiteral("Start Date cannot be Later than End Date"));
             return;
         }
-        range = TReportRowSource::Range{ole(beginDay), ole(endDay.addDays(1))};
     }
     const qint64 customer = slCustomerIndex.value(cbCustomer->currentIndex()).toLongLong();
     const TReportRowSource source(m_db);
@@ -404,6 +394,11 @@ void TqmsReports::btnCustomerClick(int tag)
             companyName = source.companyName();
         }))
         return;
+    printListing(rows, companyName, true, tag);
+}
+
+void TqmsReports::printListing(const ReportTable &rows, const QString &companyName, bool customer, int tag)
+{
     if (rows.rowCount() == 0) {
         refuse(QStringLiteral("Nothing to Print"));
         return;
@@ -414,7 +409,7 @@ void TqmsReports::btnCustomerClick(int tag)
     functions.to = dtATo;
     functions.printedAt = ProgramClock::now();
     functions.decimal = bCheckDecimal;
-    output(LayoutReport(CustomerReport(rows, functions), rows), tag);
+    output(LayoutReport(customer ? CustomerReport(rows, functions) : PeriodsReport(rows, functions), rows), tag);
 }
 
 void ShowReports(QmDatabase &database, QWidget *mainWindow)

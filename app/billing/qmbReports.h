@@ -16,6 +16,7 @@ class QPushButton;
 class QTabWidget;
 class QTimeEdit;
 class QmDatabase;
+class ReportTable;
 
 // The Reports dialog: the Total Times Listing (all finished periods, optionally of one project and
 // within a range) and the Customer Report (the finished periods of one customer's projects).
@@ -72,6 +73,9 @@ private:
     void storePageDates(int page);
     void showPageDates(int page);
     void output(const ReportDocument &doc, int tag);
+    // Lays out the rows as the Total Times Listing or the Customer Report for output; no rows are
+    // refused as "Nothing to Print".
+    void printListing(const ReportTable &rows, const QString &companyName, bool customer, int tag);
 
     QSqlDatabase m_db;
     QString m_iniPath;

@@ -4,7 +4,6 @@
 #include "common/klaCoreMsgDX.h"
 #include "platform/sql/SqlExec.h"
 
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -111,27 +110,7 @@ TqmsCustomerInfo::TqmsCustomerInfo(const TRecordContext &context, QWidget *paren
                                             QStringLiteral("Copy Customer Data to Clipboard"),
                                             QStringLiteral("Paste Customer Data from Clipboard"),
                                             QStringLiteral("Customer Text File (*.txt)")});
-    auto *bar = new QFrame;
-    bar->setObjectName(QStringLiteral("pnlBottom"));
-    bar->setFrameShape(QFrame::StyledPanel);
-    auto *buttons = new QHBoxLayout(bar);
-    buttons->setContentsMargins(8, 6, 8, 6);
-    buttons->addWidget(btnWhatsThis);
-    buttons->addWidget(btnHelp);
-    buttons->addSpacing(8);
-    buttons->addWidget(btnInsert);
-    buttons->addWidget(btnDelete);
-    buttons->addStretch(1);
-    buttons->addWidget(btnApply);
-    buttons->addWidget(btnClose);
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(more);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 0);
-    layout->setSpacing(6);
-    layout->addWidget(splitter, 1);
-    layout->addWidget(bar);
+    layOutList(splitter, {btnApply, btnClose, btnCancel, more});
 
     openTable();
 }

@@ -1,6 +1,5 @@
 #include "app/dialogs/qmbFileFirst.h"
 
-#include "platform/desktop/ThemeIcons.h"
 #include "platform/widgets/RecentEntriesEdit.h"
 #include "common/klaCoreMsgDX.h"
 #include "common/klaHelpTopic.h"
@@ -20,7 +19,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -55,19 +53,8 @@ TqmsFileFirst::TqmsFileFirst(QWidget *parent)
     for (QCheckBox *c : {cbCheck, cbShowOnStartup})
         SetControlHint(c, QStringLiteral("Force Override and Create New Database"));
 
-    btnWhatsThis = new QToolButton(this);
-    btnWhatsThis->setObjectName(QStringLiteral("btnWhatsThis"));
-    btnWhatsThis->setIcon(ThemeIcon(QStringLiteral("dialog-question")));
-    SetControlHint(btnWhatsThis, QStringLiteral("Click for What's This Help|Activate What's This? Help"));
-    btnHelp = new QToolButton(this);
-    btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnHelp->setIcon(ThemeIcon(QStringLiteral("help-browser")));
-    SetControlHint(btnHelp, QStringLiteral("Click for F1 Help|Activate F1 Help"));
-    for (QToolButton *b : {btnWhatsThis, btnHelp}) {
-        b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setFixedSize(26, 26);
-    }
+    btnWhatsThis = WhatsThisButton(this);
+    btnHelp = HelpButton(this);
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);

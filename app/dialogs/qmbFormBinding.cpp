@@ -2,6 +2,7 @@
 
 #include "common/klaUtils.h"
 #include "common/zyembedhelp.h"
+#include "platform/desktop/ThemeIcons.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -80,6 +82,34 @@ void FlushQueuedKeys()
 {
     for (int i = 0; i < 6; ++i)
         FlushKeyboardMessages();
+}
+
+namespace {
+
+QToolButton *helpToolButton(QWidget *parent, const char *name, const char *icon, const QString &hint)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setIcon(ThemeIcon(QLatin1String(icon)));
+    SetControlHint(b, hint);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setFixedSize(26, 26);
+    return b;
+}
+
+} // namespace
+
+QToolButton *WhatsThisButton(QWidget *parent)
+{
+    return helpToolButton(parent, "btnWhatsThis", "dialog-question",
+                          QStringLiteral("Click for What's This Help|Activate What's This? Help"));
+}
+
+QToolButton *HelpButton(QWidget *parent)
+{
+    return helpToolButton(parent, "btnHelp", "help-browser",
+                          QStringLiteral("Click for F1 Help|Activate F1 Help"));
 }
 
 TPathBoxDialog::TPathBoxDialog(const QString &hintPrefix, QWidget *parent)

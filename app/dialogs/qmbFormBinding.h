@@ -10,6 +10,7 @@
 #include <functional>
 
 class QHBoxLayout;
+class QToolButton;
 class QVBoxLayout;
 
 // Two-way bindings between a model's observables and controls: the control takes the model's value
@@ -79,6 +80,11 @@ private:
 
 // Discards queued keystrokes (six times), around the dialogs a form opens from a key.
 void FlushQueuedKeys();
+
+// The two help buttons at the foot of a form, btnWhatsThis and btnHelp: flat, square, never taking
+// the focus from the control the help is about.
+QToolButton *WhatsThisButton(QWidget *parent = nullptr);
+QToolButton *HelpButton(QWidget *parent = nullptr);
 
 // A file dialog of the start and File menu, built around the data-file box edtDBPath: files dropped
 // on the form go into the box, and while the mouse is over the box its hint names the box's key

@@ -3,16 +3,12 @@
 #include "common/klaCoreMsgDX.h"
 #include "platform/widgets/ColorEdit.h"
 
-#include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -63,26 +59,7 @@ TqmsLookupDialog::TqmsLookupDialog(const TRecordContext &context, const TLookupF
     splitter->setStretchFactor(0, 1);
     splitter->setSizes({form.size.width() * 3 / 5, form.size.width() * 2 / 5});
 
-    auto *bar = new QFrame;
-    bar->setObjectName(QStringLiteral("pnlBottom"));
-    bar->setFrameShape(QFrame::StyledPanel);
-    auto *buttons = new QHBoxLayout(bar);
-    buttons->setContentsMargins(8, 6, 8, 6);
-    buttons->addWidget(btnWhatsThis);
-    buttons->addWidget(btnHelp);
-    buttons->addSpacing(8);
-    buttons->addWidget(btnInsert);
-    buttons->addWidget(btnDelete);
-    buttons->addStretch(1);
-    buttons->addWidget(btnClose);
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(btnApply);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 0);
-    layout->setSpacing(6);
-    layout->addWidget(splitter, 1);
-    layout->addWidget(bar);
+    layOutList(splitter, {btnClose, btnCancel, btnApply});
 
     openTable();
 }

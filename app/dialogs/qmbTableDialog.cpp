@@ -1,27 +1,30 @@
 #include "app/dialogs/qmbTableDialog.h"
 
 #include "app/data/qmbCore.h"
+#include "app/dialogs/qmbFormBinding.h"
 #include "app/dialogs/qmbRecordText.h"
 #include "common/Shell32API.h"
 #include "common/klaCoreMsgDX.h"
 #include "common/zyembedhelp.h"
-#include "platform/desktop/ThemeIcons.h"
 #include "platform/sql/SqlExec.h"
 #include "platform/widgets/ColorEdit.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
+#include <QSplitter>
 #include <QTableView>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -79,17 +82,8 @@ TqmsTableDialog::TqmsTableDialog(const TRecordContext &context, const QString &h
                    | Qt::WindowCloseButtonHint);
     m_table->setParent(this);
 
-    btnWhatsThis = Named(new QToolButton, "btnWhatsThis");
-    btnWhatsThis->setIcon(ThemeIcon(QStringLiteral("dialog-question")));
-    SetControlHint(btnWhatsThis, QStringLiteral("Click for What's This Help|Activate What's This? Help"));
-    btnHelp = Named(new QToolButton, "btnHelp");
-    btnHelp->setIcon(ThemeIcon(QStringLiteral("help-browser")));
-    SetControlHint(btnHelp, QStringLiteral("Click for F1 Help|Activate F1 Help"));
-    for (QToolButton *b : {btnWhatsThis, btnHelp}) {
-        b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setFixedSize(26, 26);
-    }
+    btnWhatsThis = WhatsThisButton();
+    btnHelp = HelpButton();
     btnApply = Named(new QPushButton(QStringLiteral("Apply")), "btnApply",
                      QStringLiteral("Apply Changes (Does not close this Window)"));
     btnApply->setProperty("Tag", 1);
@@ -241,6 +235,29 @@ QTableView *TqmsTableDialog::makeGrid()
     connect(btnInsert, &QPushButton::clicked, this, &TqmsTableDialog::btnInsertClick);
     connect(btnDelete, &QPushButton::clicked, this, &TqmsTableDialog::btnDeleteClick);
     return dgGrid;
+}
+
+void TqmsTableDialog::layOutList(QSplitter *splitter, std::initializer_list<QWidget *> right)
+{
+    auto *bar = new QFrame;
+    bar->setObjectName(QStringLiteral("pnlBottom"));
+    bar->setFrameShape(QFrame::StyledPanel);
+    auto *buttons = new QHBoxLayout(bar);
+    buttons->setContentsMargins(8, 6, 8, 6);
+    buttons->addWidget(btnWhatsThis);
+    buttons->addWidget(btnHelp);
+    buttons->addSpacing(8);
+    buttons->addWidget(btnInsert);
+    buttons->addWidget(btnDelete);
+    buttons->addStretch(1);
+    for (QWidget *w : right)
+        buttons->addWidget(w);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 0);
+    layout->setSpacing(6);
+    layout->addWidget(splitter, 1);
+    layout->addWidget(bar);
 }
 
 void TqmsTableDialog::gridRowChosen(int row)

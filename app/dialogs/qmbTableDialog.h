@@ -5,6 +5,7 @@
 #include <QFileDialog>
 
 class ColorEdit;
+class QSplitter;
 class QTableView;
 class QToolButton;
 class TqvFormHelp;
@@ -82,6 +83,9 @@ protected:
     void bindColor(ColorEdit *edit, const QString &field);
     // The grid of the list dialogs, with Insert and Delete.
     QTableView *makeGrid();
+    // Lays out a list dialog: `splitter` (the grid and the editors) above the bottom bar pnlBottom,
+    // which holds the help buttons, Insert and Delete at the left and `right` at the right.
+    void layOutList(QSplitter *splitter, std::initializer_list<QWidget *> right);
     QToolButton *makeTextMenuButton(const TRecordTextMenu &menu);
     bool insertRecord();
     void showTextProblem(const QString &title, const QString &text);

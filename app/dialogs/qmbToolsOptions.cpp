@@ -46,6 +46,19 @@ const ColorKey kColorKeys[8] = {
     {"NotPaidItemsForegroundColor", 0},           {"NotPaidItemsBackgroundColor", 16777215},
 };
 
+// The column widths and splitter positions: section, key and default, in the order of widthBoxes().
+struct WidthKey
+{
+    const char *section;
+    const char *key;
+    int def;
+};
+const WidthKey kWidthKeys[10] = {
+    {"Projects", "Col1", 175}, {"Projects", "Col2", 85}, {"Tasks", "Col1", 175},   {"Tasks", "Col2", 85},
+    {"Periods", "Col0", 175},  {"Periods", "Col1", 90}, {"Periods", "Col2", 90},   {"Periods", "Col3", 90},
+    {"General", "VerticalSpliter", 365}, {"General", "HorizSpliter", 202},
+};
+
 QPushButton *button(const QString &text, const char *name)
 {
     auto *b = Named(new QPushButton(text), name);
@@ -248,21 +261,18 @@ QWidget *TqmsToolsOptions::pageColors()
     csHiddenNPaidItemsB = selector("csHiddenNPaidItemsB");
     csNotPaidItemsF = selector("csNotPaidItemsF");
     csNotPaidItemsB = selector("csNotPaidItemsB");
-    const std::pair<ColorSelector *, const char *> rows[8] = {
-        {csNormalItemsF, "Normal items foreground"},
-        {csNormalItemsB, "Normal items background"},
-        {csHiddenItemsF, "Hidden items foreground"},
-        {csHiddenItemsB, "Hidden items background"},
-        {csHiddenNPaidItemsF, "Hidden not paid items foreground"},
-        {csHiddenNPaidItemsB, "Hidden not paid items background"},
-        {csNotPaidItemsF, "Unpaid items foreground"},
-        {csNotPaidItemsB, "Unpaid items background"},
+    const char *const labels[8] = {
+        "Normal items foreground",          "Normal items background",
+        "Hidden items foreground",          "Hidden items background",
+        "Hidden not paid items foreground", "Hidden not paid items background",
+        "Unpaid items foreground",          "Unpaid items background",
     };
+    const auto selectors = colorSelectors();
     auto *grid = new QGridLayout(page);
     for (int i = 0; i < 8; ++i) {
-        rows[i].first->setAutomaticColor(kColorKeys[i].def);
-        grid->addWidget(new QLabel(QString::fromLatin1(rows[i].second)), i, 0);
-        grid->addWidget(rows[i].first, i, 1);
+        selectors[i]->setAutomaticColor(kColorKeys[i].def);
+        grid->addWidget(new QLabel(QString::fromLatin1(labels[i])), i, 0);
+        grid->addWidget(selectors[i], i, 1);
     }
     btnReset = button(QStringLiteral("Default"), "btnReset");
     connect(btnReset, &QPushButton::clicked, this, &TqmsToolsOptions::btnResetClick);
@@ -348,18 +358,10 @@ void TqmsToolsOptions::FormShow()
     grMinPeriod->setChecked(integer(kGeneral, "CheckMinimumPeriod", 0) != 0);
     edtDefBilling->setValue(ReadDefBilling(ini));
     width(edtStoreBackupCopies, QStringLiteral("Backup"), "Copies", 7);
-    width(edtProjectNameW, QStringLiteral("Projects"), "Col1", 175);
-    width(edtProjectWorkTimeW, QStringLiteral("Projects"), "Col2", 85);
-    width(edtTaskNameW, QStringLiteral("Tasks"), "Col1", 175);
-    width(edtTaskWorkTimeW, QStringLiteral("Tasks"), "Col2", 85);
-    width(edtPeriodDateW, QStringLiteral("Periods"), "Col0", 175);
-    width(edtPeriodBeginTimeW, QStringLiteral("Periods"), "Col1", 90);
-    width(edtPeriodEndTimeW, QStringLiteral("Periods"), "Col2", 90);
-    width(edtPeriodWorkTimeW, QStringLiteral("Periods"), "Col3", 90);
-    width(edtVertSpliterPos, kGeneral, "VerticalSpliter", 365);
-    width(edtHorizSpliterPos, kGeneral, "HorizSpliter", 202);
-    ColorSelector *const selectors[8] = {csNormalItemsF, csNormalItemsB, csHiddenItemsF, csHiddenItemsB,
-                                         csHiddenNPaidItemsF, csHiddenNPaidItemsB, csNotPaidItemsF, csNotPaidItemsB};
+    const auto boxes = widthBoxes();
+    for (int i = 0; i < 10; ++i)
+        width(boxes[i], QString::fromLatin1(kWidthKeys[i].section), kWidthKeys[i].key, kWidthKeys[i].def);
+    const auto selectors = colorSelectors();
     for (int i = 0; i < 8; ++i)
         selectors[i]->setSelectedColor(integer(kColors, kColorKeys[i].key, kColorKeys[i].def));
     hotkey->setShortCut(integer(kGeneral, "Hotkey", 0));
@@ -421,12 +423,10 @@ void TqmsToolsOptions::btnOKClick()
     int copies = 0;
     if (!readWhole(edtStoreBackupCopies, true, copies))
         return;
-    CurrencyEdit *const widthBoxes[10] = {edtProjectNameW, edtProjectWorkTimeW, edtTaskNameW, edtTaskWorkTimeW,
-                                          edtPeriodDateW, edtPeriodBeginTimeW, edtPeriodEndTimeW,
-                                          edtPeriodWorkTimeW, edtVertSpliterPos, edtHorizSpliterPos};
+    const auto boxes = widthBoxes();
     int widths[10] = {};
     for (int i = 0; i < 10; ++i)
-        if (!readWhole(widthBoxes[i], false, widths[i]))
+        if (!readWhole(boxes[i], false, widths[i]))
             return;
 
     IniFile ini(SettingsIniPath());
@@ -434,15 +434,9 @@ void TqmsToolsOptions::btnOKClick()
     ini.writeBool(kGeneral, QStringLiteral("CheckMinimumPeriod"), grMinPeriod->isChecked());
     ini.writeString(kGeneral, QStringLiteral("DefBilling"), DecimalSettingText(billing));
     ini.writeInteger(QStringLiteral("Backup"), QStringLiteral("Copies"), copies);
-    const std::pair<const char *, const char *> widthKeys[10] = {
-        {"Projects", "Col1"}, {"Projects", "Col2"}, {"Tasks", "Col1"},   {"Tasks", "Col2"},
-        {"Periods", "Col0"},  {"Periods", "Col1"},  {"Periods", "Col2"}, {"Periods", "Col3"},
-        {"General", "VerticalSpliter"}, {"General", "HorizSpliter"},
-    };
     for (int i = 0; i < 10; ++i)
-        ini.writeInteger(QString::fromLatin1(widthKeys[i].first), QString::fromLatin1(widthKeys[i].second), widths[i]);
-    ColorSelector *const selectors[8] = {csNormalItemsF, csNormalItemsB, csHiddenItemsF, csHiddenItemsB,
-                                         csHiddenNPaidItemsF, csHiddenNPaidItemsB, csNotPaidItemsF, csNotPaidItemsB};
+        ini.writeInteger(QString::fromLatin1(kWidthKeys[i].section), QString::fromLatin1(kWidthKeys[i].key), widths[i]);
+    const auto selectors = colorSelectors();
     for (int i = 0; i < 8; ++i)
         ini.writeInteger(kColors, QString::fromLatin1(kColorKeys[i].key), selectors[i]->selectedColor());
     ini.writeInteger(kGeneral, QStringLiteral("Hotkey"), hotkey->shortCut());
@@ -482,10 +476,21 @@ void TqmsToolsOptions::onKey(QKeyCombination key)
 
 void TqmsToolsOptions::btnResetClick()
 {
-    ColorSelector *const selectors[8] = {csNormalItemsF, csNormalItemsB, csHiddenItemsF, csHiddenItemsB,
-                                         csHiddenNPaidItemsF, csHiddenNPaidItemsB, csNotPaidItemsF, csNotPaidItemsB};
+    const auto selectors = colorSelectors();
     for (int i = 0; i < 8; ++i)
         selectors[i]->setSelectedColor(kColorKeys[i].def);
+}
+
+std::array<CurrencyEdit *, 10> TqmsToolsOptions::widthBoxes() const
+{
+    return {edtProjectNameW, edtProjectWorkTimeW, edtTaskNameW,        edtTaskWorkTimeW,  edtPeriodDateW,
+            edtPeriodBeginTimeW, edtPeriodEndTimeW, edtPeriodWorkTimeW, edtVertSpliterPos, edtHorizSpliterPos};
+}
+
+std::array<ColorSelector *, 8> TqmsToolsOptions::colorSelectors() const
+{
+    return {csNormalItemsF,      csNormalItemsB,      csHiddenItemsF,  csHiddenItemsB,
+            csHiddenNPaidItemsF, csHiddenNPaidItemsB, csNotPaidItemsF, csNotPaidItemsB};
 }
 
 void TqmsToolsOptions::BuildStartup()

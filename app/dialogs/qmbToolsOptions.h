@@ -2,6 +2,7 @@
 #include "platform/sql/Currency.h"
 
 #include <QDialog>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -56,6 +57,10 @@ private:
     // A value OK cannot store: the hint at its box, on its page.
     void refuse(QWidget *control, const QString &text);
     bool readWhole(CurrencyEdit *edit, bool mayBeNegative, int &value);
+    // The boxes of the column widths and splitter positions, and the colour boxes, each in the
+    // order of their settings keys.
+    std::array<CurrencyEdit *, 10> widthBoxes() const;
+    std::array<ColorSelector *, 8> colorSelectors() const;
     void setupShortcut(int location);
     void removeShortcut(int location);
     void btnAssociateClick();

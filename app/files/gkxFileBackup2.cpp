@@ -2,6 +2,7 @@
 
 #include "app/data/QmDatabase.h"
 #include "app/data/qmbCore.h"
+#include "app/files/BackupRestoreForm.h"
 #include "app/files/CentreOnScreen.h"
 #include "app/files/RecentList.h"
 #include "app/files/ZipArchive.h"
@@ -22,10 +23,8 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeView>
@@ -78,14 +77,7 @@ TgkxFileBackup2A::TgkxFileBackup2A(QmDatabase &db, OpenDatabaseFn openDatabase, 
     setWindowTitle(QStringLiteral("Backup"));
     resize(518, 374);
 
-    m_folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    m_folders->setRootPath(QStringLiteral("/"));
-    tree = new QTreeView(this);
-    tree->setObjectName(QStringLiteral("tree"));
-    tree->setModel(m_folders);
-    for (int column = 1; column < m_folders->columnCount(); ++column)
-        tree->hideColumn(column);
-    tree->header()->hide();
+    tree = MakeFolderTree(m_folders, this);
     tree->setContextMenuPolicy(Qt::PreventContextMenu);
 
     auto *lblDir = new QLabel(QStringLiteral("Selected Directory:"), this);
@@ -129,12 +121,7 @@ TgkxFileBackup2A::TgkxFileBackup2A(QmDatabase &db, OpenDatabaseFn openDatabase, 
     connect(tree, &QTreeView::clicked, this, &TgkxFileBackup2A::treeSelected);
     connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) { treeSelected(current); });
-    for (const QKeySequence &key : {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape),
-                                    QKeySequence(Qt::Key_F11), QKeySequence(Qt::Key_F1)}) {
-        auto *shortcut = new QShortcut(key, this);
-        const QKeyCombination code = key[0];
-        connect(shortcut, &QShortcut::activated, this, [this, code] { onKey(code); });
-    }
+    AddFormKeys(this, [this](QKeyCombination code) { onKey(code); });
 
     // Show
     const IniFile ini(m_db.settingsPath());

@@ -2,6 +2,7 @@
 
 #include "app/data/QmDatabase.h"
 #include "app/data/qmbCore.h"
+#include "app/files/BackupRestoreForm.h"
 #include "app/files/CentreOnScreen.h"
 #include "app/files/RecentList.h"
 #include "app/files/ZipArchive.h"
@@ -24,13 +25,11 @@
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QSplitter>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -106,14 +105,7 @@ TqmFileRestore2::TqmFileRestore2(QmDatabase &db, OpenDatabaseFn openDatabase, QW
     setWindowTitle(QStringLiteral("Restore"));
     setFixedSize(680, 479);
 
-    m_folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    m_folders->setRootPath(QStringLiteral("/"));
-    tree = new QTreeView(this);
-    tree->setObjectName(QStringLiteral("tree"));
-    tree->setModel(m_folders);
-    for (int column = 1; column < m_folders->columnCount(); ++column)
-        tree->hideColumn(column);
-    tree->header()->hide();
+    tree = MakeFolderTree(m_folders, this);
 
     m_files->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
     m_files->setNameFilters({QStringLiteral("*.zip"), QStringLiteral("*.ZIP")});
@@ -199,12 +191,7 @@ TqmFileRestore2::TqmFileRestore2(QmDatabase &db, OpenDatabaseFn openDatabase, QW
     connect(shellfile, &QListView::doubleClicked, this, &TqmFileRestore2::listActivated);
     edtFilename->comboBox()->installEventFilter(this);
     edtRestorePath->installEventFilter(this);
-    for (const QKeySequence &key : {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape),
-                                    QKeySequence(Qt::Key_F11), QKeySequence(Qt::Key_F1)}) {
-        auto *shortcut = new QShortcut(key, this);
-        const QKeyCombination code = key[0];
-        connect(shortcut, &QShortcut::activated, this, [this, code] { onKey(code); });
-    }
+    AddFormKeys(this, [this](QKeyCombination code) { onKey(code); });
 
     // Show. The data-files folder is the target offered first: the place a restore is meant for.
     lblA->setText(QStringLiteral("Quillmark Data Folder:"));

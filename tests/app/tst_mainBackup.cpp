@@ -6,8 +6,7 @@
 #include "platform/widgets/RecentEntriesEdit.h"
 #include "tests/support/DataFileFixture.h"
 #include "tests/support/FakeClock.h"
-#include "tests/support/ScriptedMessageBox.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/MainWindowFixture.h"
 #include "tests/support/TestStartFiles.h"
 #include "app/data/qmbCore.h"
 
@@ -16,9 +15,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalSpy>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -52,31 +49,23 @@ private slots:
 
 void tst_mainBackup::backupThenRestoreShowsTheFileAgain()
 {
-    TempHomeFixture home;
-    EnsureProductFolders();
+    MainWindowFixture env;
     FakeClockGuard clock(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
-    ScriptedMessageBoxPresenter boxes;
-    QTemporaryDir dir;
     const QString file = QDir(DataFilesFolder()).filePath("main.qmz");
     QVERIFY(CopyEmptyDataFile(file));
     ExecOnDataFile(file, "insert into dbQmProjects (iCode, sProjectName) values (1, 'Alpha')");
-    QVERIFY(SwitchOffWelcomeDialog());
 
-    TQMMain w;
-    w.setCommandLinePath(QString());
-    w.show();
-    QSignalSpy started(&w, &TQMMain::deferredStartDone);
-    started.wait(2000);
+    TQMMain &w = *env.start();
     w.OpenDatabase(file);
     auto *projects = w.findChild<QTableView *>("dgProject");
     QCOMPARE(projects->model()->rowCount(), 1);
 
     whenModal<TgkxFileBackup2A>([&](TgkxFileBackup2A *d) {
-        d->edtFilename->setText(dir.path());
+        d->edtFilename->setText(env.dir.path());
         d->btnBackup->click();
     });
     w.findChild<QAction *>("btnDBackup")->trigger();
-    const QString archive = dir.filePath("main03-02-2026.zip");
+    const QString archive = env.dir.filePath("main03-02-2026.zip");
     QVERIFY(QFileInfo::exists(archive));
     QCOMPARE(projects->model()->rowCount(), 1);   // the closed file's lists are shown again
     QVERIFY(w.findChild<QAction *>("btnDBackup")->isEnabled());
@@ -84,13 +73,13 @@ void tst_mainBackup::backupThenRestoreShowsTheFileAgain()
     ExecOnDataFile(file, "insert into dbQmProjects (iCode, sProjectName) values (2, 'Later')");
     w.OpenDatabase(file);
     QCOMPARE(projects->model()->rowCount(), 2);
-    boxes.queueAnswer(6);   // replace main.qmz
+    env.boxes.queueAnswer(6);   // replace main.qmz
     whenModal<TqmFileRestore2>([&](TqmFileRestore2 *d) {
         QCOMPARE(d->edtFilename->text(), archive);
         d->btnRestore->click();
     });
     w.findChild<QAction *>("btnDRestore")->trigger();
-    QCOMPARE(boxes.last().text, QString("File is Restored"));
+    QCOMPARE(env.boxes.last().text, QString("File is Restored"));
     QCOMPARE(projects->model()->rowCount(), 1);   // the restored file, without 'Later'
 }
 

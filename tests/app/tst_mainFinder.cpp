@@ -2,15 +2,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include "app/data/QmDatabase.h"
-#include "tests/support/ScriptedMessageBox.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/MainWindowFixture.h"
 #include "tests/support/TestStartFiles.h"
 #include "app/files/dqFileFind.h"
 #include "app/data/qmbCore.h"
@@ -26,19 +23,11 @@ private slots:
 
 void tst_mainFinder::openFoundDataFile()
 {
-    TempHomeFixture home;
-    EnsureProductFolders();
-    QTemporaryDir dir;
-    ScriptedMessageBoxPresenter boxes;
-    const QString file = dir.filePath("Found.QMZ");
+    MainWindowFixture env;
+    const QString file = env.dir.filePath("Found.QMZ");
     QVERIFY(CopyEmptyDataFile(file));
 
-    SwitchOffWelcomeDialog();
-    TQMMain window;
-    window.setCommandLinePath(QString());
-    window.show();
-    QSignalSpy started(&window, &TQMMain::deferredStartDone);
-    started.wait(2000);
+    TQMMain &window = *env.start();
     QVERIFY(!window.conn().isConnected());
 
     bool searched = false;
@@ -49,7 +38,7 @@ void tst_mainFinder::openFoundDataFile()
                 finder = f;
         if (!finder)
             return;
-        finder->edtPath->setEditText(dir.path());
+        finder->edtPath->setEditText(env.dir.path());
         finder->btnSearch->click();
         QElapsedTimer wait;
         wait.start();

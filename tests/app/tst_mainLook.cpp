@@ -1,6 +1,4 @@
 // How the main window looks: icons from the desktop's theme, a screenshot at the default size.
-#include "app/data/qmbCore.h"
-#include "app/qmbBalloonRoute.h"
 #include "app/qmbMain.h"
 #include "app/dialogs/qmbWelcomeStart.h"
 #include "platform/ini/IniFile.h"
@@ -10,9 +8,8 @@
 #include "platform/widgets/ElidedLabel.h"
 #include "tests/support/DataFileFixture.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/MainWindowFixture.h"
 #include "tests/support/Screenshots.h"
-#include "tests/support/ScriptedMessageBox.h"
-#include "tests/support/TempHome.h"
 #include "tests/support/TestStartFiles.h"
 
 #include <QAction>
@@ -41,47 +38,27 @@ private slots:
     void draggedNameColumnStaysInView();
 
 private:
-    TQMMain *window();
-
-    TempHomeFixture *m_home = nullptr;
+    MainWindowFixture *m_main = nullptr;
     FakeClockGuard *m_clock = nullptr;
-    ScriptedMessageBoxPresenter *m_boxes = nullptr;
-    TQMMain *m_window = nullptr;
 };
 
 void tst_mainLook::init()
 {
-    m_home = new TempHomeFixture;
-    EnsureProductFolders();
+    m_main = new MainWindowFixture;
+    m_main->catchBalloons();
     m_clock = new FakeClockGuard(QDateTime(QDate(2026, 3, 2), QTime(9, 0, 0)));
-    m_boxes = new ScriptedMessageBoxPresenter;
-    SetMainBalloonRoute([](QWidget *, const QString &) {}, [] {});
 }
 
 void tst_mainLook::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
-    SetMainBalloonRoute({}, {});
-    delete m_boxes;
+    delete m_main;
+    m_main = nullptr;
     delete m_clock;
-    delete m_home;
-}
-
-TQMMain *tst_mainLook::window()
-{
-    SwitchOffWelcomeDialog();
-    m_window = new TQMMain;
-    m_window->setCommandLinePath(QString());
-    m_window->show();
-    QSignalSpy started(m_window, &TQMMain::deferredStartDone);
-    started.wait(2000);
-    return m_window;
 }
 
 void tst_mainLook::ribbonIconsComeFromTheTheme()
 {
-    TQMMain *w = window();
+    TQMMain *w = m_main->start();
     const std::pair<const char *, const char *> expected[] = {
         {"mnuFileNew", "document-new"},         {"mnuFileOpen", "document-open"},
         {"btnCStart", "media-playback-start"},  {"btnCStop", "media-playback-stop"},
@@ -111,7 +88,7 @@ void tst_mainLook::longNamesKeepTheListsWidths()
         sqlExec(conn.database(), QStringLiteral("insert into dbQmTasks (iCode, iLinkToProjectCode, sTaskName, bHide, bTrackOnly, "
                                                 "bPayable, bPaidup) values (11, 1, ?, 0, 0, 0, 0)"), {name});
     }
-    TQMMain *w = window();
+    TQMMain *w = m_main->start();
     auto *periods = w->findChild<QWidget *>(QStringLiteral("dgPeriod"));
     auto *projects = w->findChild<QWidget *>(QStringLiteral("pnlLeft"));
     QVERIFY(periods && projects);
@@ -131,7 +108,7 @@ void tst_mainLook::longNamesKeepTheListsWidths()
 // A typical total is not clipped in the Work Time column.
 void tst_mainLook::totalsFitTheirColumns()
 {
-    TQMMain *w = window();
+    TQMMain *w = m_main->start();
     for (const char *name : {"dgProject", "dgTask"}) {
         auto *grid = w->findChild<QTableView *>(QLatin1String(name));
         QVERIFY(grid);
@@ -167,7 +144,7 @@ void tst_mainLook::listsStayInView()
     }
     QVERIFY(QFile::copy(BuiltTemplate(QStringLiteral("qmz.qmv")), DemoDatabasePath()));
     QFile::setPermissions(DemoDatabasePath(), QFile::ReadOwner | QFile::WriteOwner);
-    TQMMain *w = window();
+    TQMMain *w = m_main->start();
     w->OpenDatabase(DemoDatabasePath());
     QCoreApplication::processEvents();
     QCOMPARE(w->size(), QSize(922, 576));
@@ -217,7 +194,7 @@ void tst_mainLook::applicationMenuByKeyTips()
 {
     QVERIFY(QFile::copy(BuiltTemplate(QStringLiteral("qmz.qmv")), DemoDatabasePath()));
     QFile::setPermissions(DemoDatabasePath(), QFile::ReadOwner | QFile::WriteOwner);
-    TQMMain *w = window();
+    TQMMain *w = m_main->start();
     w->OpenDatabase(DemoDatabasePath());
     QVERIFY(w->findChild<QAction *>(QStringLiteral("mnuFileClose"))->isEnabled());
     auto *ribbon = w->findChild<Ribbon *>(QStringLiteral("ribbon"));
@@ -246,7 +223,7 @@ void tst_mainLook::applicationMenuByKeyTips()
 // far as a wider pane gives room.
 void tst_mainLook::draggedNameColumnStaysInView()
 {
-    TQMMain *w = window();
+    TQMMain *w = m_main->start();
     auto *grid = w->findChild<QTableView *>(QStringLiteral("dgProject"));
     QHeaderView *header = grid->horizontalHeader();
     auto percentInView = [&] { return header->sectionViewportPosition(2) + header->sectionSize(2) <= grid->viewport()->width(); };

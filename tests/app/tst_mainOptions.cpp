@@ -1,14 +1,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 
-#include "tests/support/ScriptedMessageBox.h"
-#include "tests/support/TempHome.h"
-#include "tests/support/TestStartFiles.h"
+#include "tests/support/MainWindowFixture.h"
 #include "app/data/qmbCore.h"
 #include "app/qmbMain.h"
 #include "platform/ini/IniFile.h"
@@ -28,39 +25,21 @@ private slots:
     void cancelChangesNothing();
 
 private:
-    TQMMain *window();
     // Runs the Options command; edit acts on the shown dialog before button is pressed.
     void runOptions(const std::function<void(QWidget *)> &edit, const char *button);
 
-    TempHomeFixture *m_home = nullptr;
-    ScriptedMessageBoxPresenter *m_boxes = nullptr;
-    TQMMain *m_window = nullptr;
+    MainWindowFixture *m_main = nullptr;
 };
 
 void tst_mainOptions::init()
 {
-    m_home = new TempHomeFixture;
-    EnsureProductFolders();
-    m_boxes = new ScriptedMessageBoxPresenter;
+    m_main = new MainWindowFixture;
 }
 
 void tst_mainOptions::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
-    delete m_boxes;
-    delete m_home;
-}
-
-TQMMain *tst_mainOptions::window()
-{
-    SwitchOffWelcomeDialog();
-    m_window = new TQMMain;
-    m_window->setCommandLinePath(QString());
-    m_window->show();
-    QSignalSpy started(m_window, &TQMMain::deferredStartDone);
-    started.wait(2000);
-    return m_window;
+    delete m_main;
+    m_main = nullptr;
 }
 
 void tst_mainOptions::runOptions(const std::function<void(QWidget *)> &edit, const char *button)
@@ -74,13 +53,13 @@ void tst_mainOptions::runOptions(const std::function<void(QWidget *)> &edit, con
         dlg->findChild<QPushButton *>(button)->click();
         handled = true;
     });
-    m_window->findChild<QAction *>("btnGeneral")->trigger();
+    m_main->window->findChild<QAction *>("btnGeneral")->trigger();
     QVERIFY(handled);
 }
 
 void tst_mainOptions::okIsAppliedAtOnce()
 {
-    TQMMain *w = window();
+    TQMMain *w = m_main->start();
     auto *projects = w->findChild<QTableView *>("dgProject");
     projects->setColumnWidth(0, 180);   // a width the list has room for
     QString shownWidth;
@@ -102,7 +81,7 @@ void tst_mainOptions::okIsAppliedAtOnce()
 
 void tst_mainOptions::cancelChangesNothing()
 {
-    TQMMain *w = window();
+    TQMMain *w = m_main->start();
     const Currency rate = w->fDefBilling();
     runOptions([](QWidget *dlg) {
         dlg->findChild<CurrencyEdit *>("edtDefBilling")->setText("99");

@@ -1,10 +1,8 @@
 #include <QAtomicInt>
 #include <QLabel>
 #include <QListWidget>
-#include <QSignalSpy>
 #include <QSplitter>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 #include <QThread>
@@ -14,7 +12,6 @@
 #include <unistd.h>
 
 #include "app/data/qmbCore.h"
-#include "app/qmbBalloonRoute.h"
 #include "app/qmbMain.h"
 #include "app/qmbMainSettings.h"
 #include "app/qmbPanelHost.h"
@@ -24,9 +21,8 @@
 #include "platform/widgets/ElidedLabel.h"
 #include "tests/support/DataFileFixture.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/MainWindowFixture.h"
 #include "tests/support/Screenshots.h"
-#include "tests/support/ScriptedMessageBox.h"
-#include "tests/support/TempHome.h"
 #include "tests/support/TestStartFiles.h"
 
 namespace {
@@ -107,7 +103,6 @@ private slots:
 
 private:
     QString makeFile(const QString &fileName, const QString &project, const QString &task);
-    TQMMain *window();
     template <class T> T *child(QWidget *in, const char *name)
     {
         T *c = in->findChild<T *>(QString::fromLatin1(name));
@@ -116,20 +111,14 @@ private:
         return c;
     }
 
-    TempHomeFixture *m_home = nullptr;
-    QTemporaryDir *m_dir = nullptr;
+    MainWindowFixture *m_main = nullptr;
     FakeClockGuard *m_clock = nullptr;
-    ScriptedMessageBoxPresenter *m_boxes = nullptr;
-    TQMMain *m_window = nullptr;
 };
 
 void tst_mainPlainNames::init()
 {
-    m_home = new TempHomeFixture;
-    EnsureProductFolders();
-    m_dir = new QTemporaryDir;
+    m_main = new MainWindowFixture;
     m_clock = new FakeClockGuard(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
-    m_boxes = new ScriptedMessageBoxPresenter;
 }
 
 void tst_mainPlainNames::cleanup()
@@ -137,17 +126,14 @@ void tst_mainPlainNames::cleanup()
     FreeTimePanel();
     SetTimePanelHost(nullptr);
     HideBalloon();
-    delete m_window;
-    m_window = nullptr;
-    delete m_boxes;
+    delete m_main;
+    m_main = nullptr;
     delete m_clock;
-    delete m_dir;
-    delete m_home;
 }
 
 QString tst_mainPlainNames::makeFile(const QString &fileName, const QString &project, const QString &task)
 {
-    const QString path = m_dir->filePath(fileName);
+    const QString path = m_main->dir.filePath(fileName);
     CopyEmptyDataFile(path);
     ExecOnDataFile(path, "insert into dbQmProjects (iCode, sProjectName, bHide, bPayable, bPaidup, iCodeA) "
                          "values (1, ?, 0, 1, 1, 11)", {project});
@@ -155,17 +141,6 @@ QString tst_mainPlainNames::makeFile(const QString &fileName, const QString &pro
                          "values (11, 1, ?, 0, 1, 0)", {task});
     ExecOnDataFile(path, "insert into dbQmCompany (iCode, sCompanyName, iProjectID, iTaskID) values (0, 'Us', 1, 11)");
     return path;
-}
-
-TQMMain *tst_mainPlainNames::window()
-{
-    SwitchOffWelcomeDialog();
-    m_window = new TQMMain;
-    m_window->setCommandLinePath(QString());
-    m_window->show();
-    QSignalSpy started(m_window, &TQMMain::deferredStartDone);
-    started.wait(2000);
-    return m_window;
 }
 
 void tst_mainPlainNames::hostileNamesShowAsWritten_data()
@@ -182,14 +157,14 @@ void tst_mainPlainNames::hostileNamesShowAsWritten_data()
 void tst_mainPlainNames::hostileNamesShowAsWritten()
 {
     QFETCH(QString, name);
-    const QString pipe = m_dir->filePath("pipe");
+    const QString pipe = m_main->dir.filePath("pipe");
     PipeWatch watch(pipe);
     name.replace("PIPE", pipe);
     const QString taskName = name + " task";
     // The file's own name is outside text too.
     const QString file = makeFile("<b>file & co.qmz", name, taskName);
 
-    TQMMain *w = window();
+    TQMMain *w = m_main->start();
     SetTimePanelHost(new TMainPanelHost(*w));
     w->OpenDatabase(file);
     w->selectProject(1);
@@ -238,7 +213,7 @@ void tst_mainPlainNames::hostileNamesShowAsWritten()
 void tst_mainPlainNames::longNameNeitherResizesNorSqueezesThePanes()
 {
     const QString file = makeFile("long.qmz", QString(3000, 'W'), QString(3000, 'M'));
-    TQMMain *w = window();
+    TQMMain *w = m_main->start();
     auto *split = child<QSplitter>(w, "splitVert");
     const QSize windowBefore = w->size();
     const QList<int> panesBefore = split->sizes();
@@ -267,8 +242,8 @@ void tst_mainPlainNames::longNameNeitherResizesNorSqueezesThePanes()
     // What the window saves is the panes as they were.
     FreeTimePanel();
     SetTimePanelHost(nullptr);
-    delete m_window;
-    m_window = nullptr;
+    delete m_main->window;
+    m_main->window = nullptr;
     QCOMPARE(ReadGridSettings(IniFile(SettingsIniPath())).iVerticalSpliter, panesBefore.value(0));
 }
 

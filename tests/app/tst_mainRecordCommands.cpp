@@ -2,18 +2,14 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include "tests/support/DataFileFixture.h"
-#include "tests/support/ScriptedMessageBox.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/MainWindowFixture.h"
 #include "tests/support/TestStartFiles.h"
 #include "app/dialogs/qmbRecordDialog.h"
-#include "app/qmbBalloonRoute.h"
 #include "app/qmbMain.h"
 #include "app/qmbMainLists.h"
 #include "app/data/QmPeriodStore.h"
@@ -33,31 +29,24 @@ private slots:
     void commandsOpenTheirDialogs();
 
 private:
-    TempHomeFixture *m_home = nullptr;
-    QTemporaryDir *m_dir = nullptr;
-    ScriptedMessageBoxPresenter *m_boxes = nullptr;
+    MainWindowFixture *m_main = nullptr;
 };
 
 void tst_mainRecordCommands::init()
 {
-    m_home = new TempHomeFixture;
-    EnsureProductFolders();
-    m_dir = new QTemporaryDir;
-    m_boxes = new ScriptedMessageBoxPresenter;
-    SetMainBalloonRoute([](QWidget *, const QString &) {}, [] {});
+    m_main = new MainWindowFixture;
+    m_main->catchBalloons();
 }
 
 void tst_mainRecordCommands::cleanup()
 {
-    SetMainBalloonRoute({}, {});
-    delete m_boxes;
-    delete m_dir;
-    delete m_home;
+    delete m_main;
+    m_main = nullptr;
 }
 
 void tst_mainRecordCommands::tasksFollowPriorityNumber()
 {
-    const QString path = m_dir->filePath("order.qmz");
+    const QString path = m_main->dir.filePath("order.qmz");
     QVERIFY(CopyEmptyDataFile(path));
     // Priority 1 "High" before 2 "Normal" before 3 "Low"; a task without one counts as 0.
     ExecOnDataFile(path, "insert into dbQmTasks (iCode, iLinkToProjectCode, sTaskName, iLinkToPriorityCode, bHide) "
@@ -87,14 +76,9 @@ void tst_mainRecordCommands::commandsOpenTheirDialogs()
 {
     QFETCH(QString, action);
     QFETCH(QString, dialog);
-    const QString path = m_dir->filePath("commands.qmz");
+    const QString path = m_main->dir.filePath("commands.qmz");
     QVERIFY(CopyEmptyDataFile(path));
-    SwitchOffWelcomeDialog();
-    TQMMain window;
-    window.setCommandLinePath(QString());
-    window.show();
-    QSignalSpy started(&window, &TQMMain::deferredStartDone);
-    started.wait(2000);
+    TQMMain &window = *m_main->start();
     window.OpenDatabase(path);
 
     QString seen;

@@ -2,14 +2,11 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
-#include <QSignalSpy>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
 #include "app/data/qmbCore.h"
-#include "app/qmbBalloonRoute.h"
 #include "app/qmbMain.h"
 #include "app/qmbMainLists.h"
 #include "common/klaVer.h"
@@ -17,8 +14,7 @@
 #include "platform/widgets/GroupingModel.h"
 #include "tests/support/DataFileFixture.h"
 #include "tests/support/FakeClock.h"
-#include "tests/support/ScriptedMessageBox.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/MainWindowFixture.h"
 #include "tests/support/TestStartFiles.h"
 #include "tests/support/TimeZoneGuard.h"
 
@@ -46,36 +42,26 @@ private:
     void select(const char *grid, const QString &name);
     QString taskWorkTime();
 
-    TempHomeFixture *m_home = nullptr;
-    QTemporaryDir *m_dir = nullptr;
-    ScriptedMessageBoxPresenter *m_boxes = nullptr;
-    TQMMain *m_window = nullptr;
+    MainWindowFixture *m_main = nullptr;
     QList<QUrl> m_opened;
 };
 
 void tst_mainRecordedTime::init()
 {
-    m_home = new TempHomeFixture;
-    EnsureProductFolders();
-    m_dir = new QTemporaryDir;
-    m_boxes = new ScriptedMessageBoxPresenter;
+    m_main = new MainWindowFixture;
+    m_main->catchBalloons();
     m_opened.clear();
-    SetMainBalloonRoute([](QWidget *, const QString &) {}, [] {});
 }
 
 void tst_mainRecordedTime::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
-    SetMainBalloonRoute({}, {});
-    delete m_boxes;
-    delete m_dir;
-    delete m_home;
+    delete m_main;
+    m_main = nullptr;
 }
 
 QString tst_mainRecordedTime::makeFile(const QString &name)
 {
-    const QString path = m_dir->filePath(name);
+    const QString path = m_main->dir.filePath(name);
     CopyEmptyDataFile(path);
     ExecOnDataFile(path, "insert into dbQmProjects (iCode, sProjectName, bHide, bPayable, bPaidup, iCodeA) values "
                          "(1, 'Alpha', 0, 1, 1, 0)");
@@ -87,21 +73,16 @@ QString tst_mainRecordedTime::makeFile(const QString &name)
 
 TQMMain *tst_mainRecordedTime::window(const QString &file)
 {
-    SwitchOffWelcomeDialog();
-    m_window = new TQMMain;
-    m_window->setCommandLinePath(QString());
-    m_window->show();
-    QSignalSpy started(m_window, &TQMMain::deferredStartDone);
-    started.wait(2000);
-    m_window->OpenDatabase(file);
+    TQMMain *w = m_main->start();
+    w->OpenDatabase(file);
     select("dgProject", "Alpha");
     select("dgTask", "Build");
-    return m_window;
+    return w;
 }
 
 void tst_mainRecordedTime::select(const char *grid, const QString &name)
 {
-    auto *view = m_window->findChild<QTableView *>(grid);
+    auto *view = m_main->window->findChild<QTableView *>(grid);
     QVERIFY(view);
     for (int r = 0; r < view->model()->rowCount(); ++r)
         if (view->model()->index(r, 0).data().toString() == name) {
@@ -113,7 +94,7 @@ void tst_mainRecordedTime::select(const char *grid, const QString &name)
 
 QString tst_mainRecordedTime::taskWorkTime()
 {
-    auto *tasks = m_window->findChild<QTableView *>("dgTask");
+    auto *tasks = m_main->window->findChild<QTableView *>("dgTask");
     return tasks->model()->index(0, TNamedListModel::ColWorkTime).data().toString();
 }
 
@@ -148,7 +129,7 @@ void tst_mainRecordedTime::listTotalsOnDaylightSavingNights()
                    {toOleDate(begin), toOleDate(end)});
     window(file);
     QCOMPARE(taskWorkTime(), workTime);
-    auto *periods = m_window->findChild<GroupingTreeView *>("dgPeriod");
+    auto *periods = m_main->window->findChild<GroupingTreeView *>("dgPeriod");
     auto *groups = qobject_cast<GroupingModel *>(periods->model());
     QCOMPARE(groups->index(0, TPeriodListModel::ColWorkTime, groups->index(0, 0)).data().toString(), workTime);
 }
@@ -188,14 +169,14 @@ void tst_mainRecordedTime::startStopAcrossTheChange()
     FakeClockGuard clock(start);
     const QString file = makeFile("across.qmz");
     window(file);
-    m_window->findChild<QAction *>("btnCStart")->trigger();
-    QVERIFY(m_window->GetTimer());
+    m_main->window->findChild<QAction *>("btnCStart")->trigger();
+    QVERIFY(m_main->window->GetTimer());
     clock.advanceSecs(seconds);
-    QMetaObject::invokeMethod(m_window, "tmPeriodTimer");
-    const QString running = m_window->runningTimeLabel()->text();
+    QMetaObject::invokeMethod(m_main->window, "tmPeriodTimer");
+    const QString running = m_main->window->runningTimeLabel()->text();
     QVERIFY2(running.endsWith(" - " + elapsed + " "), qPrintable(running));
-    m_window->findChild<QAction *>("btnCStop")->trigger();
-    QVERIFY(!m_window->GetTimer());
+    m_main->window->findChild<QAction *>("btnCStop")->trigger();
+    QVERIFY(!m_main->window->GetTimer());
 
     const QDateTime begin = fromOleDate(ValueOnDataFile(file, "select dtBeginTime from dbQmPeriods").toDouble());
     const QDateTime end = fromOleDate(ValueOnDataFile(file, "select dtEndTime from dbQmPeriods").toDouble());
@@ -212,11 +193,11 @@ void tst_mainRecordedTime::exitWithReadOnlyFileAsksNothing()
     const QString file = makeFile("readonly.qmz");
     QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup);
     window(file);
-    QVERIFY(m_window->conn().isReadOnly());
-    m_boxes->clear();
-    m_window->findChild<QAction *>("mnuFileExit")->trigger();
-    QVERIFY(m_window->bClosed);
-    QCOMPARE(m_boxes->count(), 0);
+    QVERIFY(m_main->window->conn().isReadOnly());
+    m_main->boxes.clear();
+    m_main->window->findChild<QAction *>("mnuFileExit")->trigger();
+    QVERIFY(m_main->window->bClosed);
+    QCOMPARE(m_main->boxes.count(), 0);
 }
 
 void tst_mainRecordedTime::helpLinksGoToTheMakersHost()
@@ -225,7 +206,7 @@ void tst_mainRecordedTime::helpLinksGoToTheMakersHost()
     window(makeFile("links.qmz"));
     QDesktopServices::setUrlHandler("https", this, "openUrl");
     for (const char *name : {"btnHTutorials", "btnHBrix3", "btnHBrix2", "btnHUpdate1"})
-        m_window->findChild<QAction *>(name)->trigger();
+        m_main->window->findChild<QAction *>(name)->trigger();
     QDesktopServices::unsetUrlHandler("https");
     const QString host = QUrl(ExpandProductText("%WEBSITE%")).host();
     QVERIFY(host.endsWith(".example"));

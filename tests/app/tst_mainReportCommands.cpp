@@ -1,19 +1,15 @@
-#include "app/qmbBalloonRoute.h"
 #include "app/qmbMain.h"
-#include "app/data/qmbCore.h"
 #include "tests/support/FakeClock.h"
-#include "tests/support/ScriptedMessageBox.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/MainWindowFixture.h"
 #include "tests/support/TestStartFiles.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
-// The main window's Report and Export commands open their dialogs, only with a data file open.
+// The main window's Report, Invoice and Export commands open their dialogs, only with a data file open.
 class tst_mainReportCommands : public QObject
 {
     Q_OBJECT
@@ -23,19 +19,17 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("dialog");
         QTest::newRow("Report") << "btnRReport" << "qmsReports";
+        QTest::newRow("Invoice") << "btnRInvoices" << "qmsInvoiceInfo";
         QTest::newRow("Export") << "btnDExport" << "qmsFileExport";
     }
     void opensTheDialogs()
     {
         QFETCH(QString, command);
         QFETCH(QString, dialog);
-        TempHomeFixture home;
-        EnsureProductFolders();
-        QTemporaryDir dir;
+        MainWindowFixture env;
+        env.catchBalloons();
         FakeClockGuard clock(QDateTime(QDate(2026, 3, 4), QTime(12, 0)));
-        ScriptedMessageBoxPresenter boxes;
-        SetMainBalloonRoute([](QWidget *, const QString &) {}, [] {});
-        const QString file = dir.filePath(QStringLiteral("c.qmz"));
+        const QString file = env.dir.filePath(QStringLiteral("c.qmz"));
         QVERIFY(CopyEmptyDataFile(file));
         TQMMain main;
         auto *action = main.findChild<QAction *>(command);
@@ -60,8 +54,7 @@ private slots:
         watch();
         action->trigger();
         QCOMPARE(opened, QStringList{dialog});
-        QCOMPARE(boxes.count(), 0);   // and no message on the way
-        SetMainBalloonRoute({}, {});
+        QCOMPARE(env.boxes.count(), 0);   // and no message on the way
     }
 };
 

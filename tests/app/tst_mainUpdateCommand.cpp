@@ -1,12 +1,9 @@
 #include <QAction>
 #include <QApplication>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
-#include "tests/support/ScriptedMessageBox.h"
-#include "tests/support/TempHome.h"
-#include "tests/support/TestStartFiles.h"
+#include "tests/support/MainWindowFixture.h"
 #include "app/data/qmbCore.h"
 #include "app/files/klaCoreHelpUpdate.h"
 #include "app/qmbMain.h"
@@ -21,15 +18,8 @@ private slots:
 
 void tst_mainUpdateCommand::opensAutoUpdate()
 {
-    TempHomeFixture home;
-    EnsureProductFolders();
-    ScriptedMessageBoxPresenter boxes;
-    QVERIFY(SwitchOffWelcomeDialog());
-    TQMMain window;
-    window.setCommandLinePath(QString());
-    window.show();
-    QSignalSpy started(&window, &TQMMain::deferredStartDone);
-    started.wait(2000);
+    MainWindowFixture env;
+    TQMMain &window = *env.start();
 
     QString shown;
     QTimer::singleShot(0, this, [&shown] {

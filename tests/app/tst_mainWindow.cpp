@@ -24,10 +24,8 @@
 #include "platform/ini/IniFile.h"
 #include "platform/sql/OleDate.h"
 #include "app/data/QmDatabase.h"
-#include "tests/support/ScriptedMessageBox.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/MainWindowFixture.h"
 #include "tests/support/TestStartFiles.h"
-#include "app/qmbBalloonRoute.h"
 #include "platform/ini/RegistryStore.h"
 #include "platform/widgets/Ribbon.h"
 #include "common/klaVer.h"
@@ -69,10 +67,9 @@ private:
     QString makeFile(const QString &name);
     void exec(const QString &file, const QString &sql, const QVariantList &params = {});
     QVariant value(const QString &file, const QString &sql);
-    TQMMain *window();
     template <class T> T *child(const char *name)
     {
-        T *c = m_window->findChild<T *>(QString::fromLatin1(name));
+        T *c = m_main->window->findChild<T *>(QString::fromLatin1(name));
         if (!c)
             qFatal("no child %s", name);
         return c;
@@ -81,41 +78,29 @@ private:
     void selectTask(const QString &name);
     void clickRow(QTableView *view, int row);
 
-    TempHomeFixture *m_home = nullptr;
-    QTemporaryDir *m_dir = nullptr;
+    MainWindowFixture *m_main = nullptr;
     FakeClockGuard *m_clock = nullptr;
-    ScriptedMessageBoxPresenter *m_boxes = nullptr;
-    QStringList m_balloons;
-    TQMMain *m_window = nullptr;
 };
 
 const QDateTime kStart(QDate(2026, 3, 2), QTime(9, 0, 0));
 
 void tst_mainWindow::init()
 {
-    m_home = new TempHomeFixture;
-    EnsureProductFolders();
-    m_dir = new QTemporaryDir;
+    m_main = new MainWindowFixture;
+    m_main->catchBalloons();
     m_clock = new FakeClockGuard(kStart);
-    m_boxes = new ScriptedMessageBoxPresenter;
-    m_balloons.clear();
-    SetMainBalloonRoute([this](QWidget *, const QString &text) { m_balloons << text; }, [] {});
 }
 
 void tst_mainWindow::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
-    SetMainBalloonRoute({}, {});
-    delete m_boxes;
+    delete m_main;
+    m_main = nullptr;
     delete m_clock;
-    delete m_dir;
-    delete m_home;
 }
 
 QString tst_mainWindow::makeFile(const QString &name)
 {
-    const QString path = m_dir->filePath(name);
+    const QString path = m_main->dir.filePath(name);
     CopyEmptyDataFile(path);
     exec(path, "insert into dbQmProjects (iCode, sProjectName, bHide, bPayable, bPaidup, iCodeA) values "
                "(1, 'Alpha', 0, 1, 1, 0), (2, 'Beta', 0, 1, 1, 0)");
@@ -133,18 +118,6 @@ void tst_mainWindow::exec(const QString &file, const QString &sql, const QVarian
 QVariant tst_mainWindow::value(const QString &file, const QString &sql)
 {
     return ValueOnDataFile(file, sql);
-}
-
-TQMMain *tst_mainWindow::window()
-{
-    // No welcome dialog at the start: it would wait for an answer.
-    SwitchOffWelcomeDialog();
-    m_window = new TQMMain;
-    m_window->setCommandLinePath(QString());
-    m_window->show();
-    QSignalSpy started(m_window, &TQMMain::deferredStartDone);
-    started.wait(2000);
-    return m_window;
 }
 
 void tst_mainWindow::selectProject(const QString &name)
@@ -179,7 +152,7 @@ void tst_mainWindow::clickRow(QTableView *view, int row)
 void tst_mainWindow::startStopRecordsOnePeriod()
 {
     const QString file = makeFile("record.qmz");
-    TQMMain *w = window();
+    TQMMain *w = m_main->start();
     w->OpenDatabase(file);
     selectProject("Alpha");
     selectTask("Build");
@@ -247,41 +220,41 @@ void tst_mainWindow::startOnReadOnlyFileRefuses()
 {
     const QString file = makeFile("readonly.qmz");
     QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup);
-    TQMMain *w = window();
+    TQMMain *w = m_main->start();
     w->OpenDatabase(file);
     QVERIFY(w->conn().isConnected());
     QVERIFY(w->windowTitle().startsWith("readonly.qmz (Read-Only) - Quillmark"));
     selectProject("Alpha");
     selectTask("Build");
-    m_boxes->clear();
+    m_main->boxes.clear();
     child<QAction>("btnCStart")->trigger();
-    QCOMPARE(m_boxes->count(), 1);
-    QCOMPARE(m_boxes->last().text, QString("Database is Read-Only."));
+    QCOMPARE(m_main->boxes.count(), 1);
+    QCOMPARE(m_main->boxes.last().text, QString("Database is Read-Only."));
     QVERIFY(!w->GetTimer());
     QCOMPARE(value(file, "select count(*) from dbQmPeriods").toInt(), 0);
     // Deleting refuses the same way and removes nothing.
     child<QAction>("btnPDelete")->trigger();
-    QCOMPARE(m_boxes->last().text, QString("Database is Read-Only."));
+    QCOMPARE(m_main->boxes.last().text, QString("Database is Read-Only."));
     QCOMPARE(value(file, "select count(*) from dbQmProjects").toInt(), 2);
 }
 
 void tst_mainWindow::startWithoutProjectShowsBalloon()
 {
-    const QString file = m_dir->filePath("empty.qmz");
+    const QString file = m_main->dir.filePath("empty.qmz");
     CopyEmptyDataFile(file);
-    TQMMain *w = window();
+    TQMMain *w = m_main->start();
     w->OpenDatabase(file);
     w->btnCStartClick();   // F3 runs it even though nothing can be recorded
-    QCOMPARE(m_balloons.value(0),
+    QCOMPARE(m_main->balloons.value(0),
              QString("You cannot start the timer without having a Project created in the main window."));
     QVERIFY(!w->GetTimer());
     // Adding a task to a file without projects does nothing and says nothing.
-    m_balloons.clear();
+    m_main->balloons.clear();
     w->btnTAddClick();
-    QVERIFY(m_balloons.isEmpty());
+    QVERIFY(m_main->balloons.isEmpty());
     QVERIFY(!w->IsSelPeriod(1));
     QVERIFY(w->IsSelPeriod(0));
-    QCOMPARE(m_balloons.value(0), QString("Please select a Period"));
+    QCOMPARE(m_main->balloons.value(0), QString("Please select a Period"));
 }
 
 void tst_mainWindow::enablingTable_data()
@@ -310,9 +283,9 @@ void tst_mainWindow::enablingTable()
     QFETCH(QString, state);
     QFETCH(QStringList, enabled);
     QFETCH(QStringList, disabled);
-    TQMMain *w = window();
+    TQMMain *w = m_main->start();
     if (state == "empty") {
-        const QString file = m_dir->filePath("e.qmz");
+        const QString file = m_main->dir.filePath("e.qmz");
         CopyEmptyDataFile(file);
         w->OpenDatabase(file);
     } else if (state == "rows" || state == "closed") {
@@ -331,16 +304,16 @@ void tst_mainWindow::deleteProjectCascades()
     const QString file = makeFile("cascade.qmz");
     exec(file, "insert into dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime) "
                "values (1, 1, 11, 46000, 46000.5), (2, 1, 12, 46001, 46001.25), (3, 2, 21, 46002, 46002.5)");
-    TQMMain *w = window();
+    TQMMain *w = m_main->start();
     w->OpenDatabase(file);
     selectProject("Alpha");
-    m_boxes->queueAnswer(mrCancel);
+    m_main->boxes.queueAnswer(mrCancel);
     child<QAction>("btnPDelete")->trigger();
-    QCOMPARE(m_boxes->last().text, QString("Delete this Project?"));
-    QCOMPARE(m_boxes->last().footer, QString("The Project is: Alpha"));
+    QCOMPARE(m_main->boxes.last().text, QString("Delete this Project?"));
+    QCOMPARE(m_main->boxes.last().footer, QString("The Project is: Alpha"));
     QCOMPARE(value(file, "select count(*) from dbQmPeriods").toInt(), 3);
 
-    m_boxes->queueAnswer(mrOk);
+    m_main->boxes.queueAnswer(mrOk);
     child<QAction>("btnPDelete")->trigger();
     QCOMPARE(value(file, "select count(*) from dbQmProjects").toInt(), 1);
     QCOMPARE(value(file, "select count(*) from dbQmTasks").toInt(), 1);
@@ -355,13 +328,13 @@ void tst_mainWindow::deleteTaskCascadesAndCancelKeepsAll()
     const QString file = makeFile("task.qmz");
     exec(file, "insert into dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime) "
                "values (1, 1, 11, 46000, 46000.5), (2, 1, 12, 46001, 46001.25)");
-    TQMMain *w = window();
+    TQMMain *w = m_main->start();
     w->OpenDatabase(file);
     selectProject("Alpha");
     selectTask("Test");
-    m_boxes->queueAnswer(mrOk);
+    m_main->boxes.queueAnswer(mrOk);
     child<QAction>("btnTDel")->trigger();
-    QCOMPARE(m_boxes->last().footer, QString("The Task is: Test"));
+    QCOMPARE(m_main->boxes.last().footer, QString("The Task is: Test"));
     QCOMPARE(value(file, "select count(*) from dbQmTasks where iCode = 12").toInt(), 0);
     QCOMPARE(value(file, "select count(*) from dbQmPeriods").toInt(), 1);
     // The project's total no longer counts the deleted task's period.
@@ -369,17 +342,17 @@ void tst_mainWindow::deleteTaskCascadesAndCancelKeepsAll()
 
     // Deleting a period: confirm text and footer, then Cancel keeps it.
     selectTask("Build");
-    m_boxes->queueAnswer(mrCancel);
+    m_main->boxes.queueAnswer(mrCancel);
     child<QAction>("btnCDelete")->trigger();
-    QCOMPARE(m_boxes->last().text, QString("Delete this Period?"));
-    QVERIFY2(m_boxes->last().footer.startsWith("Period between "), qPrintable(m_boxes->last().footer));
-    QVERIFY(m_boxes->last().footer.endsWith(". Working time is 12h:0m:0s"));
+    QCOMPARE(m_main->boxes.last().text, QString("Delete this Period?"));
+    QVERIFY2(m_main->boxes.last().footer.startsWith("Period between "), qPrintable(m_main->boxes.last().footer));
+    QVERIFY(m_main->boxes.last().footer.endsWith(". Working time is 12h:0m:0s"));
     QCOMPARE(value(file, "select count(*) from dbQmPeriods").toInt(), 1);
-    m_boxes->queueAnswer(mrOk);
+    m_main->boxes.queueAnswer(mrOk);
     child<QAction>("btnCDelete")->trigger();
     QCOMPARE(value(file, "select count(*) from dbQmPeriods").toInt(), 0);
     child<QAction>("btnCDelete")->trigger();
-    QCOMPARE(m_boxes->last().text, QString("Nothing to Delete"));
+    QCOMPARE(m_main->boxes.last().text, QString("Nothing to Delete"));
 }
 
 void tst_mainWindow::rememberedSelectionsAfterReopen()
@@ -387,7 +360,7 @@ void tst_mainWindow::rememberedSelectionsAfterReopen()
     const QString file = makeFile("remember.qmz");
     exec(file, "insert into dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime) "
                "values (1, 1, 12, 46000, 46000.5), (2, 1, 12, 46001, 46001.25), (3, 1, 12, 46001.5, 46001.75)");
-    TQMMain *w = window();
+    TQMMain *w = m_main->start();
     w->OpenDatabase(file);
     selectProject("Alpha");
     selectTask("Test");
@@ -422,7 +395,7 @@ void tst_mainWindow::hiddenItemsSwitch()
 {
     const QString file = makeFile("hidden.qmz");
     exec(file, "update dbQmProjects set bHide = 1, bPaidup = 0 where iCode = 2");
-    TQMMain *w = window();
+    TQMMain *w = m_main->start();
     w->OpenDatabase(file);
     auto *projects = child<QTableView>("dgProject");
     QCOMPARE(projects->model()->rowCount(), 1);
@@ -451,7 +424,7 @@ void tst_mainWindow::dateFilterHidesRunningAndOutside()
     exec(file, "insert into dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime) "
                "values (1, 1, 11, ?, ?), (2, 1, 11, ?, ?), (3, 1, 11, ?, NULL)",
          {day + 0.4, day + 0.5, day - 3, day - 2.9, day + 0.6});
-    TQMMain *w = window();
+    TQMMain *w = m_main->start();
     w->OpenDatabase(file);
     selectProject("Alpha");
     selectTask("Build");
@@ -471,7 +444,7 @@ void tst_mainWindow::dateFilterHidesRunningAndOutside()
 void tst_mainWindow::closeOnlyHidesExitStopsRecording()
 {
     const QString file = makeFile("exit.qmz");
-    TQMMain *w = window();
+    TQMMain *w = m_main->start();
     w->OpenDatabase(file);
     selectProject("Beta");
     child<QAction>("btnCStart")->trigger();
@@ -499,15 +472,15 @@ void tst_mainWindow::settingsWrittenAtDestruction()
         ini.writeInteger("Colors", "NormalItemsForegroundColor", 255);
         QVERIFY(ini.save());
     }
-    TQMMain *w = window();
+    TQMMain *w = m_main->start();
     QVERIFY(child<QAction>("btnUpA")->isChecked());
     QCOMPARE(child<QFrame>("pnlFilterA")->height(), 105);
     QCOMPARE(w->rowColors().NormalItemsF, 255);
     child<QAction>("btnUpA")->trigger();
     QCOMPARE(child<QFrame>("pnlFilterA")->height(), 1);
     child<QCheckBox>("cbShowAllPeriods")->setChecked(true);
-    delete m_window;
-    m_window = nullptr;
+    delete m_main->window;
+    m_main->window = nullptr;
     IniFile ini(SettingsIniPath());
     QCOMPARE(ini.readString("Filter", "ShowPanel"), QString("0"));
     QCOMPARE(ini.readString("Filter", "ShowAllPeriods"), QString("1"));
@@ -544,7 +517,7 @@ void tst_mainWindow::forwardedTextOpensFileAndShowsPanel()
     }
     QList<QPoint> shown;
     TQMMain::setTimePanelShower([&shown](const QPoint &at, qint64) { shown << at; });
-    TQMMain *w = window();
+    TQMMain *w = m_main->start();
     w->hide();
     w->WMCOPY(text);
     TQMMain::setTimePanelShower({});
@@ -588,24 +561,24 @@ void tst_mainWindow::deferredStart()
     }
     // "Show on startup" off: the normal start opens without the welcome dialog.
     QVERIFY(SwitchOffWelcomeDialog());
-    m_window = new TQMMain;
-    m_window->setCommandLinePath(commandLine ? "  " + named + " " : QString());
-    QSignalSpy started(m_window, &TQMMain::deferredStartDone);
-    m_window->show();
+    m_main->window = new TQMMain;
+    m_main->window->setCommandLinePath(commandLine ? "  " + named + " " : QString());
+    QSignalSpy started(m_main->window, &TQMMain::deferredStartDone);
+    m_main->window->show();
     QVERIFY(started.wait(2000));
-    QCOMPARE(QFileInfo(m_window->conn().connection().path()).fileName(),
-             m_window->conn().isConnected() ? opened : QString());
-    QCOMPARE(m_window->conn().isConnected(), !opened.isEmpty());
-    QCOMPARE(m_window->isMinimized(), minimised);
+    QCOMPARE(QFileInfo(m_main->window->conn().connection().path()).fileName(),
+             m_main->window->conn().isConnected() ? opened : QString());
+    QCOMPARE(m_main->window->conn().isConnected(), !opened.isEmpty());
+    QCOMPARE(m_main->window->isMinimized(), minimised);
     // The message runs once: a later show does not repeat it.
-    m_window->hide();
-    m_window->show();
+    m_main->window->hide();
+    m_main->window->show();
     QVERIFY(!started.wait(300));
 }
 
 void tst_mainWindow::tickWaitsForModalDialog()
 {
-    TQMMain *w = window();
+    TQMMain *w = m_main->start();
     w->OpenDatabase(makeFile("modal.qmz"));
     selectProject("Beta");
     child<QAction>("btnCStart")->trigger();
@@ -641,7 +614,7 @@ void tst_mainWindow::ribbonAndCaption()
     QFETCH(QString, caption);
     if (!screen.isNull())
         RegistryStore().writeString("HKCU\\Software\\Brix\\", "Screen", screen);
-    TQMMain *w = window();
+    TQMMain *w = m_main->start();
     QCOMPARE(w->windowTitle(), caption);
     QVERIFY(RegistryStore().keyExists("HKCU\\Software\\Brix\\"));
     w->OpenDatabase(makeFile("caption.qmz"));
@@ -668,7 +641,7 @@ void tst_mainWindow::hotKeyTickSoundAndProgress()
         QVERIFY(ini.save());
     }
     const QString file = makeFile("keys.qmz");
-    TQMMain *w = window();
+    TQMMain *w = m_main->start();
     // The hot key brings a window back from the tray; another id does nothing.
     w->hide();
     w->WMHotKey(7);
@@ -698,7 +671,7 @@ void tst_mainWindow::recentPaneOpensItsFile()
 {
     const QString a = makeFile("a.qmz");
     const QString b = makeFile("b.qmz");
-    TQMMain *w = window();
+    TQMMain *w = m_main->start();
     w->OpenDatabase(a);
     w->OpenDatabase(b);
     w->OpenDatabase(a);   // already listed: no second item

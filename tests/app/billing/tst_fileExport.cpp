@@ -5,8 +5,10 @@
 #include "platform/sql/OleDate.h"
 #include "platform/sql/SqlConnection.h"
 #include "platform/widgets/RecentEntriesEdit.h"
+#include "tests/support/RecordingServices.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/TemplateDataFile.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -82,42 +84,15 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-struct QuietServices : RecordDialogServices
-{
-    QStringList topics;
-    void ShowBalloonAt(QWidget *, const QString &) override {}
-    void HideBalloon() override {}
-    void ShowHelpTopic(const QString &topic) override { topics.append(topic); }
-};
-
 } // namespace
 
 class tst_fileExport : public QObject
 {
     Q_OBJECT
 private:
-    QTemporaryDir *m_dir = nullptr;
-    SqlConnection *m_conn = nullptr;
-    QString m_ini;
+    TemplateDataFile *m_file = nullptr;
 
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        QSqlQuery q(m_conn->database());
-        QVERIFY2(q.prepare(sql), qPrintable(q.lastError().text()));
-        for (const QVariant &p : params)
-            q.addBindValue(p);
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-    }
-    void openCopyOf(const QString &templateName)
-    {
-        const QString file = m_dir->filePath(QStringLiteral("t.qmz"));
-        QFile::remove(file);
-        QVERIFY(QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/") + templateName, file));
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        delete m_conn;
-        m_conn = new SqlConnection;
-        QVERIFY(m_conn->open(file, false));
-    }
+    void exec(const QString &sql, const QVariantList &params = {}) { m_file->exec(sql, params); }
 
 private slots:
     void initTestCase()
@@ -127,15 +102,13 @@ private slots:
     }
     void init()
     {
-        m_dir = new QTemporaryDir;
-        m_ini = m_dir->filePath(QStringLiteral("qmz.ini"));
-        openCopyOf(QStringLiteral("qmz.qmd"));
+        m_file = new TemplateDataFile;
+        QVERIFY(m_file->isOpen());
     }
     void cleanup()
     {
-        delete m_conn;
-        m_conn = nullptr;
-        delete m_dir;
+        delete m_file;
+        m_file = nullptr;
     }
 
     // ---- value forms ---------------------------------------------------------------------------
@@ -194,9 +167,9 @@ private slots:
 
     void emptyTableGivesTheHeaderAlone()
     {
-        const QString path = m_dir->filePath(QStringLiteral("p.csv"));
+        const QString path = m_file->filePath(QStringLiteral("p.csv"));
         QString error;
-        QVERIFY2(ExportTableToCsv(m_conn->database(), QStringLiteral("dbQmPeriods"), path, &error), qPrintable(error));
+        QVERIFY2(ExportTableToCsv(m_file->database(), QStringLiteral("dbQmPeriods"), path, &error), qPrintable(error));
         QCOMPARE(readAll(path), QByteArray("iCode,iLinkToProjectCode,iLinkToTaskCode,dtBeginTime,dtEndTime,bTrack,"
                                            "bPayable,bPaidup,fBilling,sDescription,iCategory\r\n"));
     }
@@ -211,9 +184,9 @@ private slots:
                                 "dtEndTime, bPayable, fBilling, sDescription) VALUES (?, 1, 2, ?, ?, 1, 42.5, ?)"),
                  {i + 1, 46000.25 + i, i == 0 ? QVariant() : QVariant(46000.5 + i),
                   notes.at(i).isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(notes.at(i))});
-        const QString path = m_dir->filePath(QStringLiteral("p.csv"));
+        const QString path = m_file->filePath(QStringLiteral("p.csv"));
         QString error;
-        QVERIFY2(ExportTableToCsv(m_conn->database(), QStringLiteral("dbQmPeriods"), path, &error), qPrintable(error));
+        QVERIFY2(ExportTableToCsv(m_file->database(), QStringLiteral("dbQmPeriods"), path, &error), qPrintable(error));
         const auto records = readCsv(readAll(path));
         QVERIFY(records);
         QCOMPARE(records->size(), notes.size() + 1);
@@ -241,13 +214,13 @@ private slots:
     void eachTableOfTheDemoFileReadsBack()
     {
         QFETCH(QString, table);
-        openCopyOf(QStringLiteral("qmz.qmv"));
-        QSqlQuery count(m_conn->database());
+        QVERIFY(m_file->open(QStringLiteral("qmz.qmv")));
+        QSqlQuery count(m_file->database());
         QVERIFY(count.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) && count.next());
         const int rows = count.value(0).toInt();
-        const QString path = m_dir->filePath(table + QStringLiteral(".csv"));
+        const QString path = m_file->filePath(table + QStringLiteral(".csv"));
         QString error;
-        QVERIFY2(ExportTableToCsv(m_conn->database(), table, path, &error), qPrintable(error));
+        QVERIFY2(ExportTableToCsv(m_file->database(), table, path, &error), qPrintable(error));
         const auto records = readCsv(readAll(path));
         QVERIFY(records);
         QCOMPARE(records->size(), rows + 1);
@@ -258,32 +231,32 @@ private slots:
 
     void failuresLeaveTheTargetAlone()
     {
-        const QString path = m_dir->filePath(QStringLiteral("keep.csv"));
+        const QString path = m_file->filePath(QStringLiteral("keep.csv"));
         {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("earlier\r\n");
         }
         QString error;
-        QVERIFY(!ExportTableToCsv(m_conn->database(), QStringLiteral("dbQmCustomers; DROP TABLE x"), path, &error));
+        QVERIFY(!ExportTableToCsv(m_file->database(), QStringLiteral("dbQmCustomers; DROP TABLE x"), path, &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(readAll(path), QByteArray("earlier\r\n"));
 
-        m_conn->database().close();   // the query fails: nothing is written
+        m_file->database().close();   // the query fails: nothing is written
         error.clear();
-        QVERIFY(!ExportTableToCsv(m_conn->database(), QStringLiteral("dbQmTasks"), path, &error));
+        QVERIFY(!ExportTableToCsv(m_file->database(), QStringLiteral("dbQmTasks"), path, &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(readAll(path), QByteArray("earlier\r\n"));
-        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).filter(QStringLiteral("keep")), QStringList{"keep.csv"});
+        QCOMPARE(QDir(m_file->folder()).entryList(QDir::Files).filter(QStringLiteral("keep")), QStringList{"keep.csv"});
     }
 
     void missingFolderFailsWithoutAFile()
     {
-        const QString path = m_dir->filePath(QStringLiteral("gone/p.csv"));
+        const QString path = m_file->filePath(QStringLiteral("gone/p.csv"));
         QString error;
-        QVERIFY(!ExportTableToCsv(m_conn->database(), QStringLiteral("dbQmProjects"), path, &error));
+        QVERIFY(!ExportTableToCsv(m_file->database(), QStringLiteral("dbQmProjects"), path, &error));
         QVERIFY(!error.isEmpty());
-        QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("gone"))));
+        QVERIFY(!QFileInfo::exists(m_file->filePath(QStringLiteral("gone"))));
     }
 
     // ---- the dialog ----------------------------------------------------------------------------
@@ -291,11 +264,10 @@ private slots:
     void dialogExports()
     {
         ScriptedMessageBoxPresenter boxes;
-        QuietServices services;
-        RecordDialogServices *previous = setRecordDialogServices(&services);
-        const QString path = m_dir->filePath(QStringLiteral("out.csv"));
+        RecordingServices services;
+        const QString path = m_file->filePath(QStringLiteral("out.csv"));
         {
-            TqmsFileExport d(m_conn->database(), m_ini);
+            TqmsFileExport d(m_file->database(), m_file->iniPath());
             QCOMPARE(d.windowTitle(), QStringLiteral("Export"));
             QVERIFY(d.rbProjects->isChecked());
             QString offered;
@@ -338,7 +310,7 @@ private slots:
 
             // A typed name in a missing folder: said so, nothing written.
             const int before = boxes.count();
-            d.edtCSV->setText(m_dir->filePath(QStringLiteral("gone/x.csv")));
+            d.edtCSV->setText(m_file->filePath(QStringLiteral("gone/x.csv")));
             d.btnExport->click();
             QCOMPARE(boxes.count(), before + 1);
             QCOMPARE(boxes.last().dlgType, mtError);
@@ -347,14 +319,13 @@ private slots:
             d.btnHelp->click();
             QCOMPARE(services.topics, QStringList{QStringLiteral("export")});
         }
-        const IniFile ini(m_ini);
+        const IniFile ini(m_file->iniPath());
         QCOMPARE(ini.readString(QStringLiteral("edtCSVExport"), QStringLiteral("0")), path);
         QCOMPARE(ini.readString(QStringLiteral("edtCSVExport"), QStringLiteral("1")), path);
         {
-            TqmsFileExport again(m_conn->database(), m_ini);
+            TqmsFileExport again(m_file->database(), m_file->iniPath());
             QCOMPARE(again.edtCSV->items(), (QStringList{path, path}));
         }
-        setRecordDialogServices(previous);
     }
 
     void saveDialogRefusesProgramFiles()
@@ -362,7 +333,7 @@ private slots:
         ScriptedMessageBoxPresenter boxes;
         QVERIFY(!TqmsFileExport::SaveDialogCanClose(TShell32::ProgramFiles() + QStringLiteral("/Quillmark/out.csv")));
         QVERIFY(boxes.last().title.startsWith(QStringLiteral("DO NOT under any circumstances")));
-        QVERIFY(TqmsFileExport::SaveDialogCanClose(m_dir->filePath(QStringLiteral("ok.csv"))));
+        QVERIFY(TqmsFileExport::SaveDialogCanClose(m_file->filePath(QStringLiteral("ok.csv"))));
     }
 };
 

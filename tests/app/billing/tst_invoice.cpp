@@ -10,6 +10,10 @@
 #include "platform/sql/OleDate.h"
 #include "platform/sql/SqlConnection.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/RecordingServices.h"
+#include "tests/support/ReportTexts.h"
+#include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/TemplateDataFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,40 +30,9 @@
 
 namespace {
 
-// Balloons and help topics are recorded, never shown.
-struct RecordedServices : RecordDialogServices
-{
-    QStringList balloons;
-    QStringList anchors;
-    void ShowBalloonAt(QWidget *control, const QString &text) override
-    {
-        balloons.append(text);
-        anchors.append(control->objectName());
-    }
-    void HideBalloon() override {}
-    void ShowHelpTopic(const QString &topic) override { balloons.append(QStringLiteral("help:") + topic); }
-};
-
 double at(int month, int day, int hour, int minute = 0, int second = 0)
 {
     return toOleDate(QDateTime(QDate(2026, month, day), QTime(hour, minute, second)));
-}
-
-QStringList pageTexts(const ReportDocument &doc, int page)
-{
-    QStringList out;
-    for (const ReportItem &i : doc.pages[page].items)
-        if (i.kind == ReportItem::Text)
-            out.append(i.text);
-    return out;
-}
-
-QStringList allTexts(const ReportDocument &doc)
-{
-    QStringList out;
-    for (int p = 0; p < doc.pages.size(); ++p)
-        out += pageTexts(doc, p);
-    return out;
 }
 
 } // namespace
@@ -68,22 +41,12 @@ class tst_invoice : public QObject
 {
     Q_OBJECT
 private:
-    QTemporaryDir *m_dir = nullptr;
-    SqlConnection *m_conn = nullptr;
-    RecordedServices m_services;
-    RecordDialogServices *m_previous = nullptr;
+    TemplateDataFile *m_file = nullptr;
+    RecordingServices *m_services = nullptr;
     FakeClockGuard *m_clock = nullptr;
-    QString m_ini;
     QList<int> m_tags;
 
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        QSqlQuery q(m_conn->database());
-        QVERIFY2(q.prepare(sql), qPrintable(q.lastError().text()));
-        for (const QVariant &p : params)
-            q.addBindValue(p);
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-    }
+    void exec(const QString &sql, const QVariantList &params = {}) { m_file->exec(sql, params); }
     void period(qint64 code, qint64 project, qint64 task, double begin, const QVariant &end, double rate,
                 const QString &text = QStringLiteral(" "))
     {
@@ -93,7 +56,7 @@ private:
     }
     TqmsInvoiceInfo *dialog(QList<ReportDocument> *out)
     {
-        auto *d = new TqmsInvoiceInfo(m_conn->database(), m_ini);
+        auto *d = new TqmsInvoiceInfo(m_file->database(), m_file->iniPath());
         m_tags.clear();
         d->setOutput([this, out](const ReportDocument &doc, int tag) {
             out->append(doc);
@@ -118,16 +81,9 @@ private slots:
 
     void init()
     {
-        m_dir = new QTemporaryDir;
-        const QString file = m_dir->filePath(QStringLiteral("t.qmz"));
-        QVERIFY(QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmd"), file));
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        m_conn = new SqlConnection;
-        QVERIFY(m_conn->open(file, false));
-        m_ini = m_dir->filePath(QStringLiteral("qmz.ini"));
-        m_previous = setRecordDialogServices(&m_services);
-        m_services.balloons.clear();
-        m_services.anchors.clear();
+        m_file = new TemplateDataFile;
+        QVERIFY(m_file->isOpen());
+        m_services = new RecordingServices;
         m_clock = new FakeClockGuard(QDateTime(QDate(2026, 3, 31), QTime(10, 0)));
         exec(QStringLiteral("INSERT INTO dbQmCompany (iCode, sCompanyName, sTradeName, sAddress1, sCity, sState, sZIP) "
                             "VALUES (1, 'Acme <b>Works</b>', 'Acme', '1 Main St', 'Springfield', 'IL', '62701')"));
@@ -144,9 +100,10 @@ private slots:
     void cleanup()
     {
         delete m_clock;
-        setRecordDialogServices(m_previous);
-        delete m_conn;
-        delete m_dir;
+        delete m_services;
+        m_services = nullptr;
+        delete m_file;
+        m_file = nullptr;
     }
 
     // ---- rules -------------------------------------------------------------------------------
@@ -305,14 +262,14 @@ private slots:
         d->btnPreview->click();
         QCOMPARE(out.size(), billed ? 1 : 0);
         if (!billed)
-            QVERIFY(m_services.balloons.last().startsWith(QStringLiteral("No Time Records to Print.")));
+            QVERIFY(m_services->balloons.last().startsWith(QStringLiteral("No Time Records to Print.")));
     }
 
     void runningPeriodsSkipped()
     {
         period(1, 1, 1, at(3, 10, 9), at(3, 10, 10), 50);
         period(2, 1, 1, at(3, 10, 11), QVariant(), 50);
-        const ReportTable rows = TInvoiceRowSource(m_conn->database()).invoiceRows(1, std::nullopt);
+        const ReportTable rows = TInvoiceRowSource(m_file->database()).invoiceRows(1, std::nullopt);
         QCOMPARE(rows.rowCount(), 1);
         QCOMPARE(rows.value(0, rows.columnIndex(QStringLiteral("iCode"))).toLongLong(), 1);
         QCOMPARE(rows.value(0, rows.columnIndex(QStringLiteral("iCode_1"))).toLongLong(), 1);   // task
@@ -360,24 +317,24 @@ private slots:
             std::unique_ptr<TqmsInvoiceInfo> d(dialog(&out));
             d->btnCheckAll->click();   // an empty list changes nothing
             d->btnPreview->click();
-            QCOMPARE(m_services.balloons.last(), QStringLiteral("Please select a Project"));
-            QCOMPARE(m_services.anchors.last(), QStringLiteral("cbProject"));
+            QCOMPARE(m_services->balloons.last(), QStringLiteral("Please select a Project"));
+            QCOMPARE(m_services->anchors.last(), QStringLiteral("cbProject"));
         }
         exec(QStringLiteral("INSERT INTO dbQmProjects (iCode, sProjectName, iLinkToCustomerCode) VALUES (1, 'Website', 1)"));
         std::unique_ptr<TqmsInvoiceInfo> d(dialog(&out));
         d->btnPreview->click();
-        QVERIFY(m_services.balloons.last().startsWith(QStringLiteral("No Time Records to Print.")));
-        QCOMPARE(m_services.anchors.last(), QStringLiteral("btnPreview"));
+        QVERIFY(m_services->balloons.last().startsWith(QStringLiteral("No Time Records to Print.")));
+        QCOMPARE(m_services->anchors.last(), QStringLiteral("btnPreview"));
         period(1, 1, 1, at(3, 10, 9), at(3, 10, 10), 50);
         d->btnPrint->click();
-        QCOMPARE(m_services.balloons.last(), QStringLiteral("Please select a Task. There are no time records to print"));
-        QCOMPARE(m_services.anchors.last(), QStringLiteral("dgProject"));
+        QCOMPARE(m_services->balloons.last(), QStringLiteral("Please select a Task. There are no time records to print"));
+        QCOMPARE(m_services->anchors.last(), QStringLiteral("dgProject"));
         d->cbFilter->setChecked(true);
         d->dtFrom->setDate(QDate(2026, 3, 11));
         d->dtTo->setDate(QDate(2026, 3, 10));
         d->btnPreview->click();
-        QCOMPARE(m_services.balloons.last(), QStringLiteral("Start Date cannot be Later than End Date"));
-        QCOMPARE(m_services.anchors.last(), QStringLiteral("dtFrom"));
+        QCOMPARE(m_services->balloons.last(), QStringLiteral("Start Date cannot be Later than End Date"));
+        QCOMPARE(m_services->anchors.last(), QStringLiteral("dtFrom"));
         d->dtFrom->setDate(QDate(2026, 3, 10));   // one day is a range
         tickTask(d.get(), QStringLiteral("Design"));
         d->btnPreview->click();
@@ -385,6 +342,21 @@ private slots:
         QCOMPARE(m_tags, (QList<int>{1}));
         d->btnPrint->click();
         QCOMPARE(m_tags, (QList<int>{1, 2}));
+    }
+
+    // A read that fails while printing (here the company's row) is shown in a box; nothing is printed.
+    void failedReadIsShown()
+    {
+        ScriptedMessageBoxPresenter boxes;
+        QList<ReportDocument> out;
+        period(1, 1, 1, at(3, 10, 9), at(3, 10, 10), 50);
+        std::unique_ptr<TqmsInvoiceInfo> d(dialog(&out));
+        tickTask(d.get(), QStringLiteral("Design"));
+        exec(QStringLiteral("DROP TABLE dbQmCompany"));
+        d->btnPreview->click();
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY2(boxes.last().text.contains(QStringLiteral("dbQmCompany")), qPrintable(boxes.last().text));
+        QVERIFY(out.isEmpty());
     }
 
     // Only the ticked tasks of the chosen project; amounts, totals, page count on every page.
@@ -407,11 +379,11 @@ private slots:
         const int n = int(doc.pages.size());
         QVERIFY(n >= 2);
         for (int p = 0; p < n; ++p) {
-            const QStringList texts = pageTexts(doc, p);
+            const QStringList texts = PageTexts(doc, p);
             QVERIFY(texts.contains(QStringLiteral("Page: %1/%2").arg(p + 1).arg(n)));
             QVERIFY(texts.contains(QStringLiteral("Date: 04/01/2026")));
         }
-        const QStringList texts = allTexts(doc);
+        const QStringList texts = ReportTexts(doc);
         QCOMPARE(texts.count(QStringLiteral("Task:")), 2);
         QVERIFY(!texts.contains(QStringLiteral("Sketch")));
         QVERIFY(texts.contains(QStringLiteral("a < b")));
@@ -440,7 +412,7 @@ private slots:
             d->dtFrom->setDate(QDate(2026, 2, 1));
             d->dtTo->setDate(QDate(2026, 2, 28));
         }
-        const IniFile ini(m_ini);
+        const IniFile ini(m_file->iniPath());
         QCOMPARE(ini.readString(QStringLiteral("Reports"), QStringLiteral("dtAfrom")), QStringLiteral("02/01/2026"));
         QCOMPARE(ini.readString(QStringLiteral("Reports"), QStringLiteral("dtATo")), QStringLiteral("02/28/2026"));
         std::unique_ptr<TqmsInvoiceInfo> d(dialog(&out));
@@ -448,20 +420,20 @@ private slots:
         QVERIFY(d->dtTo->isEnabled());
         QCOMPARE(d->dtFrom->date(), QDate(2026, 2, 1));
         QTest::keyClick(d.get(), Qt::Key_F1);
-        QCOMPARE(m_services.balloons.last(), QStringLiteral("help:invoice"));
+        QCOMPARE(m_services->topics, QStringList{QStringLiteral("invoice")});
     }
 
     // The demo file's invoice as PDF: its text reads back. With QM_SCREENSHOTS set, the PDF and the
     // dialog are kept under /tmp to be looked at.
     void demoInvoicePdf()
     {
-        const QString demo = m_dir->filePath(QStringLiteral("demo.qmz"));
-        QVERIFY(QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmv"), demo));
+        const QString demo = m_file->filePath(QStringLiteral("demo.qmz"));
+        QVERIFY(QFile::copy(BuiltTemplate(QStringLiteral("qmz.qmv")), demo));
         QFile::setPermissions(demo, QFile::ReadOwner | QFile::WriteOwner);
         SqlConnection conn;
         QVERIFY(conn.open(demo, true));
         QList<ReportDocument> out;
-        TqmsInvoiceInfo d(conn.database(), m_ini);
+        TqmsInvoiceInfo d(conn.database(), m_file->iniPath());
         d.setOutput([&out](const ReportDocument &doc, int) { out.append(doc); });
         const int website = d.cbProject->findText(QStringLiteral("Bakery Website"));
         QVERIFY(website >= 0);
@@ -469,7 +441,7 @@ private slots:
         d.btnCheckAll->click();
         d.btnPreview->click();
         QCOMPARE(out.size(), 1);
-        const QString pdf = m_dir->filePath(QStringLiteral("invoice.pdf"));
+        const QString pdf = m_file->filePath(QStringLiteral("invoice.pdf"));
         QVERIFY(ExportReport(out.first(), ReportExportFormat::Pdf, pdf));
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});

@@ -1,3 +1,4 @@
+#include "app/billing/PeriodRange.h"
 #include "app/billing/qmbReportRows.h"
 #include "app/billing/qmbReportText.h"
 #include "app/billing/qmbReports.h"
@@ -7,8 +8,12 @@
 #include "platform/sql/OleDate.h"
 #include "platform/sql/SqlConnection.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/RecordingServices.h"
+#include "tests/support/ReportTexts.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/TemplateDataFile.h"
+#include "tests/support/TimeZoneGuard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,16 +36,6 @@ namespace {
 double at(int month, int day, int hour, int minute = 0, int second = 0)
 {
     return toOleDate(QDateTime(QDate(2026, month, day), QTime(hour, minute, second)));
-}
-
-QStringList allTexts(const ReportDocument &doc)
-{
-    QStringList out;
-    for (const ReportPage &p : doc.pages)
-        for (const ReportItem &i : p.items)
-            if (i.kind == ReportItem::Text)
-                out.append(i.text);
-    return out;
 }
 
 qint64 seconds(const QString &workTime)
@@ -85,14 +80,6 @@ int checkFooters(const ReportDocument &doc, QStringList *mismatches)
     return footers;
 }
 
-struct QuietServices : RecordDialogServices
-{
-    QStringList topics;
-    void ShowBalloonAt(QWidget *, const QString &) override {}
-    void HideBalloon() override {}
-    void ShowHelpTopic(const QString &topic) override { topics.append(topic); }
-};
-
 void screenshotOf(const ReportDocument &doc, const QString &name)
 {
     const QString path = ScreenshotPath(name);
@@ -112,27 +99,17 @@ class tst_reports : public QObject
 {
     Q_OBJECT
 private:
-    QTemporaryDir *m_dir = nullptr;
-    SqlConnection *m_conn = nullptr;
+    TemplateDataFile *m_file = nullptr;
     FakeClockGuard *m_clock = nullptr;
     ScriptedMessageBoxPresenter *m_boxes = nullptr;
-    QuietServices m_services;
-    RecordDialogServices *m_previous = nullptr;
-    QString m_ini;
+    RecordingServices *m_services = nullptr;
     QList<ReportDocument> m_docs;
     int m_reCalcs = 0;
 
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        QSqlQuery q(m_conn->database());
-        QVERIFY2(q.prepare(sql), qPrintable(q.lastError().text()));
-        for (const QVariant &p : params)
-            q.addBindValue(p);
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-    }
+    void exec(const QString &sql, const QVariantList &params = {}) { m_file->exec(sql, params); }
     QVariant value(const QString &sql)
     {
-        QSqlQuery q(m_conn->database());
+        QSqlQuery q(m_file->database());
         return q.exec(sql) && q.next() ? q.value(0) : QVariant();
     }
     void period(qint64 code, qint64 project, qint64 task, double begin, const QVariant &end, const QVariant &text)
@@ -143,7 +120,7 @@ private:
     }
     TqmsReports *dialog()
     {
-        auto *d = new TqmsReports(m_conn->database(), m_ini);
+        auto *d = new TqmsReports(m_file->database(), m_file->iniPath());
         m_docs.clear();
         d->setOutput([this](const ReportDocument &doc, int) { m_docs.append(doc); });
         d->setReCalcWorkTime([this] { ++m_reCalcs; return true; });
@@ -167,16 +144,11 @@ private slots:
 
     void init()
     {
-        m_dir = new QTemporaryDir;
-        const QString file = m_dir->filePath(QStringLiteral("t.qmz"));
-        QVERIFY(QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmd"), file));
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        m_conn = new SqlConnection;
-        QVERIFY(m_conn->open(file, false));
-        m_ini = m_dir->filePath(QStringLiteral("qmz.ini"));
+        m_file = new TemplateDataFile;
+        QVERIFY(m_file->isOpen());
         m_clock = new FakeClockGuard(QDateTime(QDate(2026, 3, 31), QTime(10, 0)));
         m_boxes = new ScriptedMessageBoxPresenter;
-        m_previous = setRecordDialogServices(&m_services);
+        m_services = new RecordingServices;
         m_reCalcs = 0;
         exec(QStringLiteral("INSERT INTO dbQmCompany (iCode, sCompanyName) VALUES (1, 'Acme <b>Works</b>')"));
         exec(QStringLiteral("INSERT INTO dbQmCustomers (iCode, sCustomerName) VALUES (1, 'Bakery & Co'), (2, 'Other')"));
@@ -196,11 +168,12 @@ private slots:
 
     void cleanup()
     {
-        setRecordDialogServices(m_previous);
+        delete m_services;
+        m_services = nullptr;
         delete m_boxes;
         delete m_clock;
-        delete m_conn;
-        delete m_dir;
+        delete m_file;
+        m_file = nullptr;
     }
 
     // ---- rules ---------------------------------------------------------------------------------
@@ -240,6 +213,71 @@ private slots:
                  QStringLiteral("From: 03/01/2026 to 03/31/2026 5:05:09 PM"));
     }
 
+    // Whole days in wall-clock time: a day the clocks change keeps its 24 hours, also where they
+    // change at midnight (Santiago springs forward from 00:00 to 01:00 on 6 September 2026).
+    void wholeDaysRange_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::addColumn<qint64>("fromDay");   // -1: no range
+        QTest::addColumn<qint64>("toDay");
+        const QDate epoch(1899, 12, 30);
+        const QDate march2(2026, 3, 2), dstBerlin(2026, 3, 29), dstSantiago(2026, 9, 6);
+        QTest::newRow("one day") << QByteArray("Europe/Berlin") << march2 << march2 << epoch.daysTo(march2)
+                                 << epoch.daysTo(march2) + 1;
+        QTest::newRow("across spring-forward") << QByteArray("Europe/Berlin") << march2 << dstBerlin
+                                               << epoch.daysTo(march2) << epoch.daysTo(dstBerlin) + 1;
+        QTest::newRow("midnight gap") << QByteArray("America/Santiago") << dstSantiago << dstSantiago
+                                      << epoch.daysTo(dstSantiago) << epoch.daysTo(dstSantiago) + 1;
+        QTest::newRow("last before first") << QByteArray("Europe/Berlin") << march2 << march2.addDays(-1)
+                                           << qint64(-1) << qint64(-1);
+    }
+    void wholeDaysRange()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        QFETCH(qint64, fromDay);
+        QFETCH(qint64, toDay);
+        const TimeZoneGuard tz(zone.constData());
+        const std::optional<TPeriodRange> range = WholeDaysRange(first, last);
+        QCOMPARE(range.has_value(), fromDay >= 0);
+        if (range) {
+            QCOMPARE(range->from, double(fromDay));
+            QCOMPARE(range->toExclusive, double(toDay));
+        }
+    }
+
+    // The dates the invoice and report dialogs remember: today where one is missing or unreadable.
+    void rememberedDates_data()
+    {
+        QTest::addColumn<QString>("storedFrom");   // null: no key
+        QTest::addColumn<QString>("storedTo");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        const QDate today(2026, 3, 31);
+        QTest::newRow("none stored") << QString() << QString() << today << today;
+        QTest::newRow("both stored") << "02/01/2026" << "02/28/2026" << QDate(2026, 2, 1) << QDate(2026, 2, 28);
+        QTest::newRow("end unreadable") << "02/01/2026" << "13/45/2026" << QDate(2026, 2, 1) << today;
+        QTest::newRow("start empty") << "" << "02/28/2026" << today << QDate(2026, 2, 28);
+    }
+    void rememberedDates()
+    {
+        QFETCH(QString, storedFrom);
+        QFETCH(QString, storedTo);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        IniFile ini(m_file->iniPath());
+        if (!storedFrom.isNull())
+            ini.writeString(QStringLiteral("Reports"), QStringLiteral("dtAfrom"), storedFrom);
+        if (!storedTo.isNull())
+            ini.writeString(QStringLiteral("Reports"), QStringLiteral("dtATo"), storedTo);
+        const TRememberedDates dates = ReadRememberedDates(ini, QDate(2026, 3, 31));
+        QCOMPARE(dates.from, from);
+        QCOMPARE(dates.to, to);
+    }
+
     void repairedMemo_data()
     {
         QTest::addColumn<QByteArray>("stored");
@@ -272,7 +310,7 @@ private slots:
         d->btnTotalTimes1->click();
         QCOMPARE(m_docs.size(), 1);
         QCOMPARE(m_reCalcs, 1);
-        const QStringList texts = allTexts(m_docs.first());
+        const QStringList texts = ReportTexts(m_docs.first());
         QVERIFY(!texts.contains(QStringLiteral("still running")));
         QVERIFY(texts.contains(QStringLiteral("April")));
         QVERIFY(texts.contains(QStringLiteral("Acme <b>Works</b>")));
@@ -290,7 +328,7 @@ private slots:
         d->gbTotalTimeSetDateTime->setChecked(false);
         d->gbAbDec->setChecked(true);
         d->btnTotalTimes2->click();
-        const QStringList texts = allTexts(m_docs.first());
+        const QStringList texts = ReportTexts(m_docs.first());
         QVERIFY(texts.contains(QStringLiteral("1.50")));   // kick-off
         QVERIFY(texts.contains(QStringLiteral("0.33")));   // call
         QVERIFY(texts.contains(QStringLiteral("1.83")));   // Design: 110 minutes
@@ -301,7 +339,7 @@ private slots:
         std::unique_ptr<TqmsReports> d(dialog());
         wholeMarch(d.get());
         d->btnTotalTimes1->click();
-        const QStringList texts = allTexts(m_docs.first());
+        const QStringList texts = ReportTexts(m_docs.first());
         QVERIFY(texts.contains(QStringLiteral("late on the last day")));
         QVERIFY(!texts.contains(QStringLiteral("April")));
         QVERIFY(texts.contains(QStringLiteral("From: 03/01/2026 to 03/31/2026 11:59:59 PM")));
@@ -318,7 +356,7 @@ private slots:
         d->dtTotalTimeEnd->setDate(QDate(2026, 3, 3));
         d->dtTotalTimeEnd2->setTime(QTime(9, 20));
         d->btnTotalTimes1->click();
-        QStringList texts = allTexts(m_docs.first());
+        QStringList texts = ReportTexts(m_docs.first());
         QVERIFY(texts.contains(QStringLiteral("kick-off")));
         QVERIFY(texts.contains(QStringLiteral("call")));   // ends exactly at the bound
         QVERIFY(!texts.contains(QStringLiteral("hedge")));
@@ -352,7 +390,7 @@ private slots:
 
         d->cbProjects->setEditText(QStringLiteral("Logo"));
         d->btnTotalTimes1->click();
-        const QStringList texts = allTexts(m_docs.first());
+        const QStringList texts = ReportTexts(m_docs.first());
         QVERIFY(texts.contains(QStringLiteral("Sketch")));
         QVERIFY(!texts.contains(QStringLiteral("Design")));
     }
@@ -373,7 +411,7 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT sDescription FROM dbQmTasks WHERE iCode = 2")).toString(),
                  QString::fromUtf8("Grüße"));
         QCOMPARE(value(QStringLiteral("SELECT hex(sDescription) FROM dbQmProjects WHERE iCode = 2")), before);
-        QVERIFY(allTexts(m_docs.first()).contains(QString::fromUtf8("kick\u00f6ff")));
+        QVERIFY(ReportTexts(m_docs.first()).contains(QString::fromUtf8("kick\u00f6ff")));
     }
 
     // ---- Customer Report -----------------------------------------------------------------------
@@ -389,7 +427,7 @@ private slots:
         d->btnCustomer1->click();
         QCOMPARE(m_docs.size(), 1);
         QCOMPARE(m_reCalcs, 0);
-        const QStringList texts = allTexts(m_docs.first());
+        const QStringList texts = ReportTexts(m_docs.first());
         QVERIFY(texts.contains(QStringLiteral("Total Time Listing for Customer Bakery & Co")));
         QVERIFY(texts.contains(QStringLiteral("late on the last day")));
         QVERIFY(!texts.contains(QStringLiteral("April")));
@@ -407,6 +445,19 @@ private slots:
             d->show();
             d->grab().save(ScreenshotPath(QStringLiteral("reports-dialog.png")));
         }
+    }
+
+    // A read that fails on the way (here the company's name) is shown in a box; nothing is printed.
+    void failedReadIsShown()
+    {
+        exec(QStringLiteral("DROP TABLE dbQmCompany"));
+        std::unique_ptr<TqmsReports> d(dialog());
+        wholeMarch(d.get());
+        const int boxes = m_boxes->count();
+        d->btnTotalTimes1->click();
+        QCOMPARE(m_boxes->count(), boxes + 1);
+        QVERIFY2(m_boxes->last().text.contains(QStringLiteral("dbQmCompany")), qPrintable(m_boxes->last().text));
+        QVERIFY(m_docs.isEmpty());
     }
 
     void noCustomers()
@@ -444,7 +495,7 @@ private slots:
             QCOMPARE(d->dtCustomerEnd->date(), QDate(2026, 2, 28));
             d->cbProject->setChecked(true);
         }
-        const IniFile ini(m_ini);
+        const IniFile ini(m_file->iniPath());
         QCOMPARE(ini.readString(QStringLiteral("Reports"), QStringLiteral("dtAfrom")), QStringLiteral("02/01/2026"));
         QCOMPARE(ini.readString(QStringLiteral("Reports"), QStringLiteral("dtATo")), QStringLiteral("02/28/2026"));
         QVERIFY(!ini.readBool(QStringLiteral("Reports"), QStringLiteral("ProjectTime"), true));

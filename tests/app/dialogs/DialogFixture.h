@@ -5,6 +5,7 @@
 #include "tests/support/ScriptedMessageBox.h"
 #include "platform/sql/SqlConnection.h"
 #include "platform/sql/SqlExec.h"
+#include "tests/support/RecordingServices.h"
 #include "tests/support/TempHome.h"
 #include "app/dialogs/qmbRecordDialog.h"
 
@@ -12,26 +13,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
-
-class RecordingServices : public RecordDialogServices
-{
-public:
-    RecordingServices() { m_previous = setRecordDialogServices(this); }
-    ~RecordingServices() override { setRecordDialogServices(m_previous); }
-    void ShowBalloonAt(QWidget *control, const QString &text) override
-    {
-        balloons << text;
-        anchors << control->objectName();
-    }
-    void HideBalloon() override { ++hides; }
-    void ShowHelpTopic(const QString &topic) override { topics << topic; }
-
-    QStringList balloons, anchors, topics;
-    int hides = 0;
-
-private:
-    RecordDialogServices *m_previous = nullptr;
-};
 
 class DialogFixture
 {

@@ -1,14 +1,12 @@
 #include "app/files/ZipArchive.h"
 #include "tests/app/files/ZipFixture.h"
+#include "tests/support/FileFixture.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -21,41 +19,6 @@ QByteArray randomBytes(int size)
         c = char(gen.bounded(256));
     return b;
 }
-
-// Every path below dir (files and folders), relative, sorted.
-QStringList tree(const QString &dir)
-{
-    QStringList list;
-    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        list << QDir(dir).relativeFilePath(it.next());
-    list.sort();
-    return list;
-}
-
-// Lowers the largest file this process may write, as a full disk would stop it.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lower = m_old;
-        lower.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old;
-    void (*m_oldHandler)(int);
-};
 
 } // namespace
 
@@ -115,7 +78,7 @@ void tst_ZipArchive::writeAndExtractRoundTrip()
 
     const ZipWriter::Result written = ZipWriter::writeSingleFile(archive, dir.filePath("demo.qmz"), "demo.qmz");
     QCOMPARE(int(written.status), int(ZipWriter::Status::Ok));
-    QCOMPARE(tree(dir.filePath("backup")), QStringList{"demo.zip"});   // no temporary file left
+    QCOMPARE(FileTree(dir.filePath("backup")), QStringList{"demo.zip"});   // no temporary file left
     QVERIFY(QFileInfo(archive).size() < content.size());              // deflated
     const mode_t mask = ::umask(022);
     ::umask(mask);
@@ -132,7 +95,7 @@ void tst_ZipArchive::writeAndExtractRoundTrip()
     const QString out = dir.filePath("out");
     QCOMPARE(int(reader.extract(entry, out).status), int(ZipReader::ExtractStatus::Ok));
     QCOMPARE(ReadBytes(out + "/demo.qmz"), content);
-    QCOMPARE(tree(out), QStringList{"demo.qmz"});
+    QCOMPARE(FileTree(out), QStringList{"demo.qmz"});
 }
 
 void tst_ZipArchive::writeFailureKeepsOldArchive()
@@ -144,7 +107,7 @@ void tst_ZipArchive::writeFailureKeepsOldArchive()
     QCOMPARE(int(result.status), int(ZipWriter::Status::Failed));
     QVERIFY(!result.error.isEmpty());
     QCOMPARE(ReadBytes(archive), QByteArray("the older archive"));
-    QCOMPARE(tree(dir.path()), QStringList{"demo.zip"});
+    QCOMPARE(FileTree(dir.path()), QStringList{"demo.zip"});
 }
 
 void tst_ZipArchive::diskFullKeepsOldArchive()
@@ -160,7 +123,7 @@ void tst_ZipArchive::diskFullKeepsOldArchive()
     }
     QCOMPARE(int(result.status), int(ZipWriter::Status::DiskFull));
     QCOMPARE(ReadBytes(archive), QByteArray("the older archive"));
-    QCOMPARE(tree(dir.path()), (QStringList{"demo.qmz", "demo.zip"}));
+    QCOMPARE(FileTree(dir.path()), (QStringList{"demo.qmz", "demo.zip"}));
 }
 
 void tst_ZipArchive::hostileArchiveRefused_data()
@@ -208,7 +171,7 @@ void tst_ZipArchive::hostileArchiveRefused()
     QVERIFY(!reader.open(dir.filePath("hostile.zip")));
     QVERIFY2(reader.errorText().contains(reason), qPrintable(reader.errorText()));
     QVERIFY(reader.entries().isEmpty());
-    QCOMPARE(tree(dir.path()), QStringList{"hostile.zip"});
+    QCOMPARE(FileTree(dir.path()), QStringList{"hostile.zip"});
 }
 
 void tst_ZipArchive::oldCodePageNamesAreRead()
@@ -240,7 +203,7 @@ void tst_ZipArchive::damagedEntryLeavesTargetIntact()
     QCOMPARE(int(result.status), int(ZipReader::ExtractStatus::Failed));
     QVERIFY2(result.error.contains("damaged"), qPrintable(result.error));
     QCOMPARE(ReadBytes(dir.filePath("out/demo.qmz")), QByteArray("old data"));
-    QCOMPARE(tree(dir.filePath("out")), QStringList{"demo.qmz"});
+    QCOMPARE(FileTree(dir.filePath("out")), QStringList{"demo.qmz"});
 }
 
 void tst_ZipArchive::refusedCheckLeavesTargetIntact()
@@ -261,7 +224,7 @@ void tst_ZipArchive::refusedCheckLeavesTargetIntact()
     QCOMPARE(seen, QString("new data"));
     QCOMPARE(int(result.status), int(ZipReader::ExtractStatus::Refused));
     QCOMPARE(result.error, QString("not ours"));
-    QCOMPARE(tree(dir.filePath("out")), QStringList{"demo.qmz"});
+    QCOMPARE(FileTree(dir.filePath("out")), QStringList{"demo.qmz"});
     QCOMPARE(ReadBytes(dir.filePath("out/demo.qmz")), QByteArray("old data"));
 }
 
@@ -276,7 +239,7 @@ void tst_ZipArchive::linkedFolderIsNotFollowed()
     QVERIFY(reader.open(dir.filePath("a.zip")));
     QCOMPARE(int(reader.extract(reader.entries().constFirst(), dir.filePath("out")).status),
              int(ZipReader::ExtractStatus::Refused));
-    QVERIFY(tree(dir.filePath("elsewhere")).isEmpty());
+    QVERIFY(FileTree(dir.filePath("elsewhere")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_ZipArchive)

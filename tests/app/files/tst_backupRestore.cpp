@@ -11,10 +11,10 @@
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempHome.h"
 #include "tests/app/files/ZipFixture.h"
+#include "tests/support/FileFixture.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -26,21 +26,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include <csignal>
-#include <sys/resource.h>
-
 namespace {
-
-QStringList tree(const QString &dir)
-{
-    QStringList list;
-    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        list << QDir(dir).relativeFilePath(it.next());
-    list.sort();
-    return list;
-}
 
 // The entry's bytes as the zip tool of the system reads them.
 QByteArray unzipped(const QString &archive, const QString &entry)
@@ -125,28 +111,6 @@ QString lastBoxText(const ScriptedMessageBoxPresenter &boxes)
 {
     return boxes.last().title + boxes.last().text;
 }
-
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lower = m_old;
-        lower.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old;
-    void (*m_oldHandler)(int);
-};
 
 } // namespace
 
@@ -259,7 +223,7 @@ void tst_backupRestore::backupWritesDatedArchive()
     QVERIFY(backUp(f, folder));   // typed without the trailing slash
 
     const QString archive = folder + "/test04-13-2021.zip";
-    QCOMPARE(tree(folder), QStringList{"test04-13-2021.zip"});
+    QCOMPARE(FileTree(folder), QStringList{"test04-13-2021.zip"});
     QCOMPARE(f.boxes.count(), 1);
     QCOMPARE(f.boxes.last().text, "File has been backed up. \rThe filename is \"" + archive + "\"");
     QCOMPARE(closed.count(), 1);
@@ -304,7 +268,7 @@ void tst_backupRestore::sameDaySecondBackup()
     form.btnBackup->click();
 
     QCOMPARE(prompt.shown, QStringList{"The file \"" + folder + "test04-13-2021.zip\" already exists.\nPlease enter an extension"});
-    QCOMPARE(tree(folder), files);
+    QCOMPARE(FileTree(folder), files);
     QVERIFY2(lastBoxText(f.boxes).startsWith(message), qPrintable(lastBoxText(f.boxes)));
     QCOMPARE(f.reopened, QStringList{f.dataFile});
     QVERIFY(f.db.isConnected());
@@ -361,7 +325,7 @@ void tst_backupRestore::refusedFolder()
     QFETCH(QString, message);
     Fixture f;
     QSignalSpy closed(&f.db, &QmDatabase::disconnected);
-    const QStringList before = tree(f.dir.path());
+    const QStringList before = FileTree(f.dir.path());
     TgkxFileBackup2A form(f.db, f.reopen);
     form.show();
     form.edtFilename->setText(relative == "-"            ? QString()
@@ -372,7 +336,7 @@ void tst_backupRestore::refusedFolder()
     QCOMPARE(closed.count(), 0);   // refused before the connection closes
     QVERIFY(f.db.isConnected());
     QVERIFY(form.isVisible());
-    QCOMPARE(tree(f.dir.path()), before);
+    QCOMPARE(FileTree(f.dir.path()), before);
 }
 
 void tst_backupRestore::diskFullKeepsOldArchiveAndReopens()
@@ -395,7 +359,7 @@ void tst_backupRestore::diskFullKeepsOldArchiveAndReopens()
     }
     QCOMPARE(f.boxes.last().title, QString("Your diskette is full. Please use an empty diskette and try again"));
     QCOMPARE(ReadBytes(folder + "test04-13-2021.zip"), QByteArray("the older archive"));
-    QCOMPARE(tree(folder), QStringList{"test04-13-2021.zip"});
+    QCOMPARE(FileTree(folder), QStringList{"test04-13-2021.zip"});
     QCOMPARE(ReadBytes(f.dataFile), data);
     QCOMPARE(f.reopened, QStringList{f.dataFile});
     QVERIFY(f.db.isConnected());
@@ -465,7 +429,7 @@ void tst_backupRestore::roundTripIntoDataFolder()
     QCOMPARE(ValueOnDataFile(f.dataFile, "SELECT count(*) FROM dbQmProjects").toInt(), 1);
     f.db.closeConnection();
     QCOMPARE(ReadBytes(f.dataFile), saved);
-    QCOMPARE(tree(DataFilesFolder()), QStringList{"test.qmz"});
+    QCOMPARE(FileTree(DataFilesFolder()), QStringList{"test.qmz"});
 }
 
 void tst_backupRestore::overwriteNoKeepsOldFile()
@@ -548,7 +512,7 @@ void tst_backupRestore::hostileArchiveWritesNothing()
     f.db.closeConnection();
     const QByteArray data = ReadBytes(f.dataFile);
     QVERIFY(f.db.openDatabase(f.dataFile) == QmDatabase::OpenResult::Opened);
-    const QStringList before = tree(f.dir.path());
+    const QStringList before = FileTree(f.dir.path());
 
     TqmFileRestore2 form(f.db, f.reopen);
     form.show();
@@ -560,7 +524,7 @@ void tst_backupRestore::hostileArchiveWritesNothing()
     QVERIFY(!f.boxes.last().footer.isEmpty());
     QVERIFY(f.db.isConnected());
     f.db.closeConnection();
-    QCOMPARE(tree(f.dir.path()), before);
+    QCOMPARE(FileTree(f.dir.path()), before);
     QCOMPARE(ReadBytes(f.dataFile), data);
 }
 
@@ -592,7 +556,7 @@ void tst_backupRestore::maskPicksDataFilesOrEverything()
     QVERIFY(form.edtRestorePath->isEnabled() != toDirectory);
     form.btnRestore->click();
     QCOMPARE(f.boxes.last().text, QString("File is Restored"));
-    QCOMPARE(tree(out), files);
+    QCOMPARE(FileTree(out), files);
     QCOMPARE(ReadBytes(out + "/a.qmz"), data);
 }
 
@@ -612,7 +576,7 @@ void tst_backupRestore::notADataFileIsNotRestored()
     form.btnRestore->click();
     QCOMPARE(f.boxes.last().text, QString("File is NOT Restored"));
     QVERIFY(f.boxes.last().footer.contains("not a Quillmark data file"));
-    QCOMPARE(tree(out), QStringList{"a.qmz"});
+    QCOMPARE(FileTree(out), QStringList{"a.qmz"});
     QCOMPARE(ReadBytes(out + "/a.qmz"), QByteArray("old"));
 }
 
@@ -638,7 +602,7 @@ void tst_backupRestore::damagedArchiveReportedAndReopened()
     QVERIFY(form.isVisible());
     f.db.closeConnection();
     QCOMPARE(ReadBytes(f.dataFile), data);
-    QCOMPARE(tree(DataFilesFolder()), QStringList{"test.qmz"});
+    QCOMPARE(FileTree(DataFilesFolder()), QStringList{"test.qmz"});
 }
 
 void tst_backupRestore::journalBesideTargetIsRemoved_data()
@@ -669,7 +633,7 @@ void tst_backupRestore::journalBesideTargetIsRemoved()
     form.btnRestore->click();
     QCOMPARE(f.boxes.last().text, QString("File is Restored"));
     QCOMPARE(f.boxes.count(), targetExists ? 2 : 1);
-    QCOMPARE(tree(out), QStringList{"a.qmz"});
+    QCOMPARE(FileTree(out), QStringList{"a.qmz"});
     QCOMPARE(ReadBytes(out + "/a.qmz"), data);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/report/ReportLayout.h"
+#include "tests/support/ReportTexts.h"
 
 #include <QtTest>
 
@@ -50,16 +51,6 @@ ReportTemplate twoLevels(double rowHeight = 14, bool keepTask = false)
     return r;
 }
 
-QStringList texts(const ReportDocument &doc)
-{
-    QStringList out;
-    for (const ReportPage &p : doc.pages)
-        for (const ReportItem &i : p.items)
-            if (i.kind == ReportItem::Text)
-                out.append(i.text);
-    return out;
-}
-
 const ReportItem *findText(const ReportPage &page, const QString &text)
 {
     for (const ReportItem &i : page.items)
@@ -79,7 +70,7 @@ private slots:
         const ReportTable t = rows({{1, 10, 30, "a"}, {1, 10, 15, "b"}, {1, 11, 5, "c"}, {2, 20, 7, "d"}});
         const ReportDocument doc = LayoutReport(twoLevels(), t);
         QCOMPARE(doc.pages.size(), 1);
-        QStringList body = texts(doc);
+        QStringList body = ReportTexts(doc);
         body.removeFirst();   // page header
         QCOMPARE(body, (QStringList{"P1", "T10", "a", "30", "b", "15", "task total 45", "T11", "c", "5",
                                     "task total 5", "project total 50", "P2", "T20", "d", "7",
@@ -101,7 +92,7 @@ private slots:
                 QVERIFY(i.rect.bottom() <= doc.pageSize.height() - doc.margins.bottom() + 0.01);
         }
         QVERIFY(findText(doc.pages.last(), QStringLiteral("task total 120")));
-        QCOMPARE(texts(doc).count(QStringLiteral("T10")), 1);
+        QCOMPARE(ReportTexts(doc).count(QStringLiteral("T10")), 1);
     }
 
     // A memo that wraps grows its band; what stands below it moves down.
@@ -235,7 +226,7 @@ private slots:
         r.reportHeader.addText({0, 0, 100, 14}, QStringLiteral("head"));
         const ReportDocument doc = LayoutReport(r, rows({}));
         QCOMPARE(doc.pages.size(), 1);
-        QCOMPARE(texts(doc), (QStringList{QStringLiteral("Page: 1/1"), QStringLiteral("head")}));
+        QCOMPARE(ReportTexts(doc), (QStringList{QStringLiteral("Page: 1/1"), QStringLiteral("head")}));
     }
 
     // Lines of items side by side, top to bottom, left to right; memo lines each on their own.

@@ -1,0 +1,39 @@
+#include "app/billing/PeriodRange.h"
+
+#include "app/billing/qmbInvoiceText.h"
+#include "platform/ini/IniFile.h"
+#include "platform/sql/OleDate.h"
+
+std::optional<TPeriodRange> WholeDaysRange(const QDate &first, const QDate &last)
+{
+    const double from = toOleDate(WallClock(first, QTime(0, 0)));
+    if (toOleDate(WallClock(last, QTime(0, 0))) + 0.9999 <= from)
+        return std::nullopt;
+    return TPeriodRange{from, toOleDate(WallClock(last.addDays(1), QTime(0, 0)))};
+}
+
+void AddRangeCondition(QString &where, QVariantList &params, const QString &periods,
+                       const std::optional<TPeriodRange> &range)
+{
+    if (!range)
+        return;
+    where += QStringLiteral("AND %1.dtBeginTime >= ? AND %1.dtEndTime < ? ").arg(periods);
+    params << range->from << range->toExclusive;
+}
+
+namespace {
+const QString kSection = QStringLiteral("Reports");
+}
+
+TRememberedDates ReadRememberedDates(const IniFile &ini, const QDate &today)
+{
+    const QDate from = ParseShortDate(ini.readString(kSection, QStringLiteral("dtAfrom")));
+    const QDate to = ParseShortDate(ini.readString(kSection, QStringLiteral("dtATo")));
+    return {from.isValid() ? from : today, to.isValid() ? to : today};
+}
+
+void WriteRememberedDates(IniFile &ini, const QDate &from, const QDate &to)
+{
+    ini.writeString(kSection, QStringLiteral("dtAfrom"), ShortDateText(from));
+    ini.writeString(kSection, QStringLiteral("dtATo"), ShortDateText(to));
+}
