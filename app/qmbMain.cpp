@@ -731,9 +731,11 @@ void TQMMain::mnuPmCMoveClick()
     MainHideBalloon();
     if (!m_db->isConnected() || IsSelProject(1) || IsSelTask(1) || IsSelPeriod(0))
         return;
-    MovePeriod(recordContext(), currentProjectCode(), currentTaskCode(), currentPeriodCode(),
-               currentTaskName());
-    UpdateProject(-1);
+    const qint64 period = currentPeriodCode();
+    MovePeriod(recordContext(), currentProjectCode(), currentTaskCode(), period, currentTaskName());
+    // The period leaves this task's list; the totals rows of both places follow.
+    refreshTotals();
+    refreshPeriodRows({period});
 }
 
 void TQMMain::btnCDeleteClick()
