@@ -720,8 +720,16 @@ void TQMMain::btnCEditClick()
     if (!m_db->isConnected() || IsSelProject(1) || IsSelTask(1) || IsSelPeriod(0))
         return;
     const TPeriodRow c = *periodRow();
+    int category = 0;
+    try {
+        qint64 task = 0, project = 0;
+        if (const std::optional<TPeriodRow> stored = periodStore().period(c.iCode, &task, &project))
+            category = stored->iCategory;
+    } catch (const SqlError &) {
+        // The dialog reads the period itself and reports what fails.
+    }
     EditPeriod(recordContext(), m_fDefBilling, currentProjectCode(), currentTaskCode(), c.iCode,
-               c.iCategory, 0, false, false, false);
+               category, 0, false, false, false);
     refreshTotals();
     refreshPeriodRows({c.iCode});
 }
