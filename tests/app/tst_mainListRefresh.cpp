@@ -260,6 +260,9 @@ void tst_mainListRefresh::moveAndAddTouchOnlyTheirRows()
     QCOMPARE(groupResets.count(), 0);
     QCOMPARE(projectResets.count(), 0);
     QCOMPARE(taskResets.count(), 0);
+    const QString shot = ScreenshotPath("main-after-move-and-add.png");
+    if (!shot.isEmpty())
+        window.grab().save(shot);
 
     // A fresh load shows the same rows and totals (the folding aside: a load opens every day).
     const QStringList refreshed = shownLists(window);
