@@ -393,6 +393,7 @@ void TQMMain::refreshPeriodRows(const QVector<qint64> &codes)
     const qint64 current = currentPeriodCode();
     const TPeriodFilter filter = periodFilter();
     const int scroll = dgPeriod->verticalScrollBar()->value();
+    const QVariant currentDay = dgPeriod->currentIndex().parent().data(Qt::EditRole);
     // Rows that come, go or change their day make the groups be built anew.
     bool regrouped = false;
     const QMetaObject::Connection reset = connect(m_periodGroups, &QAbstractItemModel::modelReset, this,
@@ -426,7 +427,11 @@ void TQMMain::refreshPeriodRows(const QVector<qint64> &codes)
         dgPeriod->setCurrentIndex({});
         m_lastPeriodRow = -1;
         selectRememberedPeriod();
-    } else if (dgPeriod->currentSourceRow() < 0 && m_lastPeriodRow >= 0) {
+    } else if (dgPeriod->currentSourceRow() >= 0) {
+        // An edit that gave it another day took it to that day's group: it stays in sight.
+        if (dgPeriod->currentIndex().parent().data(Qt::EditRole) != currentDay)
+            dgPeriod->scrollTo(dgPeriod->currentIndex());
+    } else if (m_lastPeriodRow >= 0) {
         m_lastPeriodRow = m_periods->rowOfCode(current);
     }
 }

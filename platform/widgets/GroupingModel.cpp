@@ -210,6 +210,40 @@ void GroupingModel::onSourceRowsRemoved(const QModelIndex &, int first, int)
         emit dataChanged(index(g, 0), index(g, 0), {Qt::DisplayRole, GroupCountRole});
 }
 
+void GroupingModel::moveToGroup(int sourceRow, const QVariant &key)
+{
+    // Its new group is made first if there is none, then the row moves over (selection and
+    // persistent indexes go with it), then its old group goes if it is left empty.
+    auto at = std::lower_bound(m_groups.begin(), m_groups.end(), key,
+                               [](const Group &g, const QVariant &k) { return keyLess(g.key, k); });
+    int to = int(at - m_groups.begin());
+    if (to == m_groups.size() || keyLess(key, m_groups.at(to).key)) {
+        beginInsertRows({}, to, to);
+        m_groups.insert(to, Group{key, {}, m_nextId++});
+        indexRows();
+        endInsertRows();
+    }
+    const int from = m_groupOfRow.at(sourceRow);
+    const int pos = m_posOfRow.at(sourceRow);
+    QVector<int> &target = m_groups[to].rows;
+    const int dest = int(std::lower_bound(target.begin(), target.end(), sourceRow) - target.begin());
+    beginMoveRows(index(from, 0), pos, pos, index(to, 0), dest);
+    m_groups[from].rows.remove(pos);
+    m_groups[to].rows.insert(dest, sourceRow);
+    indexRows();
+    endMoveRows();
+    if (m_groups.at(from).rows.isEmpty()) {
+        beginRemoveRows({}, from, from);
+        m_groups.remove(from);
+        indexRows();
+        endRemoveRows();
+    } else {
+        emit dataChanged(index(from, 0), index(from, 0), {Qt::DisplayRole, GroupCountRole});
+    }
+    const int now = m_groupOfRow.at(sourceRow);
+    emit dataChanged(index(now, 0), index(now, 0), {Qt::DisplayRole, GroupCountRole});
+}
+
 void GroupingModel::onSourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                                         const QList<int> &roles)
 {
@@ -218,10 +252,13 @@ void GroupingModel::onSourceDataChanged(const QModelIndex &topLeft, const QModel
             const QVariant key = sourceModel()->data(sourceModel()->index(r, m_groupColumn),
                                                      m_keyRole);
             if (QVariant::compare(key, m_groups.at(m_groupOfRow.at(r)).key)
-                != QPartialOrdering::Equivalent) {
+                == QPartialOrdering::Equivalent)
+                continue;
+            if (topLeft.row() != bottomRight.row()) {
                 resetFromSource();
                 return;
             }
+            moveToGroup(r, key);
         }
     }
     for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {

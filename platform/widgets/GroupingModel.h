@@ -58,6 +58,8 @@ private:
     void renumber(int from, int by);
     // m_groupOfRow, m_posOfRow and m_groupOfId from the groups.
     void indexRows();
+    // A row whose key changed goes over to the group of its new key.
+    void moveToGroup(int sourceRow, const QVariant &key);
     void onSourceRowsInserted(const QModelIndex &parent, int first, int last);
     void onSourceRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);
     void onSourceRowsRemoved(const QModelIndex &parent, int first, int last);

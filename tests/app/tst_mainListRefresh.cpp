@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -20,6 +21,7 @@
 #include "app/qmbBalloonRoute.h"
 #include "app/qmbMain.h"
 #include "app/qmbMainLists.h"
+#include "platform/sql/OleDate.h"
 #include "platform/widgets/GroupingModel.h"
 
 #include <ctime>
@@ -257,6 +259,24 @@ void tst_mainListRefresh::moveAndAddTouchOnlyTheirRows()
     QVERIFY(periods->isExpanded(groups->index(59, 0)));
     const qint64 added = window.currentPeriodCode();
     QCOMPARE(added, 101);
+
+    // Period 12 edited onto a day of its own: it moves to a new group, open, and stays current.
+    QVERIFY(periods->selectSourceRow(10));
+    QCOMPARE(window.currentPeriodCode(), 12);
+    QTimer::singleShot(0, [] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        dialog->findChild<QDateTimeEdit *>("dtBeginTime")->setDateTime(WallClock(QDate(2026, 3, 20), QTime(8, 0)));
+        dialog->findChild<QDateTimeEdit *>("dtEndTime")->setDateTime(WallClock(QDate(2026, 3, 20), QTime(9, 0)));
+        dialog->findChild<QAbstractButton *>("btnOK")->click();
+    });
+    window.btnCEditClick();
+    QCOMPARE(window.currentPeriodCode(), 12);
+    QCOMPARE(groups->groupCount(), 60);
+    QVERIFY(groups->groupText(58).startsWith("Date: 03/20/2026 (1)"));
+    QVERIFY(periods->isExpanded(groups->index(58, 0)));
+    QVERIFY(periods->viewport()->rect().contains(periods->visualRect(periods->currentIndex())));
     QCOMPARE(groupResets.count(), 0);
     QCOMPARE(projectResets.count(), 0);
     QCOMPARE(taskResets.count(), 0);

@@ -173,24 +173,31 @@ void tst_GroupingModel::viewSelectsSourceRowInsideFoldedGroup()
 
 void tst_GroupingModel::singleRowChangesTouchOnlyTheirGroup_data()
 {
-    QTest::addColumn<int>("row");   // source row inserted (with key) or removed (key -1)
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("row");   // source row inserted, removed or given another key
     QTest::addColumn<int>("key");
     QTest::addColumn<QStringList>("groups");
     // Source rows a(1) b(3) c(1) d(5), grouped 1:a c, 3:b, 5:d.
-    QTest::newRow("insert into a group, between its rows") << 1 << 1 << QStringList{"1:a x c", "3:b", "5:d"};
-    QTest::newRow("insert at the end of a group") << 4 << 3 << QStringList{"1:a c", "3:b x", "5:d"};
-    QTest::newRow("insert a new first group") << 0 << 0 << QStringList{"0:x", "1:a c", "3:b", "5:d"};
-    QTest::newRow("insert a new middle group") << 2 << 4 << QStringList{"1:a c", "3:b", "4:x", "5:d"};
-    QTest::newRow("insert a new last group") << 4 << 9 << QStringList{"1:a c", "3:b", "5:d", "9:x"};
-    QTest::newRow("remove from a group") << 0 << -1 << QStringList{"1:c", "3:b", "5:d"};
-    QTest::newRow("remove a group's only row") << 1 << -1 << QStringList{"1:a c", "5:d"};
-    QTest::newRow("remove the last group") << 3 << -1 << QStringList{"1:a c", "3:b"};
+    QTest::newRow("insert into a group, between its rows") << "insert" << 1 << 1 << QStringList{"1:a x c", "3:b", "5:d"};
+    QTest::newRow("insert at the end of a group") << "insert" << 4 << 3 << QStringList{"1:a c", "3:b x", "5:d"};
+    QTest::newRow("insert a new first group") << "insert" << 0 << 0 << QStringList{"0:x", "1:a c", "3:b", "5:d"};
+    QTest::newRow("insert a new middle group") << "insert" << 2 << 4 << QStringList{"1:a c", "3:b", "4:x", "5:d"};
+    QTest::newRow("insert a new last group") << "insert" << 4 << 9 << QStringList{"1:a c", "3:b", "5:d", "9:x"};
+    QTest::newRow("remove from a group") << "remove" << 0 << 0 << QStringList{"1:c", "3:b", "5:d"};
+    QTest::newRow("remove a group's only row") << "remove" << 1 << 0 << QStringList{"1:a c", "5:d"};
+    QTest::newRow("remove the last group") << "remove" << 3 << 0 << QStringList{"1:a c", "3:b"};
+    QTest::newRow("new key of another group") << "rekey" << 0 << 3 << QStringList{"1:c", "3:a b", "5:d"};
+    QTest::newRow("new key of no group yet") << "rekey" << 0 << 4 << QStringList{"1:c", "3:b", "4:a", "5:d"};
+    QTest::newRow("only row to another group") << "rekey" << 1 << 5 << QStringList{"1:a c", "5:b d"};
+    QTest::newRow("only row to a new first group") << "rekey" << 3 << 0 << QStringList{"0:d", "1:a c", "3:b"};
 }
 
-// A row that comes or goes changes its own group only: no reset, the other groups keep their
-// folding and the selection stays on its row; the result is the grouping of a fresh model.
+// A row that comes, goes or changes its key changes only the groups concerned: no reset, the
+// other groups keep their folding and the selection stays on its row; the result is the grouping
+// of a fresh model.
 void tst_GroupingModel::singleRowChangesTouchOnlyTheirGroup()
 {
+    QFETCH(QString, change);
     QFETCH(int, row);
     QFETCH(int, key);
     QFETCH(QStringList, groups);
@@ -201,14 +208,20 @@ void tst_GroupingModel::singleRowChangesTouchOnlyTheirGroup()
     QAbstractItemModelTester tester(&g, QAbstractItemModelTester::FailureReportingMode::QtTest);
     GroupingTreeView view;
     view.setModel(&g);
-    view.expand(g.index(0, 0));   // 1 open, 3 and 5 folded
-    // The selection sits on c, which no case removes.
+    // 1 and 5 open, 3 folded; the selection sits on c, which no case changes.
     QVERIFY(view.selectSourceRow(2));
     view.expand(g.index(2, 0));
     QSignalSpy resets(&g, &QAbstractItemModel::modelReset);
+    const QPersistentModelIndex changed = g.mapFromSource(src->index(row, 1));
+    const QString name = changed.data().toString();
 
-    if (key < 0) {
+    if (change == "remove") {
         src->removeRow(row);
+    } else if (change == "rekey") {
+        src->item(row, 0)->setData(key, Qt::EditRole);
+        QCOMPARE(changed.data().toString(), name);   // a persistent index follows its row
+        QCOMPARE(g.isGroupRow(changed.parent()), true);
+        QCOMPARE(changed.parent().data(Qt::EditRole).toInt(), key);
     } else {
         auto *k = new QStandardItem;
         k->setData(key, Qt::EditRole);
