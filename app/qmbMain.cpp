@@ -747,8 +747,16 @@ void TQMMain::btnCEditClick()
     if (!m_db->isConnected() || IsSelProject(1) || IsSelTask(1) || IsSelPeriod(0))
         return;
     const TPeriodRow c = *periodRow();
+    int category = 0;
+    try {
+        qint64 task = 0, project = 0;
+        if (const std::optional<TPeriodRow> stored = periodStore().period(c.iCode, &task, &project))
+            category = stored->iCategory;
+    } catch (const SqlError &) {
+        // The dialog reads the period itself and reports what fails.
+    }
     EditPeriod(recordContext(), m_fDefBilling, currentProjectCode(), currentTaskCode(), c.iCode,
-               c.iCategory, 0, false, false, false);
+               category, 0, false, false, false);
     refreshTotals();
     refreshPeriodRows({c.iCode});
 }
@@ -758,9 +766,11 @@ void TQMMain::mnuPmCMoveClick()
     MainHideBalloon();
     if (!m_db->isConnected() || IsSelProject(1) || IsSelTask(1) || IsSelPeriod(0))
         return;
-    MovePeriod(recordContext(), currentProjectCode(), currentTaskCode(), currentPeriodCode(),
-               currentTaskName());
-    UpdateProject(-1);
+    const qint64 period = currentPeriodCode();
+    MovePeriod(recordContext(), currentProjectCode(), currentTaskCode(), period, currentTaskName());
+    // The period leaves this task's list; the totals rows of both places follow.
+    refreshTotals();
+    refreshPeriodRows({period});
 }
 
 void TQMMain::btnCDeleteClick()

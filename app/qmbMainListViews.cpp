@@ -220,6 +220,13 @@ void TQMMain::buildLists()
         if (row >= 0)
             m_lastPeriodRow = row;
     });
+    // A day that gets its first period later shows it, like the days shown at loading.
+    connect(m_periodGroups, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &parent, int first, int last) {
+                if (!parent.isValid())
+                    for (int g = first; g <= last; ++g)
+                        dgPeriod->expand(m_periodGroups->index(g, 0));
+            });
     connect(dgTask, &QAbstractItemView::clicked, this, [this] { storeLastTask(); });
     connect(dgPeriod, &QAbstractItemView::clicked, this, [this](const QModelIndex &idx) {
         if (!m_periodGroups->isGroupRow(idx))
@@ -406,6 +413,7 @@ void TQMMain::refreshPeriodRows(const QVector<qint64> &codes)
     const qint64 current = currentPeriodCode();
     const TPeriodFilter filter = periodFilter();
     const int scroll = dgPeriod->verticalScrollBar()->value();
+    const QVariant currentDay = dgPeriod->currentIndex().parent().data(Qt::EditRole);
     // Rows that come, go or change their day make the groups be built anew.
     bool regrouped = false;
     const QMetaObject::Connection reset = connect(m_periodGroups, &QAbstractItemModel::modelReset, this,
@@ -426,13 +434,26 @@ void TQMMain::refreshPeriodRows(const QVector<qint64> &codes)
     }
     disconnect(reset);
     emit periodsReloaded();
-    if (!regrouped)
+    if (regrouped) {
+        dgPeriod->expandAllGroups();
+        dgPeriod->verticalScrollBar()->setValue(scroll);
+        m_lastPeriodRow = -1;
+        if (selectPeriod(current) < 0)
+            selectRememberedPeriod();
         return;
-    dgPeriod->expandAllGroups();
-    dgPeriod->verticalScrollBar()->setValue(scroll);
-    m_lastPeriodRow = -1;
-    if (selectPeriod(current) < 0)
+    }
+    // Rows came or went in their groups only; the current one may have gone with them.
+    if (current && m_periods->rowOfCode(current) < 0) {
+        dgPeriod->setCurrentIndex({});
+        m_lastPeriodRow = -1;
         selectRememberedPeriod();
+    } else if (dgPeriod->currentSourceRow() >= 0) {
+        // An edit that gave it another day took it to that day's group: it stays in sight.
+        if (dgPeriod->currentIndex().parent().data(Qt::EditRole) != currentDay)
+            dgPeriod->scrollTo(dgPeriod->currentIndex());
+    } else if (m_lastPeriodRow >= 0) {
+        m_lastPeriodRow = m_periods->rowOfCode(current);
+    }
 }
 
 void TQMMain::selectProject(qint64 code)

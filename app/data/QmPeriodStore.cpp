@@ -6,6 +6,7 @@
 #include "platform/sql/SqlExec.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -165,15 +166,17 @@ QVector<TListRow> QmPeriodStore::tasks(qint64 projectCode, bool showHidden) cons
 
 QVector<TPeriodRow> QmPeriodStore::periods(qint64 projectCode, qint64 taskCode, const TPeriodFilter &filter) const
 {
+    // The task index holds every column read here, so the rows come from it alone, without a
+    // look-up in the table per period ("+" keeps the planner off the project index, which would
+    // need one). They come in the index's order and are put in iCode order below.
     QVector<TPeriodRow> rows;
     QSqlQuery q = filter
-        ? sqlExec(m_db, QStringLiteral("select iCode, dtBeginTime, dtEndTime, iCategory from dbQmPeriods "
-                                       "where (((iLinkToProjectCode = ?) and (iLinkToTaskCode = ?)) and "
-                                       "(dtBeginTime >= ?) and (dtEndTime <= ?)) order by iCode"),
+        ? sqlExec(m_db, QStringLiteral("select iCode, dtBeginTime, dtEndTime from dbQmPeriods "
+                                       "where (((+iLinkToProjectCode = ?) and (iLinkToTaskCode = ?)) and "
+                                       "(dtBeginTime >= ?) and (dtEndTime <= ?))"),
                   {projectCode, taskCode, filter->first, filter->second})
-        : sqlExec(m_db, QStringLiteral("select iCode, dtBeginTime, dtEndTime, iCategory from dbQmPeriods "
-                                       "where ((iLinkToProjectCode = ?) and (iLinkToTaskCode = ?)) "
-                                       "order by iCode"),
+        : sqlExec(m_db, QStringLiteral("select iCode, dtBeginTime, dtEndTime from dbQmPeriods "
+                                       "where ((+iLinkToProjectCode = ?) and (iLinkToTaskCode = ?))"),
                   {projectCode, taskCode});
     while (q.next()) {
         TPeriodRow r;
@@ -181,9 +184,9 @@ QVector<TPeriodRow> QmPeriodStore::periods(qint64 projectCode, qint64 taskCode, 
         r.dtBeginTime = q.value(1).toDouble();
         if (!q.value(2).isNull())
             r.dtEndTime = q.value(2).toDouble();
-        r.iCategory = q.value(3).toInt();
         rows.append(r);
     }
+    std::sort(rows.begin(), rows.end(), [](const TPeriodRow &a, const TPeriodRow &b) { return a.iCode < b.iCode; });
     return rows;
 }
 

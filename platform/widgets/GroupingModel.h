@@ -1,5 +1,6 @@
 #pragma once
 #include <QAbstractProxyModel>
+#include <QHash>
 #include <QTreeView>
 #include <QVector>
 
@@ -46,10 +47,22 @@ private:
     {
         QVariant key;
         QVector<int> rows;
+        // The internal id of its rows' indexes: unlike its place, it stays while groups come
+        // and go, so selections and persistent indexes inside it stay valid.
+        quintptr id = 0;
     };
 
     void rebuild();
     void resetFromSource();
+    // Adds by to every grouped source row from on (rows came or went before them).
+    void renumber(int from, int by);
+    // m_groupOfRow, m_posOfRow and m_groupOfId from the groups.
+    void indexRows();
+    // A row whose key changed goes over to the group of its new key.
+    void moveToGroup(int sourceRow, const QVariant &key);
+    void onSourceRowsInserted(const QModelIndex &parent, int first, int last);
+    void onSourceRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);
+    void onSourceRowsRemoved(const QModelIndex &parent, int first, int last);
     void onSourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                              const QList<int> &roles);
 
@@ -59,7 +72,10 @@ private:
     QVector<Group> m_groups;
     QVector<int> m_groupOfRow;   // source row -> group
     QVector<int> m_posOfRow;     // source row -> position inside its group
+    QHash<quintptr, int> m_groupOfId;   // Group::id -> its place
+    quintptr m_nextId = 0;
     QList<QMetaObject::Connection> m_sourceConnections;
+    bool m_removing = false;   // a single row's removal was announced at its grouped place
 };
 
 // A tree view for a GroupingModel: group rows span the whole width and can be expanded or folded.

@@ -1,8 +1,14 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "tests/support/DataFileFixture.h"
 #include "tests/support/FakeClock.h"
@@ -15,6 +21,7 @@
 #include "app/qmbBalloonRoute.h"
 #include "app/qmbMain.h"
 #include "app/qmbMainLists.h"
+#include "platform/sql/OleDate.h"
 #include "platform/widgets/GroupingModel.h"
 
 #include <ctime>
@@ -30,6 +37,7 @@ private slots:
     void periodTextsFromStoredValue_data();
     void periodTextsFromStoredValue();
     void recordingAndDeleteRefreshRowsInPlace();
+    void moveAndAddTouchOnlyTheirRows();
 
 private:
     TempHomeFixture *m_home = nullptr;
@@ -81,11 +89,11 @@ void tst_mainListRefresh::periodTextsFromStoredValue()
     QCOMPARE(TPeriodListModel::DateTimeText(std::nullopt), QString());
 }
 
-void tst_mainListRefresh::recordingAndDeleteRefreshRowsInPlace()
+// 60 one-hour periods on 60 days under Alpha / Build, one of six hours under Beta / Ship.
+static bool writeRefreshFile(const QString &path)
 {
-    const QString path = m_dir->filePath("refresh.qmz");
-    QVERIFY(CopyEmptyDataFile(path));
-    // 60 one-hour periods on 60 days under Alpha / Build, one under Beta.
+    if (!CopyEmptyDataFile(path))
+        return false;
     ExecOnDataFile(path, "insert into dbQmProjects (iCode, sProjectName, bHide) values (1, 'Alpha', 0), (2, 'Beta', 0)");
     ExecOnDataFile(path, "insert into dbQmTasks (iCode, iLinkToProjectCode, sTaskName, bHide) "
                          "values (11, 1, 'Build', 0), (21, 2, 'Ship', 0)");
@@ -95,7 +103,34 @@ void tst_mainListRefresh::recordingAndDeleteRefreshRowsInPlace()
     ExecOnDataFile(path, "insert into dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime, "
                          "sDescription) values (100, 2, 21, 46000.5, 46000.75, ' ')");
     ExecOnDataFile(path, "update dbQmserial1 set iAutoNumber = 101 where sTableName = 'Period'");
-    QVERIFY(SwitchOffWelcomeDialog());
+    return SwitchOffWelcomeDialog();
+}
+
+// Every row the three lists show, with the folding of the date groups: what a fresh load must match.
+static QStringList shownLists(TQMMain &window)
+{
+    QStringList shown;
+    for (const char *name : {"dgProject", "dgTask"}) {
+        const QAbstractItemModel *m = window.findChild<QTableView *>(name)->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            shown << m->index(r, 0).data().toString() + " " + m->index(r, 1).data().toString();
+    }
+    auto *periods = window.findChild<GroupingTreeView *>("dgPeriod");
+    const QAbstractItemModel *g = periods->model();
+    for (int i = 0; i < g->rowCount(); ++i) {
+        const QModelIndex group = g->index(i, 0);
+        shown << group.data().toString() + (periods->isExpanded(group) ? " +" : " -");
+        for (int r = 0; r < g->rowCount(group); ++r)
+            shown << "  " + g->index(r, 0, group).data().toString() + " " + g->index(r, 1, group).data().toString()
+                         + " " + g->index(r, 2, group).data().toString();
+    }
+    return shown;
+}
+
+void tst_mainListRefresh::recordingAndDeleteRefreshRowsInPlace()
+{
+    const QString path = m_dir->filePath("refresh.qmz");
+    QVERIFY(writeRefreshFile(path));
     FakeClockGuard clock(QDateTime(QDate(2026, 3, 29), QTime(10, 0)));
     TQMMain window;
     window.setCommandLinePath(QString());
@@ -158,6 +193,103 @@ void tst_mainListRefresh::recordingAndDeleteRefreshRowsInPlace()
     const QString shot = ScreenshotPath("main-after-delete.png");
     if (!shot.isEmpty())
         window.grab().save(shot);
+}
+
+// Moving a period takes its row out of the list and repaints the two places' totals; a period on a
+// new day adds its group. Nothing is reloaded: the other groups keep their folding, the selection
+// and the scroll position stay, and what is shown equals a fresh load.
+void tst_mainListRefresh::moveAndAddTouchOnlyTheirRows()
+{
+    const QString path = m_dir->filePath("move.qmz");
+    QVERIFY(writeRefreshFile(path));
+    FakeClockGuard clock(QDateTime(QDate(2026, 3, 29), QTime(10, 0)));
+    TQMMain window;
+    window.setCommandLinePath(QString());
+    window.resize(900, 560);
+    window.show();
+    QSignalSpy started(&window, &TQMMain::deferredStartDone);
+    started.wait(2000);
+    window.OpenDatabase(path);
+    auto *periods = window.findChild<GroupingTreeView *>("dgPeriod");
+    auto *groups = qobject_cast<GroupingModel *>(periods->model());
+    QVERIFY(periods && groups);
+    QCOMPARE(groups->groupCount(), 60);
+
+    periods->collapse(groups->index(0, 0));
+    QScrollBar *scroll = periods->verticalScrollBar();
+    // Period 11 (a day above the shown ones) goes to Beta / Ship.
+    QVERIFY(periods->selectSourceRow(10));
+    QCOMPARE(window.currentPeriodCode(), 11);
+    scroll->setValue(scroll->maximum() / 2);
+    const int place = scroll->value();
+    QSignalSpy groupResets(groups, &QAbstractItemModel::modelReset);
+    QSignalSpy projectResets(window.findChild<QTableView *>("dgProject")->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy taskResets(window.findChild<QTableView *>("dgTask")->model(), &QAbstractItemModel::modelReset);
+
+    bool answered = false;
+    QTimer::singleShot(0, [&answered] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        auto *tasks = dialog ? dialog->findChild<QComboBox *>("cbProject") : nullptr;
+        if (!tasks)
+            return;
+        tasks->setCurrentIndex(tasks->findData(21));
+        dialog->findChild<QAbstractButton *>("btnOK")->click();
+        answered = true;
+    });
+    window.mnuPmCMoveClick();
+    QVERIFY(answered);
+    QCOMPARE(groups->groupCount(), 59);
+    QCOMPARE(window.currentProjectName(), QString("Alpha"));
+    QCOMPARE(window.currentTaskName(), QString("Build"));
+    QCOMPARE(scroll->value(), place);
+    const QStringList moved = shownLists(window);
+    QVERIFY(moved.contains("Alpha 59h:0m:0s"));
+    QVERIFY(moved.contains("Beta 7h:0m:0s"));
+    QVERIFY(moved.contains("Build 59h:0m:0s"));
+    QCOMPARE(moved.filter(QRegularExpression(" -$")).size(), 1);   // the first day stays folded
+
+    // Adding a period today: a new group, open, at the end.
+    QTimer::singleShot(0, [] {
+        if (QWidget *dialog = QApplication::activeModalWidget())
+            dialog->findChild<QAbstractButton *>("btnOK")->click();
+    });
+    window.btnCAddClick();
+    QCOMPARE(groups->groupCount(), 60);
+    QVERIFY(groups->groupText(59).startsWith("Date: 03/29/2026"));
+    QVERIFY(periods->isExpanded(groups->index(59, 0)));
+    const qint64 added = window.currentPeriodCode();
+    QCOMPARE(added, 101);
+
+    // Period 12 edited onto a day of its own: it moves to a new group, open, and stays current.
+    QVERIFY(periods->selectSourceRow(10));
+    QCOMPARE(window.currentPeriodCode(), 12);
+    QTimer::singleShot(0, [] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        dialog->findChild<QDateTimeEdit *>("dtBeginTime")->setDateTime(WallClock(QDate(2026, 3, 20), QTime(8, 0)));
+        dialog->findChild<QDateTimeEdit *>("dtEndTime")->setDateTime(WallClock(QDate(2026, 3, 20), QTime(9, 0)));
+        dialog->findChild<QAbstractButton *>("btnOK")->click();
+    });
+    window.btnCEditClick();
+    QCOMPARE(window.currentPeriodCode(), 12);
+    QCOMPARE(groups->groupCount(), 60);
+    QVERIFY(groups->groupText(58).startsWith("Date: 03/20/2026 (1)"));
+    QVERIFY(periods->isExpanded(groups->index(58, 0)));
+    QVERIFY(periods->viewport()->rect().contains(periods->visualRect(periods->currentIndex())));
+    QCOMPARE(groupResets.count(), 0);
+    QCOMPARE(projectResets.count(), 0);
+    QCOMPARE(taskResets.count(), 0);
+    const QString shot = ScreenshotPath("main-after-move-and-add.png");
+    if (!shot.isEmpty())
+        window.grab().save(shot);
+
+    // A fresh load shows the same rows and totals (the folding aside: a load opens every day).
+    const QStringList refreshed = shownLists(window);
+    window.UpdateProject(1);
+    periods->collapse(groups->index(0, 0));
+    QCOMPARE(shownLists(window), refreshed);
+    window.btnCStopClick();
 }
 
 QTEST_MAIN(tst_mainListRefresh)

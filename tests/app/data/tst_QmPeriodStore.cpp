@@ -28,6 +28,8 @@ private slots:
     void panelStopEndsOnlyTheRunningPeriod();
     void incrementalTotalsEqualFullRecompute_data();
     void incrementalTotalsEqualFullRecompute();
+    void periodListOfATask_data();
+    void periodListOfATask();
 
 private:
     QString count(const QString &where) const;
@@ -180,6 +182,34 @@ void tst_QmPeriodStore::panelStopEndsOnlyTheRunningPeriod()
     QCOMPARE(QmPeriodStore(m_db->database()).periodNote(4), QString(" "));
     // The task of the ended period has its hours now.
     QVERIFY(sqlValue(m_db->database(), "SELECT dtWorkTime FROM dbQmTasks WHERE iCode = 21").toDouble() > 0.4);
+}
+
+void tst_QmPeriodStore::periodListOfATask_data()
+{
+    QTest::addColumn<bool>("filtered");
+    QTest::addColumn<QList<qint64>>("codes");
+    QTest::newRow("all") << false << QList<qint64>{1, 50, 51, 52, 53};
+    // From 46001 to 46003: no running period, none ending after the end.
+    QTest::newRow("date filter") << true << QList<qint64>{51, 52};
+}
+
+// The list of one task of one project is in iCode order, whatever order the periods' times give,
+// and holds neither the task's periods filed under another project nor those of other tasks.
+void tst_QmPeriodStore::periodListOfATask()
+{
+    QFETCH(bool, filtered);
+    QFETCH(QList<qint64>, codes);
+    sqlExec(m_db->database(),
+            "INSERT INTO dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime) VALUES "
+            "(50, 1, 11, 46005, 46005.5), (51, 1, 11, 46002, 46002.5), (52, 1, 11, 46001, 46001.1), "
+            "(53, 1, 11, 46002.2, NULL), (54, 2, 11, 46002, 46002.1), (55, 1, 12, 46002, 46002.1)");
+    const TPeriodFilter filter = filtered ? TPeriodFilter(std::make_pair(46001.0, 46003.0)) : std::nullopt;
+    QList<qint64> listed;
+    for (const TPeriodRow &row : QmPeriodStore(m_db->database()).periods(1, 11, filter)) {
+        listed << row.iCode;
+        QCOMPARE(row.dtEndTime.has_value(), row.iCode != 53);
+    }
+    QCOMPARE(listed, codes);
 }
 
 QMap<qint64, double> tst_QmPeriodStore::totals() const

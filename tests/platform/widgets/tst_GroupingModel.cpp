@@ -1,3 +1,4 @@
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
@@ -16,6 +17,19 @@ static QStandardItemModel *makeTable(const QList<QPair<int, QString>> &rows, QOb
     return m;
 }
 
+// The groups as "key:name name ...", in order.
+static QStringList layout(const GroupingModel &g)
+{
+    QStringList groups;
+    for (int i = 0; i < g.rowCount(); ++i) {
+        QStringList names;
+        for (int r = 0; r < g.rowCount(g.index(i, 0)); ++r)
+            names << g.index(r, 1, g.index(i, 0)).data().toString();
+        groups << g.groupKey(i).toString() + ":" + names.join(' ');
+    }
+    return groups;
+}
+
 class tst_GroupingModel : public QObject
 {
     Q_OBJECT
@@ -26,6 +40,8 @@ private slots:
     void followsSourceChanges();
     void groupRowTextAndRoles();
     void viewSelectsSourceRowInsideFoldedGroup();
+    void singleRowChangesTouchOnlyTheirGroup_data();
+    void singleRowChangesTouchOnlyTheirGroup();
 };
 
 void tst_GroupingModel::groupsSortedWithCounts_data()
@@ -153,6 +169,82 @@ void tst_GroupingModel::viewSelectsSourceRowInsideFoldedGroup()
     QVERIFY(view.isExpanded(g.index(0, 0)));
     view.setCurrentIndex(g.index(0, 0));
     QCOMPARE(view.currentSourceRow(), -1);
+}
+
+void tst_GroupingModel::singleRowChangesTouchOnlyTheirGroup_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("row");   // source row inserted, removed or given another key
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("groups");
+    // Source rows a(1) b(3) c(1) d(5), grouped 1:a c, 3:b, 5:d.
+    QTest::newRow("insert into a group, between its rows") << "insert" << 1 << 1 << QStringList{"1:a x c", "3:b", "5:d"};
+    QTest::newRow("insert at the end of a group") << "insert" << 4 << 3 << QStringList{"1:a c", "3:b x", "5:d"};
+    QTest::newRow("insert a new first group") << "insert" << 0 << 0 << QStringList{"0:x", "1:a c", "3:b", "5:d"};
+    QTest::newRow("insert a new middle group") << "insert" << 2 << 4 << QStringList{"1:a c", "3:b", "4:x", "5:d"};
+    QTest::newRow("insert a new last group") << "insert" << 4 << 9 << QStringList{"1:a c", "3:b", "5:d", "9:x"};
+    QTest::newRow("remove from a group") << "remove" << 0 << 0 << QStringList{"1:c", "3:b", "5:d"};
+    QTest::newRow("remove a group's only row") << "remove" << 1 << 0 << QStringList{"1:a c", "5:d"};
+    QTest::newRow("remove the last group") << "remove" << 3 << 0 << QStringList{"1:a c", "3:b"};
+    QTest::newRow("new key of another group") << "rekey" << 0 << 3 << QStringList{"1:c", "3:a b", "5:d"};
+    QTest::newRow("new key of no group yet") << "rekey" << 0 << 4 << QStringList{"1:c", "3:b", "4:a", "5:d"};
+    QTest::newRow("only row to another group") << "rekey" << 1 << 5 << QStringList{"1:a c", "5:b d"};
+    QTest::newRow("only row to a new first group") << "rekey" << 3 << 0 << QStringList{"0:d", "1:a c", "3:b"};
+}
+
+// A row that comes, goes or changes its key changes only the groups concerned: no reset, the
+// other groups keep their folding and the selection stays on its row; the result is the grouping
+// of a fresh model.
+void tst_GroupingModel::singleRowChangesTouchOnlyTheirGroup()
+{
+    QFETCH(QString, change);
+    QFETCH(int, row);
+    QFETCH(int, key);
+    QFETCH(QStringList, groups);
+    GroupingModel g;
+    auto *src = makeTable({{1, "a"}, {3, "b"}, {1, "c"}, {5, "d"}}, &g);
+    g.setSourceModel(src);
+    g.setGroupColumn(0);
+    QAbstractItemModelTester tester(&g, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    GroupingTreeView view;
+    view.setModel(&g);
+    // 1 and 5 open, 3 folded; the selection sits on c, which no case changes.
+    QVERIFY(view.selectSourceRow(2));
+    view.expand(g.index(2, 0));
+    QSignalSpy resets(&g, &QAbstractItemModel::modelReset);
+    const QPersistentModelIndex changed = g.mapFromSource(src->index(row, 1));
+    const QString name = changed.data().toString();
+
+    if (change == "remove") {
+        src->removeRow(row);
+    } else if (change == "rekey") {
+        src->item(row, 0)->setData(key, Qt::EditRole);
+        QCOMPARE(changed.data().toString(), name);   // a persistent index follows its row
+        QCOMPARE(g.isGroupRow(changed.parent()), true);
+        QCOMPARE(changed.parent().data(Qt::EditRole).toInt(), key);
+    } else {
+        auto *k = new QStandardItem;
+        k->setData(key, Qt::EditRole);
+        src->insertRow(row, {k, new QStandardItem("x")});
+    }
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(layout(g), groups);
+    GroupingModel fresh;
+    fresh.setSourceModel(src);
+    fresh.setGroupColumn(0);
+    QCOMPARE(layout(g), layout(fresh));
+    for (int r = 0; r < src->rowCount(); ++r)
+        QCOMPARE(g.mapToSource(g.mapFromSource(src->index(r, 1))), src->index(r, 1));
+    QCOMPARE(view.currentIndex().siblingAtColumn(1).data().toString(), QString("c"));
+    for (int i = 0; i < g.rowCount(); ++i) {
+        const QString k = g.groupKey(i).toString();
+        const int n = g.rowCount(g.index(i, 0));
+        QCOMPARE(g.index(i, 0).data(GroupingModel::GroupCountRole).toInt(), n);
+        if (k == "1" || k == "5")
+            QVERIFY2(view.isExpanded(g.index(i, 0)), qPrintable(k));
+        else if (k == "3")
+            QVERIFY2(!view.isExpanded(g.index(i, 0)), qPrintable(k));
+    }
 }
 
 QTEST_MAIN(tst_GroupingModel)
