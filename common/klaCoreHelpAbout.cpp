@@ -1,4 +1,5 @@
 #include "common/klaCoreHelpAbout.h"
+#include "platform/widgets/FixedDialog.h"
 
 #include "common/klaVer.h"
 #include "common/taskdialog/KW.HTML.Render.h"
@@ -66,7 +67,7 @@ TklbHelpAbout::TklbHelpAbout(QWidget *parent)
 {
     setObjectName(QStringLiteral("klbHelpAbout"));
     setWindowTitle(QStringLiteral("About"));
-    setFixedSize(623, 424);
+    SetFixedDialogSize(this, QSize(623, 424));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);
 

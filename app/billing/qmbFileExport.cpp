@@ -1,4 +1,5 @@
 #include "app/billing/qmbFileExport.h"
+#include "platform/widgets/FixedDialog.h"
 
 #include "app/billing/qmbInvoiceText.h"
 #include "app/data/QmDatabase.h"
@@ -314,6 +315,7 @@ TqmsFileExport::TqmsFileExport(const QSqlDatabase &db, const QString &iniPath, Q
     layout->addWidget(tables);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    SetFixedDialogFrame(this);
 
     connect(edtCSV, &RecentEntriesEdit::buttonClicked, this, [this] { edtCSVButtonClick(); });
     connect(btnExport, &QPushButton::clicked, this, [this] { btnExportClick(); });

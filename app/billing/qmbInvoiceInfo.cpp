@@ -1,4 +1,5 @@
 #include "app/billing/qmbInvoiceInfo.h"
+#include "platform/widgets/FixedDialog.h"
 
 #include "app/billing/PeriodRange.h"
 #include "app/billing/qmbInvoiceReport.h"
@@ -66,7 +67,7 @@ TqmsInvoiceInfo::TqmsInvoiceInfo(const QSqlDatabase &db, const QString &iniPath,
 {
     setObjectName(QStringLiteral("qmsInvoiceInfo"));
     setWindowTitle(QStringLiteral("Invoice Reports"));
-    setFixedSize(683, 404);
+    SetFixedDialogSize(this, QSize(683, 404));
 
     auto *lblProject = new QLabel(QStringLiteral("1. Select the Project"));
     cbProject = new QComboBox;

@@ -1,4 +1,5 @@
 #include "app/billing/qmbReports.h"
+#include "platform/widgets/FixedDialog.h"
 
 #include "app/billing/PeriodRange.h"
 #include "app/billing/qmbInvoiceText.h"
@@ -163,7 +164,9 @@ TqmsReports::TqmsReports(const QSqlDatabase &db, const QString &iniPath, QWidget
     layout->setContentsMargins(10, 10, 10, 8);
     layout->addWidget(nb, 1);
     layout->addLayout(bottom);
-    setFixedWidth(485 * logicalDpiX() / 96);
+    const int width = 485 * logicalDpiX() / 96;
+    SetFixedDialogSize(this, QSize(width, layout->hasHeightForWidth() ? layout->heightForWidth(width)
+                                                                      : layout->sizeHint().height()));
 
     connect(btnTotalTimes1, &QPushButton::clicked, this, [this] { btnTotalTimesClick(1); });
     connect(btnTotalTimes2, &QPushButton::clicked, this, [this] { btnTotalTimesClick(2); });

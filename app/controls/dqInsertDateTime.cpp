@@ -1,4 +1,5 @@
 #include "app/controls/dqInsertDateTime.h"
+#include "platform/widgets/FixedDialog.h"
 
 #include "app/controls/FormatDateTime.h"
 #include "platform/sql/ProgramClock.h"
@@ -66,7 +67,7 @@ TdmqInsertDateTime::TdmqInsertDateTime(const QList<QLocale> &languages, QWidget 
 {
     setObjectName(QStringLiteral("dmqInsertDateTime"));
     setWindowTitle(QStringLiteral("Date and Time"));
-    setFixedSize(526, 401);
+    SetFixedDialogSize(this, QSize(526, 401));
 
     dtNow = new QDateTimeEdit(this);
     dtNow->setObjectName(QStringLiteral("dtNow"));

@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbCompanyInfo.h"
+#include "platform/widgets/FixedDialog.h"
 
 #include "app/dialogs/qmbRecordText.h"
 #include "common/klaCoreMsgDX.h"
@@ -27,7 +28,7 @@ TqmsCompanyInfo::TqmsCompanyInfo(const TRecordContext &context, QWidget *parent)
 {
     setObjectName(QStringLiteral("qmsCompanyInfo"));
     setWindowTitle(QStringLiteral("Company Info"));
-    setFixedSize(666, 447);
+    SetFixedDialogSize(this, QSize(666, 447));
 
     edtCompanyName = bindEdit("edtCompanyName", QStringLiteral("sCompanyName"));
     edtTradeName = bindEdit("edtTradeName", QStringLiteral("sTradeName"));

@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbCustomerInfo.h"
+#include "platform/widgets/FixedDialog.h"
 
 #include "app/dialogs/qmbRecordText.h"
 #include "common/klaCoreMsgDX.h"
@@ -31,7 +32,7 @@ TqmsCustomerInfo::TqmsCustomerInfo(const TRecordContext &context, QWidget *paren
 {
     setObjectName(QStringLiteral("qmsCustomerInfo"));
     setWindowTitle(QStringLiteral("Customers"));
-    setFixedSize(750, 395);
+    SetFixedDialogSize(this, QSize(750, 395));
     setRecordNumbers(QStringLiteral("Customer"), QStringLiteral("Customer Table"));
 
     makeGrid();

@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbFileFirst.h"
+#include "platform/widgets/FixedDialog.h"
 
 #include "platform/widgets/RecentEntriesEdit.h"
 #include "common/klaCoreMsgDX.h"
@@ -29,7 +30,7 @@ TqmsFileFirst::TqmsFileFirst(QWidget *parent)
 {
     setObjectName(QStringLiteral("qmsFileFirst"));
     setWindowTitle(QStringLiteral("Welcome"));
-    setFixedSize(434, 347);
+    SetFixedDialogSize(this, QSize(434, 347));
 
     rbNew = new QRadioButton(QStringLiteral("Create &New Database"), this);
     rbNew->setObjectName(QStringLiteral("rbNew"));

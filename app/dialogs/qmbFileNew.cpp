@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbFileNew.h"
+#include "platform/widgets/FixedDialog.h"
 
 #include "platform/sql/DataFileCopy.h"
 #include "platform/widgets/RecentEntriesEdit.h"
@@ -90,7 +91,7 @@ TqmsFileNew::TqmsFileNew(const QString &openFile, QWidget *parent)
 {
     setObjectName(QStringLiteral("qmsFileNew"));
     setWindowTitle(QStringLiteral("Create New Database"));
-    setFixedSize(460, 284);
+    SetFixedDialogSize(this, QSize(460, 284));
 
     lblSpecify = new QLabel(QStringLiteral("&Please specify filename to create new Database:"), this);
     lblSpecify->setObjectName(QStringLiteral("lblSpecify"));

@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbFormBinding.h"
+#include "platform/widgets/FixedDialog.h"
 
 #include "common/klaUtils.h"
 #include "common/zyembedhelp.h"
@@ -116,8 +117,7 @@ TPathBoxDialog::TPathBoxDialog(const QString &hintPrefix, QWidget *parent)
     : QDialog(parent), m_hintPrefix(hintPrefix)
 {
     setFont(QFont(QStringLiteral("Segoe UI"), 9));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    SetFixedDialogFrame(this);
 }
 
 TPathBoxDialog::~TPathBoxDialog()

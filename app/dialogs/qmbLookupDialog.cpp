@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbLookupDialog.h"
+#include "platform/widgets/FixedDialog.h"
 
 #include "common/klaCoreMsgDX.h"
 #include "platform/widgets/ColorEdit.h"
@@ -35,7 +36,7 @@ TqmsLookupDialog::TqmsLookupDialog(const TRecordContext &context, const TLookupF
 {
     setObjectName(QLatin1String(form.objectName));
     setWindowTitle(form.caption);
-    setFixedSize(form.size);
+    SetFixedDialogSize(this, form.size);
     setRecordNumbers(QStringLiteral("Category"), QStringLiteral("Category Table"));
 
     makeGrid();

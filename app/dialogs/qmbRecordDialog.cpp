@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbRecordDialog.h"
+#include "platform/widgets/FixedDialog.h"
 
 #include "common/klaCoreMsb.h"
 #include "common/klaCoreMsgDX.h"
@@ -174,8 +175,7 @@ TqmsRecordDialog::TqmsRecordDialog(const TRecordContext &context, const QString 
                                    QWidget *parent)
     : QDialog(parent), m_context(context), m_helpTopic(helpTopic)
 {
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+    SetFixedDialogFrame(this);
 }
 
 TqmsRecordDialog::~TqmsRecordDialog()

@@ -78,8 +78,6 @@ TqmsTableDialog::TqmsTableDialog(const TRecordContext &context, const QString &h
                                  TRecordTable *table, QWidget *parent)
     : TqmsRecordDialog(context, helpTopic, parent), m_table(table), m_helpTopic(helpTopic)
 {
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
     m_table->setParent(this);
 
     btnWhatsThis = WhatsThisButton();

@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbToolsOptions.h"
+#include "platform/widgets/FixedDialog.h"
 
 #include "app/data/qmbCore.h"
 #include "app/dialogs/qmbFormBinding.h"
@@ -159,7 +160,7 @@ TqmsToolsOptions::TqmsToolsOptions(QWidget *parent)
     layout->addLayout(buttons);
     // All pages' tabs in view; the dialog grows past its usual size only where the fonts need it.
     main->setUsesScrollButtons(false);
-    setFixedSize(minimumSizeHint().expandedTo(QSize(480, 369)));
+    SetFixedDialogSize(this, minimumSizeHint().expandedTo(QSize(480, 369)));
 
     new TFormKeyPreview(this,
                         {QKeyCombination(Qt::Key_F1), QKeyCombination(Qt::Key_Escape),

@@ -1,4 +1,5 @@
 #include "app/files/UpdateForm.h"
+#include "platform/widgets/FixedDialog.h"
 
 #include "app/files/UpdateNotesView.h"
 #include "common/klaCoreMsgDX.h"
@@ -21,7 +22,7 @@ TUpdateForm::TUpdateForm(const Texts &texts, QWidget *parent)
       m_download(new TUpdateDownload(this)), m_site(TUpdateSite::defaultBase())
 {
     setWindowTitle(texts.caption);
-    setFixedSize(texts.clientSize);
+    SetFixedDialogSize(this, texts.clientSize);
 
     lblStatus = new QLabel(texts.label, this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));

@@ -88,7 +88,6 @@ TdmqFileCopyDlg::TdmqFileCopyDlg(QStringList &list, QWidget *parent) : QDialog(p
     QFont f(QStringLiteral("Segoe UI"));
     f.setPixelSize(12);
     setFont(f);
-    resize(436, 205);
 
     lblCopyTo = new QLabel(QStringLiteral("Copy to:"), this);
     lblCopyTo->setObjectName(QStringLiteral("lblCopyTo"));
@@ -141,6 +140,8 @@ TdmqFileCopyDlg::TdmqFileCopyDlg(QStringList &list, QWidget *parent) : QDialog(p
     edtFilesType->addItems(ReadFileTypeList(SettingsIniPath()));
     edtFilesType->setCurrentIndex(-1);
     edtFilesType->setEditText(QString());
+    // A fixed border: the client size, or what the controls need where that is more.
+    setFixedSize(QSize(436, 205).expandedTo(minimumSizeHint()));
 }
 
 void TdmqFileCopyDlg::showList()

@@ -120,7 +120,6 @@ TdmqFileProgressDir::TdmqFileProgressDir(QWidget *parent) : QDialog(parent)
     QFont f(QStringLiteral("Segoe UI"));
     f.setPixelSize(13);
     setFont(f);
-    resize(449, 161);
 
     lblFromFile = makeLabel(this, QStringLiteral("lblFromFile"), QStringLiteral("From: "));
     lblToFile = makeLabel(this, QStringLiteral("lblToFile"), QStringLiteral("To: "));
@@ -151,6 +150,8 @@ TdmqFileProgressDir::TdmqFileProgressDir(QWidget *parent) : QDialog(parent)
 
     connect(btnCancel, &QPushButton::clicked, this, &TdmqFileProgressDir::btnCancelClick);
     connect(btnBackgraund, &QPushButton::clicked, this, &TdmqFileProgressDir::btnBackgraundClick);
+    // A fixed border: the client size, or what the controls need where that is more.
+    setFixedSize(QSize(449, 161).expandedTo(minimumSizeHint()));
 }
 
 TCopyFilesThread *TdmqFileProgressDir::worker() const

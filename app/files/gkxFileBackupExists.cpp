@@ -1,4 +1,5 @@
 #include "app/files/gkxFileBackupExists.h"
+#include "platform/widgets/FixedDialog.h"
 
 #include "app/files/CentreOnScreen.h"
 #include "common/klaCoreMsgDX.h"
@@ -27,7 +28,7 @@ TgkjFileBackupExists::TgkjFileBackupExists(const QString &fileName, QWidget *par
 {
     setObjectName(QStringLiteral("gkjFileBackupExists"));
     setWindowTitle(QStringLiteral("File Already Exists"));
-    setFixedSize(615, 138);
+    SetFixedDialogSize(this, QSize(615, 138));
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));

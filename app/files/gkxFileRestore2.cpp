@@ -1,4 +1,5 @@
 #include "app/files/gkxFileRestore2.h"
+#include "platform/widgets/FixedDialog.h"
 
 #include "app/data/QmDatabase.h"
 #include "app/data/qmbCore.h"
@@ -103,7 +104,7 @@ TqmFileRestore2::TqmFileRestore2(QmDatabase &db, OpenDatabaseFn openDatabase, QW
 {
     setObjectName(QStringLiteral("qmFileRestore2"));
     setWindowTitle(QStringLiteral("Restore"));
-    setFixedSize(680, 479);
+    SetFixedDialogSize(this, QSize(680, 479));
 
     tree = MakeFolderTree(m_folders, this);
 

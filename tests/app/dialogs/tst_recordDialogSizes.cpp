@@ -69,7 +69,11 @@ void tst_recordDialogSizes::fixedClientSize()
         QCOMPARE(dlg->size(), client);
     QCOMPARE(dlg->minimumSize(), dlg->size());
     QCOMPARE(dlg->maximumSize(), dlg->size());
+    // Without a customised frame the window manager offers minimize and maximize all the same.
+    QVERIFY(dlg->windowFlags().testFlag(Qt::CustomizeWindowHint));
     QVERIFY(!dlg->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(!dlg->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(dlg->windowFlags().testFlag(Qt::WindowCloseButtonHint));
     const QString shot = ScreenshotPath(QStringLiteral("record-%1.png").arg(which).replace(' ', '-'));
     if (!shot.isEmpty())
         dlg->grab().save(shot);
