@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QStackedWidget>
@@ -128,12 +129,34 @@ void RibbonButton::actionEvent(QActionEvent *event)
         syncText();
 }
 
+namespace {
+// The icon drawn at exactly the button's icon size: the style places the caption under the
+// pixmap it gets, so a theme icon that only comes smaller would move its caption up.
+QIcon FullSizeIcon(const QIcon &icon, const QSize &size, qreal ratio)
+{
+    if (icon.isNull() || icon.actualSize(size) == size)
+        return icon;
+    QIcon full;
+    for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+        QPixmap canvas(size * ratio);
+        canvas.setDevicePixelRatio(ratio);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        icon.paint(&painter, QRect(QPoint(), size), Qt::AlignCenter, mode);
+        painter.end();
+        full.addPixmap(canvas, mode);
+    }
+    return full;
+}
+} // namespace
+
 void RibbonButton::paintEvent(QPaintEvent *)
 {
     QStylePainter p(this);
     QStyleOptionToolButton opt;
     initStyleOption(&opt);
     opt.text = paintedText();
+    opt.icon = FullSizeIcon(opt.icon, opt.iconSize, devicePixelRatio());
     p.drawComplexControl(QStyle::CC_ToolButton, opt);
 }
 

@@ -30,6 +30,7 @@ private slots:
     void mnemonicTexts();
     void menuKeyTips();
     void acceleratorsDrawnOnlyWhileShown();
+    void captionsStayOnOneLineWhateverTheIconSize();
     void acceleratorsFollowAlt();
     void keyTipsInApplicationMenu();
 };
@@ -350,6 +351,36 @@ void tst_Ribbon::acceleratorsDrawnOnlyWhileShown()
 
     marked.setText("De&lete");   // a changed caption follows, still without its "&"
     QCOMPARE(withMark.text(), QStringLiteral("Delete"));
+}
+
+void tst_Ribbon::captionsStayOnOneLineWhateverTheIconSize()
+{
+    // One theme icon comes only at 16 pixels, the other at the full 32: both captions sit alike.
+    auto iconOf = [](int side) {
+        QPixmap pm(side, side);
+        pm.fill(Qt::darkBlue);
+        return QIcon(pm);
+    };
+    QWidget host;
+    QAction small("Backup"), full("Backup");
+    small.setIcon(iconOf(16));
+    full.setIcon(iconOf(32));
+    RibbonButton a(&small, &host), b(&full, &host);
+    for (RibbonButton *button : {&a, &b}) {
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoRaise(true);
+        button->setIconSize(QSize(32, 32));
+        button->resize(60, 64);
+    }
+    a.move(100, 0);   // apart, and away from where the pointer may rest
+    b.move(170, 0);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    const QImage left = drawn(a), right = drawn(b);
+    // The caption's rows, inside the buttons' frames (focus and frame may differ).
+    const QRect caption(8, 40, left.width() - 16, left.height() - 46);
+    QCOMPARE(left.copy(caption), right.copy(caption));
 }
 
 void tst_Ribbon::acceleratorsFollowAlt()
