@@ -106,6 +106,17 @@ static bool writeRefreshFile(const QString &path)
     return SwitchOffWelcomeDialog();
 }
 
+// The window as the program shows it, with this file open.
+static void showWithFile(TQMMain &window, const QString &path)
+{
+    window.setCommandLinePath(QString());
+    window.resize(900, 560);
+    window.show();
+    QSignalSpy started(&window, &TQMMain::deferredStartDone);
+    started.wait(2000);
+    window.OpenDatabase(path);
+}
+
 // Every row the three lists show, with the folding of the date groups: what a fresh load must match.
 static QStringList shownLists(TQMMain &window)
 {
@@ -133,12 +144,7 @@ void tst_mainListRefresh::recordingAndDeleteRefreshRowsInPlace()
     QVERIFY(writeRefreshFile(path));
     FakeClockGuard clock(QDateTime(QDate(2026, 3, 29), QTime(10, 0)));
     TQMMain window;
-    window.setCommandLinePath(QString());
-    window.resize(900, 560);
-    window.show();
-    QSignalSpy started(&window, &TQMMain::deferredStartDone);
-    started.wait(2000);
-    window.OpenDatabase(path);
+    showWithFile(window, path);
 
     auto *projects = window.findChild<QTableView *>("dgProject");
     auto *tasks = window.findChild<QTableView *>("dgTask");
@@ -204,12 +210,7 @@ void tst_mainListRefresh::moveAndAddTouchOnlyTheirRows()
     QVERIFY(writeRefreshFile(path));
     FakeClockGuard clock(QDateTime(QDate(2026, 3, 29), QTime(10, 0)));
     TQMMain window;
-    window.setCommandLinePath(QString());
-    window.resize(900, 560);
-    window.show();
-    QSignalSpy started(&window, &TQMMain::deferredStartDone);
-    started.wait(2000);
-    window.OpenDatabase(path);
+    showWithFile(window, path);
     auto *periods = window.findChild<GroupingTreeView *>("dgPeriod");
     auto *groups = qobject_cast<GroupingModel *>(periods->model());
     QVERIFY(periods && groups);
