@@ -768,9 +768,9 @@ void TQMMain::mnuPmCMoveClick()
         return;
     const qint64 period = currentPeriodCode();
     MovePeriod(recordContext(), currentProjectCode(), currentTaskCode(), period, currentTaskName());
-    // The period leaves this task's list; the totals rows of both places follow.
+    // The totals rows of both places follow; the lists then start again from the first project.
     refreshTotals();
-    refreshPeriodRows({period});
+    showFirstProject();
 }
 
 void TQMMain::btnCDeleteClick()

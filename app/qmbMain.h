@@ -173,6 +173,9 @@ private:
     void clearLists();
     // After Start, Stop or an edit: the stored totals into the project and task rows in place.
     void refreshTotals();
+    // The first project becomes current and its task and period lists follow, as after a reload
+    // of the project list (whose rows refreshTotals has already brought up to date).
+    void showFirstProject();
     // After Start, Stop or an edit: these periods' rows of the period list (changed, added, or
     // gone when deleted or no longer of the shown task), keeping the scroll position.
     void refreshPeriodRows(const QVector<qint64> &codes);

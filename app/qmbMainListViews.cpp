@@ -339,6 +339,14 @@ void TQMMain::UpdateProject(qint64 iNo)
     dbProjectsAfterScroll();
 }
 
+void TQMMain::showFirstProject()
+{
+    m_loading = true;
+    selectListRow(dgProject, -1);
+    m_loading = false;
+    dbProjectsAfterScroll();
+}
+
 void TQMMain::dbProjectsAfterScroll()
 {
     if (!m_db->isConnected()) {

@@ -38,6 +38,7 @@ private slots:
     void periodTextsFromStoredValue();
     void recordingAndDeleteRefreshRowsInPlace();
     void moveAndAddTouchOnlyTheirRows();
+    void moveStartsAgainFromTheFirstProject();
 
 private:
     TempHomeFixture *m_home = nullptr;
@@ -201,9 +202,10 @@ void tst_mainListRefresh::recordingAndDeleteRefreshRowsInPlace()
         window.grab().save(shot);
 }
 
-// Moving a period takes its row out of the list and repaints the two places' totals; a period on a
-// new day adds its group. Nothing is reloaded: the other groups keep their folding, the selection
-// and the scroll position stay, and what is shown equals a fresh load.
+// Moving a period repaints the two places' totals in the project list (which is not read again) and
+// the lists start again from the first project. Adding or editing a period touches only its rows:
+// a period on a new day adds its group, the other groups keep their folding, the selection and the
+// scroll position stay, and what is shown equals a fresh load.
 void tst_mainListRefresh::moveAndAddTouchOnlyTheirRows()
 {
     const QString path = m_dir->filePath("move.qmz");
@@ -216,16 +218,10 @@ void tst_mainListRefresh::moveAndAddTouchOnlyTheirRows()
     QVERIFY(periods && groups);
     QCOMPARE(groups->groupCount(), 60);
 
-    periods->collapse(groups->index(0, 0));
-    QScrollBar *scroll = periods->verticalScrollBar();
-    // Period 11 (a day above the shown ones) goes to Beta / Ship.
+    // Period 11 goes to Beta / Ship.
     QVERIFY(periods->selectSourceRow(10));
     QCOMPARE(window.currentPeriodCode(), 11);
-    scroll->setValue(scroll->maximum() / 2);
-    const int place = scroll->value();
-    QSignalSpy groupResets(groups, &QAbstractItemModel::modelReset);
     QSignalSpy projectResets(window.findChild<QTableView *>("dgProject")->model(), &QAbstractItemModel::modelReset);
-    QSignalSpy taskResets(window.findChild<QTableView *>("dgTask")->model(), &QAbstractItemModel::modelReset);
 
     bool answered = false;
     QTimer::singleShot(0, [&answered] {
@@ -242,12 +238,15 @@ void tst_mainListRefresh::moveAndAddTouchOnlyTheirRows()
     QCOMPARE(groups->groupCount(), 59);
     QCOMPARE(window.currentProjectName(), QString("Alpha"));
     QCOMPARE(window.currentTaskName(), QString("Build"));
-    QCOMPARE(scroll->value(), place);
+    QCOMPARE(projectResets.count(), 0);
     const QStringList moved = shownLists(window);
     QVERIFY(moved.contains("Alpha 59h:0m:0s"));
     QVERIFY(moved.contains("Beta 7h:0m:0s"));
     QVERIFY(moved.contains("Build 59h:0m:0s"));
-    QCOMPARE(moved.filter(QRegularExpression(" -$")).size(), 1);   // the first day stays folded
+
+    QSignalSpy groupResets(groups, &QAbstractItemModel::modelReset);
+    QSignalSpy taskResets(window.findChild<QTableView *>("dgTask")->model(), &QAbstractItemModel::modelReset);
+    periods->collapse(groups->index(0, 0));
 
     // Adding a period today: a new group, open, at the end.
     QTimer::singleShot(0, [] {
@@ -291,6 +290,36 @@ void tst_mainListRefresh::moveAndAddTouchOnlyTheirRows()
     periods->collapse(groups->index(0, 0));
     QCOMPARE(shownLists(window), refreshed);
     window.btnCStopClick();
+}
+
+// After a move the lists start again from the first project and its remembered task, as after any
+// reload of the project list; the project rows themselves are only brought up to date.
+void tst_mainListRefresh::moveStartsAgainFromTheFirstProject()
+{
+    const QString path = m_dir->filePath("first.qmz");
+    QVERIFY(writeRefreshFile(path));
+    TQMMain window;
+    showWithFile(window, path);
+    auto *projects = window.findChild<QTableView *>("dgProject");
+    projects->setCurrentIndex(projects->model()->index(1, 0));
+    QCOMPARE(window.currentProjectName(), QString("Beta"));
+    auto *periods = window.findChild<GroupingTreeView *>("dgPeriod");
+    QVERIFY(periods->selectSourceRow(0));
+    QCOMPARE(window.currentPeriodCode(), 100);
+    QSignalSpy projectResets(projects->model(), &QAbstractItemModel::modelReset);
+    QTimer::singleShot(0, [] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        auto *tasks = dialog ? dialog->findChild<QComboBox *>("cbProject") : nullptr;
+        if (!tasks)
+            return;
+        tasks->setCurrentIndex(tasks->findData(11));
+        dialog->findChild<QAbstractButton *>("btnOK")->click();
+    });
+    window.mnuPmCMoveClick();
+    QCOMPARE(window.currentProjectName(), QString("Alpha"));
+    QCOMPARE(window.currentTaskName(), QString("Build"));
+    QCOMPARE(projectResets.count(), 0);
+    QVERIFY(shownLists(window).contains("Alpha 66h:0m:0s"));
 }
 
 QTEST_MAIN(tst_mainListRefresh)
