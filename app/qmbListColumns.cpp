@@ -9,9 +9,10 @@
 #include <QTableView>
 
 TListColumnFitter::TListColumnFitter(QTableView *grid, int minName)
-    : QObject(grid), m_grid(grid), m_minName(minName), m_wanted(grid->columnWidth(TNamedListModel::ColName))
+    : QObject(grid), m_grid(grid), m_viewport(grid->viewport()), m_minName(minName),
+      m_wanted(grid->columnWidth(TNamedListModel::ColName))
 {
-    m_grid->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
         if (m_fitting || section != TNamedListModel::ColName)
             return;
@@ -45,7 +46,7 @@ int TListColumnFitter::minimumViewportWidth() const
 
 bool TListColumnFitter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_grid->viewport() && event->type() == QEvent::Resize)
+    if (event->type() == QEvent::Resize && watched == m_viewport)
         fit();
     return false;
 }

@@ -25,6 +25,8 @@ private:
     void fit();
 
     QTableView *m_grid;
+    // Kept apart from the grid: the viewport's last events come while the grid is being destroyed.
+    QWidget *m_viewport;
     int m_minName;
     int m_wanted;
     bool m_fitting = false;

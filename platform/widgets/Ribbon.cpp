@@ -780,6 +780,13 @@ Ribbon::Ribbon(QWidget *parent)
     // A double click on a tab does not fold the ribbon: the tab bar only switches pages.
 }
 
+Ribbon::~Ribbon()
+{
+    // The key tips watch every event of the application: they go before the ribbon's parts do.
+    delete m_keyTips;
+    m_keyTips = nullptr;
+}
+
 void Ribbon::setApplicationButtonKeyTip(const QString &tip)
 {
     m_appKeyTip = tip;

@@ -157,6 +157,7 @@ class Ribbon : public QWidget
     Q_OBJECT
 public:
     explicit Ribbon(QWidget *parent = nullptr);
+    ~Ribbon() override;
 
     RibbonTab *addTab(const QString &objectName, const QString &caption, const QString &keyTip);
     int count() const;
