@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -144,7 +145,7 @@ TqmsFileNew::TqmsFileNew(const QString &openFile, QWidget *parent)
     connect(edtDBPath, &RecentEntriesEdit::buttonClicked, this, &TqmsFileNew::edtDBPathButtonClick);
     new TFormKeyPreview(this,
                         {QKeyCombination(Qt::Key_F1), QKeyCombination(Qt::ControlModifier, Qt::Key_W),
-                         QKeyCombination(Qt::Key_Escape)},
+                         QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_S)},
                         [this](QKeyCombination key) { onKey(key); });
 }
 
@@ -162,6 +163,10 @@ void TqmsFileNew::onKey(QKeyCombination key)
         reject();
     else if (key.key() == Qt::Key_Escape)
         btnCancel->click();
+    else if (key.key() == Qt::Key_S)
+        // The box's hint promises it, and its "..." button takes no focus: the keyboard's way to
+        // the save dialog.
+        edtDBPath->button()->click();
 }
 
 void TqmsFileNew::edtDBPathButtonClick()
