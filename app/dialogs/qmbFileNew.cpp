@@ -1,5 +1,6 @@
 #include "app/dialogs/qmbFileNew.h"
 
+#include "app/data/qmbCore.h"
 #include "platform/sql/DataFileCopy.h"
 #include "platform/widgets/RecentEntriesEdit.h"
 #include "platform/sql/SqlConnection.h"
@@ -171,7 +172,8 @@ void TqmsFileNew::onKey(QKeyCombination key)
 
 void TqmsFileNew::edtDBPathButtonClick()
 {
-    QFileDialog dialog(this, QString(), QFileInfo(edtDBPath->text().trimmed()).absolutePath());
+    // The box's folder, else the data-files folder (never the working directory).
+    QFileDialog dialog(this, QString(), FileDialogFolder(edtDBPath->text().trimmed(), QString()));
     dialog.setObjectName(QStringLiteral("dlgSaveFile"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

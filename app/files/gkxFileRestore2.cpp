@@ -298,7 +298,7 @@ void TqmFileRestore2::acceptChosenDir(const QString &dir)
 
 void TqmFileRestore2::edtFilenameButtonClick()
 {
-    QFileDialog dialog(this, QStringLiteral("Restore..."), QFileInfo(edtFilename->text().trimmed()).absolutePath());
+    QFileDialog dialog(this, QStringLiteral("Restore..."), FileDialogFolder(edtFilename->text().trimmed(), QString()));
     dialog.setObjectName(QStringLiteral("dlgOpenFile"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({QStringLiteral("Zip Files (*.zip)"), QStringLiteral("(*.*) All Files (*)")});

@@ -266,11 +266,13 @@ void tst_filenew::ctrlSOpensSaveDialog()
     // The "..." button takes no focus; the key the box's hint names is the keyboard's way to it.
     TqmsFileNew form;
     form.show();
-    QString opened;
+    form.findChild<RecentEntriesEdit *>("edtDBPath")->setText(QString());
+    QString opened, folder;
     QTimer poll;
     connect(&poll, &QTimer::timeout, this, [&] {
         if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
             opened = dialog->objectName();
+            folder = dialog->directory().absolutePath();
             dialog->reject();
         }
     });
@@ -279,6 +281,8 @@ void tst_filenew::ctrlSOpensSaveDialog()
     poll.stop();
     QCOMPARE(opened, QString("dlgSaveFile"));
     QVERIFY(form.isVisible());
+    // An empty box starts the dialog in the data-files folder, not the working directory.
+    QCOMPARE(QDir(folder), QDir(DataFilesFolder()));
 }
 
 #include "tst_filenew.moc"
