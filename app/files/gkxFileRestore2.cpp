@@ -310,7 +310,8 @@ void TqmFileRestore2::edtFilenameButtonClick()
 
 void TqmFileRestore2::edtDirButtonClick()
 {
-    acceptChosenDir(QFileDialog::getExistingDirectory(this, QString(), FileDialogFolder(edtDir->text().trimmed(), QString())));
+    acceptChosenDir(
+        QFileDialog::getExistingDirectory(this, QString(), FileDialogFolder(edtDir->text().trimmed(), QString())));
 }
 
 void TqmFileRestore2::btnRestoreClick()
