@@ -4,6 +4,7 @@
 #include "app/qmbListColumns.h"
 #include "app/qmbMainLayout.h"
 #include "platform/widgets/ElidedLabel.h"
+#include "platform/widgets/ElidedToolTipDelegate.h"
 
 #include "app/data/DataErrorBox.h"
 #include "platform/sql/OleDate.h"
@@ -97,6 +98,9 @@ void TQMMain::buildLists()
     dgProject = makeListPanel(pnlProjects, QStringLiteral("pnlProjects"), QStringLiteral("dgProject"), m_projects);
     dgTask = makeListPanel(pnlTasks, QStringLiteral("pnlTasks"), QStringLiteral("dgTask"), m_tasks);
     dgTask->horizontalHeader()->setMinimumSectionSize(30);
+    // A long name is cut short in its column: its tooltip shows it whole.
+    for (QTableView *grid : {dgProject, dgTask})
+        grid->setItemDelegate(new ElidedToolTipDelegate(grid));
     // Work Time and "%" always fit; the name column gives way (the task name down to 100 pixels).
     m_projectColumns = new TListColumnFitter(dgProject, dgProject->horizontalHeader()->minimumSectionSize());
     m_taskColumns = new TListColumnFitter(dgTask, 100);

@@ -33,8 +33,9 @@ ReportGroup ProjectGroup(const ReportTable &rows, double width)
     project.keyColumn = rows.columnIndex(QStringLiteral("iCode_2"));
     project.header.height = 40;
     project.header.addText({0, 8, 90, 14}, QStringLiteral("Project Name:"), BandFont(10, true));
-    project.header.addField({92, 8, width - 92, 14}, ColumnText(rows.columnIndex(QStringLiteral("sProjectName"))),
-                            BandFont(10));
+    // A long name wraps within the page (the lines below move down) instead of running off its edge.
+    project.header.addMemo({92, 8, width - 92, 14}, ColumnText(rows.columnIndex(QStringLiteral("sProjectName"))),
+                           BandFont(10));
     project.header.addText({0, 24, 120, 14}, QStringLiteral("Project Description:"), BandFont(10, true));
     project.header.addMemo({122, 24, width - 122, 14}, ColumnText(rows.columnIndex(QStringLiteral("sDescription_2"))),
                            BandFont(10));
@@ -44,7 +45,7 @@ ReportGroup ProjectGroup(const ReportTable &rows, double width)
 void AddTaskLines(ReportBand &header, const ReportTable &rows, double width)
 {
     header.addText({0, 4, 40, 14}, QStringLiteral("Task:"), BandFont(10, true));
-    header.addField({42, 4, width - 42, 14}, ColumnText(rows.columnIndex(QStringLiteral("sTaskName"))), BandFont(10));
+    header.addMemo({42, 4, width - 42, 14}, ColumnText(rows.columnIndex(QStringLiteral("sTaskName"))), BandFont(10));
     header.addMemo({0, 20, width, 14}, ColumnText(rows.columnIndex(QStringLiteral("sDescription_1"))), BandFont(10));
 }
 

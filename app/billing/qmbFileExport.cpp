@@ -340,6 +340,8 @@ TqmsFileExport::TqmsFileExport(const QSqlDatabase &db, const QString &iniPath, Q
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("csv"));
         dialog.setNameFilters({QStringLiteral("CSV (*.csv)"), QStringLiteral("All Files (*)")});
+        // The box's folder, else the data-files folder (never the working directory).
+        dialog.setDirectory(FileDialogFolder(current.trimmed(), QString()));
         if (!current.trimmed().isEmpty())
             dialog.selectFile(current);
         while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {

@@ -62,7 +62,7 @@ ReportTemplate timeListing(const ReportTable &rows, const TReportFunctions &f, b
     task.keepTogether = !customer;
     task.header.height = 56;
     if (customer) {
-        task.header.addField({0, 4, w, 14}, ColumnText(column("sTaskName")), BandFont(10, true));
+        task.header.addMemo({0, 4, w, 14}, ColumnText(column("sTaskName")), BandFont(10, true));
         task.header.addText({0, 20, 100, 14}, QStringLiteral("Task Description:"), BandFont(10, true));
         task.header.addMemo({102, 20, w - 102, 14}, ColumnText(column("sDescription_1")), BandFont(10));
     } else {

@@ -27,9 +27,13 @@ TqmsEditPeriodMove::TqmsEditPeriodMove(const TRecordContext &context, qint64 pro
     edtName->setObjectName(QStringLiteral("edtName"));
     edtName->setReadOnly(true);
     edtName->setToolTip(QStringLiteral("Task"));
+    edtName->setCursorPosition(0);   // a long name shows its start
     cbProject = new QComboBox;
     cbProject->setObjectName(QStringLiteral("cbProject"));
     cbProject->view()->setMinimumWidth(400);
+    // The box keeps the dialog's width whatever the longest task name; the list shows the names.
+    cbProject->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbProject->setMinimumContentsLength(20);
     btnOK = new QPushButton(QStringLiteral("OK"));
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnCancel = new QPushButton(QStringLiteral("Cancel"));

@@ -1,6 +1,7 @@
 #include "app/dialogs/qmbFileFirst.h"
 #include "platform/widgets/FixedDialog.h"
 
+#include "app/data/qmbCore.h"
 #include "platform/widgets/RecentEntriesEdit.h"
 #include "common/klaCoreMsgDX.h"
 #include "common/klaHelpTopic.h"
@@ -222,7 +223,8 @@ void TqmsFileFirst::btnWhatsThisClick()
 void TqmsFileFirst::edtDBPathButtonClick()
 {
     FlushQueuedKeys();
-    QFileDialog dialog(this, QString(), QFileInfo(edtDBPath->text().trimmed()).absolutePath());
+    // The box's folder, else the data-files folder (never the working directory).
+    QFileDialog dialog(this, QString(), FileDialogFolder(edtDBPath->text().trimmed(), QString()));
     dialog.setObjectName(QStringLiteral("dlgOpenFile"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);

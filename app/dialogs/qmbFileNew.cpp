@@ -1,6 +1,7 @@
 #include "app/dialogs/qmbFileNew.h"
 #include "platform/widgets/FixedDialog.h"
 
+#include "app/data/qmbCore.h"
 #include "platform/sql/DataFileCopy.h"
 #include "platform/widgets/RecentEntriesEdit.h"
 #include "platform/sql/SqlConnection.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -145,7 +147,7 @@ TqmsFileNew::TqmsFileNew(const QString &openFile, QWidget *parent)
     connect(edtDBPath, &RecentEntriesEdit::buttonClicked, this, &TqmsFileNew::edtDBPathButtonClick);
     new TFormKeyPreview(this,
                         {QKeyCombination(Qt::Key_F1), QKeyCombination(Qt::ControlModifier, Qt::Key_W),
-                         QKeyCombination(Qt::Key_Escape)},
+                         QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_S)},
                         [this](QKeyCombination key) { onKey(key); });
 }
 
@@ -163,11 +165,16 @@ void TqmsFileNew::onKey(QKeyCombination key)
         reject();
     else if (key.key() == Qt::Key_Escape)
         btnCancel->click();
+    else if (key.key() == Qt::Key_S)
+        // The box's hint promises it, and its "..." button takes no focus: the keyboard's way to
+        // the save dialog.
+        edtDBPath->button()->click();
 }
 
 void TqmsFileNew::edtDBPathButtonClick()
 {
-    QFileDialog dialog(this, QString(), QFileInfo(edtDBPath->text().trimmed()).absolutePath());
+    // The box's folder, else the data-files folder (never the working directory).
+    QFileDialog dialog(this, QString(), FileDialogFolder(edtDBPath->text().trimmed(), QString()));
     dialog.setObjectName(QStringLiteral("dlgSaveFile"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

@@ -136,6 +136,10 @@ void TUpdateDownload::replyFinished()
         r.code = status;
     if (r.code == 200)
         r.body = m_body;
+    else if (r.code == 0)
+        r.error = m_tooLarge  ? QStringLiteral("The answer was too large.")
+                  : m_timedOut ? QStringLiteral("The server did not answer in time.")
+                               : reply->errorString();
     m_body.clear();
 
     if (!m_gettingNotes) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QObject>
+#include <QString>
 #include <QTimer>
 #include <QUrl>
 #include <functional>
@@ -21,6 +22,8 @@ public:
     {
         int code = 0;
         QByteArray body;
+        // Why no answer came (code 0): the connection's own words, or deadline or size.
+        QString error;
         bool ok() const { return code == 200; }
     };
 

@@ -10,6 +10,7 @@
 #include "common/klaUtils.h"
 #include "platform/desktop/FileTransfer.h"
 #include "platform/ini/IniFile.h"
+#include "platform/widgets/ElidedToolTipDelegate.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -344,6 +345,8 @@ void TdmqFileFind::buildForm()
     grMain->setSelectionMode(QAbstractItemView::SingleSelection);
     grMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grMain->setShowGrid(false);
+    // A long path or name cut short in its column shows whole as the cell's tooltip.
+    grMain->setItemDelegate(new ElidedToolTipDelegate(grMain));
     grMain->verticalHeader()->hide();
     grMain->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     grMain->horizontalHeader()->setSectionsMovable(false);

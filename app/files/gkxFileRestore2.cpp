@@ -299,7 +299,7 @@ void TqmFileRestore2::acceptChosenDir(const QString &dir)
 
 void TqmFileRestore2::edtFilenameButtonClick()
 {
-    QFileDialog dialog(this, QStringLiteral("Restore..."), QFileInfo(edtFilename->text().trimmed()).absolutePath());
+    QFileDialog dialog(this, QStringLiteral("Restore..."), FileDialogFolder(edtFilename->text().trimmed(), QString()));
     dialog.setObjectName(QStringLiteral("dlgOpenFile"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({QStringLiteral("Zip Files (*.zip)"), QStringLiteral("(*.*) All Files (*)")});
@@ -311,7 +311,8 @@ void TqmFileRestore2::edtFilenameButtonClick()
 
 void TqmFileRestore2::edtDirButtonClick()
 {
-    acceptChosenDir(QFileDialog::getExistingDirectory(this, QString(), edtDir->text()));
+    acceptChosenDir(
+        QFileDialog::getExistingDirectory(this, QString(), FileDialogFolder(edtDir->text().trimmed(), QString())));
 }
 
 void TqmFileRestore2::btnRestoreClick()

@@ -64,22 +64,25 @@ void Tmn0620::RunCheck(bool bStartup)
 
 void Tmn0620::downloadFinished()
 {
-    auto incomplete = [](int code) {
-        return QStringLiteral("Download is incomplete. Please try again. (") + QString::number(code)
-               + QLatin1Char(')');
+    // The failure's line and, when no answer came, why.
+    auto incomplete = [this](const TUpdateDownload::Response &r) {
+        memDebug->addText(QStringLiteral("Download is incomplete. Please try again. (") + QString::number(r.code)
+                          + QLatin1Char(')'));
+        memDebug->addLineBreak();
+        if (!r.error.isEmpty()) {
+            memDebug->addText(r.error);
+            memDebug->addLineBreak();
+        }
     };
     const TUpdateDownload::Response &list = m_download->versionList();
     SaveVersionList(list.body);
     if (!list.ok()) {
-        memDebug->addText(incomplete(list.code));
-        memDebug->addLineBreak();
+        incomplete(list);
         return finishCheck();
     }
     const TUpdateDownload::Response &notes = m_download->releaseNotes();
-    if (!notes.ok()) {
-        memDebug->addText(incomplete(notes.code));
-        memDebug->addLineBreak();
-    }
+    if (!notes.ok())
+        incomplete(notes);
 
     const std::optional<TUpdateList> loaded = LoadVersionList();
     if (!loaded) {

@@ -44,10 +44,15 @@ void TklbCoreHelpUpdate::btnCheckClick()
     m_download->start(m_site.versionList(), m_site.releaseNotes());
 }
 
-void TklbCoreHelpUpdate::failed(const QString &line)
+void TklbCoreHelpUpdate::failed(const QString &line, const QString &reason)
 {
     memDebug->addText(line);
     memDebug->addLineBreak();
+    // A bare "- 0" tells the user nothing; the connection's reason ("Host ... not found") does.
+    if (!reason.isEmpty()) {
+        memDebug->addText(reason);
+        memDebug->addLineBreak();
+    }
     endCheck();
 }
 
@@ -56,9 +61,10 @@ void TklbCoreHelpUpdate::downloadFinished()
     const TUpdateDownload::Response &list = m_download->versionList();
     SaveVersionList(list.body);
     if (!list.ok())
-        return failed(QStringLiteral("Download is incomplete. Please try again (1) - ") + QString::number(list.code));
+        return failed(QStringLiteral("Download is incomplete. Please try again (1) - ") + QString::number(list.code),
+                      list.error);
     if (!m_download->releaseNotes().ok())
-        return failed(QStringLiteral("Download is incomplete. Please try again (2)"));
+        return failed(QStringLiteral("Download is incomplete. Please try again (2)"), m_download->releaseNotes().error);
 
     const std::optional<TUpdateList> loaded = LoadVersionList();
     if (!loaded) {

@@ -14,7 +14,8 @@ public:
 
 private:
     void downloadFinished();
-    void failed(const QString &line);
+    // The failure's line and, when no answer came, why.
+    void failed(const QString &line, const QString &reason = QString());
 };
 
 // Unless bSkip, shows the Auto-Update dialog modally. Always True.

@@ -8,6 +8,7 @@
 #include "platform/desktop/DesignFonts.h"
 #include "platform/sql/OleDate.h"
 #include "platform/sql/ProgramClock.h"
+#include "platform/widgets/PlainText.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -388,8 +389,12 @@ void TqmsPopup::FormShow()
         iCurrTask = task ? task->code : 0;
         const QString where = (m_projectPos >= 0 ? m_projects.at(m_projectPos).name : QString())
                               + QStringLiteral("/") + (task ? task->name : QString());
-        lblStart->setText(where);
-        lblContinue->setText(where);
+        for (QLineEdit *e : {lblStart, lblContinue}) {
+            // A long name shows its start (not its tail), and whole as the tooltip.
+            e->setText(where);
+            e->setCursorPosition(0);
+            e->setToolTip(PlainToolTip(where));
+        }
         // While recording, the note belongs to the running period and shows its text.
         memPeriod->setPlainText(m_host.recorder().isRecording() ? runningNote()
                                                                  : (task ? task->description : QString()));
@@ -399,8 +404,10 @@ void TqmsPopup::FormShow()
         if (task)
             m_host.selectTask(iCurrTask);
     } else {
-        lblStart->clear();
-        lblContinue->clear();
+        for (QLineEdit *e : {lblStart, lblContinue}) {
+            e->clear();
+            e->setToolTip(QString());
+        }
         setNoteEditable(false);
     }
     for (QWidget *w : std::initializer_list<QWidget *>{dgTime, cbProject, cbTask, lblStart, lblContinue})

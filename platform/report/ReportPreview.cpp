@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QDebug>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -17,6 +18,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -274,7 +276,12 @@ bool ReportPreview::exportAs(ReportExportFormat format)
     const QString filter = ReportExportFilter(format);
     const QString path = m_hooks.saveFileName
                              ? m_hooks.saveFileName(this, filter, suggested)
-                             : QFileDialog::getSaveFileName(this, QStringLiteral("Export"), suggested, filter);
+                             // In the documents folder, not the program's working directory.
+                             : QFileDialog::getSaveFileName(
+                                   this, QStringLiteral("Export"),
+                                   QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                       .filePath(suggested),
+                                   filter);
     if (path.isEmpty())
         return false;
     QString error;

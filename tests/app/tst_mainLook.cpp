@@ -6,6 +6,7 @@
 #include "platform/sql/SqlConnection.h"
 #include "platform/sql/SqlExec.h"
 #include "platform/widgets/ElidedLabel.h"
+#include "platform/widgets/PlainText.h"
 #include "tests/support/DataFileFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/MainWindowFixture.h"
@@ -16,12 +17,14 @@
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QSplitter>
 #include <QTreeView>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 class tst_mainLook : public QObject
 {
@@ -103,6 +106,20 @@ void tst_mainLook::longNamesKeepTheListsWidths()
     QCOMPARE(projects->width(), projectsWidth);
     auto *status = w->findChild<ElidedLabel *>(QStringLiteral("stsbrPanel2"));
     QVERIFY(status->shownText().startsWith(QStringLiteral("\\LLL")));
+
+    // In the lists the cut-short name shows whole as the cell's tooltip; a total that fits has none.
+    auto tipAt = [](QTableView *view, int column) {
+        const QPoint pos = view->visualRect(view->model()->index(0, column)).center();
+        QHelpEvent help(QEvent::ToolTip, pos, view->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(view->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    auto *projectList = w->findChild<QTableView *>(QStringLiteral("dgProject"));
+    auto *taskList = w->findChild<QTableView *>(QStringLiteral("dgTask"));
+    QCOMPARE(tipAt(projectList, 1), QString());
+    QCOMPARE(tipAt(projectList, 0), PlainToolTip(name));
+    QCOMPARE(tipAt(taskList, 0), PlainToolTip(name));
+    QToolTip::hideText();
 }
 
 // A typical total is not clipped in the Work Time column.

@@ -200,14 +200,14 @@ void tst_mainPlainNames::hostileNamesShowAsWritten()
     QCOMPARE(child<QLabel>(w, "lblL1")->text(), "\\" + name + "\\" + taskName);
     QVERIFY(w->windowTitle().startsWith("<b>file & co.qmz - "));
 
-    // The recent pane's tip names the path exactly.
+    // The recent pane's tip names the path exactly (a long path gets invisible break chances).
     w->mnuFileCloseClick();
     auto *recent = w->findChild<QListWidget *>();
     QVERIFY(recent);
     QCOMPARE(recent->count(), 1);
     QTextDocument tip;
     tip.setHtml(recent->item(0)->toolTip());
-    QCOMPARE(tip.toPlainText(), file);
+    QCOMPARE(tip.toPlainText().remove(QChar(0x200B)), file);
 }
 
 void tst_mainPlainNames::longNameNeitherResizesNorSqueezesThePanes()

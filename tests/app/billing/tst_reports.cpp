@@ -322,6 +322,51 @@ private slots:
         screenshotOf(m_docs.first(), QStringLiteral("report-total-times.png"));
     }
 
+    // A name too long for its line wraps within the page; nothing printed below it overlaps it.
+    void longNamesWrapWithinThePage_data()
+    {
+        QTest::addColumn<bool>("customer");
+        QTest::newRow("total times listing") << false;
+        QTest::newRow("customer report") << true;
+    }
+
+    void longNamesWrapWithinThePage()
+    {
+        QFETCH(bool, customer);
+        const QString project = QStringLiteral("Website ") + QString(150, QLatin1Char('P')) + QStringLiteral(" and more");
+        const QString task = QStringLiteral("Design ") + QString(150, QLatin1Char('T'));
+        exec(QStringLiteral("UPDATE dbQmProjects SET sProjectName = ? WHERE iCode = 1"), {project});
+        exec(QStringLiteral("UPDATE dbQmTasks SET sTaskName = ? WHERE iCode = 1"), {task});
+        std::unique_ptr<TqmsReports> d(dialog());
+        if (customer) {
+            d->nb->setCurrentIndex(1);
+            d->gbCustomerSetDateTime->setChecked(false);
+            d->btnCustomer1->click();
+        } else {
+            d->gbTotalTimeSetDateTime->setChecked(false);
+            d->btnTotalTimes1->click();
+        }
+        QCOMPARE(m_docs.size(), 1);
+        const ReportDocument &doc = m_docs.first();
+        auto squeezed = [](QString t) { return t.remove(QLatin1Char('\n')).remove(QLatin1Char(' ')); };
+        for (const QString &name : {project, task}) {
+            bool found = false;
+            for (const ReportPage &page : doc.pages)
+                for (const ReportItem &item : page.items) {
+                    if (item.kind != ReportItem::Text || squeezed(item.text) != squeezed(name))
+                        continue;
+                    found = true;
+                    QVERIFY(item.text.contains(QLatin1Char('\n')));
+                    QVERIFY(item.rect.height() >= (item.text.count(QLatin1Char('\n')) + 1) * item.lineHeight - 0.01);
+                    for (const ReportItem &other : page.items)
+                        if (&other != &item && other.kind == ReportItem::Text)
+                            QVERIFY2(!other.rect.adjusted(0.01, 0.01, -0.01, -0.01).intersects(item.rect),
+                                     qPrintable(other.text));
+                }
+            QVERIFY(found);
+        }
+    }
+
     void decimalTime()
     {
         std::unique_ptr<TqmsReports> d(dialog());

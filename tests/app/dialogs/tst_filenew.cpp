@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -36,6 +37,7 @@ private slots:
     void openFileIsNeverReplaced();
     void chosenFileListRule();
     void newDatabaseEntryAndCancel();
+    void ctrlSOpensSaveDialog();
 
 private:
     RecentEntriesEdit *box(TqmsFileNew &form) { return form.findChild<RecentEntriesEdit *>("edtDBPath"); }
@@ -259,4 +261,28 @@ void tst_filenew::newDatabaseEntryAndCancel()
 }
 
 QTEST_MAIN(tst_filenew)
+void tst_filenew::ctrlSOpensSaveDialog()
+{
+    // The "..." button takes no focus; the key the box's hint names is the keyboard's way to it.
+    TqmsFileNew form;
+    form.show();
+    form.findChild<RecentEntriesEdit *>("edtDBPath")->setText(QString());
+    QString opened, folder;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            opened = dialog->objectName();
+            folder = dialog->directory().absolutePath();
+            dialog->reject();
+        }
+    });
+    poll.start(20);
+    QTest::keyClick(form.findChild<QComboBox *>()->lineEdit(), Qt::Key_S, Qt::ControlModifier);
+    poll.stop();
+    QCOMPARE(opened, QString("dlgSaveFile"));
+    QVERIFY(form.isVisible());
+    // An empty box starts the dialog in the data-files folder, not the working directory.
+    QCOMPARE(QDir(folder), QDir(DataFilesFolder()));
+}
+
 #include "tst_filenew.moc"

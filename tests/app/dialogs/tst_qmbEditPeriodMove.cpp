@@ -19,6 +19,7 @@ private slots:
     void totalsFollowTheMovedPeriod();
     void keys_data();
     void keys();
+    void longNamesKeepTheSize();
 
 private:
     std::unique_ptr<DialogFixture> f;
@@ -127,4 +128,16 @@ void tst_qmbEditPeriodMove::keys()
 }
 
 QTEST_MAIN(tst_qmbEditPeriodMove)
+void tst_qmbEditPeriodMove::longNamesKeepTheSize()
+{
+    const QString name = "Design " + QString(193, QLatin1Char('d'));
+    f->exec("update dbQmTasks set sTaskName = ? where iCode = 3", {name});
+    f->exec("update dbQmProjects set sProjectName = ? where iCode = 20", {"Beta " + QString(195, QLatin1Char('b'))});
+    TqmsEditPeriodMove dlg(f->context(), 20, 3, 7, name);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QCOMPARE(dlg.size(), QSize(393, 132));
+    QCOMPARE(child<QLineEdit>(&dlg, "edtName")->cursorPosition(), 0);
+}
+
 #include "tst_qmbEditPeriodMove.moc"

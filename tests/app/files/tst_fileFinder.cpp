@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempHome.h"
@@ -25,6 +27,7 @@
 #include "app/files/dqFileFind.h"
 #include "app/files/dqFileFindWorker.h"
 #include "platform/ini/IniFile.h"
+#include "platform/widgets/PlainText.h"
 
 // The Database Finder: the walk on its worker, the dialog's states and commands, and the copy
 // dialog that fills in the targets.
@@ -44,6 +47,7 @@ private slots:
     void stopWhilePausedWaitsForResume();
 
     void searchShowsResultsAndStatus();
+    void longPathShowsWholeAsTooltip();
     void refusals_data();
     void refusals();
     void closingDuringSearchIsRefused();
@@ -267,6 +271,25 @@ void tst_fileFinder::searchShowsResultsAndStatus()
         dialog.pcSearch->setCurrentWidget(dialog.tsAdvanced);
         dialog.grab().save("/tmp/finder-advanced.png");
     }
+}
+
+void tst_fileFinder::longPathShowsWholeAsTooltip()
+{
+    const QString folder = "projects of the year with a long folder name " + QString(60, QLatin1Char('f'));
+    write(folder + "/long.qmz");
+    TdmqFileFind dialog({});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    search(dialog, "long.qmz");
+    QCOMPARE(dialog.results()->rowCount(), 1);
+    const QModelIndex cell = dialog.grMain->model()->index(0, 1);
+    const QPoint pos = dialog.grMain->visualRect(cell).center();
+    QHelpEvent help(QEvent::ToolTip, pos, dialog.grMain->viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(dialog.grMain->viewport(), &help);
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), PlainToolTip(cell.data().toString()));
+    QVERIFY(cell.data().toString().endsWith(folder + "/"));
+    QToolTip::hideText();
 }
 
 void tst_fileFinder::refusals_data()

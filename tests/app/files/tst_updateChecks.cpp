@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <ctime>
@@ -48,6 +49,7 @@ private slots:
     void onlineCheckOutcomes_data();
     void onlineCheckOutcomes();
     void untrustedCertificateIsRefused();
+    void noAnswerSaysWhy();
     void versionListFile();
     void missingListFileLines();
     void offlineAndNoFolder();
@@ -180,7 +182,7 @@ void tst_updateChecks::autoUpdateOutcomes_data()
     QTest::newRow("damaged exe") << QByteArray("exe=<html>\r\n") << 200 << 200
                                  << "Error: Update List could not be read\nUpdate Complete" << false;
     QTest::newRow("huge list") << QByteArray(TUpdateDownload::kMaxBody + 1, 'x') << 200 << 200
-                               << "Download is incomplete. Please try again (1) - 0\n" << false;
+                               << "Download is incomplete. Please try again (1) - 0\nThe answer was too large.\n" << false;
     QTest::newRow("list of exactly 64 KB")
         << QByteArray("exe=2.0.31.0\r\n").append(TUpdateDownload::kMaxBody - 14, ' ') << 200 << 200
         << "- Main Program Needs Updating.\n- On-Line Check Complete" << true;
@@ -285,9 +287,31 @@ void tst_updateChecks::untrustedCertificateIsRefused()
     TklbCoreHelpUpdate form;
     form.btnCheckClick();
     QTRY_VERIFY_WITH_TIMEOUT(!form.isChecking(), 15000);
-    QCOMPARE(viewText(&form), QStringLiteral("Download is incomplete. Please try again (1) - 0\n"));
+    QVERIFY2(viewText(&form).startsWith(QStringLiteral("Download is incomplete. Please try again (1) - 0\nSSL handshake failed")),
+             qPrintable(viewText(&form)));
     QCOMPARE(tls.requests.size(), 1);
     QVERIFY(!button(&form, "btnUpdate")->isEnabled());
+}
+
+// No network (here: nothing listens on the port): the failure line is followed by the reason.
+void tst_updateChecks::noAnswerSaysWhy()
+{
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    setSetting("Site", QStringLiteral("http://127.0.0.1:%1").arg(port));
+
+    TklbCoreHelpUpdate form;
+    form.btnCheckClick();
+    QTRY_VERIFY(!form.isChecking());
+    QCOMPARE(viewText(&form), QStringLiteral("Download is incomplete. Please try again (1) - 0\nConnection refused\n"));
+
+    Tmn0620 online;
+    QSignalSpy finished(&online, &Tmn0620::checkFinished);
+    online.RunCheck(false);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(viewText(&online), QStringLiteral("Download is incomplete. Please try again. (0)\nConnection refused\n"));
 }
 
 void tst_updateChecks::versionListFile()
@@ -477,7 +501,8 @@ void tst_updateChecks::keysWhileChecking()
     QSignalSpy finished(&online, &Tmn0620::checkFinished);
     online.RunCheck(false);
     QVERIFY(finished.wait(5000));
-    QCOMPARE(viewText(&online), QStringLiteral("Download is incomplete. Please try again. (0)\n"));
+    QCOMPARE(viewText(&online),
+             QStringLiteral("Download is incomplete. Please try again. (0)\nThe server did not answer in time.\n"));
 
     // Without a check, Esc and Ctrl+W close.
     online.show();

@@ -20,6 +20,7 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/FakeClock.h"
 #include "platform/sql/OleDate.h"
+#include "platform/widgets/PlainText.h"
 #include "app/data/QmDatabase.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempHome.h"
@@ -52,6 +53,7 @@ private slots:
     void autoCloseOnTick();
     void keysMainWindowAndFree();
     void frameAtTheWorkAreasEdge();
+    void longNamesShowTheirStart();
     void screenshot();
 
 private:
@@ -495,6 +497,19 @@ void tst_timePanel::frameAtTheWorkAreasEdge()
     auto *grid = child<QTableWidget>("dgTime");
     for (int c = 0; c < grid->columnCount(); ++c)
         QVERIFY(grid->fontMetrics().horizontalAdvance(QStringLiteral("888h:59m:59s")) + 6 <= grid->columnWidth(c));
+}
+
+void tst_timePanel::longNamesShowTheirStart()
+{
+    const QString name = "Alpha " + QString(194, QLatin1Char('x'));
+    exec("update dbQmProjects set sProjectName = ? where iCode = 1", {name});
+    QVERIFY(showPanel());
+    for (const char *box : {"lblStart", "lblContinue"}) {
+        auto *edit = child<QLineEdit>(box);
+        QCOMPARE(edit->text(), name + "/Build");
+        QCOMPARE(edit->cursorPosition(), 0);   // the box shows the start, not the tail
+        QCOMPARE(edit->toolTip(), PlainToolTip(name + "/Build"));
+    }
 }
 
 void tst_timePanel::screenshot()

@@ -1,11 +1,16 @@
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPreview.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -119,6 +124,32 @@ private slots:
         target.clear();   // cancelled
         QVERIFY(!preview.exportAs(ReportExportFormat::Html));
         QCOMPARE(errors.size(), 1);
+    }
+
+    // Without a hook the save dialog starts in the documents folder, not the working directory.
+    void exportDialogStartsInDocuments()
+    {
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", m_dir.path().toLocal8Bit());
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("Documents")));
+        ReportPreview preview(threePages(), {});
+        QString folder, file;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                folder = dialog->directory().absolutePath();
+                file = dialog->selectedFiles().value(0);
+                dialog->reject();
+            }
+        });
+        poll.start(20);
+        QVERIFY(!preview.exportAs(ReportExportFormat::Csv));
+        poll.stop();
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        qputenv("HOME", home);
+        QCOMPARE(QDir(folder), QDir(documents));
+        QVERIFY(documents.startsWith(m_dir.path()));
+        QVERIFY(file.endsWith(QStringLiteral("/Listing.csv")));
     }
 
     // Printing goes through the print dialog hook; here to a PDF printer, read back.
