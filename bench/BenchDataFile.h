@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QCoreApplication>
 #include <QString>
 
 #include <cstdio>
@@ -24,6 +25,12 @@ struct QuietBoxes : MessageBoxPresenter
         return mrOk;
     }
 };
+
+// The data-file template the build puts beside the programs.
+inline QString templatePath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/qmz.qmd");
+}
 
 inline double peakRssMb()
 {

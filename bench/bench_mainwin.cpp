@@ -181,7 +181,7 @@ int main(int argc, char **argv)
     bench::QuietBoxes boxes;
     setMessageBoxPresenter(&boxes);
     EnsureProductFolders();
-    const QString templatePath = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/qmz.qmd");
+    const QString templatePath = bench::templatePath();
     const QString bigFile = dir.filePath(QStringLiteral("big.qmz"));
     if (!bench::generateLargeDataFile(templatePath, bigFile) || !bench::addLongTasks(bigFile)) {
         std::fprintf(stderr, "could not generate %s from %s\n", qPrintable(bigFile), qPrintable(templatePath));

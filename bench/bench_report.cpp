@@ -132,7 +132,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     workDir = &dir;
     invoiceFile = dir.filePath(QStringLiteral("invoice.qmz"));
-    const QString templatePath = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/qmz.qmd");
+    const QString templatePath = bench::templatePath();
     if (!makeInvoiceFile(templatePath, invoiceFile)) {
         std::fprintf(stderr, "cannot build the invoice data file from %s\n", qPrintable(templatePath));
         return 1;

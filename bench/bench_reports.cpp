@@ -66,7 +66,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     workDir = &dir;
     dataFile = dir.filePath(QStringLiteral("large.qmz"));
-    const QString templatePath = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/qmz.qmd");
+    const QString templatePath = bench::templatePath();
     if (!bench::generateLargeDataFile(templatePath, dataFile)) {
         std::fprintf(stderr, "cannot build the large data file from %s\n", qPrintable(templatePath));
         return 1;

@@ -178,9 +178,7 @@ TqmsInvoiceInfo::TqmsInvoiceInfo(const QSqlDatabase &db, const QString &iniPath,
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnHelp, &QToolButton::clicked, this, [] { recordDialogServices().ShowHelpTopic(QStringLiteral("invoice")); });
     connect(btnWhatsThis, &QToolButton::clicked, this, [this] { qvFormHelp->InvokeHelpPointer(); });
-    new TFormKeyPreview(this,
-                        {QKeyCombination(Qt::Key_F1), QKeyCombination(Qt::Key_Escape),
-                         QKeyCombination(Qt::ControlModifier, Qt::Key_W)},
+    new TFormKeyPreview(this, HelpAndCloseKeys(),
                         [this](QKeyCombination key) {
                             if (key.key() == Qt::Key_F1)
                                 btnHelp->click();

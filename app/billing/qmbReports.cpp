@@ -176,9 +176,7 @@ TqmsReports::TqmsReports(const QSqlDatabase &db, const QString &iniPath, QWidget
         connect(c, &QCheckBox::toggled, this, [this] { applyEnabling(); });
     connect(nb, &QTabWidget::currentChanged, this, [this](int page) { nbChange(page); });
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    new TFormKeyPreview(this,
-                        {QKeyCombination(Qt::Key_F1), QKeyCombination(Qt::Key_Escape),
-                         QKeyCombination(Qt::ControlModifier, Qt::Key_W)},
+    new TFormKeyPreview(this, HelpAndCloseKeys(),
                         [this](QKeyCombination key) {
                             if (key.key() == Qt::Key_F1)
                                 recordDialogServices().ShowHelpTopic(QStringLiteral("reports"));

@@ -79,6 +79,12 @@ bool TFormKeyPreview::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
+QList<QKeyCombination> HelpAndCloseKeys()
+{
+    return {QKeyCombination(Qt::Key_F1), QKeyCombination(Qt::Key_Escape),
+            QKeyCombination(Qt::ControlModifier, Qt::Key_W)};
+}
+
 void FlushQueuedKeys()
 {
     for (int i = 0; i < 6; ++i)

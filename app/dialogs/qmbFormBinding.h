@@ -78,6 +78,9 @@ private:
     QKeyCombination m_pressed = QKeyCombination(Qt::Key_unknown);
 };
 
+// F1, Esc and Ctrl+W: the keys the billing and options forms preview.
+QList<QKeyCombination> HelpAndCloseKeys();
+
 // Discards queued keystrokes (six times), around the dialogs a form opens from a key.
 void FlushQueuedKeys();
 

@@ -162,9 +162,7 @@ TqmsToolsOptions::TqmsToolsOptions(QWidget *parent)
     main->setUsesScrollButtons(false);
     SetFixedDialogSize(this, minimumSizeHint().expandedTo(QSize(480, 369)));
 
-    new TFormKeyPreview(this,
-                        {QKeyCombination(Qt::Key_F1), QKeyCombination(Qt::Key_Escape),
-                         QKeyCombination(Qt::ControlModifier, Qt::Key_W)},
+    new TFormKeyPreview(this, HelpAndCloseKeys(),
                         [this](QKeyCombination key) { onKey(key); });
 }
 

@@ -1,4 +1,5 @@
 #include "common/klaCoreMsgTaskDlg.h"
+#include "tests/support/Palettes.h"
 #include "tests/support/Screenshots.h"
 
 #include "tests/common/taskdialog/TaskDlgTestDriver.h"
@@ -220,20 +221,6 @@ void MsgBoxPresenterTest::screenshots()
 }
 
 namespace {
-QPalette darkPalette()
-{
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x2D, 0x2D, 0x2D));
-    p.setColor(QPalette::WindowText, QColor(0xE8, 0xE8, 0xE8));
-    p.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
-    p.setColor(QPalette::Text, QColor(0xE8, 0xE8, 0xE8));
-    p.setColor(QPalette::Button, QColor(0x3A, 0x3A, 0x3A));
-    p.setColor(QPalette::ButtonText, QColor(0xE8, 0xE8, 0xE8));
-    p.setColor(QPalette::Mid, QColor(0x55, 0x55, 0x55));
-    p.setColor(QPalette::Link, QColor(0x8A, 0xB4, 0xF8));
-    return p;
-}
-
 // The largest difference in lightness between a label's pixels and the dialog's background.
 int strongestContrast(const QImage &image, const QRect &area, const QColor &background)
 {
@@ -256,8 +243,7 @@ void MsgBoxPresenterTest::readableUnderLightAndDarkPalettes_data()
 void MsgBoxPresenterTest::readableUnderLightAndDarkPalettes()
 {
     QFETCH(bool, dark);
-    const QPalette previous = QApplication::palette();
-    QApplication::setPalette(dark ? darkPalette() : QPalette(QColor(0xEF, 0xEF, 0xEF)));
+    PaletteScope palette(dark);
     MessageBoxRequest confirm;
     confirm.kind = MessageBoxRequest::Confirm;
     confirm.caption = QStringLiteral("Quillmark");
@@ -282,7 +268,6 @@ void MsgBoxPresenterTest::readableUnderLightAndDarkPalettes()
     });
     TaskDialogMessageBoxPresenter presenter;
     presenter.present(confirm);
-    QApplication::setPalette(previous);
     QCOMPARE(KWIsDark(background), dark);
     for (auto it = contrast.cbegin(); it != contrast.cend(); ++it)
         QVERIFY2(it.value() >= 120, qPrintable(QStringLiteral("%1: %2").arg(it.key()).arg(it.value())));
