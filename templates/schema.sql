@@ -84,10 +84,13 @@ CREATE TABLE dbQmserial2 (
 CREATE TABLE dbVer (iVersion INTEGER);
 
 -- The lists, totals and Start/Stop stay fast at a million periods through these. The task index
--- carries the times too, so the work-time totals are summed from the index alone.
+-- carries the times too, so the work-time totals are summed from the index alone; the project
+-- index names a project's tasks without reading the periods. The span index finds the periods
+-- around a time: by length class, each class within a window of start times.
 CREATE INDEX ixTasksProject ON dbQmTasks (iLinkToProjectCode);
 CREATE INDEX ixPeriodsTask ON dbQmPeriods (iLinkToTaskCode, iLinkToProjectCode, dtEndTime, dtBeginTime);
-CREATE INDEX ixPeriodsProject ON dbQmPeriods (iLinkToProjectCode);
+CREATE INDEX ixPeriodsProjectTask ON dbQmPeriods (iLinkToProjectCode, iLinkToTaskCode);
+CREATE INDEX ixPeriodsSpan ON dbQmPeriods ((CASE WHEN dtEndTime - dtBeginTime <= 0.125 THEN 0 WHEN dtEndTime - dtBeginTime <= 2 THEN 1 WHEN dtEndTime - dtBeginTime <= 64 THEN 2 ELSE 3 END), dtBeginTime);
 CREATE INDEX ixPeriodsOpen ON dbQmPeriods (iCode) WHERE dtEndTime IS NULL;
 
 INSERT INTO dbVer (iVersion) VALUES (7);

@@ -199,19 +199,23 @@ QmDatabase::OpenResult QmDatabase::openNewDatabase(const QString &path)
 void QmDatabase::ensureSpeedIndexes()
 {
     // The templates carry these; a file from an older version gets them on its first writable
-    // open, so lists, totals and Start/Stop stay fast on large files.
-    static const char *statements[] = {
-        "CREATE INDEX IF NOT EXISTS ixTasksProject ON dbQmTasks (iLinkToProjectCode)",
-        "CREATE INDEX IF NOT EXISTS ixPeriodsTask ON dbQmPeriods "
-        "(iLinkToTaskCode, iLinkToProjectCode, dtEndTime, dtBeginTime)",
-        "CREATE INDEX IF NOT EXISTS ixPeriodsProject ON dbQmPeriods (iLinkToProjectCode)",
-        "CREATE INDEX IF NOT EXISTS ixPeriodsOpen ON dbQmPeriods (iCode) WHERE dtEndTime IS NULL",
+    // open, so lists, totals, Start/Stop and the period check stay fast on large files.
+    const QStringList statements = {
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ixTasksProject ON dbQmTasks (iLinkToProjectCode)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ixPeriodsTask ON dbQmPeriods "
+                       "(iLinkToTaskCode, iLinkToProjectCode, dtEndTime, dtBeginTime)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ixPeriodsProjectTask ON dbQmPeriods "
+                       "(iLinkToProjectCode, iLinkToTaskCode)"),
+        // Older files had the project index without the task; the new one serves every query it did.
+        QStringLiteral("DROP INDEX IF EXISTS ixPeriodsProject"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ixPeriodsOpen ON dbQmPeriods (iCode) WHERE dtEndTime IS NULL"),
+        QmPeriodStore::spanIndexStatement(),
     };
     const QSqlDatabase db = m_conn.database();
-    for (const char *statement : statements) {
+    for (const QString &statement : statements) {
         try {
             SqlSavepoint savepoint(db, QStringLiteral("qm_index"));
-            sqlExec(db, QString::fromLatin1(statement));
+            sqlExec(db, statement);
             savepoint.release();
         } catch (const SqlError &) {
             // Only speed is lost; a file whose columns are not all there yet still opens.

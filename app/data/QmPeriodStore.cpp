@@ -10,8 +10,12 @@
 
 namespace {
 
-// The work time of finished periods; reversed ones count with their length.
-constexpr char kSumTime[] = "sum(abs(dtEndTime - dtBeginTime))";
+// The finished time of each (task, project) pair: its periods summed in the order of the task
+// index (reversed ones count with their length). Every total is built from these group sums,
+// added in ascending order of the other code, whether one task or project is updated or all of
+// them, so an edit leaves exactly the double the full recompute would.
+constexpr char kGroupSum[] = "SELECT iLinkToTaskCode, iLinkToProjectCode, sum(abs(dtEndTime - dtBeginTime)) "
+                             "FROM dbQmPeriods WHERE dtEndTime IS NOT NULL";
 
 TListRow readListRow(const QSqlQuery &q, const char *nameField, const char *trackField,
                      const char *rememberedField)
@@ -30,48 +34,111 @@ TListRow readListRow(const QSqlQuery &q, const char *nameField, const char *trac
     return r;
 }
 
-// Adds the totals of finished periods (reversed ones by their length) to one table, writing only
-// rows whose total changed, so an unchanged file is not written at all.
-void updateTotals(const QSqlDatabase &db, int iTable)
+using Totals = QHash<qint64, double>;
+
+QSqlQuery prepared(const QSqlDatabase &db, const QString &sql)
 {
-    const bool projects = iTable == 1;
-    const QString table = projects ? QStringLiteral("dbQmProjects") : QStringLiteral("dbQmTasks");
-    const QString column = projects ? QStringLiteral("p") : QStringLiteral("t");
-    sqlExec(db, QStringLiteral("UPDATE %1 SET dtWorkTime = g.s FROM "
-                               "(SELECT %2 AS k, sum(s) AS s FROM temp.qm_worktime GROUP BY %2) AS g "
-                               "WHERE g.k = %1.iCode AND %1.dtWorkTime IS NOT g.s")
-                    .arg(table, column));
-    sqlExec(db, QStringLiteral("UPDATE %1 SET dtWorkTime = 0 WHERE dtWorkTime IS NOT 0 AND iCode NOT IN "
-                               "(SELECT %2 FROM temp.qm_worktime WHERE %2 IS NOT NULL)")
-                    .arg(table, column));
+    QSqlQuery q(db);
+    if (!q.prepare(sql))
+        throw SqlError(sql, q.lastError());
+    return q;
 }
 
-// One pass over the periods (over the covering task index of our files): the finished time of
-// every (task, project) pair.
-void collectTotals(const QSqlDatabase &db)
+void execPrepared(QSqlQuery &q)
 {
-    sqlExec(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS qm_worktime (p INTEGER, t INTEGER, s REAL)"));
-    sqlExec(db, QStringLiteral("DELETE FROM temp.qm_worktime"));
-    sqlExec(db, QStringLiteral("INSERT INTO temp.qm_worktime (p, t, s) "
-                               "SELECT iLinkToProjectCode, iLinkToTaskCode, %1 "
-                               "FROM dbQmPeriods WHERE dtEndTime IS NOT NULL "
-                               "GROUP BY iLinkToTaskCode, iLinkToProjectCode").arg(QLatin1String(kSumTime)));
+    if (!q.exec())
+        throw SqlError(q.lastQuery(), q.lastError());
 }
 
-// The total of one task or project from its own finished periods, for the edits that touch only a
-// few of them.
+// Adds the group sums a query returns (task, project, sum; in ascending order) to the totals.
+// A group whose periods all lack a start has no sum and adds nothing.
+void addGroupSums(QSqlQuery &q, Totals *tasks, Totals *projects)
+{
+    while (q.next()) {
+        const QVariant sum = q.value(2);
+        if (sum.isNull())
+            continue;
+        if (tasks && !q.value(0).isNull())
+            (*tasks)[q.value(0).toLongLong()] += sum.toDouble();
+        if (projects && !q.value(1).isNull())
+            (*projects)[q.value(1).toLongLong()] += sum.toDouble();
+    }
+}
+
+// Writes the totals of the given rows of one table; a row without finished periods gets 0.
+void writeTotals(const QSqlDatabase &db, const QString &table, const QSet<qint64> &codes, const Totals &totals)
+{
+    QSqlQuery update = prepared(db, QStringLiteral("UPDATE %1 SET dtWorkTime = ? WHERE iCode = ?").arg(table));
+    for (qint64 code : codes) {
+        const auto total = totals.constFind(code);
+        update.bindValue(0, total == totals.cend() ? QVariant(0) : QVariant(*total));
+        update.bindValue(1, code);
+        execPrepared(update);
+    }
+}
+
+// Writes the full recompute's totals of one table; only rows whose total changed are written, so an
+// unchanged file is not written at all.
+void storeChangedTotals(const QSqlDatabase &db, const QString &table, const Totals &totals)
+{
+    QSet<qint64> changed;
+    QSqlQuery q = sqlExec(db, QStringLiteral("SELECT iCode, dtWorkTime FROM %1").arg(table));
+    while (q.next()) {
+        const qint64 code = q.value(0).toLongLong();
+        const QVariant stored = q.value(1);
+        if (stored.isNull() || stored.toDouble() != totals.value(code, 0.0))
+            changed << code;
+    }
+    writeTotals(db, table, changed, totals);
+}
+
+// The full recompute: every group of the file in one pass over the task index.
+void updateTotals(const QSqlDatabase &db, bool tasks, bool projects)
+{
+    Totals taskTotals, projectTotals;
+    {
+        QSqlQuery q = sqlExec(db, QLatin1String(kGroupSum) +
+                                      QStringLiteral(" GROUP BY iLinkToTaskCode, iLinkToProjectCode "
+                                                     "ORDER BY iLinkToTaskCode, iLinkToProjectCode"));
+        addGroupSums(q, tasks ? &taskTotals : nullptr, projects ? &projectTotals : nullptr);
+    }
+    if (tasks)
+        storeChangedTotals(db, QStringLiteral("dbQmTasks"), taskTotals);
+    if (projects)
+        storeChangedTotals(db, QStringLiteral("dbQmProjects"), projectTotals);
+}
+
+// The totals of a few tasks and projects after an edit that touched only them.
 void updateTotalsOf(const QSqlDatabase &db, const QSet<qint64> &tasks, const QSet<qint64> &projects)
 {
-    for (qint64 task : tasks)
-        sqlExec(db, QStringLiteral("UPDATE dbQmTasks SET dtWorkTime = coalesce((SELECT %1 FROM dbQmPeriods "
-                                   "WHERE iLinkToTaskCode = ? AND dtEndTime IS NOT NULL), 0) "
-                                   "WHERE iCode = ?").arg(QLatin1String(kSumTime)),
-                {task, task});
-    for (qint64 project : projects)
-        sqlExec(db, QStringLiteral("UPDATE dbQmProjects SET dtWorkTime = coalesce((SELECT %1 FROM dbQmPeriods "
-                                   "WHERE iLinkToProjectCode = ? AND dtEndTime IS NOT NULL), 0) "
-                                   "WHERE iCode = ?").arg(QLatin1String(kSumTime)),
-                {project, project});
+    Totals taskTotals, projectTotals;
+    // A task's groups, through the task index.
+    QSqlQuery ofTask = prepared(db, QLatin1String(kGroupSum) +
+                                        QStringLiteral(" AND iLinkToTaskCode = ? GROUP BY iLinkToProjectCode "
+                                                       "ORDER BY iLinkToProjectCode"));
+    for (qint64 task : tasks) {
+        ofTask.bindValue(0, task);
+        execPrepared(ofTask);
+        addGroupSums(ofTask, &taskTotals, nullptr);
+    }
+    // A project's groups one task at a time, so each is summed over the task index as in the full
+    // pass (the project index would give its periods in another order).
+    QSqlQuery tasksOf = prepared(db, QStringLiteral("SELECT DISTINCT iLinkToTaskCode FROM dbQmPeriods "
+                                                    "WHERE iLinkToProjectCode = ? ORDER BY iLinkToTaskCode"));
+    QSqlQuery group = prepared(db, QLatin1String(kGroupSum) +
+                                       QStringLiteral(" AND iLinkToTaskCode IS ? AND iLinkToProjectCode = ?"));
+    for (qint64 project : projects) {
+        tasksOf.bindValue(0, project);
+        execPrepared(tasksOf);
+        while (tasksOf.next()) {
+            group.bindValue(0, tasksOf.value(0));
+            group.bindValue(1, project);
+            execPrepared(group);
+            addGroupSums(group, nullptr, &projectTotals);
+        }
+    }
+    writeTotals(db, QStringLiteral("dbQmTasks"), tasks, taskTotals);
+    writeTotals(db, QStringLiteral("dbQmProjects"), projects, projectTotals);
 }
 
 // The task and project a period links to (none when it does not exist).
@@ -132,6 +199,15 @@ QVector<TPanelRow> readPanelRows(QSqlQuery q, bool withProject)
     }
     return rows;
 }
+
+// Periods by length: the longest length of each class (in days) but the last, which takes the rest
+// and the running periods. A period of a class that contains a time begins at most its class's
+// length before it, so each class is searched within a window of start times (twice the length,
+// wide of any rounding of the subtraction).
+constexpr double kSpanClassLengths[] = {0.125, 2, 64};
+constexpr char kSpanClass[] = "(CASE WHEN dtEndTime - dtBeginTime <= 0.125 THEN 0 "
+                              "WHEN dtEndTime - dtBeginTime <= 2 THEN 1 "
+                              "WHEN dtEndTime - dtBeginTime <= 64 THEN 2 ELSE 3 END)";
 
 } // namespace
 
@@ -294,17 +370,14 @@ void QmPeriodStore::stop(double end)
 void QmPeriodStore::reCalcWorkTime()
 {
     SqlSavepoint savepoint(m_db, QStringLiteral("qm_worktime"));
-    collectTotals(m_db);
-    updateTotals(m_db, 2);
-    updateTotals(m_db, 1);
+    updateTotals(m_db, true, true);
     savepoint.release();
 }
 
 void QmPeriodStore::updateTableTime(int iTable)
 {
     SqlSavepoint savepoint(m_db, QStringLiteral("qm_worktime"));
-    collectTotals(m_db);
-    updateTotals(m_db, iTable == 1 ? 1 : 2);
+    updateTotals(m_db, iTable != 1, iTable == 1);
     savepoint.release();
 }
 
@@ -396,6 +469,40 @@ QHash<qint64, double> QmPeriodStore::taskWorkTimes(qint64 projectCode) const
     while (q.next())
         times.insert(q.value(0).toLongLong(), q.value(1).toDouble());
     return times;
+}
+
+QString QmPeriodStore::periodsAroundSql()
+{
+    // One count per length class; each binds the time for the finish and its window of starts.
+    QStringList counts;
+    const int classes = int(std::size(kSpanClassLengths));
+    for (int c = 0; c <= classes; ++c)
+        counts << QStringLiteral("(SELECT count(*) FROM dbQmPeriods WHERE %1 = %2 AND dtEndTime >= ? AND %3)")
+                      .arg(QLatin1String(kSpanClass))
+                      .arg(c)
+                      .arg(c < classes ? QStringLiteral("dtBeginTime BETWEEN ? AND ?") : QStringLiteral("dtBeginTime <= ?"));
+    return QStringLiteral("SELECT ") + counts.join(QStringLiteral(" + "));
+}
+
+qint64 QmPeriodStore::periodsAround(double time) const
+{
+    QSqlQuery q = prepared(m_db, periodsAroundSql());
+    int param = 0;
+    for (double length : kSpanClassLengths) {
+        q.bindValue(param++, time);
+        q.bindValue(param++, time - 2 * length);
+        q.bindValue(param++, time);
+    }
+    q.bindValue(param++, time);
+    q.bindValue(param++, time);
+    execPrepared(q);
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+QString QmPeriodStore::spanIndexStatement()
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS ixPeriodsSpan ON dbQmPeriods (%1, dtBeginTime)")
+        .arg(QLatin1String(kSpanClass));
 }
 
 std::optional<TPeriodRow> QmPeriodStore::period(qint64 periodCode, qint64 *taskCode, qint64 *projectCode) const

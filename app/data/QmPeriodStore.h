@@ -118,6 +118,12 @@ public:
     // The stored totals, for refreshing lists in place: all projects, the tasks of one project.
     QHash<qint64, double> projectWorkTimes() const;
     QHash<qint64, double> taskWorkTimes(qint64 projectCode) const;
+    // How many periods have time between their start and finish (both counted); running ones have
+    // no finish and are not counted.
+    qint64 periodsAround(double time) const;
+    // The index periodsAround searches (the data-file template carries the same), and its query.
+    static QString spanIndexStatement();
+    static QString periodsAroundSql();
     // One period as the list shows it, with the task and project it belongs to.
     std::optional<TPeriodRow> period(qint64 periodCode, qint64 *taskCode, qint64 *projectCode) const;
 

@@ -526,11 +526,7 @@ void TqmsEditPeriod::btnOKClick()
         const QDateTime end = dtEndTime->dateTime();
         qint64 around = 0;
         try {
-            around = sqlValue(database(),
-                              QStringLiteral("SELECT count(*)\nFROM dbQmPeriods WHERE ? BETWEEN dtBeginTime "
-                                             "AND dtEndTime"),
-                              {toOleDate(end)}, 0)
-                         .toLongLong();
+            around = QmPeriodStore(database()).periodsAround(toOleDate(end));
         } catch (const SqlError &e) {
             showStoreError(QStringLiteral("The period could not be checked"), e.text());
             return;

@@ -232,15 +232,27 @@ void tst_QmDatabase::openUpgradesOldFiles()
 {
     // A file from before the version table: upgraded on opening, told once.
     const QString old = smallFile(path(QStringLiteral("old.qmz")), {"DROP TABLE dbVer", "DROP TABLE dbQmCategory", "DELETE FROM dbQmPriorities",
-                                                                   "DROP INDEX ixPeriodsTask", "DROP INDEX ixPeriodsOpen"});
+                                                                   "DROP INDEX ixPeriodsTask", "DROP INDEX ixPeriodsOpen",
+                                                                   "DROP INDEX ixPeriodsSpan", "DROP INDEX ixPeriodsProjectTask",
+                                                                   "CREATE INDEX ixPeriodsProject ON dbQmPeriods (iLinkToProjectCode)"});
     QCOMPARE(m_db->openDatabase(old), QmDatabase::OpenResult::Opened);
     QCOMPARE(m_boxes->count(), 1);
     QCOMPARE(m_boxes->last().title, QStringLiteral("Database upgraded to latest verison"));
     QCOMPARE(sqlValue(m_db->database(), "SELECT iVersion FROM dbVer").toInt(), 7);
     QCOMPARE(sqlValue(m_db->database(), "SELECT count(*) FROM dbQmPriorities").toInt(), 5);
-    // The speed indexes an old file lacks are made on its first writable open.
-    QCOMPARE(sqlValue(m_db->database(), "SELECT count(*) FROM sqlite_master WHERE type = 'index' "
-                                        "AND name IN ('ixPeriodsTask', 'ixPeriodsOpen')").toInt(), 2);
+    // The speed indexes an old file lacks are made on its first writable open: those of a new file.
+    const auto indexes = [](const QSqlDatabase &db) {
+        QStringList names;
+        QSqlQuery q = sqlExec(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name");
+        while (q.next())
+            names << q.value(0).toString();
+        return names;
+    };
+    const QStringList upgraded = indexes(m_db->database());
+    m_db->closeConnection();
+    QCOMPARE(m_db->openDatabase(smallFile(path(QStringLiteral("new.qmz")), {})), QmDatabase::OpenResult::Opened);
+    QCOMPARE(upgraded, indexes(m_db->database()));
+    QVERIFY(upgraded.contains("ixPeriodsSpan"));
     m_db->closeConnection();
 
     // The same file read-only cannot get its version table: a clear message, nothing open.

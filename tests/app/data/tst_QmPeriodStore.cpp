@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 // The period store on a small file, and the recorder that runs Start and Stop through it.
 class tst_QmPeriodStore : public QObject
 {
@@ -30,6 +32,7 @@ private slots:
     void incrementalTotalsEqualFullRecompute();
     void periodListOfATask_data();
     void periodListOfATask();
+    void periodsAroundATime();
 
 private:
     QString count(const QString &where) const;
@@ -235,17 +238,29 @@ void tst_QmPeriodStore::incrementalTotalsEqualFullRecompute_data()
 void tst_QmPeriodStore::incrementalTotalsEqualFullRecompute()
 {
     QFETCH(QString, edit);
-    // Many periods of odd lengths (floating-point sums of them depend on their order), reversed
-    // ones, ends off the millisecond grid, and periods filed under a task of another project.
+    // Many periods of odd lengths, some of years (floating-point sums of them depend on their
+    // order), reversed ones, ends off the millisecond grid, and periods filed under a task of
+    // another project.
     sqlExec(m_db->database(),
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
             "INSERT INTO dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime) "
             "SELECT 100 + i, CASE WHEN i % 3 = 2 THEN 2 ELSE 1 END, CASE i % 3 WHEN 0 THEN 11 WHEN 1 THEN 12 ELSE 21 END, "
-            "46000 + i * 0.0137913, 46000 + i * 0.0137913 + CASE WHEN i % 17 = 0 THEN -1 ELSE 1 END "
-            "* ((i * 7919) % 1000) / 7777.0 + CASE WHEN i % 5 = 0 THEN 1e-9 ELSE 0 END FROM n");
+            "46000 + i * 0.0137913, 46000 + i * 0.0137913 + CASE WHEN i % 7 = 0 THEN 3000 + i / 7.0 ELSE "
+            "CASE WHEN i % 17 = 0 THEN -1 ELSE 1 END * ((i * 7919) % 1000) / 7777.0 END "
+            "+ CASE WHEN i % 5 = 0 THEN 1e-9 ELSE 0 END FROM n");
     sqlExec(m_db->database(), "UPDATE dbQmPeriods SET iLinkToProjectCode = 2 WHERE iCode IN (103, 106)");
     QVERIFY(m_db->reCalcWorkTime());
     const QMap<qint64, double> before = totals();
+    {
+        // The fixture is one where the order matters: project 1's periods added in the order they
+        // were recorded miss the full recompute's total.
+        double recorded = 0;
+        QSqlQuery q = sqlExec(m_db->database(), "SELECT abs(dtEndTime - dtBeginTime) FROM dbQmPeriods "
+                                                "WHERE iLinkToProjectCode = 1 AND dtEndTime IS NOT NULL ORDER BY iCode");
+        while (q.next())
+            recorded += q.value(0).toDouble();
+        QVERIFY(recorded != before.value(-1));
+    }
 
     QmPeriodStore store(m_db->database());
     const QSqlDatabase db = m_db->database();
@@ -283,6 +298,51 @@ void tst_QmPeriodStore::incrementalTotalsEqualFullRecompute()
     QVERIFY2(incremental != before, "the edit changed no total");
     QVERIFY(m_db->reCalcWorkTime());
     QCOMPARE(incremental, totals());
+}
+
+// The edit dialog's check counts the periods a time falls in; through the span index it must give
+// the count of the plain scan for every time, however long the periods.
+void tst_QmPeriodStore::periodsAroundATime()
+{
+    const QSqlDatabase db = m_db->database();
+    // Overlapping short ones, a working day, a month, two years, a reversed one, one of no length,
+    // one without a start, running ones (the fixture's), and lengths right at the class limits.
+    const double t0 = 46100.25;
+    const QList<std::pair<QVariant, QVariant>> periods = {
+        {t0, t0 + 0.02}, {t0 + 0.01, t0 + 0.05}, {t0 + 0.015, t0 + 0.016}, {t0 - 0.3, t0 + 0.2},
+        {t0 - 20, t0 + 10}, {t0 - 700, t0 + 30}, {t0 + 0.04, t0 + 0.03}, {t0 + 0.06, t0 + 0.06},
+        {QVariant(), t0 + 0.01}, {t0 - 0.125, t0}, {t0 - 2, t0 + 0.0000001}, {t0 - 64, t0 - 0.5},
+        {t0 + 0.5, t0 + 64.5}, {t0 - 64.0000001, t0 + 0.07}};
+    qint64 code = 500;
+    for (const auto &[begin, end] : periods)
+        sqlExec(db, "INSERT INTO dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime) "
+                    "VALUES (?, 1, 11, ?, ?)", {code++, begin, end});
+    QList<double> times = {t0 - 1000, t0 + 1000, t0 - 64.25, t0 - 0.5000001, t0 + 0.012345};
+    for (const auto &[begin, end] : periods)
+        for (const QVariant &edge : {begin, end})
+            if (!edge.isNull())
+                times << edge.toDouble() << std::nextafter(edge.toDouble(), 0.0) << std::nextafter(edge.toDouble(), 1e9);
+    QmPeriodStore store(db);
+    for (double time : times)
+        QCOMPARE(store.periodsAround(time),
+                 sqlValue(db, "SELECT count(*) FROM dbQmPeriods WHERE ? BETWEEN dtBeginTime AND dtEndTime", {time})
+                     .toLongLong());
+    QCOMPARE(store.periodsAround(t0 + 0.0155), 7);   // the month and the two years among them
+
+    // Every count searches the span index of a new file (a template whose index differs from the
+    // query's classes would scan all periods).
+    QSqlQuery plan(db);
+    QVERIFY(plan.prepare("EXPLAIN QUERY PLAN " + QmPeriodStore::periodsAroundSql()));
+    for (int i = 0; i < 11; ++i)
+        plan.bindValue(i, t0);
+    QVERIFY(plan.exec());
+    int searches = 0;
+    while (plan.next()) {
+        const QString step = plan.value(3).toString();
+        QVERIFY2(!step.startsWith("SCAN dbQmPeriods"), qPrintable(step));
+        searches += step.startsWith("SEARCH dbQmPeriods USING INDEX ixPeriodsSpan") ? 1 : 0;
+    }
+    QCOMPARE(searches, 4);
 }
 
 QTEST_MAIN(tst_QmPeriodStore)
