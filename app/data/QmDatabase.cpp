@@ -199,23 +199,25 @@ QmDatabase::OpenResult QmDatabase::openNewDatabase(const QString &path)
 void QmDatabase::ensureSpeedIndexes()
 {
     // The templates carry these; a file from an older version gets them on its first writable
-    // open, so lists, totals, Start/Stop and the period check stay fast on large files.
-    const QStringList statements = {
-        QStringLiteral("CREATE INDEX IF NOT EXISTS ixTasksProject ON dbQmTasks (iLinkToProjectCode)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS ixPeriodsTask ON dbQmPeriods "
-                       "(iLinkToTaskCode, iLinkToProjectCode, dtEndTime, dtBeginTime)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS ixPeriodsProjectTask ON dbQmPeriods "
-                       "(iLinkToProjectCode, iLinkToTaskCode)"),
+    // open, so lists, totals, Start/Stop and the period check stay fast on large files. Each step
+    // is all or nothing.
+    const QList<QStringList> steps = {
+        {QStringLiteral("CREATE INDEX IF NOT EXISTS ixTasksProject ON dbQmTasks (iLinkToProjectCode)")},
+        {QStringLiteral("CREATE INDEX IF NOT EXISTS ixPeriodsTask ON dbQmPeriods "
+                        "(iLinkToTaskCode, iLinkToProjectCode, dtEndTime, dtBeginTime)")},
         // Older files had the project index without the task; the new one serves every query it did.
-        QStringLiteral("DROP INDEX IF EXISTS ixPeriodsProject"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS ixPeriodsOpen ON dbQmPeriods (iCode) WHERE dtEndTime IS NULL"),
-        QmPeriodStore::spanIndexStatement(),
+        {QStringLiteral("CREATE INDEX IF NOT EXISTS ixPeriodsProjectTask ON dbQmPeriods "
+                        "(iLinkToProjectCode, iLinkToTaskCode)"),
+         QStringLiteral("DROP INDEX IF EXISTS ixPeriodsProject")},
+        {QStringLiteral("CREATE INDEX IF NOT EXISTS ixPeriodsOpen ON dbQmPeriods (iCode) WHERE dtEndTime IS NULL")},
+        {QmPeriodStore::spanIndexStatement()},
     };
     const QSqlDatabase db = m_conn.database();
-    for (const QString &statement : statements) {
+    for (const QStringList &step : steps) {
         try {
             SqlSavepoint savepoint(db, QStringLiteral("qm_index"));
-            sqlExec(db, statement);
+            for (const QString &statement : step)
+                sqlExec(db, statement);
             savepoint.release();
         } catch (const SqlError &) {
             // Only speed is lost; a file whose columns are not all there yet still opens.
