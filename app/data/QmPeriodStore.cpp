@@ -123,19 +123,16 @@ void updateTotalsOf(const QSqlDatabase &db, const QSet<qint64> &tasks, const QSe
     }
     // A project's groups one task at a time, so each is summed over the task index as in the full
     // pass (the project index would give its periods in another order).
-    QSqlQuery tasksOf = prepared(db, QStringLiteral("SELECT DISTINCT iLinkToTaskCode FROM dbQmPeriods "
-                                                    "WHERE iLinkToProjectCode = ? ORDER BY iLinkToTaskCode"));
-    QSqlQuery group = prepared(db, QLatin1String(kGroupSum) +
-                                       QStringLiteral(" AND iLinkToTaskCode IS ? AND iLinkToProjectCode = ?"));
+    QSqlQuery ofProject = prepared(
+        db, QStringLiteral("SELECT g.t, ?, (SELECT sum(abs(p.dtEndTime - p.dtBeginTime)) FROM dbQmPeriods p "
+                           "WHERE p.iLinkToTaskCode IS g.t AND p.iLinkToProjectCode = ? AND p.dtEndTime IS NOT NULL) "
+                           "FROM (SELECT DISTINCT iLinkToTaskCode AS t FROM dbQmPeriods WHERE iLinkToProjectCode = ?) g "
+                           "ORDER BY g.t"));
     for (qint64 project : projects) {
-        tasksOf.bindValue(0, project);
-        execPrepared(tasksOf);
-        while (tasksOf.next()) {
-            group.bindValue(0, tasksOf.value(0));
-            group.bindValue(1, project);
-            execPrepared(group);
-            addGroupSums(group, nullptr, &projectTotals);
-        }
+        for (int i = 0; i < 3; ++i)
+            ofProject.bindValue(i, project);
+        execPrepared(ofProject);
+        addGroupSums(ofProject, nullptr, &projectTotals);
     }
     writeTotals(db, QStringLiteral("dbQmTasks"), tasks, taskTotals);
     writeTotals(db, QStringLiteral("dbQmProjects"), projects, projectTotals);
