@@ -90,7 +90,7 @@ CREATE TABLE dbVer (iVersion INTEGER);
 CREATE INDEX ixTasksProject ON dbQmTasks (iLinkToProjectCode);
 CREATE INDEX ixPeriodsTask ON dbQmPeriods (iLinkToTaskCode, iLinkToProjectCode, dtEndTime, dtBeginTime);
 CREATE INDEX ixPeriodsProjectTask ON dbQmPeriods (iLinkToProjectCode, iLinkToTaskCode);
-CREATE INDEX ixPeriodsSpan ON dbQmPeriods ((CASE WHEN dtEndTime - dtBeginTime <= 0.125 THEN 0 WHEN dtEndTime - dtBeginTime <= 2 THEN 1 WHEN dtEndTime - dtBeginTime <= 64 THEN 2 ELSE 3 END), dtBeginTime);
+CREATE INDEX ixPeriodsSpan ON dbQmPeriods ((CASE WHEN dtEndTime - dtBeginTime > 64 THEN 3 WHEN dtEndTime - dtBeginTime > 2 THEN 2 WHEN dtEndTime - dtBeginTime > 0.125 THEN 1 ELSE 0 END), dtBeginTime);
 CREATE INDEX ixPeriodsOpen ON dbQmPeriods (iCode) WHERE dtEndTime IS NULL;
 
 INSERT INTO dbVer (iVersion) VALUES (7);

@@ -68,6 +68,8 @@ void addGroupSums(QSqlQuery &q, Totals *tasks, Totals *projects)
 // Writes the totals of the given rows of one table; a row without finished periods gets 0.
 void writeTotals(const QSqlDatabase &db, const QString &table, const QSet<qint64> &codes, const Totals &totals)
 {
+    if (codes.isEmpty())
+        return;
     QSqlQuery update = prepared(db, QStringLiteral("UPDATE %1 SET dtWorkTime = ? WHERE iCode = ?").arg(table));
     for (qint64 code : codes) {
         const auto total = totals.constFind(code);
@@ -108,32 +110,38 @@ void updateTotals(const QSqlDatabase &db, bool tasks, bool projects)
         storeChangedTotals(db, QStringLiteral("dbQmProjects"), projectTotals);
 }
 
+// Runs a query of group sums once for each code, bound to every placeholder, and adds its sums.
+void addGroupSumsOf(const QSqlDatabase &db, const QString &sql, int placeholders, const QSet<qint64> &codes,
+                    Totals *tasks, Totals *projects)
+{
+    if (codes.isEmpty())
+        return;
+    QSqlQuery q = prepared(db, sql);
+    for (qint64 code : codes) {
+        for (int i = 0; i < placeholders; ++i)
+            q.bindValue(i, code);
+        execPrepared(q);
+        addGroupSums(q, tasks, projects);
+    }
+}
+
 // The totals of a few tasks and projects after an edit that touched only them.
 void updateTotalsOf(const QSqlDatabase &db, const QSet<qint64> &tasks, const QSet<qint64> &projects)
 {
     Totals taskTotals, projectTotals;
     // A task's groups, through the task index.
-    QSqlQuery ofTask = prepared(db, QLatin1String(kGroupSum) +
-                                        QStringLiteral(" AND iLinkToTaskCode = ? GROUP BY iLinkToProjectCode "
-                                                       "ORDER BY iLinkToProjectCode"));
-    for (qint64 task : tasks) {
-        ofTask.bindValue(0, task);
-        execPrepared(ofTask);
-        addGroupSums(ofTask, &taskTotals, nullptr);
-    }
+    addGroupSumsOf(db,
+                   QLatin1String(kGroupSum) + QStringLiteral(" AND iLinkToTaskCode = ? GROUP BY iLinkToProjectCode "
+                                                             "ORDER BY iLinkToProjectCode"),
+                   1, tasks, &taskTotals, nullptr);
     // A project's groups one task at a time, so each is summed over the task index as in the full
     // pass (the project index would give its periods in another order).
-    QSqlQuery ofProject = prepared(
-        db, QStringLiteral("SELECT g.t, ?, (SELECT sum(abs(p.dtEndTime - p.dtBeginTime)) FROM dbQmPeriods p "
-                           "WHERE p.iLinkToTaskCode IS g.t AND p.iLinkToProjectCode = ? AND p.dtEndTime IS NOT NULL) "
-                           "FROM (SELECT DISTINCT iLinkToTaskCode AS t FROM dbQmPeriods WHERE iLinkToProjectCode = ?) g "
-                           "ORDER BY g.t"));
-    for (qint64 project : projects) {
-        for (int i = 0; i < 3; ++i)
-            ofProject.bindValue(i, project);
-        execPrepared(ofProject);
-        addGroupSums(ofProject, nullptr, &projectTotals);
-    }
+    addGroupSumsOf(db,
+                   QStringLiteral("SELECT g.t, ?, (SELECT sum(abs(p.dtEndTime - p.dtBeginTime)) FROM dbQmPeriods p "
+                                  "WHERE p.iLinkToTaskCode IS g.t AND p.iLinkToProjectCode = ? "
+                                  "AND p.dtEndTime IS NOT NULL) FROM (SELECT DISTINCT iLinkToTaskCode AS t "
+                                  "FROM dbQmPeriods WHERE iLinkToProjectCode = ?) g ORDER BY g.t"),
+                   3, projects, nullptr, &projectTotals);
     writeTotals(db, QStringLiteral("dbQmTasks"), tasks, taskTotals);
     writeTotals(db, QStringLiteral("dbQmProjects"), projects, projectTotals);
 }
@@ -197,14 +205,14 @@ QVector<TPanelRow> readPanelRows(QSqlQuery q, bool withProject)
     return rows;
 }
 
-// Periods by length: the longest length of each class (in days) but the last, which takes the rest
-// and the running periods. A period of a class that contains a time begins at most its class's
-// length before it, so each class is searched within a window of start times (twice the length,
-// wide of any rounding of the subtraction).
+// Periods by length: the longest length of each class (in days) but the last, which takes the rest.
+// A period of a class that contains a time begins at most its class's length before it, so each
+// class is searched within a window of start times (twice the length, wide of any rounding of the
+// subtraction). Running periods sit in the first class, where they stay when stopped.
 constexpr double kSpanClassLengths[] = {0.125, 2, 64};
-constexpr char kSpanClass[] = "(CASE WHEN dtEndTime - dtBeginTime <= 0.125 THEN 0 "
-                              "WHEN dtEndTime - dtBeginTime <= 2 THEN 1 "
-                              "WHEN dtEndTime - dtBeginTime <= 64 THEN 2 ELSE 3 END)";
+constexpr char kSpanClass[] = "(CASE WHEN dtEndTime - dtBeginTime > 64 THEN 3 "
+                              "WHEN dtEndTime - dtBeginTime > 2 THEN 2 "
+                              "WHEN dtEndTime - dtBeginTime > 0.125 THEN 1 ELSE 0 END)";
 
 } // namespace
 
