@@ -9,7 +9,6 @@
 #include "platform/ini/RegistryStore.h"
 #include "platform/widgets/ElidedLabel.h"
 #include "platform/widgets/Ribbon.h"
-#include "platform/sql/SqlExec.h"
 #include "common/klaCoreMsgDX.h"
 #include "common/klaFormPlacement.h"
 #include "common/klaHelpTopic.h"
@@ -747,16 +746,9 @@ void TQMMain::btnCEditClick()
     if (!m_db->isConnected() || IsSelProject(1) || IsSelTask(1) || IsSelPeriod(0))
         return;
     const TPeriodRow c = *periodRow();
-    int category = 0;
-    try {
-        qint64 task = 0, project = 0;
-        if (const std::optional<TPeriodRow> stored = periodStore().period(c.iCode, &task, &project))
-            category = stored->iCategory;
-    } catch (const SqlError &) {
-        // The dialog reads the period itself and reports what fails.
-    }
-    EditPeriod(recordContext(), m_fDefBilling, currentProjectCode(), currentTaskCode(), c.iCode,
-               category, 0, false, false, false);
+    // No category: the dialog does not read that argument.
+    EditPeriod(recordContext(), m_fDefBilling, currentProjectCode(), currentTaskCode(), c.iCode, 0, 0, false,
+               false, false);
     refreshTotals();
     refreshPeriodRows({c.iCode});
 }

@@ -512,7 +512,7 @@ QString QmPeriodStore::spanIndexStatement()
 
 std::optional<TPeriodRow> QmPeriodStore::period(qint64 periodCode, qint64 *taskCode, qint64 *projectCode) const
 {
-    QSqlQuery q = sqlExec(m_db, QStringLiteral("select iCode, dtBeginTime, dtEndTime, iCategory, iLinkToTaskCode, "
+    QSqlQuery q = sqlExec(m_db, QStringLiteral("select iCode, dtBeginTime, dtEndTime, iLinkToTaskCode, "
                                                "iLinkToProjectCode from dbQmPeriods where iCode = ?"),
                           {periodCode});
     if (!q.next())
@@ -522,9 +522,8 @@ std::optional<TPeriodRow> QmPeriodStore::period(qint64 periodCode, qint64 *taskC
     r.dtBeginTime = q.value(1).toDouble();
     if (!q.value(2).isNull())
         r.dtEndTime = q.value(2).toDouble();
-    r.iCategory = q.value(3).toInt();
-    *taskCode = q.value(4).toLongLong();
-    *projectCode = q.value(5).toLongLong();
+    *taskCode = q.value(3).toLongLong();
+    *projectCode = q.value(4).toLongLong();
     return r;
 }
 

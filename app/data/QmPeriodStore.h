@@ -29,7 +29,6 @@ struct TPeriodRow
     qint64 iCode = 0;
     double dtBeginTime = 0;
     std::optional<double> dtEndTime;   // empty while the period runs
-    int iCategory = 0;                 // read for one period only (period()); the lists leave it 0
 };
 
 // A project or task as the tray panel lists it (tasks carry their project).
