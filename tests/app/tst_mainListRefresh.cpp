@@ -6,19 +6,15 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include "tests/support/DataFileFixture.h"
 #include "tests/support/FakeClock.h"
-#include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/MainWindowFixture.h"
 #include "tests/support/Screenshots.h"
-#include "tests/support/TempHome.h"
 #include "tests/support/TestStartFiles.h"
-#include "app/data/qmbCore.h"
 #include "common/klaCoreMsgDX.h"
-#include "app/qmbBalloonRoute.h"
 #include "app/qmbMain.h"
 #include "app/qmbMainLists.h"
 #include "platform/sql/OleDate.h"
@@ -41,28 +37,23 @@ private slots:
     void moveStartsAgainFromTheFirstProject();
 
 private:
-    TempHomeFixture *m_home = nullptr;
-    QTemporaryDir *m_dir = nullptr;
-    ScriptedMessageBoxPresenter *m_boxes = nullptr;
+    TQMMain &openRefreshFile();
+
+    MainWindowFixture *m_main = nullptr;
 };
 
 void tst_mainListRefresh::init()
 {
     qputenv("TZ", "Europe/Berlin");
     tzset();
-    m_home = new TempHomeFixture;
-    EnsureProductFolders();
-    m_dir = new QTemporaryDir;
-    m_boxes = new ScriptedMessageBoxPresenter;
-    SetMainBalloonRoute([](QWidget *, const QString &) {}, [] {});
+    m_main = new MainWindowFixture;
+    m_main->catchBalloons();
 }
 
 void tst_mainListRefresh::cleanup()
 {
-    SetMainBalloonRoute({}, {});
-    delete m_boxes;
-    delete m_dir;
-    delete m_home;
+    delete m_main;
+    m_main = nullptr;
     qunsetenv("TZ");
     tzset();
 }
@@ -104,18 +95,19 @@ static bool writeRefreshFile(const QString &path)
     ExecOnDataFile(path, "insert into dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime, "
                          "sDescription) values (100, 2, 21, 46000.5, 46000.75, ' ')");
     ExecOnDataFile(path, "update dbQmserial1 set iAutoNumber = 101 where sTableName = 'Period'");
-    return SwitchOffWelcomeDialog();
+    return true;
 }
 
-// The window as the program shows it, with this file open.
-static void showWithFile(TQMMain &window, const QString &path)
+// The window as the program shows it, with a new file of writeRefreshFile open.
+TQMMain &tst_mainListRefresh::openRefreshFile()
 {
-    window.setCommandLinePath(QString());
+    const QString path = m_main->dir.filePath("refresh.qmz");
+    if (!writeRefreshFile(path))
+        qFatal("the data file could not be written");
+    TQMMain &window = *m_main->start();
     window.resize(900, 560);
-    window.show();
-    QSignalSpy started(&window, &TQMMain::deferredStartDone);
-    started.wait(2000);
     window.OpenDatabase(path);
+    return window;
 }
 
 // Every row the three lists show, with the folding of the date groups: what a fresh load must match.
@@ -141,11 +133,8 @@ static QStringList shownLists(TQMMain &window)
 
 void tst_mainListRefresh::recordingAndDeleteRefreshRowsInPlace()
 {
-    const QString path = m_dir->filePath("refresh.qmz");
-    QVERIFY(writeRefreshFile(path));
     FakeClockGuard clock(QDateTime(QDate(2026, 3, 29), QTime(10, 0)));
-    TQMMain window;
-    showWithFile(window, path);
+    TQMMain &window = openRefreshFile();
 
     auto *projects = window.findChild<QTableView *>("dgProject");
     auto *tasks = window.findChild<QTableView *>("dgTask");
@@ -185,9 +174,9 @@ void tst_mainListRefresh::recordingAndDeleteRefreshRowsInPlace()
     // Deleting a period in the middle keeps the place the list was scrolled to.
     scroll->setValue(scroll->maximum() / 2);
     const int place = scroll->value();
-    m_boxes->queueAnswer(mrOk);
+    m_main->boxes.queueAnswer(mrOk);
     window.btnCDeleteClick();
-    QCOMPARE(m_boxes->count(), 1);
+    QCOMPARE(m_main->boxes.count(), 1);
     QCOMPARE(periodCount(), 60);
     QCOMPARE(scroll->value(), place);
     QCOMPARE(workTime(tasks), QString("60h:0m:0s"));
@@ -208,11 +197,8 @@ void tst_mainListRefresh::recordingAndDeleteRefreshRowsInPlace()
 // scroll position stay, and what is shown equals a fresh load.
 void tst_mainListRefresh::moveAndAddTouchOnlyTheirRows()
 {
-    const QString path = m_dir->filePath("move.qmz");
-    QVERIFY(writeRefreshFile(path));
     FakeClockGuard clock(QDateTime(QDate(2026, 3, 29), QTime(10, 0)));
-    TQMMain window;
-    showWithFile(window, path);
+    TQMMain &window = openRefreshFile();
     auto *periods = window.findChild<GroupingTreeView *>("dgPeriod");
     auto *groups = qobject_cast<GroupingModel *>(periods->model());
     QVERIFY(periods && groups);
@@ -296,10 +282,7 @@ void tst_mainListRefresh::moveAndAddTouchOnlyTheirRows()
 // reload of the project list; the project rows themselves are only brought up to date.
 void tst_mainListRefresh::moveStartsAgainFromTheFirstProject()
 {
-    const QString path = m_dir->filePath("first.qmz");
-    QVERIFY(writeRefreshFile(path));
-    TQMMain window;
-    showWithFile(window, path);
+    TQMMain &window = openRefreshFile();
     auto *projects = window.findChild<QTableView *>("dgProject");
     projects->setCurrentIndex(projects->model()->index(1, 0));
     QCOMPARE(window.currentProjectName(), QString("Beta"));
