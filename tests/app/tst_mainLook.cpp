@@ -20,7 +20,6 @@
 #include <QHelpEvent>
 #include <QSplitter>
 #include <QTreeView>
-#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>

@@ -15,7 +15,6 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QToolButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "tests/support/DataFileFixture.h"
