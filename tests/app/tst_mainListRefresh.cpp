@@ -35,6 +35,7 @@ private slots:
     void recordingAndDeleteRefreshRowsInPlace();
     void moveAndAddTouchOnlyTheirRows();
     void moveStartsAgainFromTheFirstProject();
+    void periodOnANewDayShowsItsGroupOpen();
 
 private:
     TQMMain &openRefreshFile();
@@ -108,6 +109,20 @@ TQMMain &tst_mainListRefresh::openRefreshFile()
     window.resize(900, 560);
     window.OpenDatabase(path);
     return window;
+}
+
+// Edits the current period into 8:00 to 9:00 of that day.
+static void editPeriodOnto(TQMMain &window, const QDate &day)
+{
+    QTimer::singleShot(0, [day] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        dialog->findChild<QDateTimeEdit *>("dtBeginTime")->setDateTime(WallClock(day, QTime(8, 0)));
+        dialog->findChild<QDateTimeEdit *>("dtEndTime")->setDateTime(WallClock(day, QTime(9, 0)));
+        dialog->findChild<QAbstractButton *>("btnOK")->click();
+    });
+    window.btnCEditClick();
 }
 
 // Every row the three lists show, with the folding of the date groups: what a fresh load must match.
@@ -249,15 +264,7 @@ void tst_mainListRefresh::moveAndAddTouchOnlyTheirRows()
     // Period 12 edited onto a day of its own: it moves to a new group, open, and stays current.
     QVERIFY(periods->selectSourceRow(10));
     QCOMPARE(window.currentPeriodCode(), 12);
-    QTimer::singleShot(0, [] {
-        QWidget *dialog = QApplication::activeModalWidget();
-        if (!dialog)
-            return;
-        dialog->findChild<QDateTimeEdit *>("dtBeginTime")->setDateTime(WallClock(QDate(2026, 3, 20), QTime(8, 0)));
-        dialog->findChild<QDateTimeEdit *>("dtEndTime")->setDateTime(WallClock(QDate(2026, 3, 20), QTime(9, 0)));
-        dialog->findChild<QAbstractButton *>("btnOK")->click();
-    });
-    window.btnCEditClick();
+    editPeriodOnto(window, QDate(2026, 3, 20));
     QCOMPARE(window.currentPeriodCode(), 12);
     QCOMPARE(groups->groupCount(), 60);
     QVERIFY(groups->groupText(58).startsWith("Date: 03/20/2026 (1)"));
@@ -303,6 +310,22 @@ void tst_mainListRefresh::moveStartsAgainFromTheFirstProject()
     QCOMPARE(window.currentTaskName(), QString("Build"));
     QCOMPARE(projectResets.count(), 0);
     QVERIFY(shownLists(window).contains("Alpha 66h:0m:0s"));
+}
+
+// A day that gets its first period shows open, also when nothing in the list is selected (after
+// loading, the window then works on the first period).
+void tst_mainListRefresh::periodOnANewDayShowsItsGroupOpen()
+{
+    TQMMain &window = openRefreshFile();
+    auto *periods = window.findChild<GroupingTreeView *>("dgPeriod");
+    auto *groups = qobject_cast<GroupingModel *>(periods->model());
+    QCOMPARE(periods->currentSourceRow(), -1);
+    QCOMPARE(window.currentPeriodCode(), 1);
+    editPeriodOnto(window, QDate(2026, 3, 20));
+    QCOMPARE(groups->groupCount(), 60);
+    QVERIFY(groups->groupText(59).startsWith("Date: 03/20/2026 (1)"));
+    QVERIFY(periods->isExpanded(groups->index(59, 0)));
+    QCOMPARE(window.currentPeriodCode(), 1);
 }
 
 QTEST_MAIN(tst_mainListRefresh)
