@@ -56,6 +56,8 @@ bool TFormKeyPreview::eventFilter(QObject *watched, QEvent *event)
     // The form acts on the release of a press it saw: an Esc that closed a window in front of it
     // (a preview, a popup) leaves it open.
     bool pressSeen = false;
+    if (type == QEvent::KeyPress && !key->isAutoRepeat())
+        m_pressed = QKeyCombination(Qt::Key_unknown);   // a press remembered lost its release elsewhere
     if (type == QEvent::KeyRelease && !key->isAutoRepeat() && m_pressed.key() == combination.key()) {
         plain = m_pressed;
         pressSeen = true;

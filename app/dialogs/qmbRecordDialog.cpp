@@ -329,6 +329,8 @@ bool TqmsRecordDialog::closeKey(QObject *watched, QEvent *event)
     if (!widget || widget->window() != this)
         return false;   // a popup (calendar, list) has its own Esc
     auto *key = static_cast<QKeyEvent *>(event);
+    if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
+        m_closeKeyPressed = 0;   // a press remembered lost its release elsewhere
     int which = 0;
     if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
         which = Qt::Key_Escape;

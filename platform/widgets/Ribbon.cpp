@@ -150,13 +150,24 @@ QIcon FullSizeIcon(const QIcon &icon, const QSize &size, qreal ratio)
 }
 } // namespace
 
+void RibbonButton::changeEvent(QEvent *event)
+{
+    // The disabled look of an icon follows the palette and the style.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        m_painted = {};
+    QToolButton::changeEvent(event);
+}
+
 void RibbonButton::paintEvent(QPaintEvent *)
 {
     QStylePainter p(this);
     QStyleOptionToolButton opt;
     initStyleOption(&opt);
     opt.text = paintedText();
-    opt.icon = FullSizeIcon(opt.icon, opt.iconSize, devicePixelRatio());
+    const qreal ratio = devicePixelRatio();
+    if (opt.icon.cacheKey() != m_painted.key || opt.iconSize != m_painted.size || ratio != m_painted.ratio)
+        m_painted = {opt.icon.cacheKey(), opt.iconSize, ratio, FullSizeIcon(opt.icon, opt.iconSize, ratio)};
+    opt.icon = m_painted.icon;
     p.drawComplexControl(QStyle::CC_ToolButton, opt);
 }
 

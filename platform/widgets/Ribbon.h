@@ -1,5 +1,6 @@
 #pragma once
 #include <QFrame>
+#include <QIcon>
 #include <QList>
 #include <QStringList>
 #include <QToolButton>
@@ -45,11 +46,21 @@ public:
 
 protected:
     void actionEvent(QActionEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void syncText();
     bool m_accelerators = false;
+    // The icon as painted, made again only when the icon, its size or the look changes.
+    struct PaintedIcon
+    {
+        qint64 key = 0;
+        QSize size;
+        qreal ratio = 0;
+        QIcon icon;
+    };
+    PaintedIcon m_painted;
 };
 
 // One group of a ribbon tab: large buttons side by side, small buttons stacked three high, and a

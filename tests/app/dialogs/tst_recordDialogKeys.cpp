@@ -122,6 +122,17 @@ void tst_recordDialogKeys::ctrlLetGoBeforeW()
     QTest::keyRelease(line, Qt::Key_W);
     QVERIFY(!dlg.isVisible());
     QCOMPARE(dlg.result(), int(QDialog::Rejected));
+
+    // A Ctrl+W whose release went to another window is no reason to close on a later W.
+    EditorsDialog again(f.context());
+    again.show();
+    auto *typed = again.findChild<QLineEdit *>("line");
+    typed->setFocus();
+    typed->clear();
+    QTest::keyPress(typed, Qt::Key_W, Qt::ControlModifier);
+    QTest::keyClick(typed, Qt::Key_W);
+    QVERIFY(again.isVisible());
+    QCOMPARE(typed->text(), QStringLiteral("w"));
 }
 
 QTEST_MAIN(tst_recordDialogKeys)

@@ -342,6 +342,7 @@ void tst_welcomeDialog::keys()
 void tst_welcomeDialog::releaseWithoutItsPressKeepsTheForm()
 {
     // The press closed a window in front of the form (a preview, a popup); only the release came.
+    // And a Ctrl+W whose release went to another window does not close the form on a later W.
     QString sOpen;
     bool bNew = false;
     bool stillOpen = false;
@@ -349,6 +350,8 @@ void tst_welcomeDialog::releaseWithoutItsPressKeepsTheForm()
         [&](TqmsFileFirst *form) {
             QWidget *focus = child<RecentEntriesEdit>(form, "edtDBPath")->comboBox()->lineEdit();
             QTest::keyRelease(focus, Qt::Key_Escape);
+            QTest::keyPress(focus, Qt::Key_W, Qt::ControlModifier);
+            QTest::keyClick(focus, Qt::Key_W);
         },
         sOpen, bNew, &stillOpen);
     QVERIFY(stillOpen);
