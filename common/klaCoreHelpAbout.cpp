@@ -13,7 +13,6 @@
 #include <QScreen>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QStyle>
 #include <QSysInfo>
 #include <QTabWidget>
 #include <QToolButton>

@@ -6,10 +6,9 @@
 
 std::optional<TPeriodRange> WholeDaysRange(const QDate &first, const QDate &last)
 {
-    const double from = toOleDate(WallClock(first, QTime(0, 0)));
-    if (toOleDate(WallClock(last, QTime(0, 0))) + 0.9999 <= from)
+    if (last < first)
         return std::nullopt;
-    return TPeriodRange{from, toOleDate(WallClock(last.addDays(1), QTime(0, 0)))};
+    return TPeriodRange{toOleDate(WallClock(first, QTime(0, 0))), toOleDate(WallClock(last.addDays(1), QTime(0, 0)))};
 }
 
 void AddRangeCondition(QString &where, QVariantList &params, const QString &periods,

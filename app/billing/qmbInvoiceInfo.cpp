@@ -14,7 +14,6 @@
 #include "platform/ini/IniFile.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPreview.h"
-#include "platform/sql/OleDate.h"
 #include "platform/sql/ProgramClock.h"
 
 #include <QCheckBox>

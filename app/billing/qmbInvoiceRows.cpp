@@ -54,7 +54,7 @@ ReportTable TInvoiceRowSource::invoiceRows(qint64 customerCode, std::optional<Ra
     QVariantList params{customerCode};
     AddRangeCondition(sql, params, QStringLiteral("dbQmPeriods"), range);
     sql += QStringLiteral("ORDER BY dbQmProjects.iCode, dbQmTasks.iCode, dbQmPeriods.iCode");
-    return QueryReportTable(m_db, sql, params, true);
+    return QueryReportTable(m_db, sql, params);
 }
 
 QVariantMap TInvoiceRowSource::company() const
@@ -69,8 +69,7 @@ QVariantMap TInvoiceRowSource::company() const
     return out;
 }
 
-ReportTable QueryReportTable(const QSqlDatabase &db, const QString &sql, const QVariantList &params,
-                             bool numberRepeatedNames)
+ReportTable QueryReportTable(const QSqlDatabase &db, const QString &sql, const QVariantList &params)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -84,7 +83,7 @@ ReportTable QueryReportTable(const QSqlDatabase &db, const QString &sql, const Q
     QStringList names;
     for (int i = 0; i < record.count(); ++i)
         names.append(record.fieldName(i));
-    ReportTable table(numberRepeatedNames ? NumberRepeatedColumns(names) : names);
+    ReportTable table(NumberRepeatedColumns(names));
     const int columns = int(names.size());
     while (q.next()) {
         QVector<QVariant> row(columns);

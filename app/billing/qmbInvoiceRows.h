@@ -54,6 +54,5 @@ private:
 QStringList NumberRepeatedColumns(const QStringList &names);
 
 // Runs a bound query forward-only and keeps its rows as a report table, columns named as the query
-// names them (repeated names numbered when asked). Throws SqlError.
-ReportTable QueryReportTable(const QSqlDatabase &db, const QString &sql, const QVariantList &params,
-                             bool numberRepeatedNames);
+// names them, repeats numbered (NumberRepeatedColumns). Throws SqlError.
+ReportTable QueryReportTable(const QSqlDatabase &db, const QString &sql, const QVariantList &params);

@@ -1,6 +1,7 @@
 #include "app/billing/qmbInvoiceText.h"
 
 #include "app/data/qmbCore.h"
+#include "app/data/qmbRunningTime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,12 +64,7 @@ qint64 OleMilliseconds(double value)
 QString TaskWorkTimeText(double days)
 {
     const qint64 ms = OleMilliseconds(days);
-    const qint64 seconds = (ms < 0 ? -ms : ms) / 1000;
-    return QStringLiteral("%1%2:%3:%4")
-        .arg(ms < 0 ? QStringLiteral("-") : QString())
-        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return ms < 0 ? QLatin1Char('-') + ElapsedText(-ms) : ElapsedText(ms);
 }
 
 QString TimeToHours(const QVariant &argument)

@@ -43,7 +43,7 @@ ReportTable TReportRowSource::rows(const QString &join, const QString &where, co
                          "LEFT JOIN dbQmProjects j ON p.iLinkToProjectCode = j.iCode ")
         + join + QStringLiteral("WHERE p.dtEndTime IS NOT NULL ") + where
         + QStringLiteral("ORDER BY j.iCode, t.iCode, p.iCode");
-    return QueryReportTable(m_db, sql, params, false);
+    return QueryReportTable(m_db, sql, params);
 }
 
 ReportTable TReportRowSource::periodRows(std::optional<qint64> project, std::optional<Range> range) const

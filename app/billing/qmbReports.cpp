@@ -2,7 +2,6 @@
 #include "platform/widgets/FixedDialog.h"
 
 #include "app/billing/PeriodRange.h"
-#include "app/billing/qmbInvoiceText.h"
 #include "app/billing/qmbReportRows.h"
 #include "app/billing/qmbReportTemplates.h"
 #include "app/data/DataErrorBox.h"
@@ -68,10 +67,10 @@ QCheckBox *check(const char *name, const char *text)
     return c;
 }
 
-// Wall-clock date and time as an OLE date; both sides of a range use it, so no zone enters.
-double ole(const QDate &date, const QTime &time = QTime(0, 0))
+// The date and time as picked, as an OLE date: no time zone enters.
+double ole(const QDate &date, const QTime &time)
 {
-    return toOleDate(QDateTime(date, time));
+    return toOleDate(WallClock(date, time));
 }
 
 void refuse(const QString &text)

@@ -136,6 +136,7 @@ private slots:
         QTest::newRow("past a day keeps the hours") << 1.5625 + 12.0 / 86400 << "37:30:12";
         QTest::newRow("seconds cut") << 59.9 / 86400 << "00:00:59";
         QTest::newRow("a hundred days") << 100.0 << "2400:00:00";
+        QTest::newRow("negative keeps its sign") << -1.5 / 24 << "-01:30:00";
     }
     void taskWorkTime()
     {
