@@ -134,6 +134,17 @@ void TUpdateForm::showOfflineLines()
     memDebug->addLineBreak();
 }
 
+void TUpdateForm::addFailureLines(const QString &line, const TUpdateDownload::Response &response)
+{
+    memDebug->addText(line);
+    memDebug->addLineBreak();
+    // A bare "- 0" tells the user nothing; the connection's reason ("Host ... not found") does.
+    if (!response.error.isEmpty()) {
+        memDebug->addText(response.error);
+        memDebug->addLineBreak();
+    }
+}
+
 void TUpdateForm::UpdateProgram()
 {
     const QUrl page = TUpdateSite::fromSettings().downloadPage();

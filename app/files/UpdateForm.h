@@ -45,6 +45,8 @@ protected:
     static std::optional<TUpdateList> LoadVersionList();
 
     void showOfflineLines();
+    // A failed download's line and, when no answer came, why.
+    void addFailureLines(const QString &line, const TUpdateDownload::Response &response);
     // "Update Program": there is no setup program here, so the download page opens in the browser.
     void UpdateProgram();
     static void ViewUpdates(const QString &address);

@@ -65,8 +65,13 @@ bool verifySingleEntry(const QString &archive, const QString &entryName, qint64 
     return ok;
 }
 
-mode_t newFileMode()
+// The mode for a file renamed over path: a replaced file's own, else a new file's (umask applied),
+// never the temporary file's owner-only mode.
+mode_t modeFor(const QString &path)
 {
+    struct stat old;
+    if (::lstat(QFile::encodeName(path).constData(), &old) == 0 && S_ISREG(old.st_mode))
+        return old.st_mode & 07777;
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
@@ -148,11 +153,7 @@ ZipWriter::Result ZipWriter::writeSingleFile(const QString &archive, const QStri
     }
     if (!verifySingleEntry(tempName, entryName, sourceInfo.size(), &result.error))
         return result;
-    // The archive gets the mode of a new file (or keeps the one it replaces), not the temporary
-    // file's owner-only mode.
-    struct stat old {};
-    const bool replacing = ::stat(QFile::encodeName(archive).constData(), &old) == 0;
-    ::chmod(QFile::encodeName(tempName).constData(), replacing ? (old.st_mode & 07777) : newFileMode());
+    ::chmod(QFile::encodeName(tempName).constData(), modeFor(archive));
     if (!syncFile(tempName) || !renameOver(tempName, archive)) {
         const int e = errno;
         result.status = isDiskFullErrno(e) ? Status::DiskFull : Status::Failed;
@@ -365,10 +366,7 @@ ZipReader::ExtractResult ZipReader::extract(const Entry &entry, const QString &f
         result.error = QString::fromLocal8Bit(std::strerror(e));
         return result;
     }
-    // A replaced file keeps its permissions; a new one gets the usual ones, not the temp file's.
-    struct stat old;
-    const bool replacing = ::lstat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode);
-    ::fchmod(temp.handle(), replacing ? (old.st_mode & 07777) : newFileMode());
+    ::fchmod(temp.handle(), modeFor(target));
     if (entry.modified.isValid())
         temp.setFileTime(entry.modified, QFileDevice::FileModificationTime);
     temp.close();

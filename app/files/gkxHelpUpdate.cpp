@@ -64,15 +64,10 @@ void Tmn0620::RunCheck(bool bStartup)
 
 void Tmn0620::downloadFinished()
 {
-    // The failure's line and, when no answer came, why.
     auto incomplete = [this](const TUpdateDownload::Response &r) {
-        memDebug->addText(QStringLiteral("Download is incomplete. Please try again. (") + QString::number(r.code)
-                          + QLatin1Char(')'));
-        memDebug->addLineBreak();
-        if (!r.error.isEmpty()) {
-            memDebug->addText(r.error);
-            memDebug->addLineBreak();
-        }
+        addFailureLines(QStringLiteral("Download is incomplete. Please try again. (") + QString::number(r.code)
+                            + QLatin1Char(')'),
+                        r);
     };
     const TUpdateDownload::Response &list = m_download->versionList();
     SaveVersionList(list.body);

@@ -44,15 +44,9 @@ void TklbCoreHelpUpdate::btnCheckClick()
     m_download->start(m_site.versionList(), m_site.releaseNotes());
 }
 
-void TklbCoreHelpUpdate::failed(const QString &line, const QString &reason)
+void TklbCoreHelpUpdate::failed(const QString &line, const TUpdateDownload::Response &response)
 {
-    memDebug->addText(line);
-    memDebug->addLineBreak();
-    // A bare "- 0" tells the user nothing; the connection's reason ("Host ... not found") does.
-    if (!reason.isEmpty()) {
-        memDebug->addText(reason);
-        memDebug->addLineBreak();
-    }
+    addFailureLines(line, response);
     endCheck();
 }
 
@@ -62,9 +56,9 @@ void TklbCoreHelpUpdate::downloadFinished()
     SaveVersionList(list.body);
     if (!list.ok())
         return failed(QStringLiteral("Download is incomplete. Please try again (1) - ") + QString::number(list.code),
-                      list.error);
+                      list);
     if (!m_download->releaseNotes().ok())
-        return failed(QStringLiteral("Download is incomplete. Please try again (2)"), m_download->releaseNotes().error);
+        return failed(QStringLiteral("Download is incomplete. Please try again (2)"), m_download->releaseNotes());
 
     const std::optional<TUpdateList> loaded = LoadVersionList();
     if (!loaded) {

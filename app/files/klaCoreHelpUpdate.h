@@ -14,8 +14,8 @@ public:
 
 private:
     void downloadFinished();
-    // The failure's line and, when no answer came, why.
-    void failed(const QString &line, const QString &reason = QString());
+    // The failure's lines, then the check ends.
+    void failed(const QString &line, const TUpdateDownload::Response &response);
 };
 
 // Unless bSkip, shows the Auto-Update dialog modally. Always True.

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,6 +19,12 @@ QByteArray randomBytes(int size)
     for (char &c : b)
         c = char(gen.bounded(256));
     return b;
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 } // namespace
@@ -70,6 +77,9 @@ void tst_ZipArchive::entryNameProblem()
 
 void tst_ZipArchive::writeAndExtractRoundTrip()
 {
+    // A fixed umask, so a new file's mode (0644) differs from a temporary file's (0600).
+    const mode_t oldMask = ::umask(022);
+    const auto restoreMask = qScopeGuard([oldMask] { ::umask(oldMask); });
     QTemporaryDir dir;
     const QByteArray content = randomBytes(300000) + QByteArray(500000, 'x');
     QVERIFY(WriteBytes(dir.filePath("demo.qmz"), content));
@@ -80,11 +90,11 @@ void tst_ZipArchive::writeAndExtractRoundTrip()
     QCOMPARE(int(written.status), int(ZipWriter::Status::Ok));
     QCOMPARE(FileTree(dir.filePath("backup")), QStringList{"demo.zip"});   // no temporary file left
     QVERIFY(QFileInfo(archive).size() < content.size());              // deflated
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    struct stat st {};
-    QVERIFY(::stat(QFile::encodeName(archive).constData(), &st) == 0);
-    QCOMPARE(st.st_mode & 0777, 0666 & ~mask);   // a new file's mode, not owner-only
+    QCOMPARE(modeOf(archive), mode_t(0644));   // a new file's mode, not owner-only
+    QVERIFY(::chmod(QFile::encodeName(archive).constData(), 0640) == 0);
+    QCOMPARE(int(ZipWriter::writeSingleFile(archive, dir.filePath("demo.qmz"), "demo.qmz").status),
+             int(ZipWriter::Status::Ok));
+    QCOMPARE(modeOf(archive), mode_t(0640));   // the replaced archive's mode is kept
 
     ZipReader reader;
     QVERIFY2(reader.open(archive), qPrintable(reader.errorText()));
@@ -96,6 +106,7 @@ void tst_ZipArchive::writeAndExtractRoundTrip()
     QCOMPARE(int(reader.extract(entry, out).status), int(ZipReader::ExtractStatus::Ok));
     QCOMPARE(ReadBytes(out + "/demo.qmz"), content);
     QCOMPARE(FileTree(out), QStringList{"demo.qmz"});
+    QCOMPARE(modeOf(out + "/demo.qmz"), mode_t(0644));
 }
 
 void tst_ZipArchive::writeFailureKeepsOldArchive()
