@@ -71,14 +71,7 @@ QVariantMap TInvoiceRowSource::company() const
 
 ReportTable QueryReportTable(const QSqlDatabase &db, const QString &sql, const QVariantList &params)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw SqlError(sql, q.lastError());
-    for (const QVariant &p : params)
-        q.addBindValue(p);
-    if (!q.exec())
-        throw SqlError(sql, q.lastError());
+    QSqlQuery q = sqlExec(db, sql, params);
     const QSqlRecord record = q.record();
     QStringList names;
     for (int i = 0; i < record.count(); ++i)

@@ -36,20 +36,6 @@ TListRow readListRow(const QSqlQuery &q, const char *nameField, const char *trac
 
 using Totals = QHash<qint64, double>;
 
-QSqlQuery prepared(const QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (!q.prepare(sql))
-        throw SqlError(sql, q.lastError());
-    return q;
-}
-
-void execPrepared(QSqlQuery &q)
-{
-    if (!q.exec())
-        throw SqlError(q.lastQuery(), q.lastError());
-}
-
 // Adds the group sums a query returns (task, project, sum; in ascending order) to the totals.
 // A group whose periods all lack a start has no sum and adds nothing.
 void addGroupSums(QSqlQuery &q, Totals *tasks, Totals *projects)
@@ -70,12 +56,12 @@ void writeTotals(const QSqlDatabase &db, const QString &table, const QSet<qint64
 {
     if (codes.isEmpty())
         return;
-    QSqlQuery update = prepared(db, QStringLiteral("UPDATE %1 SET dtWorkTime = ? WHERE iCode = ?").arg(table));
+    QSqlQuery update = sqlPrepare(db, QStringLiteral("UPDATE %1 SET dtWorkTime = ? WHERE iCode = ?").arg(table));
     for (qint64 code : codes) {
         const auto total = totals.constFind(code);
         update.bindValue(0, total == totals.cend() ? QVariant(0) : QVariant(*total));
         update.bindValue(1, code);
-        execPrepared(update);
+        sqlRun(update);
     }
 }
 
@@ -116,11 +102,11 @@ void addGroupSumsOf(const QSqlDatabase &db, const QString &sql, int placeholders
 {
     if (codes.isEmpty())
         return;
-    QSqlQuery q = prepared(db, sql);
+    QSqlQuery q = sqlPrepare(db, sql);
     for (qint64 code : codes) {
         for (int i = 0; i < placeholders; ++i)
             q.bindValue(i, code);
-        execPrepared(q);
+        sqlRun(q);
         addGroupSums(q, tasks, projects);
     }
 }
@@ -491,16 +477,11 @@ QString QmPeriodStore::periodsAroundSql()
 
 qint64 QmPeriodStore::periodsAround(double time) const
 {
-    QSqlQuery q = prepared(m_db, periodsAroundSql());
-    int param = 0;
-    for (double length : kSpanClassLengths) {
-        q.bindValue(param++, time);
-        q.bindValue(param++, time - 2 * length);
-        q.bindValue(param++, time);
-    }
-    q.bindValue(param++, time);
-    q.bindValue(param++, time);
-    execPrepared(q);
+    QVariantList params;
+    for (double length : kSpanClassLengths)
+        params << time << time - 2 * length << time;
+    params << time << time;
+    QSqlQuery q = sqlExec(m_db, periodsAroundSql(), params);
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 

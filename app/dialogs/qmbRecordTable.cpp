@@ -5,22 +5,6 @@
 
 #include <QSqlQuery>
 
-namespace {
-
-QSqlQuery execBound(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
-{
-    QSqlQuery q(db);
-    if (!q.prepare(sql))
-        throw SqlError(sql, q.lastError());
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw SqlError(sql, q.lastError());
-    return q;
-}
-
-} // namespace
-
 TRecordTable::TRecordTable(const QSqlDatabase &db, const QString &table, const QStringList &fields,
                            const QList<TRecordColumn> &columns, bool readOnly, QObject *parent)
     : QAbstractTableModel(parent), m_db(db), m_table(table), m_fields(fields), m_columns(columns),
@@ -31,7 +15,7 @@ TRecordTable::TRecordTable(const QSqlDatabase &db, const QString &table, const Q
 void TRecordTable::open()
 {
     QVector<Row> rows;
-    QSqlQuery q = execBound(m_db,
+    QSqlQuery q = sqlExec(m_db,
                             QStringLiteral("select iCode, %1 from %2 order by iCode")
                                 .arg(m_fields.join(QStringLiteral(", ")), m_table),
                             {});
@@ -104,7 +88,7 @@ void TRecordTable::post()
         QStringList marks(m_fields.size() + 1, QStringLiteral("?"));
         QVariantList values{m_pending.code};
         values.append(QVariantList(m_pending.values.cbegin(), m_pending.values.cend()));
-        execBound(m_db,
+        sqlExec(m_db,
                   QStringLiteral("insert into %1 (iCode, %2) values (%3)")
                       .arg(m_table, m_fields.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                   values);
@@ -115,7 +99,7 @@ void TRecordTable::post()
         QVariantList values{m_pending.code};
         values.append(QVariantList(m_pending.values.cbegin(), m_pending.values.cend()));
         values.append(m_storedCode);
-        execBound(m_db,
+        sqlExec(m_db,
                   QStringLiteral("update %1 set %2 where iCode = ?").arg(m_table, sets.join(QStringLiteral(", "))),
                   values);
     }
@@ -172,7 +156,7 @@ void TRecordTable::deleteCurrent(const std::function<void(qint64)> &alsoDo)
         SqlSavepoint transaction(m_db, QStringLiteral("DeleteRecord"));
         if (alsoDo)
             alsoDo(m_storedCode);
-        execBound(m_db, QStringLiteral("delete from %1 where iCode = ?").arg(m_table), {m_storedCode});
+        sqlExec(m_db, QStringLiteral("delete from %1 where iCode = ?").arg(m_table), {m_storedCode});
         transaction.release();
     }
     const int row = m_current;

@@ -29,18 +29,42 @@ int SqlError::nativeCode() const
     return ok ? code : -1;
 }
 
-QSqlQuery sqlExec(const QSqlDatabase &db, const QString &sql, std::initializer_list<QVariant> params)
+QSqlQuery sqlPrepare(const QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
         throw SqlError(sql, query.lastError());
+    return query;
+}
+
+void sqlRun(QSqlQuery &query)
+{
+    if (!query.exec())
+        throw SqlError(query.lastQuery(), query.lastError());
+}
+
+namespace {
+template<typename Params>
+QSqlQuery execWith(const QSqlDatabase &db, const QString &sql, const Params &params)
+{
+    QSqlQuery query = sqlPrepare(db, sql);
     int i = 0;
     for (const QVariant &p : params)
         query.bindValue(i++, p);
-    if (!query.exec())
-        throw SqlError(sql, query.lastError());
+    sqlRun(query);
     return query;
+}
+}
+
+QSqlQuery sqlExec(const QSqlDatabase &db, const QString &sql, std::initializer_list<QVariant> params)
+{
+    return execWith(db, sql, params);
+}
+
+QSqlQuery sqlExec(const QSqlDatabase &db, const QString &sql, const QVariantList &params)
+{
+    return execWith(db, sql, params);
 }
 
 QVariant sqlValue(const QSqlDatabase &db, const QString &sql, std::initializer_list<QVariant> params,

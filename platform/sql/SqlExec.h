@@ -25,6 +25,10 @@ private:
 // Prepares sql, binds params by position with their own types and executes it. Throws SqlError.
 QSqlQuery sqlExec(const QSqlDatabase &db, const QString &sql,
                   std::initializer_list<QVariant> params = {});
+QSqlQuery sqlExec(const QSqlDatabase &db, const QString &sql, const QVariantList &params);
+// A statement run many times: prepared once, then bound and run for each use. Both throw SqlError.
+QSqlQuery sqlPrepare(const QSqlDatabase &db, const QString &sql);
+void sqlRun(QSqlQuery &query);
 // The first column of the first row, or def when there is no row. Throws SqlError.
 QVariant sqlValue(const QSqlDatabase &db, const QString &sql,
                   std::initializer_list<QVariant> params = {}, const QVariant &def = {});
