@@ -21,10 +21,7 @@ public:
         m_conn.close();
         const QString file = filePath(QStringLiteral("t.qmz"));
         QFile::remove(file);
-        if (!QFile::copy(BuiltTemplate(templateName), file))
-            return false;
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        return m_conn.open(file, false);
+        return CopyTemplate(templateName, file) && m_conn.open(file, false);
     }
     bool isOpen() const { return m_conn.isConnected(); }
     QSqlDatabase database() const { return m_conn.database(); }

@@ -15,12 +15,18 @@ inline QString BuiltTemplate(const QString &name)
     return QStringLiteral(QM_TEMPLATE_DIR "/") + name;
 }
 
-// A new data file at path: a copy of the empty template the owner may write. False when the copy failed.
-inline bool CopyEmptyDataFile(const QString &path)
+// A copy of a built template at path that the owner may write. False when the copy failed.
+inline bool CopyTemplate(const QString &name, const QString &path)
 {
-    const bool copied = QFile::copy(BuiltTemplate(QStringLiteral("qmz.qmd")), path);
+    const bool copied = QFile::copy(BuiltTemplate(name), path);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     return copied;
+}
+
+// A new data file at path: a copy of the empty template.
+inline bool CopyEmptyDataFile(const QString &path)
+{
+    return CopyTemplate(QStringLiteral("qmz.qmd"), path);
 }
 
 // Writes "lqz-first.js" with "Show on startup" off, so a start goes on without the welcome dialog
