@@ -8,6 +8,7 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -37,8 +38,26 @@ InstanceLock::~InstanceLock()
 }
 
 namespace {
+// Moves whatever stands at path to a free name beside it. Its contents are not ours to judge, so
+// they are kept; only the name is cleared.
+bool moveAside(const QByteArray &path)
+{
+    for (int n = 0; n < 100; ++n) {
+        const QByteArray aside = path + ".aside-" + QByteArray::number(qint64(::getpid())) + '-'
+                                 + QByteArray::number(n);
+        if (::renameat2(AT_FDCWD, path.constData(), AT_FDCWD, aside.constData(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno == ENOENT)
+            return true;   // gone meanwhile: the name is free
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
 // The lock file at path, opened for locking. Something in its place that is no file of ours (a
-// folder, a link, a pipe, a file we may not open) is removed once and the file made anew.
+// folder, full or empty, a link, a pipe, a file we may not open) is removed, or moved aside when
+// it cannot be removed, and the file made anew.
 int openLockFile(const QByteArray &path)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -51,8 +70,9 @@ int openLockFile(const QByteArray &path)
         } else if (errno != ELOOP && errno != EACCES && errno != EPERM && errno != EISDIR) {
             return -1;   // out of handles or the like: nothing there is in the way
         }
-        if (attempt == 0 && ::unlink(path.constData()) != 0)
-            ::rmdir(path.constData());
+        if (attempt == 0 && ::unlink(path.constData()) != 0 && ::rmdir(path.constData()) != 0
+            && errno != ENOENT && !moveAside(path))
+            return -1;
     }
     return -1;
 }

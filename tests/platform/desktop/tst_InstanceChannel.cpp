@@ -123,6 +123,7 @@ void TestInstanceChannel::leftoverLockIsTakenOver_data()
     QTest::newRow("unrelated live process") << "live";
     QTest::newRow("live process named qmz elsewhere") << "live-elsewhere";
     QTest::newRow("folder in its place") << "folder";
+    QTest::newRow("folder with contents") << "full-folder";
     QTest::newRow("dangling link") << "link";
     QTest::newRow("pipe") << "pipe";
     QTest::newRow("no permissions") << "mode0";
@@ -160,6 +161,11 @@ void TestInstanceChannel::leftoverLockIsTakenOver()
         write(QByteArray::number(QCoreApplication::applicationPid()) + "\nqmz\nsome-other-host\n");
     } else if (leftover == "folder") {
         QVERIFY(QDir().mkpath(lock.path()));
+    } else if (leftover == "full-folder") {
+        QVERIFY(QDir().mkpath(lock.path() + "/sub"));
+        QFile kept(lock.path() + "/sub/kept.txt");
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write("someone's");
     } else if (leftover == "link") {
         QVERIFY(QFile::link(home.home() + "/nowhere/else", lock.path()));
     } else if (leftover == "pipe") {
@@ -170,6 +176,14 @@ void TestInstanceChannel::leftoverLockIsTakenOver()
     }
     QVERIFY(lock.tryAcquire());
     QVERIFY(QFileInfo(lock.path()).isFile());
+    if (leftover == "full-folder") {
+        // Moved out of the way, not deleted: what it held is still there beside the lock.
+        const QStringList beside = QDir(home.runtimeDir()).entryList({"FLLT9.lock?*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(beside.size(), 1);
+        QFile kept(home.runtimeDir() + "/" + beside.first() + "/sub/kept.txt");
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("someone's"));
+    }
     InstanceLock second("FLLT9");
     QVERIFY(!second.tryAcquire());   // and it is a real lock again
     lock.release();
