@@ -9,8 +9,11 @@
 #include <QSysInfo>
 #include <QSet>
 #include <QThread>
+#include <QTimeZone>
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <iterator>
 #include <optional>
 #include <cstdlib>
 #include <cstring>
@@ -46,11 +49,25 @@ State &state()
 std::atomic<const char *> g_signalPath{nullptr};
 std::atomic<const char *> g_signalHeader{nullptr};
 
+// The local time's offset from UTC for the signal handler, which may not ask the time-zone
+// database: the offset in force from each moment on, for some years ahead.
+struct ZoneStep { long long from; int offsetSeconds; };
+struct ZoneSteps { int count; ZoneStep steps[64]; };
+std::atomic<const ZoneSteps *> g_zoneSteps{nullptr};
+
 const char *keep(const QByteArray &bytes)
 {
     static auto *kept = new QList<QByteArray>;
     kept->append(bytes);
     return kept->constLast().constData();
+}
+
+QString currentDateText()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    char date[ExceptionReporter::kDateTextSize];
+    ExceptionReporter::formatLocalTime(now.toSecsSinceEpoch(), now.offsetFromUtc(), date);
+    return QString::fromLatin1(date);
 }
 
 QString headerText()
@@ -111,11 +128,56 @@ QString hardwareText()
              procValue(QStringLiteral("/proc/meminfo"), QStringLiteral("MemTotal")));
 }
 
+const ZoneSteps *zoneSteps()
+{
+    static auto *kept = new QList<ZoneSteps>;
+    ZoneSteps z{};
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    z.steps[z.count++] = {LLONG_MIN, zone.offsetFromUtc(now)};
+    const QTimeZone::OffsetDataList changes = zone.transitions(now, now.addYears(8));
+    for (const QTimeZone::OffsetData &change : changes) {
+        if (z.count == int(std::size(z.steps)))
+            break;
+        z.steps[z.count++] = {change.atUtc.toSecsSinceEpoch(), change.offsetFromUtc};
+    }
+    kept->append(z);
+    return &kept->constLast();
+}
+
 void prepareSignalReport()
 {
     const QString file = state().file;
     g_signalPath.store(file.isEmpty() ? nullptr : keep(QFile::encodeName(file)));
     g_signalHeader.store(keep(headerText().toUtf8()));
+    g_zoneSteps.store(zoneSteps());
+}
+
+int offsetAt(long long utcSeconds)
+{
+    const ZoneSteps *z = g_zoneSteps.load();
+    int offset = 0;
+    for (int i = 0; z && i < z->count && z->steps[i].from <= utcSeconds; ++i)
+        offset = z->steps[i].offsetSeconds;
+    return offset;
+}
+
+// Creates the folders leading to path that are missing (as a new account may lack its desktop).
+// Async-signal-safe: mkdir only, on a copy of the path.
+void makeParentFolders(const char *path)
+{
+    static char buf[4096];
+    const size_t n = std::strlen(path);
+    if (n >= sizeof buf)
+        return;
+    std::memcpy(buf, path, n + 1);
+    for (size_t i = 1; i < n; ++i) {
+        if (buf[i] != '/')
+            continue;
+        buf[i] = '\0';
+        (void)::mkdir(buf, 0777);
+        buf[i] = '/';
+    }
 }
 
 bool writeAll(int fd, const char *s, size_t n)
@@ -174,15 +236,19 @@ void onFatalSignal(int sig)
         const char *header = g_signalHeader.load();
         bool written = false;
         if (path) {
+            makeParentFolders(path);
             const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
             if (fd >= 0) {
                 struct stat st;
                 if (::fstat(fd, &st) == 0 && st.st_size > ExceptionReporter::kMaxFileSize - 4096)
                     (void)::ftruncate(fd, 0);
+                const long long now = (long long)::time(nullptr);
+                char date[ExceptionReporter::kDateTextSize];
+                ExceptionReporter::formatLocalTime(now, offsetAt(now), date);
                 written = writeStr(fd, "\n------------------------------------------------------------\n")
                           && writeStr(fd, "date/time          : ")
-                          && writeNumber(fd, (long long)::time(nullptr))
-                          && writeStr(fd, " (seconds since 1970, UTC)\n")
+                          && writeStr(fd, date)
+                          && writeStr(fd, "\n")
                           && (!header || writeStr(fd, header))
                           && writeStr(fd, "exception class    : ")
                           && writeStr(fd, signalName(sig))
@@ -199,6 +265,54 @@ void onFatalSignal(int sig)
     }
     ::_exit(128 + sig);
 }
+}
+
+void ExceptionReporter::formatLocalTime(long long utcSeconds, int offsetSeconds, char *out)
+{
+    // Days to a civil date in the proleptic Gregorian calendar (H. Hinnant's algorithm).
+    const long long local = utcSeconds + offsetSeconds;
+    long long days = local / 86400;
+    long long secs = local % 86400;
+    if (secs < 0) {
+        secs += 86400;
+        --days;
+    }
+    days += 719468;
+    const long long era = (days >= 0 ? days : days - 146096) / 146097;
+    const long long doe = days - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    const long long day = doy - (153 * mp + 2) / 5 + 1;
+    const long long month = mp < 10 ? mp + 3 : mp - 9;
+    const long long year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+
+    char *p = out;
+    auto digits = [&p](long long v, int width) {
+        for (int i = width - 1; i >= 0; --i) {
+            p[i] = char('0' + v % 10);
+            v /= 10;
+        }
+        p += width;
+    };
+    digits(year < 0 ? 0 : year % 10000, 4);
+    *p++ = '-';
+    digits(month, 2);
+    *p++ = '-';
+    digits(day, 2);
+    *p++ = ' ';
+    digits(secs / 3600, 2);
+    *p++ = ':';
+    digits(secs / 60 % 60, 2);
+    *p++ = ':';
+    digits(secs % 60, 2);
+    *p++ = ' ';
+    const int offset = offsetSeconds < 0 ? -offsetSeconds : offsetSeconds;
+    *p++ = offsetSeconds < 0 ? '-' : '+';
+    digits(offset / 3600, 2);
+    *p++ = ':';
+    digits(offset / 60 % 60, 2);
+    *p = '\0';
 }
 
 void ExceptionReporter::setBugReportFile(const QString &path)
@@ -274,8 +388,7 @@ QString ExceptionReporter::reportText(const QString &exceptionClass, const QStri
     {
         QMutexLocker lock(&state().mutex);
         text = QStringLiteral("\n------------------------------------------------------------\n")
-               + QStringLiteral("date/time          : %1\n")
-                     .arg(QDateTime::currentDateTime().toString(Qt::ISODate))
+               + QStringLiteral("date/time          : %1\n").arg(currentDateText())
                + headerText()
                + QStringLiteral("exception class    : %1\n").arg(exceptionClass)
                + QStringLiteral("exception message  : %1\n").arg(message);

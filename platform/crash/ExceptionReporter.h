@@ -36,6 +36,11 @@ public:
     // Handlers for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT, on their own stack.
     static void installSignalHandlers();
 
+    // A moment as the local date and time a person reads, the same under every locale:
+    // "2026-03-07 14:05:09 +13:45". Async-signal-safe; out holds kDateTextSize characters.
+    static constexpr int kDateTextSize = 32;
+    static void formatLocalTime(long long utcSeconds, int offsetSeconds, char *out);
+
     // The report text for an exception message (also used for tests).
     static QString reportText(const QString &exceptionClass, const QString &message);
     // Appends the report to the bug-report file. False when it could not be written.

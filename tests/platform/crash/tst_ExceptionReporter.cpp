@@ -1,5 +1,8 @@
 #include "platform/crash/ExceptionReporter.h"
 #include "platform/crash/ReportingApplication.h"
+#include "tests/support/TimeZoneGuard.h"
+#include <QRegularExpression>
+#include <QTimeZone>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -44,10 +47,31 @@ private slots:
     void noFileNoReport();
     void signalSaysWhetherAReportWasWritten_data();
     void signalSaysWhetherAReportWasWritten();
+    void localTimeText_data();
+    void localTimeText();
+    void reportDateIgnoresTheLocale();
 
 private:
     QTemporaryDir m_dir;
 };
+
+namespace {
+const char *const kChildZone = "Pacific/Chatham";
+
+// The report's time: the local time of the zone in force, readable, and now.
+void verifyReportDate(const QString &report, const QTimeZone &zone)
+{
+    static const QRegularExpression line(
+        "date/time          : ([0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}) ([+-][0-9]{2}:[0-9]{2})\n");
+    const QRegularExpressionMatch m = line.match(report);
+    QVERIFY2(m.hasMatch(), qPrintable(report.left(300)));
+    const QDateTime at = QDateTime::fromString(m.captured(1).replace(' ', 'T') + m.captured(2), Qt::ISODate);
+    QVERIFY2(at.isValid(), qPrintable(m.captured(0)));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QVERIFY2(qAbs(at.secsTo(now)) < 120, qPrintable(m.captured(0)));
+    QCOMPARE(at.offsetFromUtc(), zone.offsetFromUtc(at));
+}
+}
 
 void TestExceptionReporter::crashWritesReportAndEnds_data()
 {
@@ -69,12 +93,11 @@ void TestExceptionReporter::crashWritesReportAndEnds()
     QFETCH(bool, orderly);
     // The desktop folder may not exist yet on a new account.
     const QString file = m_dir.filePath(mode + "/Desktop/bugreport.txt");
-    if (!orderly)
-        QDir().mkpath(QFileInfo(file).absolutePath());
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QM_CRASH_CHILD", mode);
     env.insert("QM_REPORT_FILE", file);
+    env.insert("TZ", kChildZone);
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {});
     QVERIFY(child.waitForFinished(20000));
@@ -89,6 +112,7 @@ void TestExceptionReporter::crashWritesReportAndEnds()
     QVERIFY(report.contains("mail subject       : Bug Report for Quillmark 2.0.30.0"));
     QCOMPARE(report.contains("QMZ Data at exception:"), orderly);
     QCOMPARE(f.permissions() & (QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
+    verifyReportDate(report, QTimeZone(kChildZone));
 }
 
 void TestExceptionReporter::reportsAreAppendedAndCapped()
@@ -125,7 +149,8 @@ void TestExceptionReporter::signalSaysWhetherAReportWasWritten_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("written");
     QTest::newRow("desktop there") << "there/bugreport.txt" << true;
-    QTest::newRow("folder missing") << "missing/Desktop/bugreport.txt" << false;
+    QTest::newRow("folder missing") << "missing/Desktop/bugreport.txt" << true;
+    QTest::newRow("folder cannot be made") << "a-file/Desktop/bugreport.txt" << false;
     QTest::newRow("no file set") << "" << false;
 }
 
@@ -134,6 +159,9 @@ void TestExceptionReporter::signalSaysWhetherAReportWasWritten()
     QFETCH(QString, file);
     QFETCH(bool, written);
     QVERIFY(QDir().mkpath(m_dir.filePath("there")));
+    QFile blocker(m_dir.filePath("a-file"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QM_CRASH_CHILD", "abort");
@@ -147,6 +175,46 @@ void TestExceptionReporter::signalSaysWhetherAReportWasWritten()
                                   : "qmz: fatal signal, no bug report could be written"),
              err.constData());
     QCOMPARE(!file.isEmpty() && QFileInfo(m_dir.filePath(file)).isFile(), written);
+}
+
+void TestExceptionReporter::localTimeText_data()
+{
+    QTest::addColumn<qint64>("utc");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("epoch") << qint64(0) << 0 << "1970-01-01 00:00:00 +00:00";
+    QTest::newRow("ahead into the next day")
+        << QDateTime(QDate(2026, 1, 1), QTime(10, 30, 5), Qt::UTC).toSecsSinceEpoch() << (13 * 60 + 45) * 60
+        << "2026-01-02 00:15:05 +13:45";
+    QTest::newRow("behind into the previous year")
+        << QDateTime(QDate(2027, 1, 1), QTime(2, 0), Qt::UTC).toSecsSinceEpoch() << -(3 * 60 + 30) * 60
+        << "2026-12-31 22:30:00 -03:30";
+    QTest::newRow("leap day") << QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59), Qt::UTC).toSecsSinceEpoch() << 0
+                              << "2024-02-29 23:59:59 +00:00";
+    QTest::newRow("no leap day in 2100") << QDateTime(QDate(2100, 3, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch()
+                                         << -3600 << "2100-02-28 23:00:00 -01:00";
+    QTest::newRow("before 1970") << QDateTime(QDate(1969, 12, 31), QTime(12, 0), Qt::UTC).toSecsSinceEpoch() << 3600
+                                 << "1969-12-31 13:00:00 +01:00";
+}
+
+void TestExceptionReporter::localTimeText()
+{
+    QFETCH(qint64, utc);
+    QFETCH(int, offset);
+    QFETCH(QString, text);
+    char out[ExceptionReporter::kDateTextSize];
+    ExceptionReporter::formatLocalTime(utc, offset, out);
+    QCOMPARE(QString::fromLatin1(out), text);
+}
+
+void TestExceptionReporter::reportDateIgnoresTheLocale()
+{
+    const TimeZoneGuard zone(kChildZone);
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    const QString report = ExceptionReporter::reportText("E", "m");
+    QLocale::setDefault(before);
+    verifyReportDate(report, QTimeZone(kChildZone));
 }
 
 int main(int argc, char **argv)
