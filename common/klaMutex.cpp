@@ -87,6 +87,10 @@ TInstanceReceiver::~TInstanceReceiver() = default;
 
 void TInstanceReceiver::onMessage(int kind, const QString &text)
 {
+    // What the window's state means is decided on arrival; what the message does runs later, from
+    // the event loop. The socket's handler then never holds a box or a nested loop, and whatever
+    // the message starts (an open, the exit) may close or delete the socket safely.
+    const auto later = [this](auto emitter) { QMetaObject::invokeMethod(this, emitter, Qt::QueuedConnection); };
     switch (kind) {
     case InstanceProtocol::FirstParameter: {
         if (m_mainWindow && m_mainWindow->isMinimized()) {
@@ -100,14 +104,14 @@ void TInstanceReceiver::onMessage(int kind, const QString &text)
         }
         if (MessageBoxShowing())
             return;           // so does a message box that is up
-        emit copyDataReceived(text);
+        later([this, text] { emit copyDataReceived(text); });
         return;
     }
     case InstanceProtocol::AllParameters:
-        emit copyDataReceived(text);
+        later([this, text] { emit copyDataReceived(text); });
         return;
     case InstanceProtocol::Exit:
-        emit closeRequested();
+        later([this] { emit closeRequested(); });
         return;
     }
 }

@@ -33,7 +33,8 @@ void SendCommandLineCopyData(const QString &WindowClass, const QString &text);
 bool RequestRunningInstanceExit(const QString &WindowClass);
 
 // The running main window's end of the protocol. It decides what the window's state means for
-// message 1, then reports texts and exit requests for the window's own handlers.
+// message 1 when the message arrives, then reports texts and exit requests for the window's own
+// handlers from the event loop, once the socket's handler has returned.
 class TInstanceReceiver : public QObject
 {
     Q_OBJECT

@@ -31,6 +31,8 @@ private slots:
     void unansweredStartShowsARealBox();
     void exitWhileABoxIsUpEnds_data();
     void exitWhileABoxIsUpEnds();
+    void exitWhileAForwardedFilesBoxIsUpEnds_data();
+    void exitWhileAForwardedFilesBoxIsUpEnds();
 
 private:
     QString qmz() const { return QStringLiteral(QM_TEMPLATE_DIR "/qmz"); }
@@ -306,6 +308,60 @@ void TestQmzStart::exitWhileABoxIsUpEnds()
     next.terminate();
     QVERIFY(next.waitForFinished(15000));
     QCOMPARE(next.exitCode(), 0);
+}
+
+void TestQmzStart::exitWhileAForwardedFilesBoxIsUpEnds_data()
+{
+    QTest::addColumn<QString>("exit");
+    QTest::newRow("exit message") << "message";
+    QTest::newRow("SIGTERM") << "signal";
+    QTest::newRow("second start, then SIGTERM") << "second start";
+}
+
+// The box of a file handed over by a second start: opened from the instance channel, not from the
+// window. Each exit ends the orderly way every time.
+void TestQmzStart::exitWhileAForwardedFilesBoxIsUpEnds()
+{
+    QFETCH(QString, exit);
+    TempHomeFixture home;
+    QTemporaryDir dir;
+    const QString good = dir.filePath("A.qmz");
+    QVERIFY(CopyEmptyDataFile(good));
+    const QString bad = dir.filePath("damaged.qmz");
+    {
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, '\x5a'));
+    }
+    const QString report = home.home() + "/Desktop/bugreport.txt";
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const QByteArray tag = QByteArray("try ") + QByteArray::number(attempt + 1);
+        QProcess first;
+        startFirst(first, home, {good});
+        // A second start's first message, from a start that waits one second for its answer and
+        // then gives up and hangs up, as an impatient one does.
+        const bool answered = sendInstanceMessage("TQMMain", InstanceProtocol::FirstParameter, bad, 1000);
+        // It was taken in and opened the file: the box is up a moment later.
+        QTRY_VERIFY2_WITH_TIMEOUT(QString::fromUtf8(first.peek(1 << 20)).contains("damaged.qmz"), tag, 10000);
+        QTest::qWait(300);
+        QVERIFY2(first.state() == QProcess::Running, tag);
+
+        if (exit == "message") {
+            QVERIFY2(RequestRunningInstanceExit("TQMMain"), tag);
+        } else {
+            if (exit == "second start")
+                QCOMPARE(runSecond({bad}), 0);
+            first.terminate();
+        }
+        QVERIFY2(first.waitForFinished(8000), tag);
+        const QByteArray log = first.readAll();
+        QVERIFY2(first.exitStatus() == QProcess::NormalExit && first.exitCode() == 0,
+                 (tag + ": exit code " + QByteArray::number(first.exitCode()) + "\n" + log).constData());
+        QVERIFY2(!QFileInfo::exists(home.runtimeDir() + "/TQMMain"), tag);
+        QVERIFY2(!QFileInfo::exists(home.runtimeDir() + "/FLLT9.lock"), tag);
+        QVERIFY2(!QFileInfo::exists(report), tag);
+        QVERIFY2(answered, tag);   // at once, although a box followed
+    }
 }
 
 QTEST_MAIN(TestQmzStart)

@@ -22,6 +22,8 @@ private slots:
     void minimisedWindowIsOnlyRestored();
     void openDialogSwallowsTheFirstMessage();
     void exitRequest();
+    void handlersRunOnceTheSocketIsAnswered_data();
+    void handlersRunOnceTheSocketIsAnswered();
     void noRunningWindowSendsNothing();
     void waitingStartTakesTheLockOnceItIsFree();
 
@@ -32,6 +34,7 @@ private:
         while (done.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
             QCoreApplication::processEvents();
         done.get();
+        QCoreApplication::processEvents();   // what the acknowledged messages queued
     }
     std::unique_ptr<TempHomeFixture> m_home;
 };
@@ -112,6 +115,42 @@ void TestKlaMutex::exitRequest()
     runBeside([&] { sent = RequestRunningInstanceExit("TQMMain"); });
     QVERIFY(sent);
     QCOMPARE(closes, 1);
+}
+
+void TestKlaMutex::handlersRunOnceTheSocketIsAnswered_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("first parameter") << int(InstanceProtocol::FirstParameter);
+    QTest::newRow("all parameters") << int(InstanceProtocol::AllParameters);
+    QTest::newRow("exit") << int(InstanceProtocol::Exit);
+}
+
+// A handler may run a box with its own loop (a file that fails to open) or end the program: it
+// runs from the event loop, with the sender answered and the socket's handler long returned.
+void TestKlaMutex::handlersRunOnceTheSocketIsAnswered()
+{
+    QFETCH(int, kind);
+    QWidget main;
+    TInstanceReceiver receiver(&main, "TQMMain");
+    std::future<bool> sent;
+    int handled = 0;
+    bool answeredFirst = false;
+    const auto handler = [&] {
+        ++handled;
+        QElapsedTimer waited;
+        waited.start();
+        while (sent.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready && waited.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        answeredFirst = sent.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+    };
+    connect(&receiver, &TInstanceReceiver::copyDataReceived, this, handler);
+    connect(&receiver, &TInstanceReceiver::closeRequested, this, handler);
+    sent = std::async(std::launch::async, [kind] {
+        return sendInstanceMessage("TQMMain", InstanceProtocol::Kind(kind), "/tmp/x.qmz", 1500);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(handled, 1, 5000);
+    QVERIFY(answeredFirst);
+    QVERIFY(sent.get());
 }
 
 void TestKlaMutex::noRunningWindowSendsNothing()
