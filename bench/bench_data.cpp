@@ -2,6 +2,7 @@
 // Figures to meet: open < 1.5 s; ReCalcWorkTime within 2x of one GROUP BY pass over the periods;
 // Start and Stop < 50 ms each; peak memory while open < 150 MB (counter PeakRSS_MB).
 #include "bench/BenchDataFile.h"
+#include "app/data/DataFileCheck.h"
 #include "app/data/QmDatabase.h"
 #include "platform/sql/SqlExec.h"
 #include "common/klaCoreMsgDX.h"
@@ -34,6 +35,16 @@ void BM_OpenDatabase(benchmark::State &state)
     state.counters["PeakRSS_MB"] = peakRssMb();
 }
 BENCHMARK(BM_OpenDatabase)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The damage check every open runs (part of BM_OpenDatabase's time).
+void BM_QuickCheck(benchmark::State &state)
+{
+    for (auto _ : state) {
+        if (!DataFileDamage(db->database()).isEmpty())
+            state.SkipWithError("the large file reads as damaged");
+    }
+}
+BENCHMARK(BM_QuickCheck)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The yardstick: one GROUP BY pass summing the finished periods per task.
 void BM_GroupByPass(benchmark::State &state)

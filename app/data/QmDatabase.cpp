@@ -1,6 +1,7 @@
 #include "app/data/QmDatabase.h"
 
 #include "app/data/AutoUpgrader.h"
+#include "app/data/DataFileCheck.h"
 #include "platform/sql/DataFileCopy.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sql/OleDate.h"
@@ -54,6 +55,11 @@ bool hasDataTables(const QSqlDatabase &db)
                        "AND name COLLATE NOCASE IN ('dbQmProjects', 'dbQmTasks', 'dbQmPeriods', 'dbQmCustomers', "
                        "'dbQmCompany', 'dbQmserial1', 'dbQmserial2')"));
     return count.toInt() == 7;
+}
+
+QString damagedText(const QString &path)
+{
+    return QStringLiteral("The Database File ") + quoted(path) + QStringLiteral(" is damaged. Nothing was opened.");
 }
 
 QString notADataFileText(const QString &path)
@@ -116,8 +122,7 @@ QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
         else if (code == sqliteNotADb)
             failOpen(notADataFileText(path), QString());
         else if (code == sqliteCorrupt)
-            failOpen(QStringLiteral("The Database File ") + quoted(path) + QStringLiteral(" is damaged. Nothing was opened."),
-                     EscapeMessageText(error.text()));
+            failOpen(damagedText(path), EscapeMessageText(error.text()));
         else
             failOpen(QStringLiteral("The Database File ") + quoted(path) + QStringLiteral(" could not be opened."),
                      EscapeMessageText(error.text()));
@@ -130,6 +135,12 @@ QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
     try {
         if (!hasDataTables(db)) {
             failOpen(notADataFileText(path), QString());
+            return OpenResult::Failed;
+        }
+        // Damage anywhere (an index page the open itself never reads) is found now, before any
+        // work goes into the file.
+        if (const QString damage = DataFileDamage(db); !damage.isEmpty()) {
+            failOpen(damagedText(path), EscapeMessageText(damage));
             return OpenResult::Failed;
         }
         // A read-only file would pass the ladder's swallowed errors half upgraded, and then fail

@@ -2,11 +2,13 @@
 #include "tests/support/FakeClock.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sql/OleDate.h"
+#include "app/data/DataFileCheck.h"
 #include "app/data/QmDatabase.h"
 #include "app/data/RecentFiles.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "platform/sql/SqlExec.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -51,6 +53,7 @@ private slots:
     void missingFileIsIgnoredSilently();
     void refusesWhatIsNotADataFile_data();
     void refusesWhatIsNotADataFile();
+    void damageCheckOfAFileNotOpenHere();
     void lockedFileSaysInUse();
     void openWritesLastPathAndListsTheFileOnce();
     void readOnlyByPermissionBits();
@@ -118,6 +121,7 @@ void tst_QmDatabase::refusesWhatIsNotADataFile_data()
     QTest::newRow("other SQLite file") << "foreign" << "is not a Quillmark data file";
     QTest::newRow("only the three data tables") << "three" << "is not a Quillmark data file";
     QTest::newRow("damaged data file") << "damaged" << "is damaged";
+    QTest::newRow("damaged page the open never reads") << "damaged index" << "is damaged";
 }
 
 void tst_QmDatabase::refusesWhatIsNotADataFile()
@@ -148,11 +152,26 @@ void tst_QmDatabase::refusesWhatIsNotADataFile()
             many << period(i, 1, 1 + i % 3, 46000 + i * 0.01, num(46000 + i * 0.01 + hour));
         smallFile(bad, many);
         QFile f(bad);
-        QVERIFY(f.open(QIODevice::ReadWrite));
-        const qint64 size = f.size();
-        for (qint64 at = 2 * 4096; at < size; at += 4096 * 3) {
-            f.seek(at);
-            f.write(QByteArray(512, '\xA5'));
+        if (kind == "damaged") {
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const qint64 size = f.size();
+            for (qint64 at = 2 * 4096; at < size; at += 4096 * 3) {
+                f.seek(at);
+                f.write(QByteArray(512, '\xA5'));
+            }
+        } else {
+            // 600 random bytes over the top page of an index that only the period dialog reads.
+            const qint64 page = fixture::query(bad, "PRAGMA page_size").toLongLong();
+            const qint64 root =
+                fixture::query(bad, "SELECT rootpage FROM sqlite_master WHERE name = 'ixPeriodsSpan'").toLongLong();
+            QVERIFY(page > 0 && root > 1);
+            QByteArray noise(600, '\0');
+            QRandomGenerator random(31);
+            for (char &c : noise)
+                c = char(random.bounded(256));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek((root - 1) * page));
+            QCOMPARE(f.write(noise), noise.size());
         }
     }
     const QByteArray before = fixture::bytes(bad);
@@ -168,6 +187,30 @@ void tst_QmDatabase::refusesWhatIsNotADataFile()
     QCOMPARE(m_db->databasePath(), good);
     QCOMPARE(m_db->recentFiles(), QStringList{good});
     QCOMPARE(IniFile(m_db->settingsPath()).readString("Database", "LastPath"), good);
+}
+
+// What a backup asks of its source before it archives it.
+void tst_QmDatabase::damageCheckOfAFileNotOpenHere()
+{
+    const QString sound = smallFile(path(QStringLiteral("sound.qmz")));
+    QCOMPARE(DataFileDamage(sound), QString());
+    QCOMPARE(DataFileDamage(path(QStringLiteral("missing.qmz"))), QString());
+    QVERIFY(!QFile::exists(path(QStringLiteral("missing.qmz"))));
+
+    QStringList many;
+    for (int i = 1; i <= 3000; ++i)
+        many << period(i, 1, 1, 46000 + i * 0.01, num(46000 + i * 0.01 + hour));
+    const QString damaged = smallFile(path(QStringLiteral("damaged.qmz")), many);
+    const qint64 page = fixture::query(damaged, "PRAGMA page_size").toLongLong();
+    const qint64 index = fixture::query(damaged, "SELECT rootpage FROM sqlite_master WHERE name = 'ixPeriodsTask'").toLongLong();
+    QFile f(damaged);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek((index - 1) * page));
+    f.write(QByteArray(600, '\x7f'));
+    f.close();
+    const QByteArray before = fixture::bytes(damaged);
+    QVERIFY(!DataFileDamage(damaged).isEmpty());
+    QCOMPARE(fixture::bytes(damaged), before);   // looked at, never changed
 }
 
 void tst_QmDatabase::lockedFileSaysInUse()
