@@ -71,11 +71,24 @@ bool showsAsWritten(const QLabel *label)
         return false;
     if (label->minimumWidth() == label->maximumWidth())
         return true;   // a fixed panel reports its width whatever the text
-    if (auto *elided = qobject_cast<const ElidedLabel *>(label))
+    if (auto *elided = qobject_cast<const ElidedLabel *>(label)) {
         // An eliding label draws the text itself, cut to its width, and asks for no width of it.
-        return elided->text().replace('\n', ' ').startsWith(elided->shownText().chopped(
-                   elided->isElided() ? 1 : 0))
+        QString shown = elided->shownText();
+        if (elided->isElided()) {
+            // Around the ellipsis Qt adds invisible format characters: a joiner that keeps an
+            // Arabic letter's shape at the cut, and the direction marks of the part cut off (an
+            // Arabic locale's times carry both).
+            const auto dropFormatMarks = [&shown] {
+                while (!shown.isEmpty() && shown.back().category() == QChar::Other_Format)
+                    shown.chop(1);
+            };
+            dropFormatMarks();
+            shown.chop(1);
+            dropFormatMarks();
+        }
+        return elided->text().replace('\n', ' ').startsWith(shown)
                && elided->sizeHint().width() == ElidedLabel().sizeHint().width();
+    }
     QLabel plain;
     plain.setFont(label->font());
     plain.setWordWrap(label->wordWrap());
