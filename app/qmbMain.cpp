@@ -450,12 +450,15 @@ void TQMMain::UpdateMenus()
                        btnRCategory, btnRCompanyInfo, btnRInvoices, btnRCustomerInfo, btnShowA,
                        mnuPmCAdd, mnuPmCEdit, mnuPmCMove, mnuPmCDelete, mnuFileSave, mnuFileClose})
         a->setEnabled(c);
+    // The title names the open file, and no file once none is open (after Close, a cancelled or
+    // failed Save As, a failed open).
+    QString doc;
     if (c) {
-        QString doc = QFileInfo(m_db->connection().path()).fileName();
+        doc = QFileInfo(m_db->connection().path()).fileName();
         if (m_db->isReadOnly())
             doc += QStringLiteral(" (Read-Only)");
-        m_ribbon->setDocumentName(doc);
     }
+    m_ribbon->setDocumentName(doc);
 }
 
 void TQMMain::SetProjectButtons()

@@ -2,6 +2,8 @@
 #include <QBrush>
 #include <QCheckBox>
 #include <QDialog>
+#include <QApplication>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QScreen>
 #include <QDateTimeEdit>
@@ -16,6 +18,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QTest>
+#include <QTimer>
 
 #include "tests/support/DataFileFixture.h"
 #include "tests/support/FakeClock.h"
@@ -60,6 +63,8 @@ private slots:
     void hotKeyTickSoundAndProgress();
     void recentPaneOpensItsFile();
     void ribbonAndCaption();
+    void captionFollowsTheFile_data();
+    void captionFollowsTheFile();
 
 private:
     // A data file with two projects; Alpha has tasks Build (code 11) and Test (12), Beta has Ship (21).
@@ -429,8 +434,9 @@ void tst_mainWindow::dateFilterHidesRunningAndOutside()
     selectTask("Build");
     auto *groups = qobject_cast<GroupingModel *>(child<GroupingTreeView>("dgPeriod")->model());
     QCOMPARE(groups->rowCount(), 2);
-    child<QDateTimeEdit>("dtBeginDate")->setDateTime(QDateTime(QDate(2026, 3, 2), QTime(0, 0)));
-    child<QDateTimeEdit>("dtEndDate")->setDateTime(QDateTime(QDate(2026, 3, 2), QTime(23, 0)));
+    // The pickers hold wall-clock times, as the data file does.
+    child<QDateTimeEdit>("dtBeginDate")->setDateTime(WallClock(QDate(2026, 3, 2), QTime(0, 0)));
+    child<QDateTimeEdit>("dtEndDate")->setDateTime(WallClock(QDate(2026, 3, 2), QTime(23, 0)));
     w->btnFilterClick();
     QCOMPARE(child<QPushButton>("btnFilter")->text(), QString("Unfilter"));
     QCOMPARE(groups->rowCount(), 1);
@@ -629,6 +635,45 @@ void tst_mainWindow::ribbonAndCaption()
     for (const char *name : {"btnCStart", "btnCStop", "btnPAdd", "btnDBackup", "btnFinder", "btnAbout"})
         QVERIFY2(w->findChild<QToolButton *>(name), name);
     QCOMPARE(child<QAction>("btnCStart")->statusTip(), QString("Start Recording Time (F3)"));
+}
+
+void tst_mainWindow::captionFollowsTheFile_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("File > Close") << "close";
+    QTest::newRow("Save As cancelled") << "save as cancelled";
+    QTest::newRow("another file fails to open") << "failed open";
+}
+
+void tst_mainWindow::captionFollowsTheFile()
+{
+    QFETCH(QString, step);
+    TQMMain *w = m_main->start();
+    const QString caption = w->windowTitle();
+    w->OpenDatabase(makeFile("demo.qmz"));
+    QCOMPARE(w->windowTitle(), "demo.qmz - " + caption);
+
+    if (step == "close") {
+        w->mnuFileCloseClick();
+    } else if (step == "save as cancelled") {
+        QTimer cancel;
+        connect(&cancel, &QTimer::timeout, this, [] {
+            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        cancel.start(20);
+        w->mnuFileSaveClick();
+    } else {
+        const QString junk = m_main->dir.filePath("junk.qmz");
+        QFile f(junk);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(2048, 'j'));
+        f.close();
+        w->OpenDatabase(junk);
+        QCOMPARE(m_main->boxes.count(), 1);
+    }
+    QVERIFY(!w->conn().isConnected());
+    QCOMPARE(w->windowTitle(), caption);
 }
 
 void tst_mainWindow::hotKeyTickSoundAndProgress()
