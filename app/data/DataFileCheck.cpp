@@ -51,3 +51,19 @@ QString DataFileDamage(const QString &path)
         return {};
     }
 }
+
+TDataFileCheck::TDataFileCheck(const QString &path)
+    : m_result(std::async(std::launch::async, [path] { return DataFileDamage(path); }))
+{
+}
+
+TDataFileCheck::~TDataFileCheck()
+{
+    if (m_result.valid())
+        m_result.wait();
+}
+
+QString TDataFileCheck::damage()
+{
+    return m_result.valid() ? m_result.get() : QString();
+}

@@ -2,6 +2,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <future>
+
 // A quick check of a data file's structure (every page and index entry read once), so a damaged
 // file is found before anyone works on it, not when a list or an edit happens to touch the
 // damaged page.
@@ -14,3 +16,22 @@ QString DataFileDamage(const QSqlDatabase &db);
 // that cannot be checked at all for another reason (missing, locked) gives an empty text: what
 // reads it next reports that.
 QString DataFileDamage(const QString &path);
+
+// The check of a file on a worker thread, with a read-only connection of its own, while the
+// caller goes on opening the file: at a million periods it costs about as much as the rest of the
+// open. The check reads the file as stored and keeps other connections from committing while it
+// runs, so the caller takes damage() before it commits anything to the file.
+class TDataFileCheck
+{
+public:
+    explicit TDataFileCheck(const QString &path);
+    ~TDataFileCheck();   // waits for the check
+    TDataFileCheck(const TDataFileCheck &) = delete;
+    TDataFileCheck &operator=(const TDataFileCheck &) = delete;
+
+    // Waits for the result: what DataFileDamage(path) gives.
+    QString damage();
+
+private:
+    std::future<QString> m_result;
+};

@@ -132,15 +132,13 @@ QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
     bool upgrading = false;
     const QSqlDatabase db = m_conn.database();
     AutoUpgrader upgrader(db);
+    // Damage anywhere (an index page the open itself never reads) is found before any work goes
+    // into the file; the check runs beside the open and is awaited before the open commits.
+    TDataFileCheck check(path);
+    QString damage;
     try {
         if (!hasDataTables(db)) {
             failOpen(notADataFileText(path), QString());
-            return OpenResult::Failed;
-        }
-        // Damage anywhere (an index page the open itself never reads) is found now, before any
-        // work goes into the file.
-        if (const QString damage = DataFileDamage(db); !damage.isEmpty()) {
-            failOpen(damagedText(path), EscapeMessageText(damage));
             return OpenResult::Failed;
         }
         // A read-only file would pass the ladder's swallowed errors half upgraded, and then fail
@@ -163,7 +161,9 @@ QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
         readCompanyRow(true);
         if (isWritable())
             totalsOrThrow();
-        open.release();
+        damage = check.damage();
+        if (damage.isEmpty())
+            open.release();
     } catch (const SqlError &e) {
         const int code = e.nativeCode();
         QString text;
@@ -176,6 +176,10 @@ QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
         else
             text = QStringLiteral(" could not be opened.");
         failOpen(QStringLiteral("The Database File ") + quoted(path) + text, EscapeMessageText(e.text()));
+        return OpenResult::Failed;
+    }
+    if (!damage.isEmpty()) {
+        failOpen(damagedText(path), EscapeMessageText(damage));
         return OpenResult::Failed;
     }
 
