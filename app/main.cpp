@@ -14,6 +14,7 @@
 #include "platform/desktop/TerminationSignals.h"
 #include <QIcon>
 #include <memory>
+#include <utility>
 
 namespace {
 constexpr int kExitDeadlineSeconds = 5;
@@ -80,11 +81,24 @@ int main(int argc, char *argv[])
     QObject::connect(&termination, &TerminationSignals::terminationRequested, mainWindow.get(),
                      &TQMMain::WMCLOSE);
 
+    // What the first picture does not need comes after it: the silent update check asks the
+    // maker's site in the background (its network and TLS set-up cost the start ~12 ms) and speaks
+    // only of a new release. A start minimised to the tray paints nothing: there it follows the
+    // deferred start.
+    const auto afterFirstPicture = [checked = std::make_shared<bool>(false)] {
+        if (!std::exchange(*checked, true))
+            CheckForUpdatesOnline(true);
+    };
+    auto *firstPaint = new TFirstPaint(mainWindow.get());
+    QObject::connect(firstPaint, &TFirstPaint::painted, [afterFirstPicture] {
+        qCDebug(lcStart) << "first paint:" << ThreadCpuMs() << "ms of main-thread CPU";
+        afterFirstPicture();
+    });
+    QObject::connect(mainWindow.get(), &TQMMain::deferredStartDone, afterFirstPicture);
+
     // The deferred start (and with it the welcome dialog) runs inside the message loop, so an exit
     // request that comes while the dialog is open ends the program.
     mainWindow->show();
-    // The silent update check: asks the maker's site in the background, speaks only of a new release.
-    CheckForUpdatesOnline(true);
     const int rc = app.exec();
 
     // Shutdown: the window's destruction writes its settings, then the mutex goes.

@@ -5,10 +5,16 @@
 #include "common/klaCoreMsgDX.h"
 #include "common/klaVer.h"
 #include "common/klaMutex.h"
+#include <QApplication>
+#include <QEvent>
 #include <QLocale>
 #include <QSqlDatabase>
+#include <QWidget>
+
+#include <ctime>
 
 Q_LOGGING_CATEGORY(lcInstance, "qmz.instance")
+Q_LOGGING_CATEGORY(lcStart, "qmz.start")
 
 TProgramFormats FormatSettings;
 
@@ -81,4 +87,28 @@ TSecondStart RunSecondInstance(const QString &WindowClass, const QStringList &ar
                 QStringLiteral("Quillmark is already running but does not answer, so it could not be shown."),
                 QStringLiteral("Close the running Quillmark and start it again."));
     return TSecondStart::NotReached;
+}
+
+double ThreadCpuMs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+TFirstPaint::TFirstPaint(QWidget *window) : QObject(window), m_window(window)
+{
+    qApp->installEventFilter(this);
+}
+
+bool TFirstPaint::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == m_window) {
+        m_seen = true;
+        qApp->removeEventFilter(this);
+        // The rest of the window paints in the same pass; the signal comes once it is over.
+        QMetaObject::invokeMethod(this, &TFirstPaint::painted, Qt::QueuedConnection);
+    }
+    return false;
 }

@@ -3,13 +3,18 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QLoggingCategory>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+
+class QWidget;
 
 // The start of qmz: the formats fixed for the whole run, the checks, and the hand-over of a second
 // start's command line to the running instance.
 
 Q_DECLARE_LOGGING_CATEGORY(lcInstance)
+// The cost of the start ("qmz.start"): main-thread CPU up to the first painted window.
+Q_DECLARE_LOGGING_CATEGORY(lcStart)
 
 // Formats fixed before any window exists and never refreshed from the user's locale. Time formats
 // and the currency symbol are the user's, taken once at start.
@@ -54,3 +59,25 @@ enum class TSecondStart { HandedOver, NotReached, BecameFirst };
 TSecondStart RunSecondInstance(const QString &WindowClass,
                                const QStringList &args = QCoreApplication::arguments(),
                                int waitMs = 10000);
+
+// CPU time of the calling thread since it began, in milliseconds. On the main thread: since exec.
+double ThreadCpuMs();
+
+// Tells once, when the first paint of a window has finished: work the first picture does not need
+// waits for this.
+class TFirstPaint : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TFirstPaint(QWidget *window);
+
+signals:
+    void painted();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *m_window;
+    bool m_seen = false;
+};
