@@ -14,7 +14,7 @@
 #include <ctime>
 
 Q_LOGGING_CATEGORY(lcInstance, "qmz.instance")
-Q_LOGGING_CATEGORY(lcStart, "qmz.start")
+Q_LOGGING_CATEGORY(lcStart, "qmz.start", QtInfoMsg)
 
 TProgramFormats FormatSettings;
 

@@ -13,7 +13,8 @@ class QWidget;
 // start's command line to the running instance.
 
 Q_DECLARE_LOGGING_CATEGORY(lcInstance)
-// The cost of the start ("qmz.start"): main-thread CPU up to the first painted window.
+// The cost of the start ("qmz.start", quiet unless its debug output is switched on): main-thread
+// CPU up to the first painted window.
 Q_DECLARE_LOGGING_CATEGORY(lcStart)
 
 // Formats fixed before any window exists and never refreshed from the user's locale. Time formats
