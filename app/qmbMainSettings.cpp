@@ -1,4 +1,5 @@
 #include "app/qmbMainSettings.h"
+#include "app/controls/FormatDateTime.h"
 #include "platform/sql/OleDate.h"
 
 #include "platform/ini/IniFile.h"
@@ -18,7 +19,7 @@ QDateTime readDateTime(const IniFile &ini, const QString &key, const QDateTime &
 {
     const QDateTime value = ParseSettingDateTime(ini.readString(kFilter, key));
     if (!value.isValid() || value == kOleZero)
-        return now;
+        return WholeSeconds(now);   // the pickers show whole seconds and filter by what they show
     return value;
 }
 }

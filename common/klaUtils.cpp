@@ -1,4 +1,5 @@
 #include "common/klaUtils.h"
+#include "platform/ini/WholeWrite.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -85,10 +86,8 @@ void SaveTextFileUTF16(const QString &FileName, const QString &Text)
     QSaveFile f(FileName);
     if (!f.open(QIODevice::WriteOnly))
         throw fileError("Cannot create file", FileName, f.errorString());
-    f.write(kBom, 2);
-    f.write(utf16le(Text));
-    if (!f.commit())
-        throw fileError("Cannot create file", FileName, f.errorString());
+    if (!WriteWhole(f, QByteArray(kBom, 2) + utf16le(Text)) || !f.commit())
+        throw fileError("Cannot write file", FileName, f.errorString());
 }
 
 QString LoadTextFileUTF16(const QString &FileName)

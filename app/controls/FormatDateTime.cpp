@@ -159,3 +159,8 @@ QString FormatDateTime(const QString &pattern, const QDateTime &value, const TFo
     }
     return out;
 }
+
+QDateTime WholeSeconds(const QDateTime &value)
+{
+    return value.isValid() ? value.addMSecs(-value.time().msec()) : value;
+}

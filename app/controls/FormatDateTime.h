@@ -31,3 +31,7 @@ QString FormatDateTime(const QString &pattern, const QDateTime &value, const TFo
 // Display format of every date-and-time editor of the program: fixed, whatever the language,
 // so copied texts read back the same everywhere. Editors using it get QLocale::c().
 inline constexpr const char *ProgramDateTimeEditFormat = "MM/dd/yyyy hh:mm:ss AP";
+
+// The editors show whole seconds, so a time that comes from the clock or from the user's typing
+// holds whole seconds too: what an editor shows is what is stored and billed.
+QDateTime WholeSeconds(const QDateTime &value);

@@ -125,12 +125,12 @@ TdmqInsertDateTime::TdmqInsertDateTime(const QList<QLocale> &languages, QWidget 
         cbLanguage->addItem(LanguageName(l));
     }
     cbLanguage->setCurrentIndex(cbLanguage->count() > 0 ? 0 : -1);
-    dtNow->setDateTime(ProgramClock::now());
+    dtNow->setDateTime(WholeSeconds(ProgramClock::now()));
     Refresh();
 
     connect(dtNow, &QDateTimeEdit::dateTimeChanged, this, &TdmqInsertDateTime::Refresh);
     connect(btnNow, &QPushButton::clicked, this, [this] {
-        dtNow->setDateTime(ProgramClock::now());
+        dtNow->setDateTime(WholeSeconds(ProgramClock::now()));
         Refresh();
     });
     connect(btnRefresh, &QPushButton::clicked, this, &TdmqInsertDateTime::Refresh);

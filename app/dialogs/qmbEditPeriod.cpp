@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QSqlQuery>
 #include <QTextEdit>
 #include <QTimer>
@@ -44,6 +45,11 @@ QString unitsText(qint64 units, int minDecimals)
 }
 
 const QString kTime = QStringLiteral("Time: ");
+
+QDateTime editorNow()
+{
+    return WholeSeconds(ProgramClock::now());
+}
 
 } // namespace
 
@@ -225,16 +231,20 @@ TqmsEditPeriod::TqmsEditPeriod(const TRecordContext &context, Currency fDefBilli
             Recompute();
         };
         connect(editor, &QDateTimeEdit::editingFinished, this, fromEditor);
+        connect(editor, &QDateTimeEdit::dateTimeChanged, this, [this, editor = editor] {
+            if (!m_puttingIn)
+                m_touched.insert(editor);
+        });
         connect(editor->calendarWidget(), &QCalendarWidget::clicked, this, fromEditor,
                 Qt::QueuedConnection);
     }
     connect(btnBeginTimeNow, &QPushButton::clicked, this, [this] {
-        const QDateTime now = ProgramClock::now();
+        const QDateTime now = editorNow();
         setEditorValue(dtBeginTime, now);
         clock1->SetTime(now);
     });
     connect(btnEndTimeNow, &QPushButton::clicked, this, [this] {
-        const QDateTime now = ProgramClock::now();
+        const QDateTime now = editorNow();
         clock2->SetTime(now);
         setEndEmpty(false);
         setEditorValue(dtEndTime, now);
@@ -251,8 +261,17 @@ TqmsEditPeriod::TqmsEditPeriod(const TRecordContext &context, Currency fDefBilli
     Timer1->start();
 }
 
+QDateTime TqmsEditPeriod::editorValue(const QDateTimeEdit *editor) const
+{
+    // A value put in keeps its exact time (a stored period saved unchanged stays as it was); once
+    // the user has changed it, it holds only what the editor shows.
+    return m_touched.contains(editor) ? WholeSeconds(editor->dateTime()) : editor->dateTime();
+}
+
 void TqmsEditPeriod::setEditorValue(QDateTimeEdit *editor, const QDateTime &value)
 {
+    const QScopedValueRollback putting(m_puttingIn, true);
+    m_touched.remove(editor);
     // A stored value outside the editor's usual range is shown as it is, never moved into it.
     if (value < editor->minimumDateTime())
         editor->setMinimumDateTime(value);
@@ -265,8 +284,10 @@ void TqmsEditPeriod::setEndEmpty(bool empty)
 {
     m_endEmpty = empty;
     dtEndTime->setSpecialValueText(empty ? QStringLiteral(" ") : QString());
-    if (empty)
+    if (empty) {
+        const QScopedValueRollback putting(m_puttingIn, true);
         dtEndTime->setDateTime(dtEndTime->minimumDateTime());
+    }
 }
 
 void TqmsEditPeriod::open(qint64 iProject, qint64 iTask, bool bTrack, bool bPayable, bool bPaid)
@@ -304,7 +325,7 @@ void TqmsEditPeriod::open(qint64 iProject, qint64 iTask, bool bTrack, bool bPaya
         btnOK->setEnabled(false);
         gbEndTime->setEnabled(false);
         if (m_iPeriod == 0) {
-            setEditorValue(dtBeginTime, ProgramClock::now());
+            setEditorValue(dtBeginTime, editorNow());
             setEndEmpty(true);
         }
     } else if (m_iPeriod != 0) {
@@ -313,7 +334,7 @@ void TqmsEditPeriod::open(qint64 iProject, qint64 iTask, bool bTrack, bool bPaya
         applyEndTime();
     } else {
         m_inserting = true;
-        const QDateTime now = ProgramClock::now();
+        const QDateTime now = editorNow();
         edtBilling->setText(MoneyText(m_defBilling));
         setEditorValue(dtBeginTime, now);
         setEndEmpty(false);
@@ -336,7 +357,7 @@ void TqmsEditPeriod::applyEndTime()
     btnEndTimeNow->setEnabled(on);
     if (on && m_endEmpty) {
         setEndEmpty(false);
-        setEditorValue(dtEndTime, ProgramClock::now());
+        setEditorValue(dtEndTime, editorNow());
     } else if (!on) {
         setEndEmpty(true);
     }
@@ -371,7 +392,7 @@ void TqmsEditPeriod::Recompute()
         return;
     }
     // End minus start as the data file holds them, the rule the totals use too.
-    const qint64 ms = std::llround((toOleDate(dtEndTime->dateTime()) - toOleDate(dtBeginTime->dateTime())) * 86400000.0);
+    const qint64 ms = std::llround((toOleDate(editorValue(dtEndTime)) - toOleDate(editorValue(dtBeginTime))) * 86400000.0);
     if (ms > 0) {
         edtDuration->setText(DurationText(ms));
         lblInfo->setText(QStringLiteral("Time OK"));
@@ -475,9 +496,9 @@ bool TqmsEditPeriod::store()
     QString description = memDesc->toPlainText();
     if (description.isEmpty())
         description = QStringLiteral(" ");
-    const QVariant begin = toOleDate(dtBeginTime->dateTime());
+    const QVariant begin = toOleDate(editorValue(dtBeginTime));
     const QVariant end = m_endEmpty ? QVariant(QMetaType(QMetaType::Double))
-                                    : QVariant(toOleDate(dtEndTime->dateTime()));
+                                    : QVariant(toOleDate(editorValue(dtEndTime)));
     const QString failure = QStringLiteral("The period could not be saved");
     const bool stored = storeRecord(QStringLiteral("EditPeriod"), failure, [&] {
         if (m_inserting) {
@@ -523,7 +544,7 @@ void TqmsEditPeriod::btnOKClick()
         return;
     }
     if (!m_endEmpty) {
-        const QDateTime end = dtEndTime->dateTime();
+        const QDateTime end = editorValue(dtEndTime);
         qint64 around = 0;
         try {
             around = QmPeriodStore(database()).periodsAround(toOleDate(end));
@@ -535,7 +556,7 @@ void TqmsEditPeriod::btnOKClick()
             refuse(dtEndTime, QStringLiteral("Finish time is a part of another period"));
             return;
         }
-        if (dtBeginTime->dateTime().msecsTo(end) <= 0) {
+        if (editorValue(dtBeginTime).msecsTo(end) <= 0) {
             refuse(dtEndTime, QStringLiteral("Please check time periods. You cannot enter negative time periods"));
             return;
         }

@@ -3,6 +3,7 @@
 #include "app/dialogs/qmbRecordDialog.h"
 
 #include <QDateTime>
+#include <QSet>
 
 class QCheckBox;
 class QDateTimeEdit;
@@ -52,6 +53,7 @@ private:
     void applyEndTime();
     void setEndEmpty(bool empty);
     void setEditorValue(QDateTimeEdit *editor, const QDateTime &value);
+    QDateTime editorValue(const QDateTimeEdit *editor) const;
     void takeClockTime(QDateTimeEdit *editor, TuqClock *clock);
     bool endIsEmpty() const { return m_endEmpty; }
     bool store();
@@ -63,6 +65,8 @@ private:
     bool m_stored = false;
     bool m_endEmpty = true;
     bool m_track = true;
+    QSet<const QDateTimeEdit *> m_touched;   // editors the user changed since the program set them
+    bool m_puttingIn = false;                // the program is setting an editor
 
     QPushButton *btnBeginTimeNow;
     QDateTimeEdit *dtBeginTime;

@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbRecordText.h"
+#include "platform/ini/WholeWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,11 +101,25 @@ QString fromWindows1252(const QByteArray &bytes)
     return text;
 }
 
+// A surrogate without its partner is no character: the text would change when it is shown or saved.
+bool hasUnpairedSurrogate(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+// Decodes the bytes after the byte-order mark: a second mark there is a character of the text.
 bool decodeStrict(QStringConverter::Encoding encoding, const QByteArray &bytes, QString &text)
 {
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     text = decoder.decode(bytes);
-    return !decoder.hasError();
+    return !decoder.hasError() && !hasUnpairedSurrogate(text);
 }
 
 TDecodedText refused(const QString &why)
@@ -162,7 +177,7 @@ bool WriteRecordTextFile(const QString &fileName, const QString &text, QString *
 {
     QSaveFile file(fileName);
     const QByteArray bytes = EncodeRecordText(text);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !WriteWhole(file, bytes) || !file.commit()) {
         if (error)
             *error = file.errorString();
         file.cancelWriting();

@@ -1,4 +1,5 @@
 #include "platform/ini/IniFile.h"
+#include "platform/ini/WholeWrite.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -72,6 +73,45 @@ struct ParseCache
         return cache;
     }
 };
+
+bool hasOuterBlanks(const QString &text)
+{
+    return text.size() != text.trimmed().size();
+}
+
+bool hasLineBreak(const QString &text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+bool readsBackAsSection(const QString &name)
+{
+    return !hasLineBreak(name) && !hasOuterBlanks(name) && !name.contains(QLatin1Char(']'));
+}
+
+bool readsBackAsKey(const QString &key)
+{
+    return !key.isEmpty() && !hasLineBreak(key) && !hasOuterBlanks(key) && !key.contains(QLatin1Char('='))
+           && !key.startsWith(QLatin1Char(';')) && !key.startsWith(QLatin1Char('['));
+}
+
+bool isQuoted(QStringView value)
+{
+    return value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'));
+}
+
+// Reading trims a value and drops one pair of outer quotes: such values are written quoted.
+QString encodeValue(const QString &value)
+{
+    if (hasOuterBlanks(value) || isQuoted(value))
+        return QLatin1Char('"') + value + QLatin1Char('"');
+    return value;
+}
+
+QString decodeValue(QStringView value)
+{
+    return (isQuoted(value) ? value.mid(1, value.size() - 2) : value).toString();
+}
 
 } // namespace
 
@@ -176,7 +216,7 @@ IniFile::Content IniFile::parse(const QString &text)
         if (current->index.size() == known)
             continue;   // the first of two equal keys counts
         at = current->entries.size();
-        current->entries.append({key, line.mid(eq + 1).trimmed().toString()});
+        current->entries.append({key, decodeValue(line.mid(eq + 1).trimmed())});
     }
     return content;
 }
@@ -235,8 +275,11 @@ double IniFile::readFloat(const QString &section, const QString &key, double def
     return ok ? v : def;
 }
 
-void IniFile::writeString(const QString &section, const QString &key, const QString &value)
+bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
+    // What the next start could not read back is not kept here either.
+    if (!readsBackAsSection(section) || !readsBackAsKey(key))
+        return false;
     // A line break in a value would split it into two entries on the next read.
     QString clean = value;
     clean.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -244,25 +287,26 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     const auto it = s.index.constFind(Name{key});
     if (it != s.index.cend()) {
         s.entries[*it].value = clean;
-        return;
+        return true;
     }
     s.index.insert(Name{key}, s.entries.size());
     s.entries.append({key, clean});
+    return true;
 }
 
-void IniFile::writeInteger(const QString &section, const QString &key, int value)
+bool IniFile::writeInteger(const QString &section, const QString &key, int value)
 {
-    writeString(section, key, QString::number(value));
+    return writeString(section, key, QString::number(value));
 }
 
-void IniFile::writeBool(const QString &section, const QString &key, bool value)
+bool IniFile::writeBool(const QString &section, const QString &key, bool value)
 {
-    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+    return writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void IniFile::writeFloat(const QString &section, const QString &key, double value)
+bool IniFile::writeFloat(const QString &section, const QString &key, double value)
 {
-    writeString(section, key, QString::number(value, 'g', 15));
+    return writeString(section, key, QString::number(value, 'g', 15));
 }
 
 bool IniFile::sectionExists(const QString &section) const
@@ -317,7 +361,7 @@ QString IniFile::toText() const
             out += QLatin1String("\r\n");
         out += QLatin1Char('[') + s.name + QLatin1String("]\r\n");
         for (const Entry &e : s.entries)
-            out += e.key + QLatin1Char('=') + e.value + QLatin1String("\r\n");
+            out += e.key + QLatin1Char('=') + encodeValue(e.value) + QLatin1String("\r\n");
     }
     return out;
 }
@@ -325,20 +369,24 @@ QString IniFile::toText() const
 bool IniFile::save()
 {
     // A file we could not read as our own is kept once, so nothing the user had is lost.
+    m_error.clear();
     if (m_content.foreignFile) {
         const QString backup = m_path + QStringLiteral(".bak");
         QFile::remove(backup);
-        if (!QFile::copy(m_path, backup))
+        QFile original(m_path);
+        if (!original.copy(backup)) {
+            m_error = original.errorString();
             return false;
+        }
     }
     QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
     const QString text = toText();
     QByteArray bytes("\xFF\xFE", 2);
     bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-    if (f.write(bytes) != bytes.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || !WriteWhole(f, bytes) || !f.commit()) {
+        m_error = f.errorString();
         return false;
+    }
     m_content.foreignFile = false;
     remember(m_path, bytes, m_content);
     return true;

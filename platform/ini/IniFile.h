@@ -27,10 +27,14 @@ public:
     bool readBool(const QString &section, const QString &key, bool def = false) const;
     double readFloat(const QString &section, const QString &key, double def = 0.0) const;
 
-    void writeString(const QString &section, const QString &key, const QString &value);
-    void writeInteger(const QString &section, const QString &key, int value);
-    void writeBool(const QString &section, const QString &key, bool value);   // "1" / "0"
-    void writeFloat(const QString &section, const QString &key, double value); // '.' decimal
+    // A name the file cannot hold so that it reads back the same (a line break, outer blanks, "]"
+    // in a section name; "=", a leading ";" or "[" in a key, or an empty key) is refused: false,
+    // and nothing is written. A line break in a value becomes a blank; a value with outer blanks is
+    // kept in double quotes, which reading removes, as Windows reads INI files.
+    bool writeString(const QString &section, const QString &key, const QString &value);
+    bool writeInteger(const QString &section, const QString &key, int value);
+    bool writeBool(const QString &section, const QString &key, bool value);   // "1" / "0"
+    bool writeFloat(const QString &section, const QString &key, double value); // '.' decimal
 
     bool sectionExists(const QString &section) const;
     bool valueExists(const QString &section, const QString &key) const;
@@ -40,8 +44,9 @@ public:
     void deleteKey(const QString &section, const QString &key);
 
     // Writes the file (UTF-16LE, BOM, CR LF lines) through a temporary file. False when it failed;
-    // the old file is then untouched.
+    // the old file is then untouched and errorString() says why.
     bool save();
+    QString errorString() const { return m_error; }
 
     // The text the file would hold (for tests and for comparing).
     QString toText() const;
@@ -87,4 +92,5 @@ private:
 
     QString m_path;
     Content m_content;
+    QString m_error;
 };

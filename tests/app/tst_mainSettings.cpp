@@ -118,15 +118,16 @@ void tst_mainSettings::winColorIsBgr()
 
 void tst_mainSettings::creationDefaultsAndValues()
 {
-    const QDateTime now(QDate(2026, 3, 4), QTime(10, 11, 12));
+    const QDateTime now(QDate(2026, 3, 4), QTime(10, 11, 12, 345));
+    const QDateTime shown(QDate(2026, 3, 4), QTime(10, 11, 12));   // the pickers show whole seconds
     {
         IniFile empty(iniPath("empty.ini"));
         const TCreationSettings s = ReadCreationSettings(empty, now);
         QCOMPARE(s.bSound, false);
         QCOMPARE(s.bTrayPopup, true);
         QCOMPARE(s.bTouch, false);
-        QCOMPARE(s.dtBeginDate, now);
-        QCOMPARE(s.dtEndDate, now);
+        QCOMPARE(s.dtBeginDate, shown);
+        QCOMPARE(s.dtEndDate, shown);
         QCOMPARE(s.iShowPanel, 0);
         QCOMPARE(s.fDefBillingUnits, 500000);   // 50.00
         QCOMPARE(s.bMin, false);
@@ -146,7 +147,7 @@ void tst_mainSettings::creationDefaultsAndValues()
     QCOMPARE(s.fDefBillingUnits, 123457);
     QCOMPARE(s.bMin, true);
     QCOMPARE(s.dtBeginDate, WallClock(QDate(2025, 1, 2), QTime(8, 30)));
-    QCOMPARE(s.dtEndDate, now);
+    QCOMPARE(s.dtEndDate, shown);
     QCOMPARE(s.iShowPanel, 1);
     QCOMPARE(s.bShowHidden, false);
 }

@@ -1,5 +1,6 @@
 #include "app/controls/FormatDateTime.h"
 #include "app/controls/dqInsertDateTime.h"
+#include "platform/sql/OleDate.h"
 #include "platform/sql/ProgramClock.h"
 
 #include <QAbstractItemView>
@@ -29,6 +30,7 @@ private slots:
     void keysInTheOpenLanguageListStayThere();
     void earlyDateIsRaisedToTheRange();
     void languageListStartsWithTheUsersOwn();
+    void nowHoldsWholeSeconds();
 };
 
 namespace {
@@ -222,3 +224,15 @@ void tst_FormatDateTime::languageListStartsWithTheUsersOwn()
 
 QTEST_MAIN(tst_FormatDateTime)
 #include "tst_FormatDateTime.moc"
+
+void tst_FormatDateTime::nowHoldsWholeSeconds()
+{
+    const QDateTime shown = WallClock(march5.date(), march5.time());
+    ProgramClock::setSource([&] { return shown.addMSecs(637); });
+    TdmqInsertDateTime dlg({QLocale(QLocale::English, QLocale::UnitedStates)});
+    auto *editor = dlg.findChild<QDateTimeEdit *>("dtNow");
+    QCOMPARE(editor->dateTime(), shown);
+    editor->setDateTime(shown.addDays(-1));
+    dlg.findChild<QPushButton *>("btnNow")->click();
+    QCOMPARE(editor->dateTime(), shown);
+}

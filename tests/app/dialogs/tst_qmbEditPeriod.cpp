@@ -44,6 +44,9 @@ private slots:
     void pastedTexts_data();
     void pastedTexts();
     void unstorableRateIsRefusedAtOk();
+    void shownTimesAreStored_data();
+    void shownTimesAreStored();
+    void nowHoldsWholeSeconds();
 };
 
 namespace {
@@ -56,6 +59,18 @@ qint64 addPeriod(DialogFixture &f, qint64 code, const QDateTime &begin, const QD
            {code, toOleDate(begin), end.isValid() ? QVariant(toOleDate(end)) : QVariant(QMetaType(QMetaType::Double))});
     return code;
 }
+
+// Types text into a date editor as the user would, replacing what it shows.
+void typeInto(QDateTimeEdit *editor, const QString &text)
+{
+    auto *line = editor->findChild<QLineEdit *>();
+    QVERIFY(line);
+    line->setText(text);
+    QCOMPARE(editor->text(), text);
+}
+
+// The clock's "now" carries milliseconds, as the real one does.
+const QDateTime nowWithMs = WallClock(QDate(2026, 12, 1), QTime(10, 20, 30, 637));
 } // namespace
 
 void tst_qmbEditPeriod::amountText_data()
@@ -500,3 +515,89 @@ void tst_qmbEditPeriod::unstorableRateIsRefusedAtOk()
 
 QTEST_MAIN(tst_qmbEditPeriod)
 #include "tst_qmbEditPeriod.moc"
+
+void tst_qmbEditPeriod::shownTimesAreStored_data()
+{
+    QTest::addColumn<QDateTime>("storedBegin");   // invalid: a new period
+    QTest::addColumn<QDateTime>("storedEnd");
+    QTest::addColumn<QStringList>("typedBegin");  // in turn; none: left as it is
+    QTest::addColumn<QString>("typedEnd");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QDateTime>("begin");         // what is stored
+    QTest::addColumn<QDateTime>("end");
+    const QDate d1(2026, 12, 1), d2(2026, 12, 2);
+    QTest::newRow("new period, a night") << QDateTime() << QDateTime() << QStringList{"12/01/2026 09:00:00 AM"}
+                                         << "12/02/2026 03:32:59 AM" << "248.58" << "4611.09"
+                                         << WallClock(d1, QTime(9, 0)) << WallClock(d2, QTime(3, 32, 59));
+    QTest::newRow("new period, one hour") << QDateTime() << QDateTime() << QStringList{"12/01/2026 08:00:00 AM"}
+                                          << "12/01/2026 09:00:00 AM" << "25" << "25"
+                                          << WallClock(d1, QTime(8, 0)) << WallClock(d1, QTime(9, 0));
+    // A recorded period: the start the user leaves alone keeps its milliseconds, the end typed over
+    // holds what was typed.
+    QTest::newRow("recorded period, end typed") << WallClock(d1, QTime(9, 0, 0, 363)) << WallClock(d1, QTime(10, 0, 0, 120))
+                                                << QStringList() << "12/01/2026 11:00:00 AM" << "25" << "49.99"
+                                                << WallClock(d1, QTime(9, 0, 0, 363)) << WallClock(d1, QTime(11, 0));
+    // Typing goes through other values: a start typed back to what it showed is changed all the same.
+    QTest::newRow("recorded period, both typed") << WallClock(d1, QTime(9, 0, 0, 363)) << WallClock(d1, QTime(10, 0, 0, 120))
+                                                 << QStringList{"12/01/2026 08:00:00 AM", "12/01/2026 09:00:00 AM"}
+                                                 << "12/01/2026 11:00:00 AM" << "25" << "50"
+                                                 << WallClock(d1, QTime(9, 0)) << WallClock(d1, QTime(11, 0));
+}
+
+void tst_qmbEditPeriod::shownTimesAreStored()
+{
+    QFETCH(QDateTime, storedBegin);
+    QFETCH(QDateTime, storedEnd);
+    QFETCH(QStringList, typedBegin);
+    QFETCH(QString, typedEnd);
+    QFETCH(QString, rate);
+    QFETCH(QString, amount);
+    QFETCH(QDateTime, begin);
+    QFETCH(QDateTime, end);
+    TimeZoneGuard tz("Europe/Berlin");
+    DialogFixture f;
+    FakeClockGuard clock(nowWithMs);
+    const qint64 code = storedBegin.isValid() ? addPeriod(f, 40, storedBegin, storedEnd) : 0;
+    TqmsEditPeriod dlg(f.context(), Currency(), 1, 1, code, false, true, false);
+    dlg.show();
+    clock.advanceMSecs(250);   // ticking End Time a moment later: .637 at the start, .887 at the end
+    if (!code)
+        child<QCheckBox>(&dlg, "gbEndTime")->click();
+    for (const QString &text : typedBegin)
+        typeInto(child<QDateTimeEdit>(&dlg, "dtBeginTime"), text);
+    typeInto(child<QDateTimeEdit>(&dlg, "dtEndTime"), typedEnd);
+    child<QLineEdit>(&dlg, "edtBilling")->setText(rate);
+    dlg.Recompute();
+    QCOMPARE(child<QLineEdit>(&dlg, "text")->text(), amount);
+
+    dlg.btnOKClick();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    const qint64 stored = dlg.periodCode();
+    QCOMPARE(fromOleDate(f.value("select dtBeginTime from dbQmPeriods where iCode = ?", {stored}).toDouble()), begin);
+    QCOMPARE(fromOleDate(f.value("select dtEndTime from dbQmPeriods where iCode = ?", {stored}).toDouble()), end);
+}
+
+void tst_qmbEditPeriod::nowHoldsWholeSeconds()
+{
+    DialogFixture f;
+    FakeClockGuard clock(nowWithMs);
+    const QDateTime shown = WallClock(nowWithMs.date(), QTime(10, 20, 30));
+    TqmsEditPeriod dlg(f.context(), Currency::fromUnits(250000), 1, 1, 0, false, true, false);
+    dlg.show();
+    QCOMPARE(child<QDateTimeEdit>(&dlg, "dtBeginTime")->dateTime(), shown);   // the dialog's opening
+    clock.advanceSecs(60);
+    child<QCheckBox>(&dlg, "gbEndTime")->click();                            // ticking End Time
+    QCOMPARE(child<QDateTimeEdit>(&dlg, "dtEndTime")->dateTime(), shown.addSecs(60));
+    clock.advanceSecs(3600);
+    child<QPushButton>(&dlg, "btnBeginTimeNow")->click();
+    clock.advanceSecs(3600);
+    child<QPushButton>(&dlg, "btnEndTimeNow")->click();
+    dlg.Recompute();
+    QCOMPARE(child<QLineEdit>(&dlg, "edtDuration")->text(), QString("1:00:00"));
+    QCOMPARE(child<QLineEdit>(&dlg, "text")->text(), QString("25"));
+    dlg.btnOKClick();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(fromOleDate(f.value("select dtBeginTime from dbQmPeriods").toDouble()), shown.addSecs(3660));
+    QCOMPARE(fromOleDate(f.value("select dtEndTime from dbQmPeriods").toDouble()), shown.addSecs(7260));
+}

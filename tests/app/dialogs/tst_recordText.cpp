@@ -45,6 +45,8 @@ void tst_recordText::roundTrip_data()
     QTest::newRow("customer, Cyrillic") << false << QString::fromUtf8("ООО Ромашка") << true;
     QTest::newRow("customer, Japanese") << false << QString::fromUtf8("株式会社テスト") << true;
     QTest::newRow("customer, empty name") << false << QString() << false;
+    QTest::newRow("company, name starting with a zero-width no-break space")
+        << true << QString(QChar(0xFEFF)) + "Acme" << true;
 }
 
 void tst_recordText::roundTrip()
@@ -85,7 +87,7 @@ void tst_recordText::decode_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("ok");
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("text");   // of a refused file: the reason, when the row names it
     QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9\r\n") << true
                                      << QString::fromUtf8("café\r\n");
     QTest::newRow("UTF-16LE with mark") << QByteArray("\xFF\xFE" "A\0\x14\x04\n\0", 8) << true
@@ -100,6 +102,16 @@ void tst_recordText::decode_data()
     QTest::newRow("control characters") << QByteArray("abc\x01\x02") << false << QString();
     QTest::newRow("UTF-16 of odd length") << QByteArray("\xFF\xFE" "A\0B", 5) << false << QString();
     QTest::newRow("bad UTF-8 after mark") << QByteArray("\xEF\xBB\xBF" "caf\xE9") << false << QString();
+    const QString badUtf16 = "The file is marked as UTF-16 but is not valid UTF-16.";
+    QTest::newRow("UTF-16LE, high surrogate alone") << QByteArray("\xFF\xFE" "A\0\x00\xD8" "B\0", 8) << false << badUtf16;
+    QTest::newRow("UTF-16BE, low surrogate alone") << QByteArray("\xFE\xFF" "\0A\xDC\x00", 6) << false << badUtf16;
+    QTest::newRow("UTF-16LE, high surrogate at the end") << QByteArray("\xFF\xFE" "A\0\x3D\xD8", 6) << false << badUtf16;
+    QTest::newRow("UTF-16LE, a pair") << QByteArray("\xFF\xFE" "\x3D\xD8\x00\xDE", 6) << true
+                                      << QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("UTF-8 mark, then U+FEFF") << QByteArray("\xEF\xBB\xBF" "\xEF\xBB\xBF" "A") << true
+                                             << QString(QChar(0xFEFF)) + "A";
+    QTest::newRow("UTF-16LE mark, then U+FEFF") << QByteArray("\xFF\xFE" "\xFF\xFE" "A\0", 6) << true
+                                                << QString(QChar(0xFEFF)) + "A";
 }
 
 void tst_recordText::decode()
@@ -112,6 +124,8 @@ void tst_recordText::decode()
     QCOMPARE(read.error.isEmpty(), ok);
     if (ok)
         QCOMPARE(read.text, text);
+    else if (!text.isEmpty())
+        QCOMPARE(read.error, text);
 }
 
 void tst_recordText::fill_data()

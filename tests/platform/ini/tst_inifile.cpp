@@ -211,6 +211,80 @@ private slots:
         QVERIFY(!back.valueExists("S", "K0"));
     }
 
+    // What the running program keeps is what its next start reads from the file: a name the file
+    // cannot hold is refused, a value with outer blanks is kept in quotes.
+    void entriesReadBackAfterRestart_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<QString>("read");   // by this process and by the next
+        QTest::newRow("plain") << "General" << "Key" << "v" << true << "v";
+        QTest::newRow("line break in a value") << "A" << "Path" << "one\ntwo" << true << "one two";
+        QTest::newRow("outer blanks in a value") << "MRU" << "0" << "  my file.qmz " << true << "  my file.qmz ";
+        QTest::newRow("tab at the end of a value") << "MRU" << "0" << "x\t" << true << "x\t";
+        QTest::newRow("value in quotes") << "S" << "K" << "\"quoted\"" << true << "\"quoted\"";
+        QTest::newRow("value of one quote") << "S" << "K" << "\"" << true << "\"";
+        QTest::newRow("empty value") << "S" << "K" << "" << true << "";
+        QTest::newRow("\"=\" and \";\" in a section, \"]\" in a key") << ";A=B" << "x]y" << "v" << true << "v";
+        QTest::newRow("line break in a section") << "A\nB" << "K" << "v" << false << "def";
+        QTest::newRow("\"]\" in a section") << "A]B" << "K" << "v" << false << "def";
+        QTest::newRow("outer blanks in a section") << " A" << "K" << "v" << false << "def";
+        QTest::newRow("line break in a key") << "S" << "K\r" << "v" << false << "def";
+        QTest::newRow("\"=\" in a key") << "S" << "a=b" << "v" << false << "def";
+        QTest::newRow("leading \";\" in a key") << "S" << ";K" << "v" << false << "def";
+        QTest::newRow("leading \"[\" in a key") << "S" << "[K" << "v" << false << "def";
+        QTest::newRow("outer blanks in a key") << "S" << "K " << "v" << false << "def";
+        QTest::newRow("empty key") << "S" << "" << "v" << false << "def";
+    }
+    void entriesReadBackAfterRestart()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(bool, written);
+        QFETCH(QString, read);
+        const QString p = path("restart.ini");
+        QFile::remove(p);
+        IniFile ini(p);
+        ini.writeString("Other", "Kept", "1");
+        QCOMPARE(ini.writeString(section, key, value), written);
+        QCOMPARE(ini.readString(section, key, "def"), read);
+        QVERIFY(ini.save());
+        // The next start parses the file afresh: a copy under another name has no shared parse.
+        const QString next = path("restart-next.ini");
+        QFile::remove(next);
+        QVERIFY(QFile::copy(p, next));
+        IniFile again(next);
+        QCOMPARE(again.readString(section, key, "def"), read);
+        QCOMPARE(again.readString("Other", "Kept"), QString("1"));
+        QCOMPARE(again.sections().size(), ini.sections().size());
+    }
+
+    // Files written by hand or by Windows keep quoted values: the quotes are not part of the value.
+    void quotedValuesReadWithoutQuotes()
+    {
+        const QString p = path("quoted.ini");
+        writeBytes(p, utf16("[General]\r\nA=\" padded \"\r\nB=\"\r\nC=say \"hi\"\r\n"));
+        IniFile ini(p);
+        QCOMPARE(ini.readString("General", "A"), QString(" padded "));
+        QCOMPARE(ini.readString("General", "B"), QString("\""));
+        QCOMPARE(ini.readString("General", "C"), QString("say \"hi\""));
+    }
+
+    void failedSaveSaysWhy()
+    {
+        IniFile ini(path("nodir/sub/why.ini"));
+        ini.writeString("A", "B", "C");
+        QVERIFY(!ini.save());
+        QVERIFY(!ini.errorString().isEmpty());
+        IniFile ok(path("why.ini"));
+        ok.writeString("A", "B", "C");
+        QVERIFY(ok.save());
+        QVERIFY(ok.errorString().isEmpty());
+    }
+
     void registryKeysAndValues()
     {
         RegistryStore reg(path("reg/registry.ini"));
