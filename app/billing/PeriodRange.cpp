@@ -16,8 +16,10 @@ void AddRangeCondition(QString &where, QVariantList &params, const QString &peri
 {
     if (!range)
         return;
-    where += QStringLiteral("AND %1.dtBeginTime >= ? AND %1.dtEndTime < ? ").arg(periods);
-    params << range->from << range->toExclusive;
+    // Half a millisecond either side absorbs the rounding of times that were computed, not typed.
+    constexpr double halfMs = 0.5 / 86400000.0;
+    where += QStringLiteral("AND %1.dtBeginTime >= ? AND %1.dtBeginTime < ? AND %1.dtEndTime <= ? ").arg(periods);
+    params << range->from - halfMs << range->to - halfMs << range->to + halfMs;
 }
 
 namespace {
