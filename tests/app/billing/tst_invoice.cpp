@@ -453,8 +453,10 @@ private slots:
         QVERIFY(texts.contains(sym + QStringLiteral("274.80")));
         QVERIFY(texts.contains(QStringLiteral("22h:30m:0s")));
         QVERIFY(!texts.contains(QStringLiteral("BAD DATE")));
-        QVERIFY(texts.contains(QStringLiteral("03/02 Mon, 08:00:00 am")));
-        QVERIFY(texts.contains(QStringLiteral("03/29 Sun, 02:30:00 am")));
+        // Day names are the user's language's; the rest of the pattern is fixed.
+        const QLocale locale;
+        QVERIFY(texts.contains(QStringLiteral("03/02 %1, 08:00:00 am").arg(locale.dayName(Qt::Monday, QLocale::ShortFormat))));
+        QVERIFY(texts.contains(QStringLiteral("03/29 %1, 02:30:00 am").arg(locale.dayName(Qt::Sunday, QLocale::ShortFormat))));
     }
 
     void settingsKept()

@@ -383,7 +383,9 @@ private slots:
         QVERIFY(texts.contains(QStringLiteral("April")));
         QVERIFY(texts.contains(QStringLiteral("Acme <b>Works</b>")));
         QVERIFY(texts.contains(QStringLiteral("1h:30m:0s")));
-        QVERIFY(texts.contains(QStringLiteral("03/29 Sun, 03:30:00")));   // wall clock, as stored
+        // Wall clock, as stored; the day name in the user's language.
+        QVERIFY(texts.contains(
+            QStringLiteral("03/29 %1, 03:30:00").arg(QLocale().dayName(Qt::Sunday, QLocale::ShortFormat))));
         QStringList mismatches;
         QCOMPARE(checkFooters(m_docs.first(), &mismatches), 4 + 3);   // four tasks, three projects
         QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QLatin1Char(';'))));
