@@ -20,7 +20,9 @@
 #include <QtTest>
 
 #include <clocale>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <sys/resource.h>
@@ -336,7 +338,9 @@ private slots:
             }
         }
         QVERIFY(!ok);
-        QVERIFY2(error.contains(QStringLiteral("too large"), Qt::CaseInsensitive), qPrintable(error));
+        // The system's reason, in the user's language.
+        const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+        QVERIFY2(error.contains(reason), qPrintable(error + QStringLiteral(" / ") + reason));
         if (dialog)
             QCOMPARE(boxes.last().dlgType, mtError);
         QCOMPARE(QFileInfo::exists(path), existing);
