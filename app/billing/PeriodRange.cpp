@@ -1,6 +1,7 @@
 #include "app/billing/PeriodRange.h"
 
 #include "app/billing/qmbInvoiceText.h"
+#include "common/klaCoreMsgDX.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sql/OleDate.h"
 
@@ -37,4 +38,13 @@ void WriteRememberedDates(IniFile &ini, const QDate &from, const QDate &to)
 {
     ini.writeString(kSection, QStringLiteral("dtAfrom"), ShortDateText(from));
     ini.writeString(kSection, QStringLiteral("dtATo"), ShortDateText(to));
+}
+
+bool SaveDialogSettings(IniFile &ini)
+{
+    if (ini.save())
+        return true;
+    TaskMessageDlg(QStringLiteral("The settings could not be saved"),
+                   EscapeMessageText(ini.path()) + QStringLiteral(" cannot be written."), mtError, mbOK, 0, mrOk);
+    return false;
 }

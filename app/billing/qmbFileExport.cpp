@@ -1,6 +1,7 @@
 #include "app/billing/qmbFileExport.h"
 #include "platform/widgets/FixedDialog.h"
 
+#include "app/billing/PeriodRange.h"
 #include "app/billing/qmbInvoiceText.h"
 #include "app/data/QmDatabase.h"
 #include "app/data/qmbCore.h"
@@ -221,8 +222,10 @@ bool ExportTableToCsv(const QSqlDatabase &db, const QString &table, const QStrin
     if (!q.exec(QStringLiteral("SELECT * FROM ") + table))
         return fail(q.lastError().text());
 
+    // Unbuffered: the rows are written in large chunks of our own, and no byte is left for the
+    // commit to write, whose failures it would not report.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(file.errorString());
 
     const QSqlRecord record = q.record();
@@ -269,7 +272,7 @@ bool ExportTableToCsv(const QSqlDatabase &db, const QString &table, const QStrin
     }
     if (q.lastError().isValid())
         return fail(q.lastError().text());
-    if (!writeChunk() || !file.flush())
+    if (!writeChunk())
         return fail(writeError());
     if (!file.commit())
         return fail(file.errorString());
@@ -383,7 +386,7 @@ TqmsFileExport::~TqmsFileExport()
     const QStringList items = edtCSV->items();
     for (int i = 0; i < items.size() && i < kMaxRecent; ++i)
         ini.writeString(kRecentSection, QString::number(i), items.at(i));
-    ini.save();
+    SaveDialogSettings(ini);
 }
 
 int TqmsFileExport::execCentred()

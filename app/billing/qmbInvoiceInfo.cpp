@@ -250,7 +250,7 @@ void TqmsInvoiceInfo::writeSettings()
     IniFile ini(m_iniPath);
     WriteRememberedDates(ini, dtFrom->date(), dtTo->date());
     ini.writeBool(kSection, QStringLiteral("Filter"), cbFilter->isChecked());
-    ini.save();
+    SaveDialogSettings(ini);
 }
 
 void TqmsInvoiceInfo::enableFilter()

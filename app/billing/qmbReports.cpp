@@ -251,7 +251,7 @@ void TqmsReports::writeSettings()
     ini.writeBool(kSection, QStringLiteral("ReportProjectFilter"), cbProject->isChecked());
     ini.writeBool(kSection, QStringLiteral("ProjectCustomer"), gbCustomerSetDateTime->isChecked());
     WriteRememberedDates(ini, dtAFrom.date(), dtATo.date());
-    ini.save();
+    SaveDialogSettings(ini);
 }
 
 void TqmsReports::applyEnabling()

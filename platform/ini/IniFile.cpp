@@ -337,7 +337,9 @@ bool IniFile::save()
     const QString text = toText();
     QByteArray bytes("\xFF\xFE", 2);
     bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-    if (f.write(bytes) != bytes.size() || !f.commit())
+    // The flush is checked here: a commit whose buffered bytes fail to reach the disk still
+    // replaces the file (with what was written) and reports success.
+    if (f.write(bytes) != bytes.size() || !f.flush() || !f.commit())
         return false;
     m_content.foreignFile = false;
     remember(m_path, bytes, m_content);

@@ -1,4 +1,6 @@
 #include "app/billing/qmbFileExport.h"
+#include "app/billing/qmbInvoiceInfo.h"
+#include "app/billing/qmbReports.h"
 #include "app/dialogs/qmbRecordDialog.h"
 #include "common/Shell32API.h"
 #include "platform/ini/IniFile.h"
@@ -287,31 +289,36 @@ private slots:
     // fails says why, and the old file (or none) is left as it was, with no temporary file beside it.
     void fullDiskLeavesTheOldFile_data()
     {
+        QTest::addColumn<int>("periods");
         QTest::addColumn<int>("room");   // bytes a file may hold; -1: one byte less than the export
         QTest::addColumn<bool>("existing");
         QTest::addColumn<bool>("dialog");
-        QTest::newRow("no room, new name") << 0 << false << false;
-        QTest::newRow("4 KB, new name") << 4096 << false << false;
-        QTest::newRow("4 KB, existing file") << 4096 << true << false;
-        QTest::newRow("one byte short, existing file") << -1 << true << false;
-        QTest::newRow("4 KB, existing file, dialog") << 4096 << true << true;
-        QTest::newRow("one byte short, new name, dialog") << -1 << false << true;
+        QTest::newRow("no room, new name") << 3000 << 0 << false << false;
+        QTest::newRow("4 KB, new name") << 3000 << 4096 << false << false;
+        QTest::newRow("4 KB, existing file") << 3000 << 4096 << true << false;
+        QTest::newRow("one byte short, existing file") << 3000 << -1 << true << false;
+        // All of a small file waits in the buffer: the flush is what fails.
+        QTest::newRow("one byte short, small file") << 3 << -1 << true << false;
+        QTest::newRow("4 KB, existing file, dialog") << 3000 << 4096 << true << true;
+        QTest::newRow("one byte short, new name, dialog") << 3000 << -1 << false << true;
     }
     void fullDiskLeavesTheOldFile()
     {
+        QFETCH(int, periods);
         QFETCH(int, room);
         QFETCH(bool, existing);
         QFETCH(bool, dialog);
-        exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+        exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                             "INSERT INTO dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, "
                             "dtEndTime, fBilling, sDescription) SELECT i, 1, 2, 46000.25 + i, 46000.5 + i, 42.5, "
-                            "'work, done' FROM n"));
+                            "'work, done' FROM n"),
+             {periods});
         QTemporaryDir folder;   // away from the data file, which the limit would also stop
         const QString whole = folder.filePath(QStringLiteral("whole.csv"));
         QString error;
         QVERIFY2(ExportTableToCsv(m_file->database(), QStringLiteral("dbQmPeriods"), whole, &error), qPrintable(error));
         const qint64 size = QFileInfo(whole).size();
-        QVERIFY(size > 100000);
+        QVERIFY(size > periods * 50);
         QVERIFY(QFile::remove(whole));
 
         const QString path = folder.filePath(QStringLiteral("periods.csv"));
@@ -349,6 +356,48 @@ private slots:
         QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
         left.removeAll(QStringLiteral("qmz.ini"));
         QCOMPARE(left, existing ? QStringList{QStringLiteral("periods.csv")} : QStringList());
+    }
+
+    // The billing dialogs keep their settings when they close; a settings file that cannot be
+    // written is said so, and keeps what it held.
+    void fullDiskKeepsTheSettings_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("export") << "export";
+        QTest::newRow("invoice") << "invoice";
+        QTest::newRow("reports") << "reports";
+    }
+    void fullDiskKeepsTheSettings()
+    {
+        QFETCH(QString, dialog);
+        QTemporaryDir folder;
+        const QString iniPath = folder.filePath(QStringLiteral("qmz.ini"));
+        {
+            IniFile ini(iniPath);
+            ini.writeString(QStringLiteral("Earlier"), QStringLiteral("Key"), QStringLiteral("kept"));
+            QVERIFY(ini.save());
+        }
+        const QByteArray before = readAll(iniPath);
+        ScriptedMessageBoxPresenter boxes;
+        RecordingServices services;
+        {
+            const FileSizeLimit limit(0);
+            QVERIFY(limit.ok());
+            if (dialog == QLatin1String("export")) {
+                TqmsFileExport d(m_file->database(), iniPath);
+                d.edtCSV->setItems({QStringLiteral("/tmp/a.csv")});
+            } else if (dialog == QLatin1String("invoice")) {
+                TqmsInvoiceInfo d(m_file->database(), iniPath);
+            } else {
+                TqmsReports d(m_file->database(), iniPath);
+            }
+        }
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().dlgType, mtError);
+        QCOMPARE(boxes.last().title, QStringLiteral("The settings could not be saved"));
+        QVERIFY(boxes.last().text.contains(iniPath));
+        QCOMPARE(readAll(iniPath), before);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("qmz.ini")});
     }
 
     // Numbers and dates are the same whatever the language: no decimal comma, no grouping, no
