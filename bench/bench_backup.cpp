@@ -35,30 +35,49 @@ bool run(const QString &program, const QStringList &args)
     return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+bool backup()
+{
+    DataFileReadLock lock(bigFile);
+    return lock.isLocked()
+           && ZipWriter::writeSingleFile(work("ours.zip"), bigFile, QStringLiteral("large.qmz")).status
+                  == ZipWriter::Status::Ok;
+}
+
+bool zipCommand()
+{
+    QFile::remove(work("zip.zip"));   // zip would update an existing archive
+    return run(QStringLiteral("zip"), {QStringLiteral("-6"), QStringLiteral("-q"), QStringLiteral("-j"),
+                                       work("zip.zip"), bigFile});
+}
+
 void BM_Backup(benchmark::State &state)
 {
     for (auto _ : state) {
-        DataFileReadLock lock(bigFile);
-        if (!lock.isLocked()
-            || ZipWriter::writeSingleFile(work("ours.zip"), bigFile, QStringLiteral("large.qmz")).status
-                != ZipWriter::Status::Ok)
+        if (!backup()) {
             state.SkipWithError("backup failed");
+            break;
+        }
     }
 }
 
 void BM_ZipCommand(benchmark::State &state)
 {
     for (auto _ : state) {
-        QFile::remove(work("zip.zip"));   // zip would update an existing archive
-        if (!run(QStringLiteral("zip"), {QStringLiteral("-6"), QStringLiteral("-q"), QStringLiteral("-j"),
-                                         work("zip.zip"), bigFile}))
+        if (!zipCommand()) {
             state.SkipWithError("zip failed");
+            break;
+        }
     }
 }
 
+// The restores read the archives of the backups; run alone, they make them first.
 void BM_Restore(benchmark::State &state)
 {
     QDir().mkpath(work("ours"));
+    if (!QFile::exists(work("ours.zip")) && !backup()) {
+        state.SkipWithError("backup failed");
+        return;
+    }
     for (auto _ : state) {
         ZipReader reader;
         if (!reader.open(work("ours.zip"))) {
@@ -66,17 +85,25 @@ void BM_Restore(benchmark::State &state)
             break;
         }
         const ZipReader::Check check = [](const QString &temp, QString *why) { return IsQuillmarkDataFile(temp, why); };
-        if (reader.extract(reader.entries().constFirst(), work("ours"), check).status != ZipReader::ExtractStatus::Ok)
+        if (reader.extract(reader.entries().constFirst(), work("ours"), check).status != ZipReader::ExtractStatus::Ok) {
             state.SkipWithError("restore failed");
+            break;
+        }
     }
 }
 
 void BM_UnzipCommand(benchmark::State &state)
 {
+    if (!QFile::exists(work("zip.zip")) && !zipCommand()) {
+        state.SkipWithError("zip failed");
+        return;
+    }
     for (auto _ : state) {
         if (!run(QStringLiteral("unzip"), {QStringLiteral("-o"), QStringLiteral("-q"), work("zip.zip"),
-                                           QStringLiteral("-d"), work("unzip")}))
+                                           QStringLiteral("-d"), work("unzip")})) {
             state.SkipWithError("unzip failed");
+            break;
+        }
     }
 }
 

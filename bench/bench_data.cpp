@@ -29,8 +29,10 @@ void BM_OpenDatabase(benchmark::State &state)
     fresh.setSettingsPath(workDir->filePath(QStringLiteral("qmz.ini")));
     fresh.setMinPeriod(1);   // the purge runs (and finds nothing to delete)
     for (auto _ : state) {
-        if (fresh.openDatabase(bigFile) != QmDatabase::OpenResult::Opened)
+        if (fresh.openDatabase(bigFile) != QmDatabase::OpenResult::Opened) {
             state.SkipWithError("open failed");
+            break;
+        }
     }
     state.counters["PeakRSS_MB"] = peakRssMb();
 }
@@ -87,8 +89,10 @@ void BM_Start(benchmark::State &state)
     qint64 task = 1;
     for (auto _ : state) {
         task = task % 20000 + 7;
-        if (!db->startRecording((task - 1) / 20 + 1, task, Currency::fromDouble(50)))
+        if (!db->startRecording((task - 1) / 20 + 1, task, Currency::fromDouble(50))) {
             state.SkipWithError("start failed");
+            break;
+        }
     }
     db->stopRecording();
 }
@@ -100,10 +104,15 @@ void BM_Stop(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         task = task % 20000 + 11;
-        db->startRecording((task - 1) / 20 + 1, task, Currency::fromDouble(50));
+        if (!db->startRecording((task - 1) / 20 + 1, task, Currency::fromDouble(50))) {
+            state.SkipWithError("start failed");
+            break;
+        }
         state.ResumeTiming();
-        if (!db->stopRecording())
+        if (!db->stopRecording()) {
             state.SkipWithError("stop failed");
+            break;
+        }
     }
     state.counters["PeakRSS_MB"] = peakRssMb();
 }

@@ -96,8 +96,10 @@ int walk(const FileSearchRequest &request)
 void runTool(benchmark::State &state, const QString &command)
 {
     for (auto _ : state)
-        if (std::system(command.toLocal8Bit().constData()) != 0)
+        if (std::system(command.toLocal8Bit().constData()) != 0) {
             state.SkipWithError("the tool failed");
+            break;
+        }
 }
 
 void BM_NameSearch(benchmark::State &state)
@@ -149,8 +151,10 @@ void BM_Copy1GB(benchmark::State &state)
             ++calls;
             return true;
         });
-        if (!o.ok())
+        if (!o.ok()) {
             state.SkipWithError("copy failed");
+            break;
+        }
     }
     QFile::remove(target);
     state.SetBytesProcessed(state.iterations() * (qint64(1) << 30));

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int kKeys = 100000;
-constexpr int kFiles = 8;   // every timed first load reads a file of its own (parses are shared)
 
 QTemporaryDir *workDir = nullptr;
 
@@ -18,14 +17,16 @@ QString filePath(int i)
     return workDir->filePath(QStringLiteral("big%1.ini").arg(i));
 }
 
-bool writeLargeIni(const QString &path)
+// A settings file of kKeys keys; `variant` goes into every value, so files of different variants
+// never share a parse.
+bool writeLargeIni(const QString &path, int variant)
 {
     QString text;
     text.reserve(kKeys * 40);
     for (int i = 0; i < kKeys; ++i) {
         if (i % 1000 == 0)
             text += QStringLiteral("[Section%1]\r\n").arg(i / 1000);
-        text += QStringLiteral("ColumnWidth%1=%2\r\n").arg(i).arg(i % 977);
+        text += QStringLiteral("ColumnWidth%1=%2.%3\r\n").arg(i).arg(i % 977).arg(variant);
     }
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
@@ -35,15 +36,24 @@ bool writeLargeIni(const QString &path)
     return f.size() < IniFile::kMaxFileSize;
 }
 
+// Every timed load reads a file whose bytes no earlier load has seen (parses are shared), written
+// beforehand outside the timed part.
 void BM_LoadIni100kKeys(benchmark::State &state)
 {
-    int file = 0;
+    static int variant = 0;
     for (auto _ : state) {
-        IniFile ini(filePath(file++ % kFiles));
+        state.PauseTiming();
+        const QString path = filePath(++variant);
+        if (!writeLargeIni(path, variant)) {
+            state.SkipWithError("cannot write the settings file");
+            break;
+        }
+        state.ResumeTiming();
+        IniFile ini(path);
         benchmark::DoNotOptimize(ini.readString(QStringLiteral("Section99"), QStringLiteral("ColumnWidth99999")));
     }
 }
-BENCHMARK(BM_LoadIni100kKeys)->Unit(benchmark::kMillisecond)->Iterations(kFiles);
+BENCHMARK(BM_LoadIni100kKeys)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 // A later reader of the same unchanged file.
 void BM_ReadAgainIni100kKeys(benchmark::State &state)
@@ -61,9 +71,8 @@ int main(int argc, char **argv)
 {
     QTemporaryDir dir;
     workDir = &dir;
-    for (int i = 0; i < kFiles; ++i)
-        if (!writeLargeIni(filePath(i)))
-            return 1;
+    if (!writeLargeIni(filePath(0), 0))
+        return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,7 +3,8 @@
 // Figures to meet: selecting another task shows its periods in under 100 ms; the window's memory
 // stays under 200 MB (counter PeakRSS_MB); the running-time tick costs under 1 ms; F3 then F4 under
 // 12 ms; deleting or editing a period under 30 ms; deleting a task of 10,000 periods under 300 ms;
-// showing a task of 40,000 periods under 80 ms.
+// showing a task of 40,000 periods under 80 ms. Each benchmark prepares what it changes before it
+// starts or outside the timed part, so every iteration and repetition does the named work.
 #include "bench/BenchDataFile.h"
 #include "app/data/QmDatabase.h"
 #include "common/klaCoreMsgDX.h"
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -124,47 +126,120 @@ void BM_EditPeriod(benchmark::State &state)
 }
 BENCHMARK(BM_EditPeriod)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// Delete of the current period, the confirmation answered OK.
+// Runs one bound statement on the window's data file; false when it failed.
+bool execute(const QString &sql, const QVariantList &params = {})
+{
+    QSqlQuery q(window->conn().database());
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant &p : params)
+        q.addBindValue(p);
+    return q.exec();
+}
+
+qint64 count(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q(window->conn().database());
+    q.prepare(sql);
+    for (const QVariant &p : params)
+        q.addBindValue(p);
+    return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
+}
+
+qint64 periodsOfTask(qint64 task)
+{
+    return count(QStringLiteral("SELECT COUNT(*) FROM dbQmPeriods WHERE iLinkToTaskCode = ?"), {task});
+}
+
+// Delete of the current period, the confirmation answered OK. Task 3 first gets one period more
+// for every deletion to come, so no iteration finds nothing to delete.
 void BM_DeletePeriod(benchmark::State &state)
 {
-    if (!selectByName("dgTask", QStringLiteral("Task 3")))
-        state.SkipWithError("no task 3 in project 1");
+    const qint64 before = periodsOfTask(3);
+    const bool ready =
+        execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                               "INSERT INTO dbQmPeriods (iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime, "
+                               "bTrack, bPayable, bPaidup, fBilling, sDescription) "
+                               "SELECT 1, 3, 50000 + i * 0.01, 50000 + i * 0.01 + 0.005, 0, 1, 0, 50.0, ' ' FROM n"),
+                {qint64(state.max_iterations)})
+        && selectByName("dgProject", QStringLiteral("Project 1")) && selectByName("dgTask", QStringLiteral("Task 2"))
+        && selectByName("dgTask", QStringLiteral("Task 3"));
+    if (!ready) {
+        state.SkipWithError("could not give task 3 its periods");
+        return;
+    }
     for (auto _ : state) {
         window->btnCDeleteClick();
         QCoreApplication::processEvents();
     }
+    if (periodsOfTask(3) != before)
+        state.SkipWithError("not every iteration deleted a period");
 }
 BENCHMARK(BM_DeletePeriod)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Showing a task of 40,000 periods after a task of 10,000.
 void BM_SelectTask40k(benchmark::State &state)
 {
-    if (!selectByName("dgProject", QStringLiteral("Project 999")))
+    if (!selectByName("dgProject", QStringLiteral("Project 999"))) {
         state.SkipWithError("no project 999");
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
-        selectByName("dgTask", QStringLiteral("Task 30001"));
+        const bool ready = selectByName("dgTask", QStringLiteral("Task 30001"));
         state.ResumeTiming();
-        if (!selectByName("dgTask", QStringLiteral("Task 30010")))
-            state.SkipWithError("no task 30010");
+        if (!ready || !selectByName("dgTask", QStringLiteral("Task 30010"))) {
+            state.SkipWithError("no task 30001 or 30010");
+            break;
+        }
     }
 }
 BENCHMARK(BM_SelectTask40k)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// Delete of a task with 10,000 periods, the confirmation answered OK.
+// A new task of project 999 holding copies of task 30001's 10,000 periods, listed and current;
+// its code, or 0 when it could not be made.
+qint64 addTaskOf10kPeriods()
+{
+    const qint64 task = count(QStringLiteral("SELECT max(iCode) + 1 FROM dbQmTasks"), {});
+    const bool made =
+        task > 0
+        && execute(QStringLiteral("INSERT INTO dbQmTasks (iCode, iLinkToProjectCode, sTaskName, bHide, dtWorkTime, "
+                                  "bPayable, bPaidup, bTrackOnly, iProgress, iLinkToPriorityCode) "
+                                  "VALUES (?, 999, ?, 0, 0, 1, 0, 0, 0, 2)"),
+                   {task, QStringLiteral("Task %1").arg(task)})
+        && execute(QStringLiteral("INSERT INTO dbQmPeriods (iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, "
+                                  "dtEndTime, bTrack, bPayable, bPaidup, fBilling, sDescription) "
+                                  "SELECT 999, ?, dtBeginTime, dtEndTime, bTrack, bPayable, bPaidup, fBilling, "
+                                  "sDescription FROM dbQmPeriods WHERE iLinkToTaskCode = 30001"),
+                   {task})
+        // The task list is read again when its project is chosen again.
+        && selectByName("dgProject", QStringLiteral("Project 1")) && selectByName("dgProject", QStringLiteral("Project 999"))
+        && selectByName("dgTask", QStringLiteral("Task %1").arg(task));
+    return made ? task : 0;
+}
+
+// Delete of a task with 10,000 periods, the confirmation answered OK. Each iteration deletes a task
+// made for it beforehand (not timed).
 void BM_DeleteTask10k(benchmark::State &state)
 {
-    if (!selectByName("dgProject", QStringLiteral("Project 999")))
-        state.SkipWithError("no project 999");
-    int task = 30000;
+    QList<qint64> made;
     for (auto _ : state) {
         state.PauseTiming();
-        if (!selectByName("dgTask", QStringLiteral("Task %1").arg(++task)))
-            state.SkipWithError("no task of 10,000 periods left");
+        const qint64 task = addTaskOf10kPeriods();
+        if (task == 0) {
+            state.SkipWithError("could not make a task of 10,000 periods");
+            break;
+        }
+        made << task;
         state.ResumeTiming();
         window->btnTDelClick();
         QCoreApplication::processEvents();
     }
+    for (qint64 task : made)
+        if (periodsOfTask(task) != 0 || count(QStringLiteral("SELECT COUNT(*) FROM dbQmTasks WHERE iCode = ?"), {task}) != 0) {
+            state.SkipWithError("a task was not deleted");
+            break;
+        }
 }
 BENCHMARK(BM_DeleteTask10k)->Unit(benchmark::kMillisecond)->Iterations(4);
 

@@ -26,8 +26,10 @@ void BM_CsvExportPeriods(benchmark::State &state)
     const QString csv = workDir->filePath(QStringLiteral("periods.csv"));
     for (auto _ : state) {
         QString error;
-        if (!ExportTableToCsv(file.db, QStringLiteral("dbQmPeriods"), csv, &error))
+        if (!ExportTableToCsv(file.db, QStringLiteral("dbQmPeriods"), csv, &error)) {
             state.SkipWithError(qPrintable(error));
+            break;
+        }
     }
     state.counters["CSV_MB"] = QFileInfo(csv).size() / 1048576.0;
     state.counters["PeakRSS_MB"] = bench::peakRssMb();

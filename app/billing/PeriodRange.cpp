@@ -1,6 +1,7 @@
 #include "app/billing/PeriodRange.h"
 
 #include "app/billing/qmbInvoiceText.h"
+#include "common/klaCoreMsgDX.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sql/OleDate.h"
 
@@ -16,8 +17,10 @@ void AddRangeCondition(QString &where, QVariantList &params, const QString &peri
 {
     if (!range)
         return;
-    where += QStringLiteral("AND %1.dtBeginTime >= ? AND %1.dtEndTime < ? ").arg(periods);
-    params << range->from << range->toExclusive;
+    // Half a millisecond either side absorbs the rounding of times that were computed, not typed.
+    constexpr double halfMs = 0.5 / 86400000.0;
+    where += QStringLiteral("AND %1.dtBeginTime >= ? AND %1.dtBeginTime < ? AND %1.dtEndTime <= ? ").arg(periods);
+    params << range->from - halfMs << range->to - halfMs << range->to + halfMs;
 }
 
 namespace {
@@ -35,4 +38,13 @@ void WriteRememberedDates(IniFile &ini, const QDate &from, const QDate &to)
 {
     ini.writeString(kSection, QStringLiteral("dtAfrom"), ShortDateText(from));
     ini.writeString(kSection, QStringLiteral("dtATo"), ShortDateText(to));
+}
+
+bool SaveDialogSettings(IniFile &ini)
+{
+    if (ini.save())
+        return true;
+    TaskMessageDlg(QStringLiteral("The settings could not be saved"),
+                   EscapeMessageText(ini.path()) + QStringLiteral(" cannot be written."), mtError, mbOK, 0, mrOk);
+    return false;
 }

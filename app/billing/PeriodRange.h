@@ -6,15 +6,17 @@
 
 class IniFile;
 
-// Which periods an invoice or report counts: those that begin at or after `from` and end before
-// `toExclusive` (OLE days).
+// Which periods an invoice or report counts (OLE days): those wholly inside, beginning at or after
+// `from` and ending at or before `to`. A period that begins at `to` belongs to the range after it,
+// so back-to-back ranges count every period once, a zero-length one at the shared bound too.
+// Compared at whole milliseconds, as times are stored.
 struct TPeriodRange
 {
     double from = 0;
-    double toExclusive = 0;
+    double to = 0;
 };
 
-// Whole days from the start of `first` to the last millisecond of `last`; none when `last` is
+// Whole days from the start of `first` to the midnight that ends `last`; none when `last` is
 // before `first`.
 std::optional<TPeriodRange> WholeDaysRange(const QDate &first, const QDate &last);
 
@@ -32,3 +34,7 @@ struct TRememberedDates
 };
 TRememberedDates ReadRememberedDates(const IniFile &ini, const QDate &today);
 void WriteRememberedDates(IniFile &ini, const QDate &from, const QDate &to);
+
+// Saves the settings a billing dialog keeps when it closes; when the file cannot be written, says
+// so in an error box (the old file stays as it was) and returns false.
+bool SaveDialogSettings(IniFile &ini);

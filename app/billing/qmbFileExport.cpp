@@ -1,6 +1,7 @@
 #include "app/billing/qmbFileExport.h"
 #include "platform/widgets/FixedDialog.h"
 
+#include "app/billing/PeriodRange.h"
 #include "app/billing/qmbInvoiceText.h"
 #include "app/data/QmDatabase.h"
 #include "app/data/qmbCore.h"
@@ -221,8 +222,10 @@ bool ExportTableToCsv(const QSqlDatabase &db, const QString &table, const QStrin
     if (!q.exec(QStringLiteral("SELECT * FROM ") + table))
         return fail(q.lastError().text());
 
+    // Unbuffered: the rows are written in large chunks of our own, and no byte is left for the
+    // commit to write, whose failures it would not report.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(file.errorString());
 
     const QSqlRecord record = q.record();
@@ -238,25 +241,40 @@ bool ExportTableToCsv(const QSqlDatabase &db, const QString &table, const QStrin
     }
     chunk += "\r\n";
 
+    // A short write is continued, so a full disk reports its own reason (the write that stopped
+    // short sets none). Returning without commit discards the temporary file and leaves the
+    // target as it was.
+    auto writeChunk = [&file, &chunk] {
+        qint64 done = 0;
+        while (done < chunk.size()) {
+            const qint64 n = file.write(chunk.constData() + done, chunk.size() - done);
+            if (n <= 0)
+                return false;
+            done += n;
+        }
+        chunk.clear();
+        return true;
+    };
+    auto writeError = [&file] {
+        return file.error() != QFileDevice::NoError ? file.errorString()
+                                                     : QStringLiteral("Not all of the file could be written.");
+    };
     DateWriter dates;
-    bool ok = true;
-    while (ok && q.next()) {
+    while (q.next()) {
         for (int i = 0; i < columns; ++i) {
             if (i)
                 chunk += ',';
             appendValue(chunk, kinds.at(i), q.value(i), dates);
         }
         chunk += "\r\n";
-        if (chunk.size() >= kFlushBytes) {
-            ok = file.write(chunk) == chunk.size();
-            chunk.clear();
-        }
+        if (chunk.size() >= kFlushBytes && !writeChunk())
+            return fail(writeError());
     }
-    if (ok && q.lastError().isValid())
-        return fail(q.lastError().text());   // an uncommitted save file leaves the target alone
-    if (ok && !chunk.isEmpty())
-        ok = file.write(chunk) == chunk.size();
-    if (!ok || !file.commit())
+    if (q.lastError().isValid())
+        return fail(q.lastError().text());
+    if (!writeChunk())
+        return fail(writeError());
+    if (!file.commit())
         return fail(file.errorString());
     return true;
 }
@@ -368,7 +386,7 @@ TqmsFileExport::~TqmsFileExport()
     const QStringList items = edtCSV->items();
     for (int i = 0; i < items.size() && i < kMaxRecent; ++i)
         ini.writeString(kRecentSection, QString::number(i), items.at(i));
-    ini.save();
+    SaveDialogSettings(ini);
 }
 
 int TqmsFileExport::execCentred()

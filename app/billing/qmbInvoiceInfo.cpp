@@ -250,7 +250,7 @@ void TqmsInvoiceInfo::writeSettings()
     IniFile ini(m_iniPath);
     WriteRememberedDates(ini, dtFrom->date(), dtTo->date());
     ini.writeBool(kSection, QStringLiteral("Filter"), cbFilter->isChecked());
-    ini.save();
+    SaveDialogSettings(ini);
 }
 
 void TqmsInvoiceInfo::enableFilter()
@@ -313,24 +313,29 @@ void TqmsInvoiceInfo::btnPrintClick(int tag)
             return;
         }
     }
-    const qint64 customer = cbProject->currentData(kCustomerRole).toLongLong();
-    const TInvoiceRowSource source(m_db);
-    ReportTable query;
-    QVariantMap company;
-    if (!WithDataErrorBox([&] {
-            query = source.invoiceRows(customer, range);
-            company = source.company();
-        }))
-        return;
-    if (query.rowCount() == 0) {
-        refuse(btnPreview, QStringLiteral("No Time Records to Print. Please make sure your selected Projects have "
-                                          "recorded Time. The projects you selected do not have any billable time."));
-        return;
-    }
     QSet<qint64> ticked;
     for (int r = 0; r < m_tasks->rowCount(); ++r)
         if (m_tasks->item(r, 0)->checkState() == Qt::Checked)
             ticked.insert(m_tasks->item(r, 1)->data(kCodeRole).toLongLong());
+    const qint64 customer = cbProject->currentData(kCustomerRole).toLongLong();
+    const TInvoiceRowSource source(m_db);
+    ReportTable query;
+    QVariantMap company;
+    bool customerHasRows = true;
+    // Only the ticked tasks' periods are read; the customer's others are only looked for when
+    // there are none, to tell the two refusals apart.
+    if (!WithDataErrorBox([&] {
+            query = source.invoiceRows(customer, range, QList<qint64>(ticked.cbegin(), ticked.cend()));
+            if (query.rowCount() == 0)
+                customerHasRows = source.hasInvoiceRows(customer, range);
+            company = source.company();
+        }))
+        return;
+    if (!customerHasRows) {
+        refuse(btnPreview, QStringLiteral("No Time Records to Print. Please make sure your selected Projects have "
+                                          "recorded Time. The projects you selected do not have any billable time."));
+        return;
+    }
     const ReportTable rows = InvoiceRows(query, ticked);
     if (rows.rowCount() == 0) {
         refuse(dgProject, QStringLiteral("Please select a Task. There are no time records to print"));

@@ -44,17 +44,60 @@ QVector<TInvoiceRowSource::Task> TInvoiceRowSource::tasks(qint64 projectCode) co
     return out;
 }
 
-ReportTable TInvoiceRowSource::invoiceRows(qint64 customerCode, std::optional<Range> range) const
+namespace {
+
+// The condition that reaches a customer's finished periods through the index of their projects.
+const QString kCustomerPeriods = QStringLiteral(
+    "dbQmPeriods.iLinkToProjectCode IN (SELECT iCode FROM dbQmProjects WHERE iLinkToCustomerCode = ? "
+    "AND iLinkToCustomerCode IN (SELECT iCode FROM dbQmCustomers)) "
+    "AND dbQmPeriods.dtEndTime IS NOT NULL ");
+
+// The codes as a JSON array, one bound value however many there are.
+QString JsonCodes(const QList<qint64> &codes)
+{
+    QString out(QLatin1Char('['));
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        if (i)
+            out += QLatin1Char(',');
+        out += QString::number(codes.at(i));
+    }
+    return out + QLatin1Char(']');
+}
+
+} // namespace
+
+TInvoiceRowSource::Statement TInvoiceRowSource::invoiceRowsStatement(qint64 customerCode, std::optional<Range> range,
+                                                                    const std::optional<QList<qint64>> &tasks)
 {
     QString sql = QStringLiteral(
         "SELECT * FROM (((dbQmPeriods LEFT JOIN dbQmTasks ON dbQmPeriods.iLinkToTaskCode = dbQmTasks.iCode) "
         "LEFT JOIN dbQmProjects ON dbQmPeriods.iLinkToProjectCode = dbQmProjects.iCode) "
         "LEFT JOIN dbQmCustomers ON dbQmProjects.iLinkToCustomerCode = dbQmCustomers.iCode) "
-        "WHERE dbQmCustomers.iCode = ? AND dbQmPeriods.dtEndTime IS NOT NULL ");
-    QVariantList params{customerCode};
+        "WHERE dbQmCustomers.iCode = ? AND ") + kCustomerPeriods;
+    QVariantList params{customerCode, customerCode};
+    if (tasks) {
+        sql += QStringLiteral("AND dbQmPeriods.iLinkToTaskCode IN (SELECT value FROM json_each(?)) ");
+        params << JsonCodes(*tasks);
+    }
     AddRangeCondition(sql, params, QStringLiteral("dbQmPeriods"), range);
     sql += QStringLiteral("ORDER BY dbQmProjects.iCode, dbQmTasks.iCode, dbQmPeriods.iCode");
-    return QueryReportTable(m_db, sql, params);
+    return {sql, params};
+}
+
+ReportTable TInvoiceRowSource::invoiceRows(qint64 customerCode, std::optional<Range> range,
+                                           const std::optional<QList<qint64>> &tasks) const
+{
+    const Statement statement = invoiceRowsStatement(customerCode, range, tasks);
+    return QueryReportTable(m_db, statement.sql, statement.params);
+}
+
+bool TInvoiceRowSource::hasInvoiceRows(qint64 customerCode, std::optional<Range> range) const
+{
+    QString sql = QStringLiteral("SELECT EXISTS (SELECT 1 FROM dbQmPeriods WHERE ") + kCustomerPeriods;
+    QVariantList params{customerCode};
+    AddRangeCondition(sql, params, QStringLiteral("dbQmPeriods"), range);
+    QSqlQuery q = sqlExec(m_db, sql + QLatin1Char(')'), params);
+    return q.next() && q.value(0).toBool();
 }
 
 QVariantMap TInvoiceRowSource::company() const

@@ -36,11 +36,24 @@ public:
     QVector<Task> tasks(qint64 projectCode) const;
 
     // The periods of every project of a customer with their task, project and customer
-    // (dbInvoiceReport), ordered by project, task and period. Columns that repeat get "_1", "_2", ...
-    // in join order, as the template expects (iCode_1 is the task's code, iCode_2 the project's).
-    // Running periods are left out: they have no amount yet.
+    // (dbInvoiceReport), ordered by project, task and period; with `tasks`, only those of these
+    // tasks. Columns that repeat get "_1", "_2", ... in join order, as the template expects (iCode_1
+    // is the task's code, iCode_2 the project's). Running periods are left out: they have no
+    // amount yet. Periods are found by index through the customer's projects and the tasks, so the
+    // cost follows the rows returned, not the size of the file.
     using Range = TPeriodRange;
-    ReportTable invoiceRows(qint64 customerCode, std::optional<Range> range) const;
+    ReportTable invoiceRows(qint64 customerCode, std::optional<Range> range,
+                            const std::optional<QList<qint64>> &tasks = std::nullopt) const;
+    // The statement invoiceRows runs, with its values.
+    struct Statement
+    {
+        QString sql;
+        QVariantList params;
+    };
+    static Statement invoiceRowsStatement(qint64 customerCode, std::optional<Range> range,
+                                          const std::optional<QList<qint64>> &tasks);
+    // Whether invoiceRows(customerCode, range) has any row, without reading them.
+    bool hasInvoiceRows(qint64 customerCode, std::optional<Range> range) const;
 
     // The company row (dbCompany) as field name -> value; empty when there is none.
     QVariantMap company() const;

@@ -251,7 +251,7 @@ void TqmsReports::writeSettings()
     ini.writeBool(kSection, QStringLiteral("ReportProjectFilter"), cbProject->isChecked());
     ini.writeBool(kSection, QStringLiteral("ProjectCustomer"), gbCustomerSetDateTime->isChecked());
     WriteRememberedDates(ini, dtAFrom.date(), dtATo.date());
-    ini.save();
+    SaveDialogSettings(ini);
 }
 
 void TqmsReports::applyEnabling()
@@ -353,7 +353,7 @@ void TqmsReports::btnTotalTimesClick(int tag)
                 refuse(QStringLiteral("Start Date cannot be Later than End Date"));
                 return;
             }
-            range = TReportRowSource::Range{from, to + 1.0 / 86400000.0};
+            range = TReportRowSource::Range{from, to};
         }
     }
 

@@ -383,7 +383,8 @@ bool IniFile::save()
     const QString text = toText();
     QByteArray bytes("\xFF\xFE", 2);
     bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-    if (!f.open(QIODevice::WriteOnly) || !WriteWhole(f, bytes) || !f.commit()) {
+    // Unbuffered: a buffered save file takes a short write at its commit for success.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !WriteWhole(f, bytes) || !f.commit()) {
         m_error = f.errorString();
         return false;
     }

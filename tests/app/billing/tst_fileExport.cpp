@@ -1,4 +1,6 @@
 #include "app/billing/qmbFileExport.h"
+#include "app/billing/qmbInvoiceInfo.h"
+#include "app/billing/qmbReports.h"
 #include "app/dialogs/qmbRecordDialog.h"
 #include "common/Shell32API.h"
 #include "platform/ini/IniFile.h"
@@ -19,8 +21,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <clocale>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <ctime>
 #include <optional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -83,6 +90,34 @@ QByteArray readAll(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// While it lives, no file of this process may grow beyond `bytes`: a write past it fails (EFBIG)
+// as on a full disk, instead of ending the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_previous{};
+    void (*m_signal)(int) = nullptr;
+    bool m_ok = false;
+};
 
 } // namespace
 
@@ -248,6 +283,152 @@ private slots:
         QVERIFY(!error.isEmpty());
         QCOMPARE(readAll(path), QByteArray("earlier\r\n"));
         QCOMPARE(QDir(m_file->folder()).entryList(QDir::Files).filter(QStringLiteral("keep")), QStringList{"keep.csv"});
+    }
+
+    // A file that cannot be written whole is no export: the write, the flush or the commit that
+    // fails says why, and the old file (or none) is left as it was, with no temporary file beside it.
+    void fullDiskLeavesTheOldFile_data()
+    {
+        QTest::addColumn<int>("periods");
+        QTest::addColumn<int>("room");   // bytes a file may hold; -1: one byte less than the export
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<bool>("dialog");
+        QTest::newRow("no room, new name") << 3000 << 0 << false << false;
+        QTest::newRow("4 KB, new name") << 3000 << 4096 << false << false;
+        QTest::newRow("4 KB, existing file") << 3000 << 4096 << true << false;
+        QTest::newRow("one byte short, existing file") << 3000 << -1 << true << false;
+        // All of a small file waits in the buffer: the flush is what fails.
+        QTest::newRow("one byte short, small file") << 3 << -1 << true << false;
+        QTest::newRow("4 KB, existing file, dialog") << 3000 << 4096 << true << true;
+        QTest::newRow("one byte short, new name, dialog") << 3000 << -1 << false << true;
+    }
+    void fullDiskLeavesTheOldFile()
+    {
+        QFETCH(int, periods);
+        QFETCH(int, room);
+        QFETCH(bool, existing);
+        QFETCH(bool, dialog);
+        exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                            "INSERT INTO dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, "
+                            "dtEndTime, fBilling, sDescription) SELECT i, 1, 2, 46000.25 + i, 46000.5 + i, 42.5, "
+                            "'work, done' FROM n"),
+             {periods});
+        QTemporaryDir folder;   // away from the data file, which the limit would also stop
+        const QString whole = folder.filePath(QStringLiteral("whole.csv"));
+        QString error;
+        QVERIFY2(ExportTableToCsv(m_file->database(), QStringLiteral("dbQmPeriods"), whole, &error), qPrintable(error));
+        const qint64 size = QFileInfo(whole).size();
+        QVERIFY(size > periods * 50);
+        QVERIFY(QFile::remove(whole));
+
+        const QString path = folder.filePath(QStringLiteral("periods.csv"));
+        const QByteArray old("the old export\r\n");
+        if (existing) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+        }
+        ScriptedMessageBoxPresenter boxes;
+        bool ok = false;
+        {
+            const FileSizeLimit limit(room < 0 ? size - 1 : room);
+            QVERIFY(limit.ok());
+            if (dialog) {
+                TqmsFileExport d(m_file->database(), folder.filePath(QStringLiteral("qmz.ini")));
+                d.rbPeriods->setChecked(true);
+                d.edtCSV->setText(path);
+                boxes.queueAnswer(mrOk);   // overwrite
+                d.btnExport->click();
+                ok = boxes.last().text.endsWith(QStringLiteral("CSV Export complete"));
+                error = boxes.last().text;
+            } else {
+                ok = ExportTableToCsv(m_file->database(), QStringLiteral("dbQmPeriods"), path, &error);
+            }
+        }
+        QVERIFY(!ok);
+        // The system's reason, in the user's language.
+        const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+        QVERIFY2(error.contains(reason), qPrintable(error + QStringLiteral(" / ") + reason));
+        if (dialog)
+            QCOMPARE(boxes.last().dlgType, mtError);
+        QCOMPARE(QFileInfo::exists(path), existing);
+        if (existing)
+            QCOMPARE(readAll(path), old);
+        QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(QStringLiteral("qmz.ini"));
+        QCOMPARE(left, existing ? QStringList{QStringLiteral("periods.csv")} : QStringList());
+    }
+
+    // The billing dialogs keep their settings when they close; a settings file that cannot be
+    // written is said so, and keeps what it held.
+    void fullDiskKeepsTheSettings_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("export") << "export";
+        QTest::newRow("invoice") << "invoice";
+        QTest::newRow("reports") << "reports";
+    }
+    void fullDiskKeepsTheSettings()
+    {
+        QFETCH(QString, dialog);
+        QTemporaryDir folder;
+        const QString iniPath = folder.filePath(QStringLiteral("qmz.ini"));
+        {
+            IniFile ini(iniPath);
+            ini.writeString(QStringLiteral("Earlier"), QStringLiteral("Key"), QStringLiteral("kept"));
+            QVERIFY(ini.save());
+        }
+        const QByteArray before = readAll(iniPath);
+        ScriptedMessageBoxPresenter boxes;
+        RecordingServices services;
+        {
+            const FileSizeLimit limit(0);
+            QVERIFY(limit.ok());
+            if (dialog == QLatin1String("export")) {
+                TqmsFileExport d(m_file->database(), iniPath);
+                d.edtCSV->setItems({QStringLiteral("/tmp/a.csv")});
+            } else if (dialog == QLatin1String("invoice")) {
+                TqmsInvoiceInfo d(m_file->database(), iniPath);
+            } else {
+                TqmsReports d(m_file->database(), iniPath);
+            }
+        }
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().dlgType, mtError);
+        QCOMPARE(boxes.last().title, QStringLiteral("The settings could not be saved"));
+        QVERIFY(boxes.last().text.contains(iniPath));
+        QCOMPARE(readAll(iniPath), before);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("qmz.ini")});
+    }
+
+    // Numbers and dates are the same whatever the language: no decimal comma, no grouping, no
+    // other digits, no translated True or False.
+    void bytesIndependentOfTheLanguage_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::newRow("de_DE") << QByteArray("de_DE.UTF-8");
+        QTest::newRow("tr_TR") << QByteArray("tr_TR.UTF-8");
+        QTest::newRow("ar_EG") << QByteArray("ar_EG.UTF-8");
+    }
+    void bytesIndependentOfTheLanguage()
+    {
+        QFETCH(QByteArray, locale);
+        exec(QStringLiteral("INSERT INTO dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, "
+                            "dtEndTime, bTrack, bPayable, bPaidup, fBilling, sDescription, iCategory) "
+                            "VALUES (1234567, 2, 3, ?, ?, 0, 1, 0, 1234567.5, 'Überstunden', 12345)"),
+                 {toOleDate(QDateTime(QDate(2026, 3, 29), QTime(2, 30))), 46000.75});
+        const QLocale previous;
+        const QByteArray previousNumeric = std::setlocale(LC_ALL, nullptr);
+        std::setlocale(LC_ALL, locale.constData());
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale.left(5))));
+        const QString path = m_file->filePath(QStringLiteral("p.csv"));
+        QString error;
+        const bool ok = ExportTableToCsv(m_file->database(), QStringLiteral("dbQmPeriods"), path, &error);
+        QLocale::setDefault(previous);
+        std::setlocale(LC_ALL, previousNumeric.constData());
+        QVERIFY2(ok, qPrintable(error));
+        QCOMPARE(readAll(path).split('\n').value(1),
+                 QByteArray("1234567,2,3,03/29/2026 02:30:00,12/09/2025 18:00:00,False,True,False,1234567.50,")
+                     + QString::fromUtf8("Überstunden").toUtf8() + QByteArray(",12345\r"));
     }
 
     void missingFolderFailsWithoutAFile()

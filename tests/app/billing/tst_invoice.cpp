@@ -225,7 +225,8 @@ private slots:
 
     // ---- rows ---------------------------------------------------------------------------------
 
-    // The date range: begins on or after the first midnight, ends within the last day (all of it).
+    // The date range: begins on or after the first midnight, ends within the last day (all of it, up
+    // to the midnight that ends it).
     void dateRangeEdges_data()
     {
         QTest::addColumn<double>("begin");
@@ -238,7 +239,10 @@ private slots:
         QTest::newRow("begins a second before") << at(3, 9, 23, 59, 59) << at(3, 10, 1) << d12 << false;
         QTest::newRow("ends 23:59:51 of the last day") << at(3, 12, 23) << at(3, 12, 23, 59, 51) << d12 << true;
         QTest::newRow("ends 23:59:55 of the last day") << at(3, 12, 23) << at(3, 12, 23, 59, 55) << d12 << true;
-        QTest::newRow("ends at the next midnight") << at(3, 12, 23) << at(3, 13, 0) << d12 << false;
+        QTest::newRow("ends at the next midnight") << at(3, 12, 23) << at(3, 13, 0) << d12 << true;
+        QTest::newRow("ends a millisecond after it")
+            << at(3, 12, 23) << at(3, 13, 0) + 1.0 / 86400000 << d12 << false;
+        QTest::newRow("begins at the next midnight") << at(3, 13, 0) << at(3, 13, 0) << d12 << false;
         QTest::newRow("one day") << at(3, 10, 0) << at(3, 10, 23, 59, 59) << QDate(2026, 3, 10) << true;
         // 29 March has no 02:00 to 03:00 in Berlin; stored wall-clock times are taken as they are.
         const double gap = at(3, 29, 0) + 2.5 / 24;
@@ -277,6 +281,57 @@ private slots:
         QCOMPARE(rows.value(0, rows.columnIndex(QStringLiteral("iCode_2"))).toLongLong(), 1);   // project
         QCOMPARE(rows.value(0, rows.columnIndex(QStringLiteral("sDescription_1"))).toString(), QStringLiteral("Pages"));
         QCOMPARE(rows.value(0, rows.columnIndex(QStringLiteral("sDescription_2"))).toString(), QStringLiteral("New site"));
+    }
+
+    // The ticked tasks' rows are the customer's rows of those tasks, in the same columns and order,
+    // and are found by index: no step of the query walks every period of the file.
+    void tickedTasksRowsByIndex_data()
+    {
+        QTest::addColumn<bool>("withRange");
+        QTest::newRow("all dates") << false;
+        QTest::newRow("date range") << true;
+    }
+    void tickedTasksRowsByIndex()
+    {
+        QFETCH(bool, withRange);
+        period(1, 1, 2, at(3, 10, 9), at(3, 10, 10), 50);
+        period(2, 1, 1, at(3, 11, 9), at(3, 11, 10), 50);
+        period(3, 2, 3, at(3, 10, 9), at(3, 10, 10), 80);
+        period(4, 1, 1, at(3, 10, 11), at(3, 10, 12), 50);
+        period(5, 3, 1, at(3, 10, 11), at(3, 10, 12), 50);   // a project without customer
+        period(6, 1, 1, at(3, 12, 9), at(3, 12, 10), 50);    // after the range
+        const std::optional<TPeriodRange> range =
+            withRange ? WholeDaysRange(QDate(2026, 3, 10), QDate(2026, 3, 11)) : std::nullopt;
+        const TInvoiceRowSource source(m_file->database());
+        const ReportTable all = source.invoiceRows(1, range);
+        const ReportTable ticked = source.invoiceRows(1, range, QList<qint64>{3, 1});
+        QCOMPARE(ticked.columns(), all.columns());
+        auto codes = [](const ReportTable &t) {
+            QList<qint64> out;
+            for (int r = 0; r < t.rowCount(); ++r)
+                out << t.value(r, t.columnIndex(QStringLiteral("iCode"))).toLongLong();
+            return out;
+        };
+        QCOMPARE(codes(ticked), withRange ? (QList<qint64>{2, 4, 3}) : (QList<qint64>{2, 4, 6, 3}));
+        QCOMPARE(codes(all), withRange ? (QList<qint64>{2, 4, 1, 3}) : (QList<qint64>{2, 4, 6, 1, 3}));
+        QCOMPARE(source.invoiceRows(1, range, QList<qint64>{}).rowCount(), 0);
+        QCOMPARE(source.invoiceRows(2, range, QList<qint64>{1, 2, 3}).rowCount(), 0);   // another customer's
+
+        for (const auto &tasks : {std::optional<QList<qint64>>(QList<qint64>{3, 1}), std::optional<QList<qint64>>()}) {
+            const auto statement = TInvoiceRowSource::invoiceRowsStatement(1, range, tasks);
+            QSqlQuery plan(m_file->database());
+            QVERIFY(plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql));
+            for (int i = 0; i < statement.params.size(); ++i)
+                plan.bindValue(i, statement.params.at(i));
+            QVERIFY(plan.exec());
+            int searches = 0;
+            while (plan.next()) {
+                const QString step = plan.value(3).toString();
+                QVERIFY2(!step.startsWith(QStringLiteral("SCAN dbQmPeriods")), qPrintable(step));
+                searches += step.startsWith(QStringLiteral("SEARCH dbQmPeriods USING INDEX")) ? 1 : 0;
+            }
+            QCOMPARE(searches, 1);
+        }
     }
 
     // ---- the dialog ---------------------------------------------------------------------------
@@ -398,8 +453,10 @@ private slots:
         QVERIFY(texts.contains(sym + QStringLiteral("274.80")));
         QVERIFY(texts.contains(QStringLiteral("22h:30m:0s")));
         QVERIFY(!texts.contains(QStringLiteral("BAD DATE")));
-        QVERIFY(texts.contains(QStringLiteral("03/02 Mon, 08:00:00 am")));
-        QVERIFY(texts.contains(QStringLiteral("03/29 Sun, 02:30:00 am")));
+        // Day names are the user's language's; the rest of the pattern is fixed.
+        const QLocale locale;
+        QVERIFY(texts.contains(QStringLiteral("03/02 %1, 08:00:00 am").arg(locale.dayName(Qt::Monday, QLocale::ShortFormat))));
+        QVERIFY(texts.contains(QStringLiteral("03/29 %1, 02:30:00 am").arg(locale.dayName(Qt::Sunday, QLocale::ShortFormat))));
     }
 
     void settingsKept()

@@ -1,4 +1,5 @@
 #include "app/billing/PeriodRange.h"
+#include "app/billing/qmbInvoiceRows.h"
 #include "app/billing/qmbReportRows.h"
 #include "app/billing/qmbReportText.h"
 #include "app/billing/qmbReports.h"
@@ -30,6 +31,7 @@
 #include <QtTest>
 
 #include <ctime>
+#include <functional>
 
 namespace {
 
@@ -245,7 +247,73 @@ private slots:
         QCOMPARE(range.has_value(), fromDay >= 0);
         if (range) {
             QCOMPARE(range->from, double(fromDay));
-            QCOMPARE(range->toExclusive, double(toDay));
+            QCOMPARE(range->to, double(toDay));
+        }
+    }
+
+    // Back-to-back whole-day ranges count every finished period once, in the invoice, the Total
+    // Times Listing and the Customer Report alike: one that ends at midnight belongs to the day it
+    // ends, one that begins at midnight (even with no length) to the day it begins, one across
+    // midnight to neither. Also where the clocks change that night or at that midnight.
+    void backToBackRangesCountEachPeriodOnce_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDate>("split");   // the first range's last day
+        QTest::newRow("month end") << QByteArray("Europe/Berlin") << QDate(2026, 3, 30);
+        QTest::newRow("before the spring-forward day") << QByteArray("Europe/Berlin") << QDate(2026, 3, 28);
+        QTest::newRow("fall-back day") << QByteArray("Europe/Berlin") << QDate(2026, 10, 25);
+        QTest::newRow("midnight that does not exist") << QByteArray("America/Santiago") << QDate(2026, 9, 5);
+    }
+    void backToBackRangesCountEachPeriodOnce()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, split);
+        const TimeZoneGuard tz(zone.constData());
+        exec(QStringLiteral("DELETE FROM dbQmPeriods"));
+        const QDate first = split.addDays(-1), next = split.addDays(1), last = split.addDays(2);
+        auto t = [](const QDate &day, int h, int m = 0, int s = 0, int ms = 0) {
+            return toOleDate(WallClock(day, QTime(h, m, s, ms)));
+        };
+        struct Case { double begin, end; int range; };   // 1 first, 2 second, 0 neither
+        const QList<Case> cases{
+            {t(split, 23), t(next, 0), 1},                               // ends at the midnight between
+            {t(split, 22), t(split, 23, 59, 59, 999), 1},
+            {t(next, 0), t(next, 1), 2},
+            {t(next, 0), t(next, 0), 2},                                 // no length, at that midnight
+            {t(split, 23, 59, 59, 999), t(next, 0, 0, 0, 1), 0},         // across it
+            {t(first.addDays(-1), 23), t(first, 0), 0},                  // ends where the first begins
+            {t(first, 0), t(first, 0, 30), 1},
+            {t(last, 23), t(last.addDays(1), 0), 2},                     // ends where the second ends
+            {t(last, 23, 30), t(last.addDays(1), 0, 0, 0, 1), 0},
+            {t(split, 1, 30), t(split, 3, 30), 1},                       // through any clock change
+        };
+        for (int i = 0; i < cases.size(); ++i)
+            period(100 + i, 1, 1, cases.at(i).begin, cases.at(i).end, QStringLiteral("case %1").arg(i));
+        const std::optional<TPeriodRange> ranges[] = {WholeDaysRange(first, split), WholeDaysRange(next, last)};
+        QVERIFY(ranges[0] && ranges[1]);
+
+        const TReportRowSource reports(m_file->database());
+        const TInvoiceRowSource invoices(m_file->database());
+        const QList<std::function<ReportTable(const std::optional<TPeriodRange> &)>> sources{
+            [&](const auto &r) { return reports.periodRows(std::nullopt, r); },
+            [&](const auto &r) { return reports.customerRows(1, r); },
+            [&](const auto &r) { return invoices.invoiceRows(1, r); },
+            [&](const auto &r) { return invoices.invoiceRows(1, r, QList<qint64>{1}); },
+        };
+        for (int s = 0; s < sources.size(); ++s) {
+            QList<int> found(cases.size(), 0);
+            for (int r = 0; r < 2; ++r) {
+                const ReportTable rows = sources.at(s)(ranges[r]);
+                const int code = rows.columnIndex(QStringLiteral("iCode"));
+                for (int row = 0; row < rows.rowCount(); ++row) {
+                    const qint64 c = rows.value(row, code).toLongLong() - 100;
+                    QVERIFY2(found.at(c) == 0, qPrintable(QStringLiteral("source %1: case %2 twice").arg(s).arg(c)));
+                    found[c] = r + 1;
+                }
+            }
+            for (int i = 0; i < cases.size(); ++i)
+                QVERIFY2(found.at(i) == cases.at(i).range,
+                         qPrintable(QStringLiteral("source %1, case %2: range %3").arg(s).arg(i).arg(found.at(i))));
         }
     }
 
@@ -315,7 +383,9 @@ private slots:
         QVERIFY(texts.contains(QStringLiteral("April")));
         QVERIFY(texts.contains(QStringLiteral("Acme <b>Works</b>")));
         QVERIFY(texts.contains(QStringLiteral("1h:30m:0s")));
-        QVERIFY(texts.contains(QStringLiteral("03/29 Sun, 03:30:00")));   // wall clock, as stored
+        // Wall clock, as stored; the day name in the user's language.
+        QVERIFY(texts.contains(
+            QStringLiteral("03/29 %1, 03:30:00").arg(QLocale().dayName(Qt::Sunday, QLocale::ShortFormat))));
         QStringList mismatches;
         QCOMPARE(checkFooters(m_docs.first(), &mismatches), 4 + 3);   // four tasks, three projects
         QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QLatin1Char(';'))));
