@@ -12,12 +12,15 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringEncoder>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
-#include <cstdio>
+#include <cerrno>
+#include <fcntl.h>
+#include <locale.h>
 #include <map>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -27,14 +30,65 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
-bool saveWhole(const QString &path, const QByteArray &bytes, QString *error)
+// Writes all of data. Unbuffered, a short write (a full disk) is seen at once, and writing the
+// rest then gives the reason; QSaveFile's own buffer would report such a flush as done.
+bool writeAll(QSaveFile &file, const char *data, qint64 size, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    while (size > 0) {
+        const qint64 n = file.write(data, size);
+        if (n <= 0) {
+            setError(error, file.errorString());
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool openSaveFile(QSaveFile &file, QString *error)
+{
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         setError(error, file.errorString());
         return false;
     }
     return true;
+}
+
+bool commit(QSaveFile &file, QString *error)
+{
+    if (!file.commit()) {
+        setError(error, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+// A failed write or commit leaves the old file as it was and says why.
+bool saveWhole(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile file(path);
+    return openSaveFile(file, error) && writeAll(file, bytes.constData(), bytes.size(), error) && commit(file, error);
+}
+
+bool saveWhole(const QString &path, QIODevice &source, QString *error)
+{
+    QSaveFile file(path);
+    if (!openSaveFile(file, error))
+        return false;
+    QByteArray chunk(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = source.read(chunk.data(), chunk.size());
+        if (n < 0) {
+            setError(error, source.errorString());
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (!writeAll(file, chunk.constData(), n, error))
+            return false;
+    }
+    return commit(file, error);
 }
 
 QString cssNumber(double v)
@@ -78,6 +132,31 @@ QByteArray csvField(const QString &text, QChar separator)
     QStringEncoder encoder(QStringEncoder::System);
     return encoder.encode(value);
 }
+
+// libxlsxwriter prints numbers with printf, which follows LC_NUMERIC ("3,33" under de_DE makes an
+// invalid workbook). This thread prints with the C locale while the object lives.
+class CNumbersOnThisThread
+{
+public:
+    CNumbersOnThisThread() : m_c(newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr)))
+    {
+        if (m_c)
+            m_previous = uselocale(m_c);
+    }
+    ~CNumbersOnThisThread()
+    {
+        if (m_c) {
+            uselocale(m_previous);
+            freelocale(m_c);
+        }
+    }
+    CNumbersOnThisThread(const CNumbersOnThisThread &) = delete;
+    CNumbersOnThisThread &operator=(const CNumbersOnThisThread &) = delete;
+
+private:
+    locale_t m_c;
+    locale_t m_previous = LC_GLOBAL_LOCALE;
+};
 
 // Distinct left edges of the text items (whole points), in order: the spreadsheet's columns.
 QVector<int> columnEdges(const ReportDocument &doc)
@@ -186,7 +265,10 @@ bool ExportReportPdf(const ReportDocument &doc, const QString &path, QString *er
                 writer.newPage();
             PaintReportPage(painter, doc, p, dpi);
         }
-        painter.end();
+        if (!painter.end()) {
+            setError(error, QStringLiteral("The PDF could not be finished."));
+            return false;
+        }
     }
     const QByteArray withInfo = AddPdfInformation(bytes, doc.title, doc.exportInfo.pdfAuthor,
                                                   doc.exportInfo.pdfSubject, QStringLiteral("Quillmark"));
@@ -315,27 +397,18 @@ QByteArray ReportCsv(const ReportDocument &doc)
 
 bool ExportReportXlsx(const ReportDocument &doc, const QString &path, QString *error)
 {
-    // libxlsxwriter writes by file name: into a temporary file beside the target, renamed over it.
-    const QFileInfo target(path);
-    QString temporary;
-    {
-        QTemporaryFile probe(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-        if (!probe.open()) {
-            setError(error, probe.errorString());
-            return false;
-        }
-        temporary = probe.fileName();
-        probe.setAutoRemove(false);
+    // libxlsxwriter writes by file name: into an unnamed file, which vanishes with the process
+    // whatever happens, then saved over the target like the other formats.
+    const int fd = ::open(QFile::encodeName(QDir::tempPath()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        setError(error, QStringLiteral("No temporary file for the workbook: %1").arg(qt_error_string(errno)));
+        return false;
     }
-    // The temporary file is private; the workbook gets the permissions an ordinary new file has,
-    // or those of the file it replaces.
-    const QFileDevice::Permissions permissions =
-        target.exists() ? QFile::permissions(path)
-                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    const QByteArray temporaryName = QFile::encodeName(temporary);
+    const std::unique_ptr<int, void (*)(int *)> closeFd(new int(fd), [](int *f) { ::close(*f); delete f; });
+    const QByteArray temporaryName = "/proc/self/fd/" + QByteArray::number(fd);
+    const CNumbersOnThisThread cNumbers;
     lxw_workbook *workbook = workbook_new(temporaryName.constData());
     if (!workbook) {
-        QFile::remove(temporary);
         setError(error, QStringLiteral("The workbook could not be created."));
         return false;
     }
@@ -384,17 +457,20 @@ bool ExportReportXlsx(const ReportDocument &doc, const QString &path, QString *e
                 break;
         }
     }
+    errno = 0;
     const lxw_error closed = workbook_close(workbook);
+    const int why = errno;
     if (status != LXW_NO_ERROR || closed != LXW_NO_ERROR) {
-        QFile::remove(temporary);
-        setError(error, QString::fromUtf8(lxw_strerror(status != LXW_NO_ERROR ? status : closed)));
+        QString reason = QString::fromUtf8(lxw_strerror(status != LXW_NO_ERROR ? status : closed));
+        if (why != 0)
+            reason += QStringLiteral(": ") + qt_error_string(why);
+        setError(error, reason);
         return false;
     }
-    QFile::setPermissions(temporary, permissions);
-    if (std::rename(temporaryName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        QFile::remove(temporary);
-        setError(error, QStringLiteral("The workbook could not be saved as %1.").arg(path));
+    QFile workbookFile;
+    if (!workbookFile.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        setError(error, workbookFile.errorString());
         return false;
     }
-    return true;
+    return saveWhole(path, workbookFile, error);
 }

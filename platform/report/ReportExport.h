@@ -4,8 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
-// The export filters of the preview. Every file is written whole or not at all (a temporary file
-// renamed over the target), so a full disk or a vanished folder never leaves half a file.
+// The export filters of the preview. Every file is written whole or not at all: each write, the
+// flush and the commit are checked, and a failure leaves the old file as it was.
 enum class ReportExportFormat { Pdf, Html, Xlsx, Rtf, Csv };
 
 // The file dialog filter and default suffix of a format.

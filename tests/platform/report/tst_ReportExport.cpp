@@ -8,7 +8,43 @@
 
 #include <zip.h>
 
+#include <clocale>
+
 namespace {
+
+// Runs a test under a named locale (the C library's and Qt's default) and gives the previous
+// one back afterwards.
+class LocaleGuard
+{
+public:
+    explicit LocaleGuard(const char *name)
+        : m_previous(std::setlocale(LC_ALL, nullptr)), m_qt(QLocale())
+    {
+        m_active = std::setlocale(LC_ALL, name) != nullptr;
+        if (m_active)
+            QLocale::setDefault(QLocale(QString::fromLatin1(name).section(QLatin1Char('.'), 0, 0)));
+    }
+    ~LocaleGuard()
+    {
+        std::setlocale(LC_ALL, m_previous.constData());
+        QLocale::setDefault(m_qt);
+    }
+    LocaleGuard(const LocaleGuard &) = delete;
+    LocaleGuard &operator=(const LocaleGuard &) = delete;
+    bool active() const { return m_active; }
+
+private:
+    QByteArray m_previous;
+    QLocale m_qt;
+    bool m_active = false;
+};
+
+void addLocales()
+{
+    QTest::addColumn<QByteArray>("locale");
+    QTest::newRow("C") << QByteArray("C");
+    QTest::newRow("de_DE") << QByteArray("de_DE.UTF-8");   // decimal comma
+}
 
 // Two pages: a heading, a line with a text and a money value, a wrapped memo, a name with markup
 // and the separator in it.
@@ -100,10 +136,16 @@ private slots:
         QVERIFY(info.contains(QStringLiteral("612 x 792 pts (letter)")));
     }
 
+    // What another program reads is the same under every locale.
+    void csvBytes_data() { addLocales(); }
     void csvBytes()
     {
+        QFETCH(QByteArray, locale);
+        const LocaleGuard guard(locale.constData());
+        if (!guard.active())
+            QSKIP("locale not installed");
         const QString path = m_dir.filePath(QStringLiteral("r.csv"));
-        QVERIFY(ExportReport(m_doc, ReportExportFormat::Csv, path));
+        QVERIFY(ExportReport(fixture(), ReportExportFormat::Csv, path));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
@@ -111,17 +153,23 @@ private slots:
         QVERIFY(bytes.endsWith("row 49;$3.33\r\nend\r\n"));
     }
 
+    void xlsxCells_data() { addLocales(); }
     void xlsxCells()
     {
+        QFETCH(QByteArray, locale);
+        const LocaleGuard guard(locale.constData());
+        if (!guard.active())
+            QSKIP("locale not installed");
         const QString path = m_dir.filePath(QStringLiteral("r.xlsx"));
         QString error;
-        QVERIFY2(ExportReport(m_doc, ReportExportFormat::Xlsx, path, &error), qPrintable(error));
+        QVERIFY2(ExportReport(fixture(), ReportExportFormat::Xlsx, path, &error), qPrintable(error));
         const QByteArray sheet = zipEntry(path, "xl/worksheets/sheet1.xml");
         const QByteArray strings = zipEntry(path, "xl/sharedStrings.xml");
         QVERIFY(!sheet.isEmpty());
         // Money as numbers, texts as shared strings (markup escaped).
         QVERIFY(sheet.contains("<v>75</v>"));
         QVERIFY(sheet.contains("<v>3.33</v>"));
+        QVERIFY(!QString::fromUtf8(sheet).contains(QRegularExpression(QStringLiteral("[0-9],[0-9]"))));   // nor in column widths
         QVERIFY(strings.contains("a &lt; b &amp; c; &quot;d&quot;") || strings.contains("a &lt; b &amp; c; \"d\""));
         QVERIFY(strings.contains("row 49"));
         QVERIFY(zipEntry(path, "xl/styles.xml").contains("#,##0.00"));
