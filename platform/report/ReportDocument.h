@@ -27,6 +27,7 @@ struct ReportItem
     Kind kind = Text;
     NumberKind numberKind = NoNumber;
     quint16 font = 0;                    // index into ReportDocument::fonts
+    quint16 column = 0;                  // of a band that keeps its columns apart (ReportBand), from 1
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
     QRectF rect;                         // a rule fills its rect
     QString text;                        // the printed lines, joined by '\n'

@@ -15,6 +15,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <locale.h>
@@ -382,7 +383,10 @@ QByteArray ReportCsv(const ReportDocument &doc)
     QStringEncoder encoder(QStringEncoder::System);
     const QByteArray separator = encoder.encode(QString(doc.exportInfo.csvSeparator));
     for (const ReportPage &page : doc.pages)
-        for (const ReportLine &line : ReportPageLines(page)) {
+        for (const ReportLine &line : ReportPageLines(page, true)) {
+            // An empty text makes no empty line.
+            if (std::all_of(line.parts.begin(), line.parts.end(), [](const ReportLinePart &p) { return p.text.isEmpty(); }))
+                continue;
             for (int i = 0; i < line.parts.size(); ++i) {
                 if (i > 0)
                     csv += separator;

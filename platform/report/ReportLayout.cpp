@@ -40,13 +40,14 @@ private:
 
     QVector<BandInstance> m_instances;
     QVector<int> m_keepEnd;            // per instance: end of a group kept together starting there
-    QVector<bool> m_withNext;          // per instance: a group header that stays with what follows
+    QVector<bool> m_withNext;          // per instance: stays on the page of the instance that follows
     QVector<qint64> m_sums;            // (groups + 1) scopes of every sum; scope 0 is the report
 
     double m_y = 0;
     double m_bodyTop = 0;
     double m_bodyBottom = 0;
     QVector<QPair<int, int>> m_pageFieldItems;   // page, item
+    quint16 m_lastColumn = 0;
 };
 
 quint16 Layouter::fontIndex(const ReportFont &font)
@@ -123,6 +124,17 @@ BandInstance Layouter::makeBand(const ReportBand &band, int row, const qint64 *s
         }
     }
     out.height = band.height + extra;
+    if (band.columnsApart) {
+        std::map<qint64, quint16> columns;   // left edge (tenths of a point) -> column
+        for (const ReportItem &item : out.items)
+            columns.emplace(qRound64(item.rect.left() * 10), 0);
+        for (auto &[left, column] : columns) {
+            m_lastColumn = quint16(m_lastColumn % 0xFFFF + 1);
+            column = m_lastColumn;
+        }
+        for (ReportItem &item : out.items)
+            item.column = columns[qRound64(item.rect.left() * 10)];
+    }
     return out;
 }
 
@@ -144,7 +156,10 @@ void Layouter::buildInstances()
     };
     auto closeGroups = [&](int from, int row) {
         for (int g = groupCount - 1; g >= from; --g) {
-            emitBand(m_report.groups[g].footer, row, scopeSums(g));
+            const ReportGroup &group = m_report.groups[g];
+            if (group.footerKeepsWithData && !group.footer.isEmpty() && !m_withNext.isEmpty())
+                m_withNext.last() = true;
+            emitBand(group.footer, row, scopeSums(g));
             if (keepStart[g] >= 0 && keepStart[g] < m_instances.size())
                 m_keepEnd[keepStart[g]] = int(m_instances.size());
             keepStart[g] = -1;
@@ -277,7 +292,7 @@ void Layouter::paginate()
                 startPage(band.row);
         }
         if (m_withNext[i] && m_y > m_bodyTop + kEpsilon) {
-            // A header never ends a page: it goes with the headers after it and the first row.
+            // A header never ends a page, nor a footer begins one: what is chained goes together.
             int j = i;
             while (j + 1 < m_instances.size() && m_withNext[j])
                 ++j;
@@ -336,10 +351,27 @@ QString FillPageFields(QString text, int page, int totalPages)
     return text;
 }
 
-QVector<ReportLine> ReportPageLines(const ReportPage &page)
+QVector<ReportLine> ReportPageLines(const ReportPage &page, bool columnsApart)
 {
     // Tops are rounded to a tenth of a point, so items printed side by side share their line.
-    std::map<qint64, ReportLine> lines;
+    // The lines of a column kept apart sort at the top of its column, in column order.
+    struct Key
+    {
+        qint64 top;
+        quint16 column;
+        qint64 y;
+        auto operator<=>(const Key &) const = default;
+    };
+    std::map<quint16, qint64> columnTops;
+    if (columnsApart)
+        for (const ReportItem &item : page.items)
+            if (item.kind == ReportItem::Text && item.column) {
+                const qint64 top = qRound64(item.rect.top() * 10);
+                const auto [at, added] = columnTops.emplace(item.column, top);
+                if (!added)
+                    at->second = std::min(at->second, top);
+            }
+    std::map<Key, ReportLine> lines;
     for (const ReportItem &item : page.items) {
         if (item.kind != ReportItem::Text)
             continue;
@@ -348,7 +380,10 @@ QVector<ReportLine> ReportPageLines(const ReportPage &page)
             if (texts[i].isEmpty() && texts.size() > 1)
                 continue;
             const double y = item.rect.top() + i * item.lineHeight;
-            ReportLine &line = lines[qRound64(y * 10)];
+            const qint64 tenths = qRound64(y * 10);
+            const Key key = columnsApart && item.column ? Key{columnTops[item.column], item.column, tenths}
+                                                         : Key{tenths, 0, 0};
+            ReportLine &line = lines[key];
             line.y = y;
             line.parts.append({item.rect.left(), item.rect.width(), item.align, texts[i], &item});
         }

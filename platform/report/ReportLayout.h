@@ -13,7 +13,8 @@ ReportDocument LayoutReport(const ReportTemplate &report, const ReportTable &dat
 QString FillPageFields(QString text, int page, int totalPages);
 
 // The printed lines of a page, top to bottom: every line of text with the items on it, left to
-// right. What the line-based exports (spreadsheet, RTF, CSV) write.
+// right. What the line-based exports (spreadsheet, RTF, CSV) write. With `columnsApart`, the
+// columns of a band that keeps them apart give lines of their own, one column after the other.
 struct ReportLinePart
 {
     double x = 0;
@@ -27,4 +28,4 @@ struct ReportLine
     double y = 0;
     QVector<ReportLinePart> parts;
 };
-QVector<ReportLine> ReportPageLines(const ReportPage &page);
+QVector<ReportLine> ReportPageLines(const ReportPage &page, bool columnsApart = false);

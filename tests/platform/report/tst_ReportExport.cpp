@@ -196,6 +196,36 @@ private slots:
         QVERIFY(text.contains("\\tqr"));
     }
 
+    // Blocks printed side by side (two addresses) are written one after the other when their band
+    // keeps its columns apart; an empty text writes no empty line either way.
+    void csvColumnsApart_data()
+    {
+        QTest::addColumn<bool>("apart");
+        QTest::addColumn<QByteArray>("csv");
+        QTest::newRow("apart") << true << QByteArray("Company\r\n1 Main St\r\nTown\r\nCustomer\r\n2 Side St\r\nCity\r\nrow\r\n");
+        QTest::newRow("side by side") << false
+                                      << QByteArray("Company;Customer\r\n2 Side St\r\nCity\r\n1 Main St\r\nTown\r\nrow\r\n");
+    }
+    void csvColumnsApart()
+    {
+        QFETCH(bool, apart);
+        QFETCH(QByteArray, csv);
+        ReportTemplate r;
+        auto text = [](const QString &t) { return [t](const ReportContext &) { return ReportCell(t); }; };
+        r.reportHeader.height = 60;
+        r.reportHeader.columnsApart = apart;
+        r.reportHeader.addMemo({0, 0, 200, 14}, text(QStringLiteral("Company")));
+        r.reportHeader.addMemo({0, 14, 200, 14}, text(QString()));
+        r.reportHeader.addMemo({0, 30, 200, 12}, text(QStringLiteral("1 Main St\r\nTown\r\n")));
+        r.reportHeader.addMemo({300, 0, 200, 14}, text(QStringLiteral("Customer")));
+        r.reportHeader.addMemo({300, 16, 200, 12}, text(QStringLiteral("2 Side St\r\nCity\r\n")));
+        r.masterData.height = 14;
+        r.masterData.addField({0, 0, 200, 14}, text(QStringLiteral("row")));
+        ReportTable t({QStringLiteral("x")});
+        t.appendRow({1});
+        QCOMPARE(ReportCsv(LayoutReport(r, t)), csv);
+    }
+
     // A folder that is gone: a clear failure and no file.
     void missingFolderFails_data()
     {

@@ -182,6 +182,50 @@ private slots:
         }
     }
 
+    // A footer that keeps with the data never begins a page alone: the group's last row goes to
+    // the next page with it. The task of 49 rows fills the first page exactly.
+    void footerKeepsWithItsLastRow_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<QStringList>("secondPage");
+        QTest::newRow("kept") << true
+                              << QStringList{QStringLiteral("Page: 2/2"), QStringLiteral("r48"), QStringLiteral("48"),
+                                             QStringLiteral("task total 1176"), QStringLiteral("project total 1176")};
+        QTest::newRow("free") << false
+                              << QStringList{QStringLiteral("Page: 2/2"), QStringLiteral("task total 1176"),
+                                             QStringLiteral("project total 1176")};
+    }
+    void footerKeepsWithItsLastRow()
+    {
+        QFETCH(bool, keep);
+        QFETCH(QStringList, secondPage);
+        QVector<std::tuple<int, int, int, QString>> data;
+        for (int i = 0; i < 49; ++i)
+            data.append({1, 10, i, QStringLiteral("r%1").arg(i)});
+        ReportTemplate r = twoLevels();
+        r.groups[1].footerKeepsWithData = keep;
+        const ReportDocument doc = LayoutReport(r, rows(data));
+        QCOMPARE(doc.pages.size(), 2);
+        QCOMPARE(PageTexts(doc, 1), secondPage);
+        QVERIFY(findText(doc.pages[0], QStringLiteral("r47")));
+    }
+
+    // A group of one row keeps header, row and footer together (there is room for the first two).
+    void singleRowGroupMovesWhole()
+    {
+        QVector<std::tuple<int, int, int, QString>> data;
+        for (int i = 0; i < 46; ++i)
+            data.append({1, 10, 1, QStringLiteral("a")});
+        data.append({1, 20, 5, QStringLiteral("b")});
+        ReportTemplate r = twoLevels();
+        r.groups[1].footerKeepsWithData = true;
+        const ReportDocument doc = LayoutReport(r, rows(data));
+        QCOMPARE(doc.pages.size(), 2);
+        QCOMPARE(PageTexts(doc, 1), (QStringList{QStringLiteral("Page: 2/2"), QStringLiteral("T20"), QStringLiteral("b"),
+                                                 QStringLiteral("5"), QStringLiteral("task total 5"),
+                                                 QStringLiteral("project total 51")}));
+    }
+
     // A band taller than a page is divided between pages; no line is lost.
     void bandTallerThanAPage()
     {
