@@ -11,6 +11,7 @@
 #include "platform/report/ReportPainter.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -51,12 +52,19 @@ void BM_TotalTimesListing(benchmark::State &state)
     functions.to = QDateTime(QDate(2010, 11, 18), QTime(0, 0));
     functions.printedAt = functions.to;
     int pages = 0, rows = 0;
+    qint64 queryMs = 0, layoutMs = 0;
     for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
         const ReportTable table = source.periodRows(std::nullopt, TReportRowSource::Range{40000.0, 40500.001});
+        queryMs = clock.restart();
         const ReportDocument doc = LayoutReport(PeriodsReport(table, functions), table);
         pages = int(doc.pages.size());
+        layoutMs = clock.elapsed();
         rows = table.rowCount();
     }
+    state.counters["QueryMs"] = double(queryMs);
+    state.counters["LayoutMs"] = double(layoutMs);
     state.counters["Rows"] = rows;
     state.counters["Pages"] = pages;
     state.counters["PeakRSS_MB"] = bench::peakRssMb();

@@ -4,8 +4,9 @@
 #include "platform/report/ReportTemplate.h"
 
 // Lays a report out: a pure pass from a template and its rows to pages of positioned items.
-// The first pass places the bands (growing items, groups kept together, bands taller than a page
-// split between pages); the second fills "[Page#]" and "[TotalPages#]" once the count is known.
+// The first pass finds the bands' heights (growing items); the second breaks the pages (groups
+// kept together, bands taller than a page split between pages) and notes where each begins. A
+// page's items, "[Page#]" and "[TotalPages#]" filled in, are made when the page is read.
 // Cost grows linearly with the rows. A report without rows still has one page.
 ReportDocument LayoutReport(const ReportTemplate &report, const ReportTable &data);
 

@@ -45,6 +45,8 @@ struct ReportCell
     double number = 0;
     ReportItem::NumberKind numberKind = ReportItem::NoNumber;
 };
+// Kept with the laid-out document and called again when a page is made: it captures by value and
+// gives the same cell for the same row and sums.
 using ReportValue = std::function<ReportCell(const ReportContext &)>;
 
 struct ReportBandItem
