@@ -42,15 +42,22 @@ void BM_CsvExportPeriods(benchmark::State &state)
 }
 BENCHMARK(BM_CsvExportPeriods)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The range the Total Times Listing prints, from the file's first day.
+TReportFunctions listingFunctions(const QDate &to)
+{
+    TReportFunctions functions;
+    functions.from = QDateTime(QDate(2009, 7, 6), QTime(0, 0));
+    functions.to = QDateTime(to, QTime(0, 0));
+    functions.printedAt = functions.to;
+    return functions;
+}
+
 // The first 100,000 periods of the file lie in its first 500 days.
 void BM_TotalTimesListing(benchmark::State &state)
 {
     bench::OpenFile file(dataFile);
     const TReportRowSource source(file.db);
-    TReportFunctions functions;
-    functions.from = QDateTime(QDate(2009, 7, 6), QTime(0, 0));
-    functions.to = QDateTime(QDate(2010, 11, 18), QTime(0, 0));
-    functions.printedAt = functions.to;
+    const TReportFunctions functions = listingFunctions(QDate(2010, 11, 18));
     int pages = 0, rows = 0;
     qint64 queryMs = 0, layoutMs = 0;
     for (auto _ : state) {
@@ -84,10 +91,7 @@ void totalTimesListingAll(benchmark::State &state, const QString &path)
 {
     bench::OpenFile file(path);
     const TReportRowSource source(file.db);
-    TReportFunctions functions;
-    functions.from = QDateTime(QDate(2009, 7, 6), QTime(0, 0));
-    functions.to = QDateTime(QDate(2026, 1, 1), QTime(0, 0));
-    functions.printedAt = functions.to;
+    const TReportFunctions functions = listingFunctions(QDate(2026, 1, 1));
     QImage image(850, 1100, QImage::Format_ARGB32_Premultiplied);
     int pages = 0, rows = 0;
     for (auto _ : state) {

@@ -21,7 +21,7 @@ bool ExportReportPdf(const ReportDocument &doc, const QString &path, QString *er
 // One spreadsheet row per printed line; numbers are written as numbers.
 bool ExportReportXlsx(const ReportDocument &doc, const QString &path, QString *error = nullptr);
 
-// The text formats as bytes (pure; the file writers above save them).
+// The text formats as bytes (pure; ExportReport writes them a page at a time).
 // HTML: every page a sheet of positioned texts, UTF-8.
 QByteArray ReportHtml(const ReportDocument &doc);
 // RTF: one paragraph per printed line with tab stops where its items stand; a page break per page.

@@ -175,6 +175,22 @@ private slots:
         QVERIFY(zipEntry(path, "xl/styles.xml").contains("#,##0.00"));
     }
 
+    // Lengths in HTML and RTF, and the CSV's texts, are written the same under a locale with a
+    // decimal comma.
+    void textFormatsIgnoreTheLocale()
+    {
+        const ReportDocument doc = fixture();
+        const QByteArray html = ReportHtml(doc), rtf = ReportRtf(doc), csv = ReportCsv(doc);
+        QVERIFY(html.contains("pt;"));
+        const LocaleGuard guard("de_DE.UTF-8");
+        if (!guard.active())
+            QSKIP("locale not installed");
+        const ReportDocument german = fixture();
+        QCOMPARE(ReportHtml(german), html);
+        QCOMPARE(ReportRtf(german), rtf);
+        QCOMPARE(ReportCsv(german), csv);
+    }
+
     void htmlAndRtf()
     {
         const QString html = m_dir.filePath(QStringLiteral("r.html"));
