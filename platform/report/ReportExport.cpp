@@ -233,10 +233,15 @@ QByteArray csvField(const QString &text, QChar separator)
 class CNumbersOnThisThread
 {
 public:
-    CNumbersOnThisThread() : m_c(newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr)))
+    CNumbersOnThisThread()
     {
+        // Only the numbers: messages (strerror) keep the user's language.
+        const locale_t base = duplocale(LC_GLOBAL_LOCALE);
+        m_c = base ? newlocale(LC_NUMERIC_MASK, "C", base) : locale_t(nullptr);
         if (m_c)
             m_previous = uselocale(m_c);
+        else if (base)
+            freelocale(base);
     }
     ~CNumbersOnThisThread()
     {
@@ -249,7 +254,7 @@ public:
     CNumbersOnThisThread &operator=(const CNumbersOnThisThread &) = delete;
 
 private:
-    locale_t m_c;
+    locale_t m_c = locale_t(nullptr);
     locale_t m_previous = LC_GLOBAL_LOCALE;
 };
 
@@ -618,10 +623,8 @@ bool ExportReportXlsx(const ReportDocument &doc, const QString &path, QString *e
     const lxw_error closed = workbook_close(workbook);
     const int why = errno;
     if (status != LXW_NO_ERROR || closed != LXW_NO_ERROR) {
-        QString reason = QString::fromUtf8(lxw_strerror(status != LXW_NO_ERROR ? status : closed));
-        if (why != 0)
-            reason += QStringLiteral(": ") + qt_error_string(why);
-        setError(error, reason);
+        const QString library = QString::fromUtf8(lxw_strerror(status != LXW_NO_ERROR ? status : closed));
+        setError(error, why != 0 ? QStringLiteral("%1 (%2)").arg(qt_error_string(why), library) : library);
         return false;
     }
     return temporary.seek(0) && saveWhole(path, temporary, error);

@@ -91,7 +91,6 @@ private:
     bool breakPage(int instance, const QVector<double> &cuts, int row);
     void paginate(const PageStart &from);
     void place(BandInstance &band);
-    void skip(double height) { m_y += height; }
     BandInstance splitOff(BandInstance &band, double cut);
     ReportPage makePage(int index);
 
