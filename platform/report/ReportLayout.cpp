@@ -89,7 +89,7 @@ private:
     BandInstance makeInstance(int index);
     void startPage(int row);
     bool breakPage(int instance, const QVector<double> &cuts, int row);
-    void paginate(const PageStart &from);
+    void paginate(PageStart from);
     void place(BandInstance &band);
     BandInstance splitOff(BandInstance &band, double cut);
     ReportPage makePage(int index);
@@ -463,8 +463,9 @@ BandInstance Layouter::splitOff(BandInstance &band, double cut)
 }
 
 // The second pass from where a page begins: on the heights alone while planning (a band is made
-// only to be divided), on made bands while a page is made, which ends at its next break.
-void Layouter::paginate(const PageStart &from)
+// only to be divided), on made bands while a page is made, which ends at its next break. `from`
+// is a copy: planning adds to the page starts it may come from.
+void Layouter::paginate(PageStart from)
 {
     for (int i = from.instance; i < m_instances.size(); ++i) {
         const Instance &instance = m_instances[i];
