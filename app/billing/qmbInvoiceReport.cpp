@@ -111,6 +111,7 @@ ReportTemplate InvoiceReport(const ReportTable &rows, const TInvoiceFunctions &f
     const QString tradeName = functions.company.value(QStringLiteral("sTradeName")).toString();
     const QString coaddr = COADDR(functions.company);
     r.reportHeader.height = 50;
+    r.reportHeader.columnsApart = true;   // the CSV export writes the company, then the customer
     r.reportHeader.addMemo({0, 0, half, 14}, [companyName](const ReportContext &) { return ReportCell(companyName); },
                            BandFont(11, true));
     r.reportHeader.addMemo({0, 14, half, 14}, [tradeName](const ReportContext &) { return ReportCell(tradeName); },
@@ -127,6 +128,7 @@ ReportTemplate InvoiceReport(const ReportTable &rows, const TInvoiceFunctions &f
     const double cBegin = 150, cEnd = 255, cWork = 360, cRate = 425, cTotal = 485;
     ReportGroup task;
     task.keyColumn = column("iCode_1");
+    task.footerKeepsWithData = true;   // the task's total never begins a page alone
     task.header.height = 56;
     AddTaskLines(task.header, rows, w);
     const double headingY = 38;

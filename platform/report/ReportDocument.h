@@ -4,6 +4,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QVector>
+#include <memory>
 
 // A laid-out report: pages of positioned items, ready to paint, print or export. All lengths are
 // points (1/72 inch) from the paper's top-left corner.
@@ -27,6 +28,7 @@ struct ReportItem
     Kind kind = Text;
     NumberKind numberKind = NoNumber;
     quint16 font = 0;                    // index into ReportDocument::fonts
+    quint16 column = 0;                  // of a band that keeps its columns apart (ReportBand), from 1
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
     QRectF rect;                         // a rule fills its rect
     QString text;                        // the printed lines, joined by '\n'
@@ -37,6 +39,58 @@ struct ReportItem
 struct ReportPage
 {
     QVector<ReportItem> items;
+};
+
+// Makes the items of one page when they are read; the layout keeps how, not the items.
+class ReportPageSource
+{
+public:
+    virtual ~ReportPageSource() = default;
+    virtual ReportPage page(int index) const = 0;
+};
+
+// The pages of a document, made when first read, so a report of a million rows holds a few pages
+// at a time. A document of up to kKeepAll pages keeps every page it has made; a larger one keeps
+// the kRecent last read, so a reference to a page stays good until that many others were read.
+// Copies share the pages. For one thread at a time.
+class ReportPages
+{
+public:
+    static constexpr int kKeepAll = 64;
+    static constexpr int kRecent = 16;
+
+    ReportPages() = default;
+    ReportPages(std::shared_ptr<const ReportPageSource> source, int count);
+
+    qsizetype size() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
+    const ReportPage &operator[](qsizetype index) const;
+    const ReportPage &first() const { return (*this)[0]; }
+    const ReportPage &last() const { return (*this)[m_count - 1]; }
+
+    class const_iterator
+    {
+    public:
+        using value_type = ReportPage;
+        using difference_type = qsizetype;
+        const_iterator(const ReportPages *pages, qsizetype index) : m_pages(pages), m_index(index) {}
+        const ReportPage &operator*() const { return (*m_pages)[m_index]; }
+        const ReportPage *operator->() const { return &(*m_pages)[m_index]; }
+        const_iterator &operator++() { ++m_index; return *this; }
+        bool operator==(const const_iterator &other) const { return m_index == other.m_index; }
+
+    private:
+        const ReportPages *m_pages;
+        qsizetype m_index;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, m_count}; }
+
+private:
+    struct Cache;
+    std::shared_ptr<const ReportPageSource> m_source;
+    std::shared_ptr<Cache> m_cache;
+    int m_count = 0;
 };
 
 // What the export filters write into their files.
@@ -54,7 +108,7 @@ struct ReportDocument
     QSizeF pageSize;                     // the paper
     QMarginsF margins;
     QVector<ReportFont> fonts;
-    QVector<ReportPage> pages;
+    ReportPages pages;
     ReportExportInfo exportInfo;
 };
 

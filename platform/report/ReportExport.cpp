@@ -3,7 +3,6 @@
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPainter.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -12,14 +11,26 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringEncoder>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <locale.h>
 #include <map>
+#include <unistd.h>
 
 namespace {
+
+// The text formats piece by piece (a page at a time) into a sink that returns false to stop;
+// false when the sink stopped.
+using ChunkSink = std::function<bool(const QByteArray &chunk)>;
+bool htmlChunks(const ReportDocument &doc, const ChunkSink &sink);
+bool rtfChunks(const ReportDocument &doc, const ChunkSink &sink);
+bool csvChunks(const ReportDocument &doc, const ChunkSink &sink);
 
 void setError(QString *error, const QString &text)
 {
@@ -27,15 +38,153 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
-bool saveWhole(const QString &path, const QByteArray &bytes, QString *error)
+// Writes all of data. Unbuffered, a short write (a full disk) is seen at once, and writing the
+// rest then gives the reason; QSaveFile's own buffer would report such a flush as done.
+bool writeAll(QSaveFile &file, const char *data, qint64 size, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    while (size > 0) {
+        const qint64 n = file.write(data, size);
+        if (n <= 0) {
+            setError(error, file.errorString());
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool openSaveFile(QSaveFile &file, QString *error)
+{
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         setError(error, file.errorString());
         return false;
     }
     return true;
 }
+
+bool commit(QSaveFile &file, QString *error)
+{
+    if (!file.commit()) {
+        setError(error, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+// Writes a format page by page, so a report of many pages is never held whole.
+using ChunkWriter = bool (*)(const ReportDocument &, const ChunkSink &);
+
+bool saveChunks(const QString &path, const ReportDocument &doc, ChunkWriter write, QString *error)
+{
+    QSaveFile file(path);
+    return openSaveFile(file, error)
+           && write(doc, [&](const QByteArray &chunk) { return writeAll(file, chunk.constData(), chunk.size(), error); })
+           && commit(file, error);
+}
+
+QByteArray collectChunks(const ReportDocument &doc, ChunkWriter write)
+{
+    QByteArray all;
+    write(doc, [&all](const QByteArray &chunk) {
+        all += chunk;
+        return true;
+    });
+    return all;
+}
+
+// Copies what is left of source, then `after`. A failed write or commit leaves the old file as it
+// was and says why.
+bool saveWhole(const QString &path, QIODevice &source, QString *error, const QByteArray &after = {})
+{
+    QSaveFile file(path);
+    if (!openSaveFile(file, error))
+        return false;
+    QByteArray chunk(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = source.read(chunk.data(), chunk.size());
+        if (n < 0) {
+            setError(error, source.errorString());
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (!writeAll(file, chunk.constData(), n, error))
+            return false;
+    }
+    return writeAll(file, after.constData(), after.size(), error) && commit(file, error);
+}
+
+// A file with no name, gone with the process whatever happens; for writers that want a file of
+// their own (libxlsxwriter opens it by name) before the result is saved over the target. It
+// remembers the first write that failed and why (QFile reports a short write without a reason).
+class UnnamedTemporary : public QIODevice
+{
+public:
+    UnnamedTemporary() = default;
+    ~UnnamedTemporary() override
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    bool create(QString *error)
+    {
+        m_fd = ::open(QFile::encodeName(QDir::tempPath()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (m_fd < 0) {
+            setError(error, QStringLiteral("No temporary file: %1").arg(qt_error_string(errno)));
+            return false;
+        }
+        return open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+    }
+    // A name that opens the same file.
+    QByteArray name() const { return "/proc/self/fd/" + QByteArray::number(m_fd); }
+    // The reason the first failed write gave; empty when every write succeeded.
+    QString writeError() const { return m_writeError; }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override
+    {
+        struct stat st {};
+        return ::fstat(m_fd, &st) == 0 ? st.st_size : 0;
+    }
+    bool seek(qint64 pos) override { return ::lseek(m_fd, pos, SEEK_SET) == pos && QIODevice::seek(pos); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        for (;;) {
+            const ssize_t n = ::read(m_fd, data, size_t(maxSize));
+            if (n >= 0)
+                return n;
+            if (errno != EINTR) {
+                setErrorString(qt_error_string(errno));
+                return -1;
+            }
+        }
+    }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        qint64 done = 0;
+        while (done < size) {
+            const ssize_t n = ::write(m_fd, data + done, size_t(size - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                setErrorString(qt_error_string(n < 0 ? errno : ENOSPC));
+                if (m_writeError.isEmpty())
+                    m_writeError = errorString();
+                return -1;
+            }
+            done += n;
+        }
+        return done;
+    }
+
+private:
+    int m_fd = -1;
+    QString m_writeError;
+};
 
 QString cssNumber(double v)
 {
@@ -78,6 +227,36 @@ QByteArray csvField(const QString &text, QChar separator)
     QStringEncoder encoder(QStringEncoder::System);
     return encoder.encode(value);
 }
+
+// libxlsxwriter prints numbers with printf, which follows LC_NUMERIC ("3,33" under de_DE makes an
+// invalid workbook). This thread prints with the C locale while the object lives.
+class CNumbersOnThisThread
+{
+public:
+    CNumbersOnThisThread()
+    {
+        // Only the numbers: messages (strerror) keep the user's language.
+        const locale_t base = duplocale(LC_GLOBAL_LOCALE);
+        m_c = base ? newlocale(LC_NUMERIC_MASK, "C", base) : locale_t(nullptr);
+        if (m_c)
+            m_previous = uselocale(m_c);
+        else if (base)
+            freelocale(base);
+    }
+    ~CNumbersOnThisThread()
+    {
+        if (m_c) {
+            uselocale(m_previous);
+            freelocale(m_c);
+        }
+    }
+    CNumbersOnThisThread(const CNumbersOnThisThread &) = delete;
+    CNumbersOnThisThread &operator=(const CNumbersOnThisThread &) = delete;
+
+private:
+    locale_t m_c = locale_t(nullptr);
+    locale_t m_previous = LC_GLOBAL_LOCALE;
+};
 
 // Distinct left edges of the text items (whole points), in order: the spreadsheet's columns.
 QVector<int> columnEdges(const ReportDocument &doc)
@@ -124,39 +303,58 @@ bool ExportReport(const ReportDocument &doc, ReportExportFormat format, const QS
     switch (format) {
     case ReportExportFormat::Pdf: return ExportReportPdf(doc, path, error);
     case ReportExportFormat::Xlsx: return ExportReportXlsx(doc, path, error);
-    case ReportExportFormat::Html: return saveWhole(path, ReportHtml(doc), error);
-    case ReportExportFormat::Rtf: return saveWhole(path, ReportRtf(doc), error);
-    case ReportExportFormat::Csv: return saveWhole(path, ReportCsv(doc), error);
+    case ReportExportFormat::Html: return saveChunks(path, doc, htmlChunks, error);
+    case ReportExportFormat::Rtf: return saveChunks(path, doc, rtfChunks, error);
+    case ReportExportFormat::Csv: return saveChunks(path, doc, csvChunks, error);
     }
     return false;
 }
 
+QByteArray ReportHtml(const ReportDocument &doc)
+{
+    return collectChunks(doc, htmlChunks);
+}
+
+QByteArray ReportRtf(const ReportDocument &doc)
+{
+    return collectChunks(doc, rtfChunks);
+}
+
+QByteArray ReportCsv(const ReportDocument &doc)
+{
+    return collectChunks(doc, csvChunks);
+}
+
 // ---- PDF -----------------------------------------------------------------------------------
 
-QByteArray AddPdfInformation(const QByteArray &pdf, const QString &title, const QString &author,
-                             const QString &subject, const QString &producer)
+namespace {
+
+// The incremental update that adds the information dictionary to a PDF of `size` bytes whose
+// last bytes are `tail` (the trailer and startxref); empty when the tail is not understood.
+QByteArray pdfInformationUpdate(const QByteArray &tail, qint64 size, const QString &title, const QString &author,
+                                const QString &subject, const QString &producer)
 {
-    const qsizetype trailerAt = pdf.lastIndexOf("trailer");
-    const qsizetype startXrefAt = pdf.lastIndexOf("startxref");
+    const qsizetype trailerAt = tail.lastIndexOf("trailer");
+    const qsizetype startXrefAt = tail.lastIndexOf("startxref");
     if (trailerAt < 0 || startXrefAt < trailerAt)
         return {};
-    const QString trailer = QString::fromLatin1(pdf.mid(trailerAt, startXrefAt - trailerAt));
-    const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("/Size\\s+(\\d+)")).match(trailer);
+    const QString trailer = QString::fromLatin1(tail.mid(trailerAt, startXrefAt - trailerAt));
+    const QRegularExpressionMatch objects = QRegularExpression(QStringLiteral("/Size\\s+(\\d+)")).match(trailer);
     const QRegularExpressionMatch root =
         QRegularExpression(QStringLiteral("/Root\\s+(\\d+\\s+\\d+\\s+R)")).match(trailer);
     const QRegularExpressionMatch prev = QRegularExpression(QStringLiteral("startxref\\s+(\\d+)"))
-                                             .match(QString::fromLatin1(pdf.mid(startXrefAt, 64)));
-    if (!size.hasMatch() || !root.hasMatch() || !prev.hasMatch())
+                                             .match(QString::fromLatin1(tail.mid(startXrefAt, 64)));
+    if (!objects.hasMatch() || !root.hasMatch() || !prev.hasMatch())
         return {};
-    const int object = size.captured(1).toInt();
-    QByteArray out = pdf;
-    if (!out.endsWith('\n'))
+    const int object = objects.captured(1).toInt();
+    QByteArray out;
+    if (!tail.endsWith('\n'))
         out += '\n';
-    const qsizetype objectAt = out.size();
+    const qint64 objectAt = size + out.size();
     out += QByteArray::number(object) + " 0 obj\n<<\n/Title " + pdfText(title) + "\n/Author " + pdfText(author)
            + "\n/Subject " + pdfText(subject) + "\n/Creator " + pdfText(producer) + "\n/Producer "
            + pdfText(producer) + "\n>>\nendobj\n";
-    const qsizetype xrefAt = out.size();
+    const qint64 xrefAt = size + out.size();
     out += "xref\n" + QByteArray::number(object) + " 1\n"
            + QByteArray::number(objectAt).rightJustified(10, '0') + " 00000 n \n";
     out += "trailer\n<<\n/Size " + QByteArray::number(object + 1) + "\n/Root " + root.captured(1).toLatin1()
@@ -165,13 +363,23 @@ QByteArray AddPdfInformation(const QByteArray &pdf, const QString &title, const 
     return out;
 }
 
+} // namespace
+
+QByteArray AddPdfInformation(const QByteArray &pdf, const QString &title, const QString &author,
+                             const QString &subject, const QString &producer)
+{
+    const QByteArray update = pdfInformationUpdate(pdf, pdf.size(), title, author, subject, producer);
+    return update.isEmpty() ? QByteArray() : pdf + update;
+}
+
 bool ExportReportPdf(const ReportDocument &doc, const QString &path, QString *error)
 {
-    QByteArray bytes;
+    // Painted page by page into an unnamed temporary file, so a long report is never held whole.
+    UnnamedTemporary pdf;
+    if (!pdf.create(error))
+        return false;
     {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
+        QPdfWriter writer(&pdf);
         writer.setTitle(doc.title);
         writer.setCreator(QStringLiteral("Quillmark"));
         writer.setPageLayout(ReportPageLayout(doc));
@@ -186,16 +394,34 @@ bool ExportReportPdf(const ReportDocument &doc, const QString &path, QString *er
                 writer.newPage();
             PaintReportPage(painter, doc, p, dpi);
         }
-        painter.end();
+        if (!painter.end()) {
+            setError(error, QStringLiteral("The PDF could not be finished."));
+            return false;
+        }
     }
-    const QByteArray withInfo = AddPdfInformation(bytes, doc.title, doc.exportInfo.pdfAuthor,
-                                                  doc.exportInfo.pdfSubject, QStringLiteral("Quillmark"));
-    return saveWhole(path, withInfo.isEmpty() ? bytes : withInfo, error);
+    if (!pdf.writeError().isEmpty()) {
+        setError(error, pdf.writeError());
+        return false;
+    }
+    const qint64 size = pdf.size();
+    if (!pdf.seek(std::max<qint64>(0, size - 4096))) {
+        setError(error, pdf.errorString());
+        return false;
+    }
+    const QByteArray update = pdfInformationUpdate(pdf.readAll(), size, doc.title, doc.exportInfo.pdfAuthor,
+                                                   doc.exportInfo.pdfSubject, QStringLiteral("Quillmark"));
+    if (!pdf.seek(0)) {
+        setError(error, pdf.errorString());
+        return false;
+    }
+    return saveWhole(path, pdf, error, update);
 }
 
 // ---- HTML ----------------------------------------------------------------------------------
 
-QByteArray ReportHtml(const ReportDocument &doc)
+namespace {
+
+bool htmlChunks(const ReportDocument &doc, const ChunkSink &sink)
 {
     QString html;
     html += QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>")
@@ -217,7 +443,9 @@ QByteArray ReportHtml(const ReportDocument &doc)
     }
     html += QStringLiteral("</style>\n</head>\n<body>\n");
     for (const ReportPage &page : doc.pages) {
-        html += QStringLiteral("<div class=\"page\">\n");
+        if (!sink(html.toUtf8()))
+            return false;
+        html = QStringLiteral("<div class=\"page\">\n");
         for (const ReportItem &item : page.items) {
             const QString box = QStringLiteral("left:%1pt;top:%2pt;width:%3pt;")
                                     .arg(cssNumber(item.rect.left()), cssNumber(item.rect.top()),
@@ -237,12 +465,16 @@ QByteArray ReportHtml(const ReportDocument &doc)
         html += QStringLiteral("</div>\n");
     }
     html += QStringLiteral("</body>\n</html>\n");
-    return html.toUtf8();
+    return sink(html.toUtf8());
 }
+
+} // namespace
 
 // ---- RTF -----------------------------------------------------------------------------------
 
-QByteArray ReportRtf(const ReportDocument &doc)
+namespace {
+
+bool rtfChunks(const ReportDocument &doc, const ChunkSink &sink)
 {
     auto twips = [](double points) { return QByteArray::number(qRound(points * 20)); };
     QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
@@ -258,6 +490,9 @@ QByteArray ReportRtf(const ReportDocument &doc)
            + twips(doc.margins.left()) + "\\margr" + twips(doc.margins.right()) + "\\margt"
            + twips(doc.margins.top()) + "\\margb" + twips(doc.margins.bottom()) + "\n";
     for (int p = 0; p < doc.pages.size(); ++p) {
+        if (!sink(rtf))
+            return false;
+        rtf.clear();
         if (p > 0)
             rtf += "\\page\n";
         double bottom = doc.margins.top();
@@ -289,18 +524,25 @@ QByteArray ReportRtf(const ReportDocument &doc)
         }
     }
     rtf += "}\n";
-    return rtf;
+    return sink(rtf);
 }
+
+} // namespace
 
 // ---- CSV -----------------------------------------------------------------------------------
 
-QByteArray ReportCsv(const ReportDocument &doc)
+namespace {
+
+bool csvChunks(const ReportDocument &doc, const ChunkSink &sink)
 {
-    QByteArray csv;
     QStringEncoder encoder(QStringEncoder::System);
     const QByteArray separator = encoder.encode(QString(doc.exportInfo.csvSeparator));
-    for (const ReportPage &page : doc.pages)
-        for (const ReportLine &line : ReportPageLines(page)) {
+    for (const ReportPage &page : doc.pages) {
+        QByteArray csv;
+        for (const ReportLine &line : ReportPageLines(page, true)) {
+            // An empty text makes no empty line.
+            if (std::all_of(line.parts.begin(), line.parts.end(), [](const ReportLinePart &p) { return p.text.isEmpty(); }))
+                continue;
             for (int i = 0; i < line.parts.size(); ++i) {
                 if (i > 0)
                     csv += separator;
@@ -308,34 +550,27 @@ QByteArray ReportCsv(const ReportDocument &doc)
             }
             csv += "\r\n";
         }
-    return csv;
+        if (!sink(csv))
+            return false;
+    }
+    return true;
 }
+
+} // namespace
 
 // ---- Excel ---------------------------------------------------------------------------------
 
 bool ExportReportXlsx(const ReportDocument &doc, const QString &path, QString *error)
 {
-    // libxlsxwriter writes by file name: into a temporary file beside the target, renamed over it.
-    const QFileInfo target(path);
-    QString temporary;
-    {
-        QTemporaryFile probe(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-        if (!probe.open()) {
-            setError(error, probe.errorString());
-            return false;
-        }
-        temporary = probe.fileName();
-        probe.setAutoRemove(false);
-    }
-    // The temporary file is private; the workbook gets the permissions an ordinary new file has,
-    // or those of the file it replaces.
-    const QFileDevice::Permissions permissions =
-        target.exists() ? QFile::permissions(path)
-                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    const QByteArray temporaryName = QFile::encodeName(temporary);
+    // libxlsxwriter writes by file name: into an unnamed file, then saved over the target like the
+    // other formats.
+    UnnamedTemporary temporary;
+    if (!temporary.create(error))
+        return false;
+    const QByteArray temporaryName = temporary.name();
+    const CNumbersOnThisThread cNumbers;
     lxw_workbook *workbook = workbook_new(temporaryName.constData());
     if (!workbook) {
-        QFile::remove(temporary);
         setError(error, QStringLiteral("The workbook could not be created."));
         return false;
     }
@@ -384,17 +619,13 @@ bool ExportReportXlsx(const ReportDocument &doc, const QString &path, QString *e
                 break;
         }
     }
+    errno = 0;
     const lxw_error closed = workbook_close(workbook);
+    const int why = errno;
     if (status != LXW_NO_ERROR || closed != LXW_NO_ERROR) {
-        QFile::remove(temporary);
-        setError(error, QString::fromUtf8(lxw_strerror(status != LXW_NO_ERROR ? status : closed)));
+        const QString library = QString::fromUtf8(lxw_strerror(status != LXW_NO_ERROR ? status : closed));
+        setError(error, why != 0 ? QStringLiteral("%1 (%2)").arg(qt_error_string(why), library) : library);
         return false;
     }
-    QFile::setPermissions(temporary, permissions);
-    if (std::rename(temporaryName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        QFile::remove(temporary);
-        setError(error, QStringLiteral("The workbook could not be saved as %1.").arg(path));
-        return false;
-    }
-    return true;
+    return temporary.seek(0) && saveWhole(path, temporary, error);
 }

@@ -4,8 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
-// The export filters of the preview. Every file is written whole or not at all (a temporary file
-// renamed over the target), so a full disk or a vanished folder never leaves half a file.
+// The export filters of the preview. Every file is written whole or not at all: each write, the
+// flush and the commit are checked, and a failure leaves the old file as it was.
 enum class ReportExportFormat { Pdf, Html, Xlsx, Rtf, Csv };
 
 // The file dialog filter and default suffix of a format.
@@ -21,7 +21,7 @@ bool ExportReportPdf(const ReportDocument &doc, const QString &path, QString *er
 // One spreadsheet row per printed line; numbers are written as numbers.
 bool ExportReportXlsx(const ReportDocument &doc, const QString &path, QString *error = nullptr);
 
-// The text formats as bytes (pure; the file writers above save them).
+// The text formats as bytes (pure; ExportReport writes them a page at a time).
 // HTML: every page a sheet of positioned texts, UTF-8.
 QByteArray ReportHtml(const ReportDocument &doc);
 // RTF: one paragraph per printed line with tab stops where its items stand; a page break per page.

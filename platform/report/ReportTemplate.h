@@ -45,6 +45,8 @@ struct ReportCell
     double number = 0;
     ReportItem::NumberKind numberKind = ReportItem::NoNumber;
 };
+// Kept with the laid-out document and called again when a page is made: it captures by value and
+// gives the same cell for the same row and sums.
 using ReportValue = std::function<ReportCell(const ReportContext &)>;
 
 struct ReportBandItem
@@ -63,6 +65,10 @@ struct ReportBand
 {
     double height = 0;
     QVector<ReportBandItem> items;
+    // For the line-by-line exports (CSV): the band's columns of items (those sharing a left edge)
+    // are written one after the other, left first, instead of line by line across them, so blocks
+    // printed side by side (two addresses) stay apart.
+    bool columnsApart = false;
 
     bool isEmpty() const { return height <= 0 && items.isEmpty(); }
     // Fixed program text.
@@ -85,6 +91,7 @@ struct ReportGroup
     ReportBand footer;
     bool keepTogether = false;   // start the group on a new page when it fits there but not here
     bool keepWithData = true;    // the header moves to the next page rather than end a page alone
+    bool footerKeepsWithData = false;   // the footer never begins a page alone: the group's last row goes with it
 };
 
 struct ReportTemplate

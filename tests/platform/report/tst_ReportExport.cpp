@@ -8,7 +8,43 @@
 
 #include <zip.h>
 
+#include <clocale>
+
 namespace {
+
+// Runs a test under a named locale (the C library's and Qt's default) and gives the previous
+// one back afterwards.
+class LocaleGuard
+{
+public:
+    explicit LocaleGuard(const char *name)
+        : m_previous(std::setlocale(LC_ALL, nullptr)), m_qt(QLocale())
+    {
+        m_active = std::setlocale(LC_ALL, name) != nullptr;
+        if (m_active)
+            QLocale::setDefault(QLocale(QString::fromLatin1(name).section(QLatin1Char('.'), 0, 0)));
+    }
+    ~LocaleGuard()
+    {
+        std::setlocale(LC_ALL, m_previous.constData());
+        QLocale::setDefault(m_qt);
+    }
+    LocaleGuard(const LocaleGuard &) = delete;
+    LocaleGuard &operator=(const LocaleGuard &) = delete;
+    bool active() const { return m_active; }
+
+private:
+    QByteArray m_previous;
+    QLocale m_qt;
+    bool m_active = false;
+};
+
+void addLocales()
+{
+    QTest::addColumn<QByteArray>("locale");
+    QTest::newRow("C") << QByteArray("C");
+    QTest::newRow("de_DE") << QByteArray("de_DE.UTF-8");   // decimal comma
+}
 
 // Two pages: a heading, a line with a text and a money value, a wrapped memo, a name with markup
 // and the separator in it.
@@ -100,10 +136,16 @@ private slots:
         QVERIFY(info.contains(QStringLiteral("612 x 792 pts (letter)")));
     }
 
+    // What another program reads is the same under every locale.
+    void csvBytes_data() { addLocales(); }
     void csvBytes()
     {
+        QFETCH(QByteArray, locale);
+        const LocaleGuard guard(locale.constData());
+        if (!guard.active())
+            QSKIP("locale not installed");
         const QString path = m_dir.filePath(QStringLiteral("r.csv"));
-        QVERIFY(ExportReport(m_doc, ReportExportFormat::Csv, path));
+        QVERIFY(ExportReport(fixture(), ReportExportFormat::Csv, path));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
@@ -111,20 +153,42 @@ private slots:
         QVERIFY(bytes.endsWith("row 49;$3.33\r\nend\r\n"));
     }
 
+    void xlsxCells_data() { addLocales(); }
     void xlsxCells()
     {
+        QFETCH(QByteArray, locale);
+        const LocaleGuard guard(locale.constData());
+        if (!guard.active())
+            QSKIP("locale not installed");
         const QString path = m_dir.filePath(QStringLiteral("r.xlsx"));
         QString error;
-        QVERIFY2(ExportReport(m_doc, ReportExportFormat::Xlsx, path, &error), qPrintable(error));
+        QVERIFY2(ExportReport(fixture(), ReportExportFormat::Xlsx, path, &error), qPrintable(error));
         const QByteArray sheet = zipEntry(path, "xl/worksheets/sheet1.xml");
         const QByteArray strings = zipEntry(path, "xl/sharedStrings.xml");
         QVERIFY(!sheet.isEmpty());
         // Money as numbers, texts as shared strings (markup escaped).
         QVERIFY(sheet.contains("<v>75</v>"));
         QVERIFY(sheet.contains("<v>3.33</v>"));
+        QVERIFY(!QString::fromUtf8(sheet).contains(QRegularExpression(QStringLiteral("[0-9],[0-9]"))));   // nor in column widths
         QVERIFY(strings.contains("a &lt; b &amp; c; &quot;d&quot;") || strings.contains("a &lt; b &amp; c; \"d\""));
         QVERIFY(strings.contains("row 49"));
         QVERIFY(zipEntry(path, "xl/styles.xml").contains("#,##0.00"));
+    }
+
+    // Lengths in HTML and RTF, and the CSV's texts, are written the same under a locale with a
+    // decimal comma.
+    void textFormatsIgnoreTheLocale()
+    {
+        const ReportDocument doc = fixture();
+        const QByteArray html = ReportHtml(doc), rtf = ReportRtf(doc), csv = ReportCsv(doc);
+        QVERIFY(html.contains("pt;"));
+        const LocaleGuard guard("de_DE.UTF-8");
+        if (!guard.active())
+            QSKIP("locale not installed");
+        const ReportDocument german = fixture();
+        QCOMPARE(ReportHtml(german), html);
+        QCOMPARE(ReportRtf(german), rtf);
+        QCOMPARE(ReportCsv(german), csv);
     }
 
     void htmlAndRtf()
@@ -146,6 +210,36 @@ private slots:
         QCOMPARE(text.count("\\page"), 1);
         QVERIFY(text.contains("a < b & c; \"d\""));
         QVERIFY(text.contains("\\tqr"));
+    }
+
+    // Blocks printed side by side (two addresses) are written one after the other when their band
+    // keeps its columns apart; an empty text writes no empty line either way.
+    void csvColumnsApart_data()
+    {
+        QTest::addColumn<bool>("apart");
+        QTest::addColumn<QByteArray>("csv");
+        QTest::newRow("apart") << true << QByteArray("Company\r\n1 Main St\r\nTown\r\nCustomer\r\n2 Side St\r\nCity\r\nrow\r\n");
+        QTest::newRow("side by side") << false
+                                      << QByteArray("Company;Customer\r\n2 Side St\r\nCity\r\n1 Main St\r\nTown\r\nrow\r\n");
+    }
+    void csvColumnsApart()
+    {
+        QFETCH(bool, apart);
+        QFETCH(QByteArray, csv);
+        ReportTemplate r;
+        auto text = [](const QString &t) { return [t](const ReportContext &) { return ReportCell(t); }; };
+        r.reportHeader.height = 60;
+        r.reportHeader.columnsApart = apart;
+        r.reportHeader.addMemo({0, 0, 200, 14}, text(QStringLiteral("Company")));
+        r.reportHeader.addMemo({0, 14, 200, 14}, text(QString()));
+        r.reportHeader.addMemo({0, 30, 200, 12}, text(QStringLiteral("1 Main St\r\nTown\r\n")));
+        r.reportHeader.addMemo({300, 0, 200, 14}, text(QStringLiteral("Customer")));
+        r.reportHeader.addMemo({300, 16, 200, 12}, text(QStringLiteral("2 Side St\r\nCity\r\n")));
+        r.masterData.height = 14;
+        r.masterData.addField({0, 0, 200, 14}, text(QStringLiteral("row")));
+        ReportTable t({QStringLiteral("x")});
+        t.appendRow({1});
+        QCOMPARE(ReportCsv(LayoutReport(r, t)), csv);
     }
 
     // A folder that is gone: a clear failure and no file.

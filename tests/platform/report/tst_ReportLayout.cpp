@@ -182,6 +182,101 @@ private slots:
         }
     }
 
+    // A footer that keeps with the data never begins a page alone: the group's last row goes to
+    // the next page with it. The task of 49 rows fills the first page exactly.
+    void footerKeepsWithItsLastRow_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<QStringList>("secondPage");
+        QTest::newRow("kept") << true
+                              << QStringList{QStringLiteral("Page: 2/2"), QStringLiteral("r48"), QStringLiteral("48"),
+                                             QStringLiteral("task total 1176"), QStringLiteral("project total 1176")};
+        QTest::newRow("free") << false
+                              << QStringList{QStringLiteral("Page: 2/2"), QStringLiteral("task total 1176"),
+                                             QStringLiteral("project total 1176")};
+    }
+    void footerKeepsWithItsLastRow()
+    {
+        QFETCH(bool, keep);
+        QFETCH(QStringList, secondPage);
+        QVector<std::tuple<int, int, int, QString>> data;
+        for (int i = 0; i < 49; ++i)
+            data.append({1, 10, i, QStringLiteral("r%1").arg(i)});
+        ReportTemplate r = twoLevels();
+        r.groups[1].footerKeepsWithData = keep;
+        const ReportDocument doc = LayoutReport(r, rows(data));
+        QCOMPARE(doc.pages.size(), 2);
+        QCOMPARE(PageTexts(doc, 1), secondPage);
+        QVERIFY(findText(doc.pages[0], QStringLiteral("r47")));
+    }
+
+    // A group of one row keeps header, row and footer together (there is room for the first two).
+    void singleRowGroupMovesWhole()
+    {
+        QVector<std::tuple<int, int, int, QString>> data;
+        for (int i = 0; i < 46; ++i)
+            data.append({1, 10, 1, QStringLiteral("a")});
+        data.append({1, 20, 5, QStringLiteral("b")});
+        ReportTemplate r = twoLevels();
+        r.groups[1].footerKeepsWithData = true;
+        const ReportDocument doc = LayoutReport(r, rows(data));
+        QCOMPARE(doc.pages.size(), 2);
+        QCOMPARE(PageTexts(doc, 1), (QStringList{QStringLiteral("Page: 2/2"), QStringLiteral("T20"), QStringLiteral("b"),
+                                                 QStringLiteral("5"), QStringLiteral("task total 5"),
+                                                 QStringLiteral("project total 51")}));
+    }
+
+    // A report of many pages makes each page when it is read, from where that page begins: read
+    // in any order, every row prints once, in order, totals cover their whole group across pages,
+    // and a band divided between pages keeps all its lines.
+    void pagesMadeWhenRead()
+    {
+        QVector<std::tuple<int, int, int, QString>> data;
+        QMap<int, qint64> taskTotals;
+        QStringList expectedRows;
+        QStringList tall;
+        for (int i = 0; i < 90; ++i)
+            tall.append(QStringLiteral("tall %1").arg(i));
+        for (int i = 0; i < 4000; ++i) {
+            const int task = i / 70;
+            const QString text = i == 1234 ? tall.join(QLatin1Char('\n')) : QStringLiteral("r%1").arg(i);
+            data.append({task / 5, task, i % 7, text});
+            taskTotals[task] += i % 7;
+            expectedRows += text.split(QLatin1Char('\n'));
+        }
+        const ReportTemplate r = twoLevels(40);
+        const ReportDocument doc = LayoutReport(r, rows(data));
+        const int pages = int(doc.pages.size());
+        QVERIFY(pages > ReportPages::kKeepAll);
+        QVector<QStringList> inOrder(pages);
+        for (int p = 0; p < pages; ++p)
+            inOrder[p] = PageTexts(doc, p);
+        const ReportDocument again = LayoutReport(r, rows(data));
+        for (int p = pages - 1; p >= 0; p -= 3)
+            QCOMPARE(PageTexts(again, p), inOrder[p]);
+        QCOMPARE(PageTexts(doc, 17), inOrder[17]);   // made again after other pages were read
+
+        QStringList printedRows;
+        QStringList taskFooters;
+        for (int p = 0; p < pages; ++p) {
+            QCOMPARE(inOrder[p].first(), QStringLiteral("Page: %1/%2").arg(p + 1).arg(pages));
+            for (const QString &t : inOrder[p]) {
+                if (t.startsWith(QLatin1String("r")) || t.startsWith(QLatin1String("tall")))
+                    printedRows += t.split(QLatin1Char('\n'));
+                if (t.startsWith(QLatin1String("task total")))
+                    taskFooters.append(t);
+            }
+        }
+        QCOMPARE(printedRows, expectedRows);
+        QStringList expectedFooters;
+        for (qint64 t : std::as_const(taskTotals))
+            expectedFooters.append(QStringLiteral("task total %1").arg(t));
+        QCOMPARE(taskFooters, expectedFooters);
+        // The last project holds tasks 55 to 57.
+        QVERIFY(inOrder.last().contains(
+            QStringLiteral("project total %1").arg(taskTotals[55] + taskTotals[56] + taskTotals[57])));
+    }
+
     // A band taller than a page is divided between pages; no line is lost.
     void bandTallerThanAPage()
     {

@@ -14,7 +14,38 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
+
+// Caps the size of every file this process writes, as a full disk would; a write past the cap
+// fails with EFBIG (the signal it would raise is ignored meanwhile).
+class FileSizeCap
+{
+public:
+    explicit FileSizeCap(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit cap = m_previous;
+        cap.rlim_cur = bytes;
+        m_active = setrlimit(RLIMIT_FSIZE, &cap) == 0;
+    }
+    ~FileSizeCap()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeCap(const FileSizeCap &) = delete;
+    FileSizeCap &operator=(const FileSizeCap &) = delete;
+    bool active() const { return m_active; }
+
+private:
+    rlimit m_previous{};
+    void (*m_handler)(int) = SIG_DFL;
+    bool m_active = false;
+};
 
 ReportDocument threePages()
 {
@@ -124,6 +155,46 @@ private slots:
         target.clear();   // cancelled
         QVERIFY(!preview.exportAs(ReportExportFormat::Html));
         QCOMPARE(errors.size(), 1);
+    }
+
+    // A disk that fills up during the export: the old file stays as it was, no partial or
+    // temporary file is left beside it, and the message says why.
+    void fullDiskKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("format");
+        for (int f = int(ReportExportFormat::Pdf); f <= int(ReportExportFormat::Csv); ++f)
+            QTest::newRow(qPrintable(ReportExportSuffix(ReportExportFormat(f)))) << f;
+    }
+    void fullDiskKeepsTheOldFile()
+    {
+        QFETCH(int, format);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("old.") + ReportExportSuffix(ReportExportFormat(format)));
+        const QByteArray old = "the previous export\n";
+        {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(old), old.size());
+        }
+        QStringList errors;
+        ReportPreviewHooks hooks;
+        hooks.saveFileName = [&](QWidget *, const QString &, const QString &) { return target; };
+        hooks.showError = [&](const QString &text) { errors.append(text); };
+        ReportPreview preview(threePages(), hooks);
+        bool exported = true;
+        {
+            const FileSizeCap cap(256);
+            QVERIFY(cap.active());
+            exported = preview.exportAs(ReportExportFormat(format));
+        }
+        QVERIFY(!exported);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(qt_error_string(EFBIG)), qPrintable(errors.first()));
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QFileInfo(target).fileName()});
     }
 
     // Without a hook the save dialog starts in the documents folder, not the working directory.
