@@ -4,6 +4,7 @@
 #include "app/files/dqFileOperationList.h"
 #include "common/klaCoreMsgDX.h"
 #include "common/klaUtils.h"
+#include "platform/desktop/FileNameBytes.h"
 #include "platform/desktop/FileTransfer.h"
 #include "platform/ini/IniFile.h"
 
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -44,9 +47,11 @@ void pathIssue(const QString &title)
     TaskMessageDlg(title, QStringLiteral("The given target path is invalid"), mtConfirmation, mbOK, 0, mrOk);
 }
 
+// A folder, or a link to one.
 bool folderExists(const QString &folder)
 {
-    return !folder.isEmpty() && QFileInfo(folder).isDir();
+    struct stat st;
+    return !folder.isEmpty() && ::stat(FileNameBytes::encode(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace
@@ -155,10 +160,10 @@ void TdmqFileCopyDlg::showList()
         lblCopyTo->setText(QStringLiteral("Copy %1 files to:").arg(slFileList.size()));
     } else if (FileTransfer::isDirectory(first.source)) {
         copyTo += QStringLiteral("*.*");
-        lblCopyTo->setText(QStringLiteral("Copy directory ") + first.source + QStringLiteral(" to:"));
+        lblCopyTo->setText(QStringLiteral("Copy directory ") + FileNameBytes::readable(first.source) + QStringLiteral(" to:"));
     } else {
         copyTo += namePart(first.source);
-        lblCopyTo->setText(QStringLiteral("Copy ") + first.source + QStringLiteral(" to:"));
+        lblCopyTo->setText(QStringLiteral("Copy ") + FileNameBytes::readable(first.source) + QStringLiteral(" to:"));
     }
     edtCopyTo->setText(copyTo);
     if (first.tag == QLatin1String("FO_MOVE")) {

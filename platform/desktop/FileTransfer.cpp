@@ -1,5 +1,7 @@
 #include "platform/desktop/FileTransfer.h"
 
+#include "platform/desktop/FileNameBytes.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -21,7 +23,7 @@ int (*g_renameHook)(const char *, const char *) = nullptr;
 
 QByteArray enc(const QString &path)
 {
-    return QFile::encodeName(path);
+    return FileNameBytes::encode(path);
 }
 
 Outcome failed(int err)

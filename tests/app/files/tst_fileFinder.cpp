@@ -19,6 +19,11 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/support/FileFixture.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempHome.h"
 #include "app/data/RecentFiles.h"
@@ -26,6 +31,7 @@
 #include "app/files/dqFileCopyDlg.h"
 #include "app/files/dqFileFind.h"
 #include "app/files/dqFileFindWorker.h"
+#include "platform/desktop/FileNameBytes.h"
 #include "platform/ini/IniFile.h"
 #include "platform/widgets/PlainText.h"
 
@@ -57,6 +63,9 @@ private slots:
     void deleteRemovesRow();
     void copyFromTheList();
     void settingsRoundTrip();
+    void rawNamesFound_data();
+    void rawNamesFound();
+    void rawNamesActedOnExactly();
 
     void copyDialogTargets_data();
     void copyDialogTargets();
@@ -67,6 +76,11 @@ private slots:
 private:
     QString path(const QString &rel) const { return m_dir->path() + QLatin1Char('/') + rel; }
     void write(const QString &rel, const QByteArray &data = "x");
+    // Names that are not UTF-8, made with the bytes as given.
+    void writeRaw(const QByteArray &rel, const QByteArray &data);
+    QByteArray rawBytes(const QByteArray &rel) const { return QFile::encodeName(m_dir->path()) + '/' + rel; }
+    bool rawExists(const QByteArray &rel) const;
+
     QStringList walk(const FileSearchRequest &request);
     QStringList rowsOf(TdmqFileFind &dialog) const;
     void search(TdmqFileFind &dialog, const QString &mask);
@@ -94,6 +108,7 @@ void tst_fileFinder::init()
 void tst_fileFinder::cleanup()
 {
     delete m_box;
+    RemoveTree(m_dir->path());   // names that are not UTF-8 too
     delete m_dir;
     delete m_home;
 }
@@ -104,6 +119,23 @@ void tst_fileFinder::write(const QString &rel, const QByteArray &data)
     QFile f(path(rel));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(data);
+}
+
+void tst_fileFinder::writeRaw(const QByteArray &rel, const QByteArray &data)
+{
+    const QByteArray full = rawBytes(rel);
+    const int slash = int(full.lastIndexOf('/'));
+    ::mkdir(full.left(slash).constData(), 0700);
+    const int fd = ::open(full.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, data.constData(), size_t(data.size())), ssize_t(data.size()));
+    ::close(fd);
+}
+
+bool tst_fileFinder::rawExists(const QByteArray &rel) const
+{
+    struct stat st;
+    return ::lstat(rawBytes(rel).constData(), &st) == 0;
 }
 
 QStringList tst_fileFinder::walk(const FileSearchRequest &request)
@@ -453,6 +485,96 @@ void tst_fileFinder::settingsRoundTrip()
     QCOMPARE(again.edtPath->currentText(), m_dir->path());
     again.ShowA();   // the main window passes no start path
     QCOMPARE(again.edtPath->currentText(), QString("/"));
+}
+
+void tst_fileFinder::rawNamesFound_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArrayList>("found");
+    QTest::newRow("inside a folder that is not UTF-8") << "inside" << "" << QByteArrayList{"raw\xFF/inside\xE9.qmz"};
+    QTest::newRow("name that is not UTF-8") << "bad" << "" << QByteArrayList{"bad\xFFname.qmz"};
+    QTest::newRow("'?' stands for the byte") << "bad?name" << "" << QByteArrayList{"bad\xFFname.qmz"};
+    QTest::newRow("the folder itself") << "raw" << "" << QByteArrayList{"raw\xFF"};
+    QTest::newRow("by text") << "*.qmz" << "needle" << QByteArrayList{"bad\xFFname.qmz", "raw\xFF/inside\xE9.qmz"};
+}
+
+void tst_fileFinder::rawNamesFound()
+{
+    QFETCH(QString, mask);
+    QFETCH(QString, text);
+    QFETCH(QByteArrayList, found);
+    writeRaw("bad\xFFname.qmz", "a needle");
+    writeRaw("raw\xFF/inside\xE9.qmz", "needle too");
+    FileSearchRequest request;
+    request.startFolder = m_dir->path();
+    request.masks = SplitSearchMasks(mask);
+    request.criteria.findText = !text.isEmpty();
+    request.criteria.text = text;
+    TFileSearchThread worker(request);
+    QByteArrayList names;
+    connect(&worker, &TFileSearchThread::found, this, [&](const QList<FoundEntry> &entries) {
+        for (const FoundEntry &e : entries) {
+            const QByteArray full = FileNameBytes::encode(e.path + e.name);
+            QVERIFY(full.startsWith(rawBytes("")));
+            names.append(full.mid(rawBytes("").size()));
+        }
+    });
+    worker.start();
+    QVERIFY(worker.wait(30000));
+    QCoreApplication::processEvents();
+    std::sort(names.begin(), names.end());
+    QCOMPARE(names, found);
+    for (const QByteArray &name : names)
+        QVERIFY2(rawExists(name), name.constData());
+}
+
+void tst_fileFinder::rawNamesActedOnExactly()
+{
+    writeRaw("bad\xFFname.qmz", "bytes");
+    writeRaw("raw\xFF/inside\xE9.qmz", "inner");
+    QDir().mkpath(path("dst"));
+    QStringList opened;
+    TdmqFileFind dialog([&opened](const QString &p) { opened.append(p); });
+    dialog.show();
+    const auto copyTo = [this](const QString &folder) {
+        QTimer::singleShot(0, this, [folder] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<TdmqFileCopyDlg *>(w); d && d->isVisible()) {
+                    d->applyChosenFolder(folder);
+                    d->btnOK->click();
+                }
+        });
+    };
+
+    // Shown readably; opened, copied and deleted under the real name.
+    search(dialog, "bad");
+    QCOMPARE(dialog.results()->rowCount(), 1);
+    const QString replacement(QChar::ReplacementCharacter);
+    QCOMPARE(dialog.results()->index(0, 0).data().toString(), "bad" + replacement + "name.qmz");
+    dialog.grMain->selectRow(0);
+    dialog.btnOpen->click();
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(FileNameBytes::encode(opened.first()), rawBytes("bad\xFFname.qmz"));
+
+    copyTo(path("dst"));
+    dialog.CopyOrMove(false);
+    QTRY_VERIFY(rawExists("dst/bad\xFFname.qmz"));
+
+    m_box->queueAnswer(mrYes);
+    dialog.DeleteFileClick();
+    QCOMPARE(m_box->last().text, "Do you want delete file \"" + path("bad" + replacement + "name.qmz") + "\" ?");
+    QVERIFY(!rawExists("bad\xFFname.qmz"));
+    QCOMPARE(dialog.results()->rowCount(), 0);
+
+    // A folder that is not UTF-8 is copied with what it holds.
+    search(dialog, "raw");
+    QCOMPARE(dialog.results()->rowCount(), 1);
+    QCOMPARE(dialog.results()->index(0, 0).data().toString(), "[raw" + replacement + "]");
+    dialog.grMain->selectRow(0);
+    copyTo(path("dst"));
+    dialog.CopyOrMove(false);
+    QTRY_VERIFY(rawExists("dst/raw\xFF/inside\xE9.qmz"));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -32,6 +32,8 @@ void tst_fileOperationList::roundTrip_data()
     QTest::newRow("bar in path") << "/d/a|b.qmz" << "/e/x|y/" << "FO_COPY" << "/d/a%7Cb.qmz|/e/x%7Cy/|FO_COPY";
     QTest::newRow("percent in path") << "/d/100%7C.txt" << "/e/%" << "FO_DELETE" << "/d/100%257C.txt|/e/%25|FO_DELETE";
     QTest::newRow("blanks and unicode") << "/d/Läufer 1.qmz" << "" << "FO_DELETE" << "/d/Läufer 1.qmz||FO_DELETE";
+    const QString raw = QStringLiteral("/d/bad") + QChar(0xDCFF) + "name.qmz";   // a byte that is not UTF-8
+    QTest::newRow("name that is not text") << raw << raw << "FO_COPY" << raw + "|" + raw + "|FO_COPY";
 }
 
 void tst_fileOperationList::roundTrip()
