@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,6 +25,8 @@ namespace {
 
 const QString mruSection = QStringLiteral("MRU");
 const QString typeKey = QStringLiteral("FilesType");
+// Longer than X takes between the two halves of a repeat, shorter than a person notices.
+constexpr int kEnterUpMs = 60;
 
 QString folderPart(const QString &path)
 {
@@ -141,6 +144,15 @@ TdmqFileCopyDlg::TdmqFileCopyDlg(QStringList &list, QWidget *parent) : QDialog(p
     connect(btnCancel, &QPushButton::clicked, this, &TdmqFileCopyDlg::btnCancelClick);
     connect(btnSelectFolder, &QPushButton::clicked, this, &TdmqFileCopyDlg::btnSelectFolderClick);
 
+    for (QWidget *child : findChildren<QWidget *>())
+        child->installEventFilter(this);
+    m_enterUp.setSingleShot(true);
+    m_enterUp.setInterval(kEnterUpMs);
+    connect(&m_enterUp, &QTimer::timeout, this, [this] {
+        m_enterDown = false;
+        btnOK->click();
+    });
+
     showList();
     edtFilesType->addItems(ReadFileTypeList(SettingsIniPath()));
     edtFilesType->setCurrentIndex(-1);
@@ -242,6 +254,29 @@ void TdmqFileCopyDlg::btnCancelClick()
 {
     frmResult = false;
     reject();
+}
+
+// Enter acts once it is up: a key still held when the progress dialog and the overwrite question
+// come up would repeat into them, cancel the copy or answer the question unseen. X sends a held
+// key as release and press pairs that are not always marked as repeats, so a release counts only
+// when no press follows it at once. The child that has the focus gets the key first, so the
+// dialog watches all of them.
+bool TdmqFileCopyDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (event->type() == QEvent::KeyPress) {
+                m_enterUp.stop();
+                if (!key->isAutoRepeat())
+                    m_enterDown = true;
+            } else if (m_enterDown) {
+                m_enterUp.start();
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TdmqFileCopyDlg::done(int result)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <QStringList>
+#include <QTimer>
 
 class QCheckBox;
 class QComboBox;
@@ -45,7 +46,12 @@ public:
 
     void done(int result) override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void showList();
     bool m_written = false;
+    bool m_enterDown = false;   // Enter went down in this dialog
+    QTimer m_enterUp;           // Enter is taken as up when no press follows its release
 };

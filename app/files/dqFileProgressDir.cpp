@@ -236,7 +236,10 @@ void TdmqFileProgressDir::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Escape:
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        btnCancelClick();
+        // A repeat is a key held down since an earlier window (the copy dialog's Enter): it
+        // must not cancel what that key started.
+        if (!event->isAutoRepeat())
+            btnCancelClick();
         return;
     default:
         QDialog::keyPressEvent(event);

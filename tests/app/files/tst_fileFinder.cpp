@@ -31,6 +31,7 @@
 #include "app/files/dqFileCopyDlg.h"
 #include "app/files/dqFileFind.h"
 #include "app/files/dqFileFindWorker.h"
+#include "app/files/dqFileProgressDir.h"
 #include "platform/desktop/FileNameBytes.h"
 #include "platform/ini/IniFile.h"
 #include "platform/widgets/PlainText.h"
@@ -71,6 +72,7 @@ private slots:
     void copyDialogTargets();
     void copyDialogRefusesPathWithoutFolder();
     void copyDialogFileTypeList();
+    void copyDialogEnterActsOnRelease();
     void fileTypesAndRecentFilesShareTheSection();
 
 private:
@@ -653,6 +655,47 @@ void tst_fileFinder::copyDialogFileTypeList()
     QCOMPARE(mode, 1);
     QVERIFY(!dialog.frmResult);
     QCOMPARE(ReadFileTypeList(SettingsIniPath()).size(), 3);
+}
+
+void tst_fileFinder::copyDialogEnterActsOnRelease()
+{
+    write("dst/top.qmz", "old");   // the target exists: the copy engine will ask
+    QStringList list{path("top.qmz") + "||FO_COPY"};
+    TdmqFileCopyDlg dialog(list);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    dialog.edtCopyTo->setFocus();
+    dialog.edtCopyTo->setText(path("dst/top.qmz"));
+    const auto send = [](QWidget *to, QEvent::Type type, bool repeat) {
+        QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeat);
+        QApplication::sendEvent(to, &key);
+    };
+    // A release of a key that went down elsewhere does nothing.
+    send(dialog.edtCopyTo, QEvent::KeyRelease, false);
+    QVERIFY(dialog.isVisible());
+    // Held down, Enter does nothing yet: its repeats would reach the windows that OK opens. X
+    // does not mark every half of a repeat as such.
+    send(dialog.edtCopyTo, QEvent::KeyPress, false);
+    for (bool marked : {true, false}) {
+        send(dialog.edtCopyTo, QEvent::KeyRelease, marked);
+        send(dialog.edtCopyTo, QEvent::KeyPress, marked);
+    }
+    QTest::qWait(150);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!dialog.frmResult);
+    send(dialog.edtCopyTo, QEvent::KeyRelease, false);
+    QTRY_VERIFY(!dialog.isVisible());
+    QVERIFY(dialog.frmResult);
+    QCOMPARE(list, QStringList{path("top.qmz") + "|" + path("dst/top.qmz") + "|FO_COPY"});
+
+    // The progress dialog: a repeated Enter or Esc (held since the copy dialog) does not cancel.
+    TdmqFileProgressDir progress;
+    progress.show();
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        send(&progress, type, true);
+    QVERIFY(progress.isVisible());
+    send(&progress, QEvent::KeyPress, false);
+    QVERIFY(!progress.isVisible());
 }
 
 void tst_fileFinder::fileTypesAndRecentFilesShareTheSection()
