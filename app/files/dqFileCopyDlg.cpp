@@ -69,7 +69,7 @@ QStringList ReadFileTypeList(const QString &iniPath)
     return items;
 }
 
-void WriteFileTypeList(const QString &iniPath, const QStringList &items)
+bool WriteFileTypeList(const QString &iniPath, const QStringList &items)
 {
     IniFile ini(iniPath);
     for (const QString &key : ini.readSection(mruSection))
@@ -77,7 +77,15 @@ void WriteFileTypeList(const QString &iniPath, const QStringList &items)
             ini.deleteKey(mruSection, key);
     for (int i = 0; i < items.size(); ++i)
         ini.writeString(mruSection, typeKey + QString::number(i), items.at(i));
-    ini.save();
+    return ini.save();
+}
+
+void ReportSettingsNotSaved(const QString &iniPath)
+{
+    TaskMessageDlg(QStringLiteral("The settings could not be saved"),
+                   EscapeMessageText(iniPath)
+                       + QStringLiteral(" cannot be written; it was left as it was."),
+                   mtError, mbOK, 0, mrOk);
 }
 
 bool ChooseCopyTarget(QStringList &List, int &ReadOnlyMode)
@@ -287,7 +295,8 @@ void TdmqFileCopyDlg::done(int result)
         QStringList items;
         for (int i = 0; i < edtFilesType->count(); ++i)
             items.append(edtFilesType->itemText(i));
-        WriteFileTypeList(SettingsIniPath(), items);
+        if (!WriteFileTypeList(SettingsIniPath(), items))
+            ReportSettingsNotSaved(SettingsIniPath());
     }
     QDialog::done(result);
 }

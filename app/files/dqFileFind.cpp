@@ -492,7 +492,8 @@ void TdmqFileFind::writeSettings()
     for (const char *key : {"chkAtributes", "chkArchive", "chkReadOnly", "chkHidden", "chkSystem",
                             "chkDirectory", "chkDuplicates", "chkDupName", "chkDupSize", "chkDupContent"})
         put(key, qstrcmp(key, "chkArchive") == 0);
-    ini.save();
+    if (!ini.save())
+        ReportSettingsNotSaved(ini.path());
 }
 
 void TdmqFileFind::ShowA()

@@ -332,7 +332,9 @@ bool IniFile::save()
             return false;
     }
     QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly))
+    // Unbuffered, so a short write (a full disk) shows in write()'s count: the buffered flush
+    // inside commit() takes a short write for success and would put a cut file in place.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     const QString text = toText();
     QByteArray bytes("\xFF\xFE", 2);

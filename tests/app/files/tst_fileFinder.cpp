@@ -74,6 +74,8 @@ private slots:
     void copyDialogFileTypeList();
     void copyDialogEnterActsOnRelease();
     void fileTypesAndRecentFilesShareTheSection();
+    void settingsWriteFailureKeepsOldFile_data();
+    void settingsWriteFailureKeepsOldFile();
 
 private:
     QString path(const QString &rel) const { return m_dir->path() + QLatin1Char('/') + rel; }
@@ -730,6 +732,48 @@ void tst_fileFinder::fileTypesAndRecentFilesShareTheSection()
         QVERIFY(!ini.valueExists("MRU", "1"));
     }
     QCOMPARE(ReadFileTypeList(SettingsIniPath()), (QStringList{"*.qmz", path("Upper.QMZ")}));
+}
+
+void tst_fileFinder::settingsWriteFailureKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("finder");
+    QTest::newRow("finder closes") << true;
+    QTest::newRow("copy dialog closes") << false;
+}
+
+void tst_fileFinder::settingsWriteFailureKeepsOldFile()
+{
+    QFETCH(bool, finder);
+    {
+        IniFile ini(SettingsIniPath());
+        ini.writeString("MRUP", "0", "/old");
+        ini.writeString("MRU", "FilesType0", "*.old");
+        QVERIFY(ini.save());
+    }
+    const auto bytes = [] {
+        QFile f(SettingsIniPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    {
+        FileSizeLimit full(64);   // less than the settings file needs
+        if (finder) {
+            TdmqFileFind dialog({});
+            dialog.show();
+            dialog.close();
+        } else {
+            QStringList list{path("top.qmz") + "||FO_COPY"};
+            TdmqFileCopyDlg dialog(list);
+            dialog.edtFilesType->setEditText("*.new");
+            dialog.btnCancel->click();
+        }
+    }
+    QCOMPARE(bytes(), before);
+    QCOMPARE(m_box->count(), 1);
+    QCOMPARE(m_box->last().title, QString("The settings could not be saved"));
+    QVERIFY2(m_box->last().text.startsWith(SettingsIniPath() + " cannot be written"), qPrintable(m_box->last().text));
+    QCOMPARE(QDir(QFileInfo(SettingsIniPath()).path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(SettingsIniPath()).fileName()});   // no temporary left
 }
 
 QTEST_MAIN(tst_fileFinder)
