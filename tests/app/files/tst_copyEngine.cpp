@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -463,6 +464,7 @@ void tst_copyEngine::rawNamesInFolders_data()
     const QByteArrayList copied{"dst/tree\xFF/in\xE9.txt", "dst/tree\xFF/sub\xFE/deep\xFD"};
     QTest::newRow("copy") << "Copy" << source + copied << QByteArrayList{};
     QTest::newRow("move") << "Move" << copied << source + QByteArrayList{"tree\xFF"};
+    QTest::newRow("move across file systems") << "Move across" << copied << source + QByteArrayList{"tree\xFF"};
     QTest::newRow("delete") << "Delete" << QByteArrayList{} << source + QByteArrayList{"tree\xFF"};
 }
 
@@ -471,6 +473,11 @@ void tst_copyEngine::rawNamesInFolders()
     QFETCH(QString, oper);
     QFETCH(QByteArrayList, present);
     QFETCH(QByteArrayList, gone);
+    if (oper == "Move across") {
+        oper = "Move";
+        FileTransfer::setRenameFunctionForTests(crossDeviceRename);
+    }
+    const auto restore = qScopeGuard([] { FileTransfer::setRenameFunctionForTests(nullptr); });
     // Names that are not UTF-8 are made and checked through their bytes.
     const QByteArray root = QFile::encodeName(m_dir->path()) + '/';
     for (const QByteArray folder : {"tree\xFF", "tree\xFF/sub\xFE", "dst"})
