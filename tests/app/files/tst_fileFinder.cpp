@@ -10,6 +10,8 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -560,6 +562,13 @@ void tst_fileFinder::rawNamesActedOnExactly()
     dialog.btnOpen->click();
     QCOMPARE(opened.size(), 1);
     QCOMPARE(FileNameBytes::encode(opened.first()), rawBytes("bad\xFFname.qmz"));
+    // The clipboard gets the readable text, and the exact name as a file address.
+    dialog.CopyFilenameClick();
+    const QMimeData *copied = QApplication::clipboard()->mimeData();
+    QCOMPARE(copied->text(), path("bad" + replacement + "name.qmz"));
+    QCOMPARE(copied->urls().size(), 1);
+    QCOMPARE(QByteArray::fromPercentEncoding(copied->urls().first().path(QUrl::FullyEncoded).toLatin1()),
+             rawBytes("bad\xFFname.qmz"));
 
     copyTo(path("dst"));
     dialog.CopyOrMove(false);
