@@ -158,7 +158,8 @@ TdmqFileCopyDlg::TdmqFileCopyDlg(QStringList &list, QWidget *parent) : QDialog(p
     m_enterUp.setInterval(kEnterUpMs);
     connect(&m_enterUp, &QTimer::timeout, this, [this] {
         m_enterDown = false;
-        btnOK->click();
+        if (isVisible())
+            btnOK->click();
     });
 
     showList();
@@ -268,10 +269,11 @@ void TdmqFileCopyDlg::btnCancelClick()
 // come up would repeat into them, cancel the copy or answer the question unseen. X sends a held
 // key as release and press pairs that are not always marked as repeats, so a release counts only
 // when no press follows it at once. The child that has the focus gets the key first, so the
-// dialog watches all of them.
+// dialog watches all of them; the file-type list's open drop-down keeps Enter for its choice.
 bool TdmqFileCopyDlg::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             if (event->type() == QEvent::KeyPress) {
