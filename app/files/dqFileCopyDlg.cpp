@@ -4,6 +4,7 @@
 #include "app/files/dqFileOperationList.h"
 #include "common/klaCoreMsgDX.h"
 #include "common/klaUtils.h"
+#include "platform/desktop/FileNameBytes.h"
 #include "platform/desktop/FileTransfer.h"
 #include "platform/ini/IniFile.h"
 
@@ -11,16 +12,21 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString mruSection = QStringLiteral("MRU");
 const QString typeKey = QStringLiteral("FilesType");
+// Longer than X takes between the two halves of a repeat, shorter than a person notices.
+constexpr int kEnterUpMs = 60;
 
 QString folderPart(const QString &path)
 {
@@ -44,9 +50,11 @@ void pathIssue(const QString &title)
     TaskMessageDlg(title, QStringLiteral("The given target path is invalid"), mtConfirmation, mbOK, 0, mrOk);
 }
 
+// A folder, or a link to one.
 bool folderExists(const QString &folder)
 {
-    return !folder.isEmpty() && QFileInfo(folder).isDir();
+    struct stat st;
+    return !folder.isEmpty() && ::stat(FileNameBytes::encode(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace
@@ -61,7 +69,7 @@ QStringList ReadFileTypeList(const QString &iniPath)
     return items;
 }
 
-void WriteFileTypeList(const QString &iniPath, const QStringList &items)
+bool WriteFileTypeList(const QString &iniPath, const QStringList &items)
 {
     IniFile ini(iniPath);
     for (const QString &key : ini.readSection(mruSection))
@@ -69,7 +77,15 @@ void WriteFileTypeList(const QString &iniPath, const QStringList &items)
             ini.deleteKey(mruSection, key);
     for (int i = 0; i < items.size(); ++i)
         ini.writeString(mruSection, typeKey + QString::number(i), items.at(i));
-    ini.save();
+    return ini.save();
+}
+
+void ReportSettingsNotSaved(const QString &iniPath)
+{
+    TaskMessageDlg(QStringLiteral("The settings could not be saved"),
+                   EscapeMessageText(iniPath)
+                       + QStringLiteral(" cannot be written; it was left as it was."),
+                   mtError, mbOK, 0, mrOk);
 }
 
 bool ChooseCopyTarget(QStringList &List, int &ReadOnlyMode)
@@ -136,6 +152,16 @@ TdmqFileCopyDlg::TdmqFileCopyDlg(QStringList &list, QWidget *parent) : QDialog(p
     connect(btnCancel, &QPushButton::clicked, this, &TdmqFileCopyDlg::btnCancelClick);
     connect(btnSelectFolder, &QPushButton::clicked, this, &TdmqFileCopyDlg::btnSelectFolderClick);
 
+    for (QWidget *child : findChildren<QWidget *>())
+        child->installEventFilter(this);
+    m_enterUp.setSingleShot(true);
+    m_enterUp.setInterval(kEnterUpMs);
+    connect(&m_enterUp, &QTimer::timeout, this, [this] {
+        m_enterDown = false;
+        if (isVisible())
+            btnOK->click();
+    });
+
     showList();
     edtFilesType->addItems(ReadFileTypeList(SettingsIniPath()));
     edtFilesType->setCurrentIndex(-1);
@@ -155,10 +181,10 @@ void TdmqFileCopyDlg::showList()
         lblCopyTo->setText(QStringLiteral("Copy %1 files to:").arg(slFileList.size()));
     } else if (FileTransfer::isDirectory(first.source)) {
         copyTo += QStringLiteral("*.*");
-        lblCopyTo->setText(QStringLiteral("Copy directory ") + first.source + QStringLiteral(" to:"));
+        lblCopyTo->setText(QStringLiteral("Copy directory ") + FileNameBytes::readable(first.source) + QStringLiteral(" to:"));
     } else {
         copyTo += namePart(first.source);
-        lblCopyTo->setText(QStringLiteral("Copy ") + first.source + QStringLiteral(" to:"));
+        lblCopyTo->setText(QStringLiteral("Copy ") + FileNameBytes::readable(first.source) + QStringLiteral(" to:"));
     }
     edtCopyTo->setText(copyTo);
     if (first.tag == QLatin1String("FO_MOVE")) {
@@ -239,6 +265,30 @@ void TdmqFileCopyDlg::btnCancelClick()
     reject();
 }
 
+// Enter acts once it is up: a key still held when the progress dialog and the overwrite question
+// come up would repeat into them, cancel the copy or answer the question unseen. X sends a held
+// key as release and press pairs that are not always marked as repeats, so a release counts only
+// when no press follows it at once. The child that has the focus gets the key first, so the
+// dialog watches all of them; the file-type list's open drop-down keeps Enter for its choice.
+bool TdmqFileCopyDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (event->type() == QEvent::KeyPress) {
+                m_enterUp.stop();
+                if (!key->isAutoRepeat())
+                    m_enterDown = true;
+            } else if (m_enterDown) {
+                m_enterUp.start();
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TdmqFileCopyDlg::done(int result)
 {
     // OK, Cancel, Esc and the close button all keep the list.
@@ -247,7 +297,8 @@ void TdmqFileCopyDlg::done(int result)
         QStringList items;
         for (int i = 0; i < edtFilesType->count(); ++i)
             items.append(edtFilesType->itemText(i));
-        WriteFileTypeList(SettingsIniPath(), items);
+        if (!WriteFileTypeList(SettingsIniPath(), items))
+            ReportSettingsNotSaved(SettingsIniPath());
     }
     QDialog::done(result);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <QStringList>
+#include <QTimer>
 
 class QCheckBox;
 class QComboBox;
@@ -16,7 +17,11 @@ bool ChooseCopyTarget(QStringList &List, int &ReadOnlyMode);
 // The recent file types, kept in the settings file's [MRU] next to the main window's recent data
 // files, under keys of their own ("FilesType0", "FilesType1", ...) that the main window leaves alone.
 QStringList ReadFileTypeList(const QString &iniPath);
-void WriteFileTypeList(const QString &iniPath, const QStringList &items);
+// False when the file could not be written; it is then left as it was.
+bool WriteFileTypeList(const QString &iniPath, const QStringList &items);
+
+// Says that the settings file of the finder and the copy dialog could not be written.
+void ReportSettingsNotSaved(const QString &iniPath);
 
 class TdmqFileCopyDlg : public QDialog
 {
@@ -45,7 +50,12 @@ public:
 
     void done(int result) override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void showList();
     bool m_written = false;
+    bool m_enterDown = false;   // Enter went down in this dialog
+    QTimer m_enterUp;           // Enter is taken as up when no press follows its release
 };

@@ -8,6 +8,7 @@
 #include "common/klaCoreMsgDX.h"
 #include "common/klaHelpTopic.h"
 #include "common/klaUtils.h"
+#include "platform/desktop/FileNameBytes.h"
 #include "platform/desktop/FileTransfer.h"
 #include "platform/ini/IniFile.h"
 #include "platform/widgets/ElidedToolTipDelegate.h"
@@ -18,7 +19,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,10 +27,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QUrl>
 #include <QVBoxLayout>
 
 // ---------------------------------------------------------------------------------------------
@@ -54,9 +56,9 @@ QVariant TFinderResultsModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
         case 0:
-            return e.filenameText();
+            return FileNameBytes::readable(e.filenameText());
         case 1:
-            return e.path;
+            return FileNameBytes::readable(e.path);
         case 2:
             return e.time.toString(QStringLiteral("MM/dd/yyyy hh:mm:ss"));
         case 3:
@@ -412,7 +414,7 @@ void TdmqFileFind::buildForm()
     connect(grMain, &QTableView::clicked, this, [this](const QModelIndex &index) {
         if (index.isValid()) {
             const FoundEntry &e = m_model->entry(index.row());
-            lblFolder->setText(e.path + e.filenameText());
+            lblFolder->setText(FileNameBytes::readable(e.path + e.filenameText()));
         }
     });
 
@@ -490,7 +492,8 @@ void TdmqFileFind::writeSettings()
     for (const char *key : {"chkAtributes", "chkArchive", "chkReadOnly", "chkHidden", "chkSystem",
                             "chkDirectory", "chkDuplicates", "chkDupName", "chkDupSize", "chkDupContent"})
         put(key, qstrcmp(key, "chkArchive") == 0);
-    ini.save();
+    if (!ini.save())
+        ReportSettingsNotSaved(ini.path());
 }
 
 void TdmqFileFind::ShowA()
@@ -566,7 +569,7 @@ void TdmqFileFind::btnSearchClick()
     connect(worker, &TFileSearchThread::folderEntered, this, [this](const QString &folder, int dirs, int files) {
         pnlProgress->setText(QStringLiteral("Directories Found: %1\n Files found: %2").arg(dirs).arg(files));
         if (!folder.isEmpty())
-            lblFolder->setText(folder);
+            lblFolder->setText(FileNameBytes::readable(folder));
     });
     connect(worker, &TFileSearchThread::stoppedByUser, this,
             [this] { lblFolder->setText(QStringLiteral("Stopped by user")); });
@@ -704,7 +707,12 @@ void TdmqFileFind::CopyFilenameClick()
     if (row < 0)
         return;
     const FoundEntry &e = m_model->entry(row);
-    QApplication::clipboard()->setText(e.path + e.filenameText());
+    // The text as read; a name that is not text also goes as a file address, which keeps its bytes.
+    auto *data = new QMimeData;
+    data->setText(FileNameBytes::readable(e.path + e.filenameText()));
+    if (FileNameBytes::hasRawBytes(e.path + e.name))
+        data->setUrls({QUrl::fromEncoded("file://" + FileNameBytes::encode(fullPath(row)).toPercentEncoding("/"))});
+    QApplication::clipboard()->setMimeData(data);
 }
 
 void TdmqFileFind::DeleteFileClick()
@@ -717,7 +725,7 @@ void TdmqFileFind::DeleteFileClick()
     const QString path = fullPath(row);
     const bool folder = m_model->entry(row).isDirectory;
     const QString text = (folder ? QStringLiteral("Do you want delete directory ") : QStringLiteral("Do you want delete file "))
-                         + QLatin1Char('"') + EscapeMessageText(path) + QStringLiteral("\" ?");
+                         + QLatin1Char('"') + EscapeMessageText(FileNameBytes::readable(path)) + QStringLiteral("\" ?");
     if (TaskMessageDlg(QString(), text, mtConfirmation, mbYes | mbNo, 0, mrYes) != mrYes)
         return;
     RunFileOperation({WriteOperationLine({path, QString(), QStringLiteral("FO_DELETE")})},

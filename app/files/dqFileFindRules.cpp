@@ -1,8 +1,9 @@
 #include "app/files/dqFileFindRules.h"
 
+#include "platform/desktop/FileNameBytes.h"
+
 #include <QByteArrayMatcher>
 #include <QCollator>
-#include <QFile>
 #include <QStringEncoder>
 
 #include <cerrno>
@@ -355,7 +356,7 @@ bool TextSearcher::fileContains(const QString &path)
 {
     if (m_forms.isEmpty())
         return false;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(FileNameBytes::encode(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     constexpr qsizetype block = 4 << 20;

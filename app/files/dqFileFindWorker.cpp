@@ -1,8 +1,7 @@
 #include "app/files/dqFileFindWorker.h"
 
+#include "platform/desktop/FileNameBytes.h"
 #include "platform/sql/ProgramClock.h"
-
-#include <QFile>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -67,7 +66,7 @@ void TFileSearchThread::run()
 
 void TFileSearchThread::FindFiles(const QString &startFolder, int counter)
 {
-    DIR *dir = ::opendir(QFile::encodeName(startFolder).constData());
+    DIR *dir = ::opendir(FileNameBytes::encode(startFolder).constData());
     if (!dir)
         return;
     const int fd = ::dirfd(dir);
@@ -89,7 +88,7 @@ void TFileSearchThread::FindFiles(const QString &startFolder, int counter)
         const char *raw = entry->d_name;
         if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
             continue;
-        const QString name = QFile::decodeName(raw);
+        const QString name = FileNameBytes::decode(QByteArray(raw));
         if (m_request.scanSubFolders) {
             if (m_sinceStatus.elapsed() >= statusMs) {
                 m_sinceStatus.restart();

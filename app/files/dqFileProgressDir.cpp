@@ -3,10 +3,10 @@
 #include "app/files/dqFileOperationList.h"
 #include "app/files/dqFileProgressThread.h"
 #include "common/klaCoreMsgDX.h"
+#include "platform/desktop/FileNameBytes.h"
 #include "platform/desktop/FileTransfer.h"
 
 #include <QCloseEvent>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QKeyEvent>
@@ -25,9 +25,7 @@ QString folderOf(const QString &path)
 void sumTree(const QString &folder, qint64 &bytes, qint64 &files)
 {
     const QString f = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    const QStringList names = QDir(f).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QString &name : names) {
+    for (const QString &name : FileNameBytes::entryNames(f)) {
         if (FileTransfer::isDirectory(f + name)) {
             sumTree(f + name, bytes, files);
         } else {
@@ -180,7 +178,7 @@ void TdmqFileProgressDir::FormShow()
     CountOperationTotals(slFileList, iTotalBytesFiles, iTotalFileCount);
     if (!slFileList.isEmpty())
         setWindowTitle(sOper + QStringLiteral(" files from ")
-                       + folderOf(ParseOperationLine(slFileList.constLast()).source));
+                       + FileNameBytes::readable(folderOf(ParseOperationLine(slFileList.constLast()).source)));
     if ((sOper == QLatin1String("Copy") || sOper == QLatin1String("Move"))
         && !EnoughSpaceForOperation(slFileList, sOper)) {
         bStart = false;
@@ -238,7 +236,10 @@ void TdmqFileProgressDir::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Escape:
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        btnCancelClick();
+        // A repeat is a key held down since an earlier window (the copy dialog's Enter): it
+        // must not cancel what that key started.
+        if (!event->isAutoRepeat())
+            btnCancelClick();
         return;
     default:
         QDialog::keyPressEvent(event);

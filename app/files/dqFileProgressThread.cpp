@@ -2,9 +2,9 @@
 
 #include "common/klaCoreMsgDX.h"
 #include "common/klaUtils.h"
+#include "platform/desktop/FileNameBytes.h"
 #include "platform/desktop/FileTransfer.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QWidget>
@@ -19,12 +19,6 @@ QString folderOf(const QString &path)
 QString nameOf(const QString &path)
 {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-QStringList entriesOf(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::NoSort);
 }
 
 int percent(qint64 part, qint64 whole)
@@ -124,7 +118,7 @@ void TCopyFilesThread::CopyFolder(const QString &source, const QString &target)
             return;
         }
     }
-    for (const QString &name : entriesOf(s)) {
+    for (const QString &name : FileNameBytes::entryNames(s)) {
         if (bCancel)
             return;
         if (FileTransfer::isDirectory(s + name))
@@ -241,7 +235,7 @@ bool TCopyFilesThread::MoveFolder(const QString &source, const QString &target)
         }
     }
     bool result = true;
-    for (const QString &name : entriesOf(s)) {
+    for (const QString &name : FileNameBytes::entryNames(s)) {
         if (bCancel)
             break;
         if (FileTransfer::isDirectory(s + name)) {
@@ -391,7 +385,7 @@ void TCopyFilesThread::DeleteItems()
     // file the user kept stays, and so does the file.
     for (const QString &folder : folders) {
         const FileTransfer::Outcome o = FileTransfer::removeFolder(folder);
-        if (!o.ok() && !bCancel && !(m_keptSome && !entriesOf(folder).isEmpty()))
+        if (!o.ok() && !bCancel && !(m_keptSome && !FileNameBytes::entryNames(folder).isEmpty()))
             fail(QStringLiteral("Could not delete"), folder, o.error);
     }
 }
@@ -399,7 +393,7 @@ void TCopyFilesThread::DeleteItems()
 void TCopyFilesThread::DeleteFolderTree(const QString &folder, QStringList &folders)
 {
     const QString f = AddTrailingBackslash(folder);
-    for (const QString &name : entriesOf(f)) {
+    for (const QString &name : FileNameBytes::entryNames(f)) {
         if (bCancel)
             return;
         const QString path = f + name;
@@ -440,7 +434,8 @@ int TCopyFilesThread::AskUser(const QString &title, const QString &text, unsigne
 {
     int answer = mrCancel;
     QMetaObject::invokeMethod(this, [&] {
-        answer = TaskMessageDlg(EscapeMessageText(title), EscapeMessageText(text), mtConfirmation,
+        answer = TaskMessageDlg(EscapeMessageText(FileNameBytes::readable(title)),
+                                EscapeMessageText(FileNameBytes::readable(text)), mtConfirmation,
                                 buttons, 0, defaultButton);
     }, Qt::BlockingQueuedConnection);
     return answer;
@@ -467,9 +462,9 @@ void TCopyFilesThread::UpdateFormLabels(const QString &from, const QString &to)
         if (bBackground)
             return;
         if (lblFromFile)
-            lblFromFile->setText(QStringLiteral("From: ") + from);
+            lblFromFile->setText(QStringLiteral("From: ") + FileNameBytes::readable(from));
         if (lblToFile)
-            lblToFile->setText(QStringLiteral("To: ") + to);
+            lblToFile->setText(QStringLiteral("To: ") + FileNameBytes::readable(to));
     }, Qt::QueuedConnection);
 }
 
@@ -477,7 +472,8 @@ void TCopyFilesThread::UpdateFormTh(int filePercent, int fullPercent, const QStr
 {
     QMetaObject::invokeMethod(this, [this, filePercent, fullPercent, fileName] {
         if (bBackground && frmFileProgress)
-            frmFileProgress->setWindowTitle(QString::number(filePercent) + QStringLiteral("% ") + fileName);
+            frmFileProgress->setWindowTitle(QString::number(filePercent) + QStringLiteral("% ")
+                                             + FileNameBytes::readable(fileName));
         if (pbFileProgress)
             pbFileProgress->setValue(filePercent);
         if (lblCopyPercent)
@@ -517,7 +513,7 @@ void TCopyFilesThread::showFailures()
     constexpr int shown = 20;
     QStringList lines;
     for (int i = 0; i < m_failures.size() && i < shown; ++i)
-        lines.append(EscapeMessageText(m_failures.at(i)));
+        lines.append(EscapeMessageText(FileNameBytes::readable(m_failures.at(i))));
     if (m_failures.size() > shown)
         lines.append(QStringLiteral("... and %1 more").arg(m_failures.size() - shown));
     TaskInfoBox(QStringLiteral("Not all files were ") + pastTense(sOper), lines.join(QStringLiteral("<br>")),

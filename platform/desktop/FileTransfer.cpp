@@ -1,5 +1,7 @@
 #include "platform/desktop/FileTransfer.h"
 
+#include "platform/desktop/FileNameBytes.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -21,7 +23,7 @@ int (*g_renameHook)(const char *, const char *) = nullptr;
 
 QByteArray enc(const QString &path)
 {
-    return QFile::encodeName(path);
+    return FileNameBytes::encode(path);
 }
 
 Outcome failed(int err)
@@ -210,8 +212,14 @@ bool sameContent(const QString &a, const QByteArray &b)
     }
     if (sa.st_size != sb.st_size)
         return false;
-    QFile fa(a), fb(QFile::decodeName(b));
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+    // Opened by the bytes of the names (QFile would encode them its own way); each handle is
+    // closed by its QFile.
+    QFile fa, fb;
+    const bool openA = fa.open(::open(enc(a).constData(), O_RDONLY | O_CLOEXEC), QIODevice::ReadOnly,
+                               QFileDevice::AutoCloseHandle);
+    const bool openB = fb.open(::open(b.constData(), O_RDONLY | O_CLOEXEC), QIODevice::ReadOnly,
+                               QFileDevice::AutoCloseHandle);
+    if (!openA || !openB)
         return false;
     while (!fa.atEnd()) {
         const QByteArray pa = fa.read(1 << 20);

@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 
 #include <csignal>
+#include <cstdio>
+#include <ftw.h>
 
 QStringList FileTree(const QString &dir)
 {
@@ -14,6 +17,16 @@ QStringList FileTree(const QString &dir)
         list << QDir(dir).relativeFilePath(it.next());
     list.sort();
     return list;
+}
+
+void RemoveTree(const QString &dir)
+{
+    ::nftw(QFile::encodeName(dir).constData(),
+           [](const char *path, const struct stat *, int, struct FTW *) {
+               std::remove(path);
+               return 0;   // go on with the rest
+           },
+           64, FTW_DEPTH | FTW_PHYS);
 }
 
 FileSizeLimit::FileSizeLimit(rlim_t bytes)

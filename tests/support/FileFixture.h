@@ -7,6 +7,10 @@
 // after an operation, to show nothing was left behind.
 QStringList FileTree(const QString &dir);
 
+// Removes dir and everything below it by the bytes of the names, so names that are not UTF-8
+// (which QDir cannot name) go too. Links are removed, never followed.
+void RemoveTree(const QString &dir);
+
 // Lowers the largest file this process may write for its lifetime, as a full disk would stop it.
 class FileSizeLimit
 {

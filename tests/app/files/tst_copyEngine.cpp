@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -11,13 +12,16 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/FileFixture.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "app/files/dqFileOperationList.h"
 #include "app/files/dqFileProgressDir.h"
 #include "app/files/dqFileProgressThread.h"
+#include "platform/desktop/FileNameBytes.h"
 #include "platform/desktop/FileTransfer.h"
 
 namespace {
@@ -66,6 +70,8 @@ private slots:
 
     void deleteAsksForReadOnlyAndKeepsIt();
     void deleteDoesNotFollowLinks();
+    void rawNamesInFolders_data();
+    void rawNamesInFolders();
 
     void runFileOperationThroughDialog();
     void backgroundWindowTakesOver();
@@ -101,6 +107,7 @@ void tst_copyEngine::cleanup()
         if (!FileTransfer::isSymLink(p))
             ::chmod(QFile::encodeName(p).constData(), 0755);
     }
+    RemoveTree(m_dir->path());   // names that are not UTF-8 too
     delete m_dir;
 }
 
@@ -446,6 +453,53 @@ void tst_copyEngine::deleteDoesNotFollowLinks()
     run("Delete", {path("tree") + "||FO_DELETE"}, 511);
     QVERIFY(!FileTransfer::entryExists(path("tree")));
     QCOMPARE(read(path("outside/precious.txt")), QByteArray("precious"));
+}
+
+void tst_copyEngine::rawNamesInFolders_data()
+{
+    QTest::addColumn<QString>("oper");
+    QTest::addColumn<QByteArrayList>("present");
+    QTest::addColumn<QByteArrayList>("gone");
+    const QByteArrayList source{"tree\xFF/in\xE9.txt", "tree\xFF/sub\xFE/deep\xFD"};
+    const QByteArrayList copied{"dst/tree\xFF/in\xE9.txt", "dst/tree\xFF/sub\xFE/deep\xFD"};
+    QTest::newRow("copy") << "Copy" << source + copied << QByteArrayList{};
+    QTest::newRow("move") << "Move" << copied << source + QByteArrayList{"tree\xFF"};
+    QTest::newRow("move across file systems") << "Move across" << copied << source + QByteArrayList{"tree\xFF"};
+    QTest::newRow("delete") << "Delete" << QByteArrayList{} << source + QByteArrayList{"tree\xFF"};
+}
+
+void tst_copyEngine::rawNamesInFolders()
+{
+    QFETCH(QString, oper);
+    QFETCH(QByteArrayList, present);
+    QFETCH(QByteArrayList, gone);
+    if (oper == "Move across") {
+        oper = "Move";
+        FileTransfer::setRenameFunctionForTests(crossDeviceRename);
+    }
+    const auto restore = qScopeGuard([] { FileTransfer::setRenameFunctionForTests(nullptr); });
+    // Names that are not UTF-8 are made and checked through their bytes.
+    const QByteArray root = QFile::encodeName(m_dir->path()) + '/';
+    for (const QByteArray folder : {"tree\xFF", "tree\xFF/sub\xFE", "dst"})
+        QCOMPARE(::mkdir((root + folder).constData(), 0700), 0);
+    for (const QByteArray file : {"tree\xFF/in\xE9.txt", "tree\xFF/sub\xFE/deep\xFD"}) {
+        const int fd = ::open((root + file).constData(), O_CREAT | O_WRONLY, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "data", 4), ssize_t(4));
+        ::close(fd);
+    }
+    const QString tree = FileNameBytes::decode(root + "tree\xFF");
+    const QString line = oper == "Delete" ? tree + "||FO_DELETE" : tree + "|" + path("dst/tree") + QChar(0xDCFF) + "/|FO_" + oper.toUpper();
+    run(oper, {line}, oper == "Delete" ? 511 : 99);
+    struct stat st;
+    for (const QByteArray &p : present) {
+        QVERIFY2(::lstat((root + p).constData(), &st) == 0, p.constData());
+        if (S_ISREG(st.st_mode))
+            QCOMPARE(qint64(st.st_size), qint64(4));
+    }
+    for (const QByteArray &p : gone)
+        QVERIFY2(::lstat((root + p).constData(), &st) != 0, p.constData());
+    QCOMPARE(m_box->count(), 0);   // nothing failed
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -19,6 +21,11 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/support/FileFixture.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempHome.h"
 #include "app/data/RecentFiles.h"
@@ -26,6 +33,8 @@
 #include "app/files/dqFileCopyDlg.h"
 #include "app/files/dqFileFind.h"
 #include "app/files/dqFileFindWorker.h"
+#include "app/files/dqFileProgressDir.h"
+#include "platform/desktop/FileNameBytes.h"
 #include "platform/ini/IniFile.h"
 #include "platform/widgets/PlainText.h"
 
@@ -57,16 +66,27 @@ private slots:
     void deleteRemovesRow();
     void copyFromTheList();
     void settingsRoundTrip();
+    void rawNamesFound_data();
+    void rawNamesFound();
+    void rawNamesActedOnExactly();
 
     void copyDialogTargets_data();
     void copyDialogTargets();
     void copyDialogRefusesPathWithoutFolder();
     void copyDialogFileTypeList();
+    void copyDialogEnterActsOnRelease();
     void fileTypesAndRecentFilesShareTheSection();
+    void settingsWriteFailureKeepsOldFile_data();
+    void settingsWriteFailureKeepsOldFile();
 
 private:
     QString path(const QString &rel) const { return m_dir->path() + QLatin1Char('/') + rel; }
     void write(const QString &rel, const QByteArray &data = "x");
+    // Names that are not UTF-8, made with the bytes as given.
+    void writeRaw(const QByteArray &rel, const QByteArray &data);
+    QByteArray rawBytes(const QByteArray &rel) const { return QFile::encodeName(m_dir->path()) + '/' + rel; }
+    bool rawExists(const QByteArray &rel) const;
+
     QStringList walk(const FileSearchRequest &request);
     QStringList rowsOf(TdmqFileFind &dialog) const;
     void search(TdmqFileFind &dialog, const QString &mask);
@@ -94,6 +114,7 @@ void tst_fileFinder::init()
 void tst_fileFinder::cleanup()
 {
     delete m_box;
+    RemoveTree(m_dir->path());   // names that are not UTF-8 too
     delete m_dir;
     delete m_home;
 }
@@ -104,6 +125,23 @@ void tst_fileFinder::write(const QString &rel, const QByteArray &data)
     QFile f(path(rel));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(data);
+}
+
+void tst_fileFinder::writeRaw(const QByteArray &rel, const QByteArray &data)
+{
+    const QByteArray full = rawBytes(rel);
+    const int slash = int(full.lastIndexOf('/'));
+    ::mkdir(full.left(slash).constData(), 0700);
+    const int fd = ::open(full.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, data.constData(), size_t(data.size())), ssize_t(data.size()));
+    ::close(fd);
+}
+
+bool tst_fileFinder::rawExists(const QByteArray &rel) const
+{
+    struct stat st;
+    return ::lstat(rawBytes(rel).constData(), &st) == 0;
 }
 
 QStringList tst_fileFinder::walk(const FileSearchRequest &request)
@@ -455,6 +493,103 @@ void tst_fileFinder::settingsRoundTrip()
     QCOMPARE(again.edtPath->currentText(), QString("/"));
 }
 
+void tst_fileFinder::rawNamesFound_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArrayList>("found");
+    QTest::newRow("inside a folder that is not UTF-8") << "inside" << "" << QByteArrayList{"raw\xFF/inside\xE9.qmz"};
+    QTest::newRow("name that is not UTF-8") << "bad" << "" << QByteArrayList{"bad\xFFname.qmz"};
+    QTest::newRow("'?' stands for the byte") << "bad?name" << "" << QByteArrayList{"bad\xFFname.qmz"};
+    QTest::newRow("the folder itself") << "raw" << "" << QByteArrayList{"raw\xFF"};
+    QTest::newRow("by text") << "*.qmz" << "needle" << QByteArrayList{"bad\xFFname.qmz", "raw\xFF/inside\xE9.qmz"};
+}
+
+void tst_fileFinder::rawNamesFound()
+{
+    QFETCH(QString, mask);
+    QFETCH(QString, text);
+    QFETCH(QByteArrayList, found);
+    writeRaw("bad\xFFname.qmz", "a needle");
+    writeRaw("raw\xFF/inside\xE9.qmz", "needle too");
+    FileSearchRequest request;
+    request.startFolder = m_dir->path();
+    request.masks = SplitSearchMasks(mask);
+    request.criteria.findText = !text.isEmpty();
+    request.criteria.text = text;
+    TFileSearchThread worker(request);
+    QByteArrayList names;
+    connect(&worker, &TFileSearchThread::found, this, [&](const QList<FoundEntry> &entries) {
+        for (const FoundEntry &e : entries) {
+            const QByteArray full = FileNameBytes::encode(e.path + e.name);
+            QVERIFY(full.startsWith(rawBytes("")));
+            names.append(full.mid(rawBytes("").size()));
+        }
+    });
+    worker.start();
+    QVERIFY(worker.wait(30000));
+    QCoreApplication::processEvents();
+    std::sort(names.begin(), names.end());
+    QCOMPARE(names, found);
+    for (const QByteArray &name : names)
+        QVERIFY2(rawExists(name), name.constData());
+}
+
+void tst_fileFinder::rawNamesActedOnExactly()
+{
+    writeRaw("bad\xFFname.qmz", "bytes");
+    writeRaw("raw\xFF/inside\xE9.qmz", "inner");
+    QDir().mkpath(path("dst"));
+    QStringList opened;
+    TdmqFileFind dialog([&opened](const QString &p) { opened.append(p); });
+    dialog.show();
+    const auto copyTo = [this](const QString &folder) {
+        QTimer::singleShot(0, this, [folder] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<TdmqFileCopyDlg *>(w); d && d->isVisible()) {
+                    d->applyChosenFolder(folder);
+                    d->btnOK->click();
+                }
+        });
+    };
+
+    // Shown readably; opened, copied and deleted under the real name.
+    search(dialog, "bad");
+    QCOMPARE(dialog.results()->rowCount(), 1);
+    const QString replacement(QChar::ReplacementCharacter);
+    QCOMPARE(dialog.results()->index(0, 0).data().toString(), "bad" + replacement + "name.qmz");
+    dialog.grMain->selectRow(0);
+    dialog.btnOpen->click();
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(FileNameBytes::encode(opened.first()), rawBytes("bad\xFFname.qmz"));
+    // The clipboard gets the readable text, and the exact name as a file address.
+    dialog.CopyFilenameClick();
+    const QMimeData *copied = QApplication::clipboard()->mimeData();
+    QCOMPARE(copied->text(), path("bad" + replacement + "name.qmz"));
+    QCOMPARE(copied->urls().size(), 1);
+    QCOMPARE(QByteArray::fromPercentEncoding(copied->urls().first().path(QUrl::FullyEncoded).toLatin1()),
+             rawBytes("bad\xFFname.qmz"));
+
+    copyTo(path("dst"));
+    dialog.CopyOrMove(false);
+    QTRY_VERIFY(rawExists("dst/bad\xFFname.qmz"));
+
+    m_box->queueAnswer(mrYes);
+    dialog.DeleteFileClick();
+    QCOMPARE(m_box->last().text, "Do you want delete file \"" + path("bad" + replacement + "name.qmz") + "\" ?");
+    QVERIFY(!rawExists("bad\xFFname.qmz"));
+    QCOMPARE(dialog.results()->rowCount(), 0);
+
+    // A folder that is not UTF-8 is copied with what it holds.
+    search(dialog, "raw");
+    QCOMPARE(dialog.results()->rowCount(), 1);
+    QCOMPARE(dialog.results()->index(0, 0).data().toString(), "[raw" + replacement + "]");
+    dialog.grMain->selectRow(0);
+    copyTo(path("dst"));
+    dialog.CopyOrMove(false);
+    QTRY_VERIFY(rawExists("dst/raw\xFF/inside\xE9.qmz"));
+}
+
 // ---------------------------------------------------------------------------------------------
 
 void tst_fileFinder::copyDialogTargets_data()
@@ -533,6 +668,47 @@ void tst_fileFinder::copyDialogFileTypeList()
     QCOMPARE(ReadFileTypeList(SettingsIniPath()).size(), 3);
 }
 
+void tst_fileFinder::copyDialogEnterActsOnRelease()
+{
+    write("dst/top.qmz", "old");   // the target exists: the copy engine will ask
+    QStringList list{path("top.qmz") + "||FO_COPY"};
+    TdmqFileCopyDlg dialog(list);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    dialog.edtCopyTo->setFocus();
+    dialog.edtCopyTo->setText(path("dst/top.qmz"));
+    const auto send = [](QWidget *to, QEvent::Type type, bool repeat) {
+        QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeat);
+        QApplication::sendEvent(to, &key);
+    };
+    // A release of a key that went down elsewhere does nothing.
+    send(dialog.edtCopyTo, QEvent::KeyRelease, false);
+    QVERIFY(dialog.isVisible());
+    // Held down, Enter does nothing yet: its repeats would reach the windows that OK opens. X
+    // does not mark every half of a repeat as such.
+    send(dialog.edtCopyTo, QEvent::KeyPress, false);
+    for (bool marked : {true, false}) {
+        send(dialog.edtCopyTo, QEvent::KeyRelease, marked);
+        send(dialog.edtCopyTo, QEvent::KeyPress, marked);
+    }
+    QTest::qWait(150);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!dialog.frmResult);
+    send(dialog.edtCopyTo, QEvent::KeyRelease, false);
+    QTRY_VERIFY(!dialog.isVisible());
+    QVERIFY(dialog.frmResult);
+    QCOMPARE(list, QStringList{path("top.qmz") + "|" + path("dst/top.qmz") + "|FO_COPY"});
+
+    // The progress dialog: a repeated Enter or Esc (held since the copy dialog) does not cancel.
+    TdmqFileProgressDir progress;
+    progress.show();
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        send(&progress, type, true);
+    QVERIFY(progress.isVisible());
+    send(&progress, QEvent::KeyPress, false);
+    QVERIFY(!progress.isVisible());
+}
+
 void tst_fileFinder::fileTypesAndRecentFilesShareTheSection()
 {
     {
@@ -565,6 +741,48 @@ void tst_fileFinder::fileTypesAndRecentFilesShareTheSection()
         QVERIFY(!ini.valueExists("MRU", "1"));
     }
     QCOMPARE(ReadFileTypeList(SettingsIniPath()), (QStringList{"*.qmz", path("Upper.QMZ")}));
+}
+
+void tst_fileFinder::settingsWriteFailureKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("finder");
+    QTest::newRow("finder closes") << true;
+    QTest::newRow("copy dialog closes") << false;
+}
+
+void tst_fileFinder::settingsWriteFailureKeepsOldFile()
+{
+    QFETCH(bool, finder);
+    {
+        IniFile ini(SettingsIniPath());
+        ini.writeString("MRUP", "0", "/old");
+        ini.writeString("MRU", "FilesType0", "*.old");
+        QVERIFY(ini.save());
+    }
+    const auto bytes = [] {
+        QFile f(SettingsIniPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    {
+        FileSizeLimit full(64);   // less than the settings file needs
+        if (finder) {
+            TdmqFileFind dialog({});
+            dialog.show();
+            dialog.close();
+        } else {
+            QStringList list{path("top.qmz") + "||FO_COPY"};
+            TdmqFileCopyDlg dialog(list);
+            dialog.edtFilesType->setEditText("*.new");
+            dialog.btnCancel->click();
+        }
+    }
+    QCOMPARE(bytes(), before);
+    QCOMPARE(m_box->count(), 1);
+    QCOMPARE(m_box->last().title, QString("The settings could not be saved"));
+    QVERIFY2(m_box->last().text.startsWith(SettingsIniPath() + " cannot be written"), qPrintable(m_box->last().text));
+    QCOMPARE(QDir(QFileInfo(SettingsIniPath()).path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(SettingsIniPath()).fileName()});   // no temporary left
 }
 
 QTEST_MAIN(tst_fileFinder)

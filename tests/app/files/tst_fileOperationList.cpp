@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -10,6 +11,7 @@ class tst_fileOperationList : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void roundTrip_data();
     void roundTrip();
     void readsPlainLines_data();
@@ -19,6 +21,12 @@ private slots:
     void archiveTargets();
     void sameOrBelowResolvesLinks();
 };
+
+void tst_fileOperationList::initTestCase()
+{
+    // The names and lines never depend on the locale: a German one would group 1000 as "1.000".
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
 
 void tst_fileOperationList::roundTrip_data()
 {
@@ -32,6 +40,8 @@ void tst_fileOperationList::roundTrip_data()
     QTest::newRow("bar in path") << "/d/a|b.qmz" << "/e/x|y/" << "FO_COPY" << "/d/a%7Cb.qmz|/e/x%7Cy/|FO_COPY";
     QTest::newRow("percent in path") << "/d/100%7C.txt" << "/e/%" << "FO_DELETE" << "/d/100%257C.txt|/e/%25|FO_DELETE";
     QTest::newRow("blanks and unicode") << "/d/Läufer 1.qmz" << "" << "FO_DELETE" << "/d/Läufer 1.qmz||FO_DELETE";
+    const QString raw = QStringLiteral("/d/bad") + QChar(0xDCFF) + "name.qmz";   // a byte that is not UTF-8
+    QTest::newRow("name that is not text") << raw << raw << "FO_COPY" << raw + "|" + raw + "|FO_COPY";
 }
 
 void tst_fileOperationList::roundTrip()
@@ -78,6 +88,7 @@ void tst_fileOperationList::copyNames_data()
     QTest::newRow("first") << "/d/a.qmz" << 0 << "/d/a(copy).qmz";
     QTest::newRow("second") << "/d/a.qmz" << 1 << "/d/a(copy1).qmz";
     QTest::newRow("tenth") << "/d/a.qmz" << 10 << "/d/a(copy10).qmz";
+    QTest::newRow("thousandth, no grouping") << "/d/a.qmz" << 1000 << "/d/a(copy1000).qmz";
     QTest::newRow("last dot") << "/d/a.b.qmz" << 0 << "/d/a.b(copy).qmz";
     QTest::newRow("no extension") << "/d/readme" << 2 << "/d/readme(copy2)";
     QTest::newRow("dotted folder") << "/d.x/readme" << 0 << "/d.x/readme(copy)";

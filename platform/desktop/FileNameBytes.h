@@ -1,0 +1,23 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// File names on Linux are bytes, not text. These turn them into QString and back without loss:
+// valid UTF-8 is decoded as such; every byte that is not part of valid UTF-8 becomes a lone
+// surrogate U+DC80..U+DCFF, which encode() turns back into that byte. Every system call on a path
+// that came from decode() must use encode(), never QFile::encodeName (which would change it).
+namespace FileNameBytes {
+
+QByteArray encode(const QString &path);
+QString decode(const QByteArray &bytes);
+
+// The name as a person reads it: each byte that is not text shows as U+FFFD.
+QString readable(const QString &path);
+// True when the name holds bytes that are not text.
+bool hasRawBytes(const QString &path);
+
+// The names in a folder, except "." and "..", as the file system returns them.
+QStringList entryNames(const QString &folder);
+
+} // namespace FileNameBytes
