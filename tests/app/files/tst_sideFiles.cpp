@@ -150,9 +150,10 @@ void tst_sideFiles::killedRunsLeaveNothing()
     const qsizetype leftAll = leftovers().size();
     // The next run in a new process clears what the killed ones left.
     prepare();
-    QVERIFY(runChild(op, -1));
+    const bool nextRunDone = runChild(op, -1);
     qInfo("%s: %lld left after 20 killed runs, %lld after the next run", qPrintable(kind), qlonglong(leftAll),
           qlonglong(leftovers().size()));
+    QVERIFY(nextRunDone);
     QCOMPARE(leftovers(), QStringList());
 }
 
