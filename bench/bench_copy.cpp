@@ -3,7 +3,7 @@
 // disk before it puts it under its name, so cp is measured with a sync of its copies:
 //   BM_Copy1GB         >= 0.8 x the speed of BM_CpSyncTool       (cp of the file, then sync of it)
 //   BM_CopySmallFiles  >= 0.8 x the speed of BM_CpSyncSmallFiles (cp of the files, then sync -f)
-// BM_CpTool is cp alone, for reference. Each program's copy is removed outside the timed region.
+// BM_CpTool is cp alone, for reference. Each copy is removed outside the timed region.
 #include "platform/desktop/FileTransfer.h"
 
 #include <QCoreApplication>
@@ -14,6 +14,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -60,27 +62,36 @@ bool makeSmallFiles(const QString &folder)
     return shell(QStringLiteral("sync -f %1").arg(shellQuote(folder)));
 }
 
-// Removes what an iteration made, outside the timed region, and lets the disk settle.
-void removeOutsideTiming(benchmark::State &state, const QString &path)
+// Times copy once per iteration; what the previous one made is removed outside the timed region,
+// and the disk settles there too.
+void timeCopies(benchmark::State &state, const QString &target, const std::function<bool()> &copy)
 {
-    state.PauseTiming();
-    if (QFileInfo(path).isDir())
-        QDir(path).removeRecursively();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (QFileInfo(target).isDir())
+            QDir(target).removeRecursively();
+        else
+            QFile::remove(target);
+        shell(QStringLiteral("sync -f %1").arg(shellQuote(QFileInfo(bigFile).absolutePath())));
+        state.ResumeTiming();
+        if (!copy()) {
+            state.SkipWithError("the copy failed");
+            break;
+        }
+    }
+    if (QFileInfo(target).isDir())
+        QDir(target).removeRecursively();
     else
-        QFile::remove(path);
-    shell(QStringLiteral("sync -f %1").arg(shellQuote(QFileInfo(bigFile).absolutePath())));
-    state.ResumeTiming();
+        QFile::remove(target);
 }
 
 void BM_Copy1GB(benchmark::State &state)
 {
     const QString target = bigFile + QStringLiteral(".copy");
-    for (auto _ : state) {
-        removeOutsideTiming(state, target);
-        if (!FileTransfer::copyFile(bigFile, target, false, [](qint64, qint64) { return true; }).ok())
-            state.SkipWithError("copy failed");
-    }
-    QFile::remove(target);
+    // With a progress callback, as the copy window passes one.
+    timeCopies(state, target, [&] {
+        return FileTransfer::copyFile(bigFile, target, false, [](qint64, qint64) { return true; }).ok();
+    });
     state.SetBytesProcessed(state.iterations() * kBigSize);
 }
 BENCHMARK(BM_Copy1GB)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
@@ -88,12 +99,7 @@ BENCHMARK(BM_Copy1GB)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime
 void BM_CpTool(benchmark::State &state)
 {
     const QString target = bigFile + QStringLiteral(".cp");
-    for (auto _ : state) {
-        removeOutsideTiming(state, target);
-        if (!shell(QStringLiteral("cp %1 %2").arg(shellQuote(bigFile), shellQuote(target))))
-            state.SkipWithError("cp failed");
-    }
-    QFile::remove(target);
+    timeCopies(state, target, [&] { return shell(QStringLiteral("cp %1 %2").arg(shellQuote(bigFile), shellQuote(target))); });
     state.SetBytesProcessed(state.iterations() * kBigSize);
 }
 BENCHMARK(BM_CpTool)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
@@ -101,12 +107,9 @@ BENCHMARK(BM_CpTool)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime(
 void BM_CpSyncTool(benchmark::State &state)
 {
     const QString target = bigFile + QStringLiteral(".cp");
-    for (auto _ : state) {
-        removeOutsideTiming(state, target);
-        if (!shell(QStringLiteral("cp %1 %2 && sync %2").arg(shellQuote(bigFile), shellQuote(target))))
-            state.SkipWithError("cp failed");
-    }
-    QFile::remove(target);
+    timeCopies(state, target, [&] {
+        return shell(QStringLiteral("cp %1 %2 && sync %2").arg(shellQuote(bigFile), shellQuote(target)));
+    });
     state.SetBytesProcessed(state.iterations() * kBigSize);
 }
 BENCHMARK(BM_CpSyncTool)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
@@ -114,19 +117,16 @@ BENCHMARK(BM_CpSyncTool)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealT
 void BM_CopySmallFiles(benchmark::State &state)
 {
     const QString target = smallFolder + QStringLiteral(".copy");
-    for (auto _ : state) {
-        removeOutsideTiming(state, target);
+    timeCopies(state, target, [&] {
         if (!FileTransfer::makeFolder(target).ok())
-            state.SkipWithError("no target folder");
+            return false;
         for (int i = 0; i < kSmallFiles; ++i) {
             const QString name = QStringLiteral("/file%1.txt").arg(i);
-            if (!FileTransfer::copyFile(smallFolder + name, target + name, false).ok()) {
-                state.SkipWithError("copy failed");
-                break;
-            }
+            if (!FileTransfer::copyFile(smallFolder + name, target + name, false).ok())
+                return false;
         }
-    }
-    QDir(target).removeRecursively();
+        return true;
+    });
     state.SetItemsProcessed(state.iterations() * kSmallFiles);
 }
 BENCHMARK(BM_CopySmallFiles)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
@@ -134,12 +134,9 @@ BENCHMARK(BM_CopySmallFiles)->Unit(benchmark::kMillisecond)->Iterations(1)->UseR
 void BM_CpSyncSmallFiles(benchmark::State &state)
 {
     const QString target = smallFolder + QStringLiteral(".cp");
-    for (auto _ : state) {
-        removeOutsideTiming(state, target);
-        if (!shell(QStringLiteral("cp -r %1 %2 && sync -f %2").arg(shellQuote(smallFolder), shellQuote(target))))
-            state.SkipWithError("cp failed");
-    }
-    QDir(target).removeRecursively();
+    timeCopies(state, target, [&] {
+        return shell(QStringLiteral("cp -r %1 %2 && sync -f %2").arg(shellQuote(smallFolder), shellQuote(target)));
+    });
     state.SetItemsProcessed(state.iterations() * kSmallFiles);
 }
 BENCHMARK(BM_CpSyncSmallFiles)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
