@@ -45,7 +45,14 @@ QByteArray sideNameFor(const QByteArray &target)
     QByteArray tail = kTag + QByteArray::number(qint64(::getpid())) + '-';
     for (int i = 0; i < kRandomChars; ++i)
         tail += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
-    const QByteArray name = nameOf(target).left(kNameMax - 1 - int(tail.size()));
+    QByteArray name = nameOf(target);
+    qsizetype keep = kNameMax - 1 - tail.size();
+    if (name.size() > keep) {
+        // Cut before a whole character, so the name still reads as the text it was.
+        while (keep > 0 && (quint8(name.at(keep)) & 0xC0) == 0x80)
+            --keep;
+        name.truncate(keep);
+    }
     const QByteArray folder = folderOf(target);
     return (folder == "/" ? folder : folder + '/') + '.' + name + tail;
 }

@@ -59,6 +59,7 @@ private slots:
     void killedRunsLeaveNothing_data();
     void killedRunsLeaveNothing();
     void sweepKeepsFilesOfLiveProcesses();
+    void placeNeverReplacesUnlessAsked_data();
     void placeNeverReplacesUnlessAsked();
 };
 
@@ -181,18 +182,32 @@ void tst_sideFiles::sweepKeepsFilesOfLiveProcesses()
                                                 ".e.qmz.part-notours", "f.qmz"}));
 }
 
+void tst_sideFiles::placeNeverReplacesUnlessAsked_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("short") << "a.qmz";
+    // 254 bytes: the side name must be cut short, and not inside a character.
+    QTest::newRow("longest") << QString(125, QChar(0xE9)) + ".qmz";
+}
+
 void tst_sideFiles::placeNeverReplacesUnlessAsked()
 {
+    QFETCH(QString, name);
     QTemporaryDir dir;
-    const QString target = dir.filePath("a.qmz");
+    const QString target = dir.filePath(name);
     QVERIFY(WriteBytes(target, "old"));
     for (const bool replace : {false, true}) {
         SideFile side;
         QCOMPARE(side.create(QFile::encodeName(target)), 0);
         QCOMPARE(::write(side.handle(), "new", 3), ssize_t(3));
+        QCOMPARE(side.giveName(), 0);
+        const QByteArray sideName = side.path().mid(side.path().lastIndexOf('/') + 1);
+        QVERIFY(sideName.size() <= 255);
+        QCOMPARE(QString::fromUtf8(sideName).toUtf8(), sideName);   // still readable text
+        QCOMPARE(ReadBytes(QFile::decodeName(side.path())), QByteArray("new"));
         QCOMPARE(side.place(replace), replace ? 0 : EEXIST);
         QCOMPARE(ReadBytes(target), replace ? QByteArray("new") : QByteArray("old"));
-        QCOMPARE(FileTree(dir.path()), QStringList{"a.qmz"});
+        QCOMPARE(FileTree(dir.path()), QStringList{name});
     }
 }
 
