@@ -1,18 +1,14 @@
-// Speed of the Database Finder and its copy engine, each next to the system tool it is measured
-// against, on a generated tree of 200,000 files (QM_BENCH_TREE, default a folder under /tmp,
-// built once and kept):
+// Speed of the Database Finder, next to the system tool it is measured against, on a generated
+// tree of 200,000 files (QM_BENCH_TREE, default a folder under /tmp, built once and kept); the
+// copy engine is measured by bench_copy:
 //   BM_NameSearch   >= 0.5 x the speed of BM_FindTool  (find with the same pattern)
 //   BM_TextSearch   >= 0.3 x the speed of BM_GrepTool  (grep -rlF)
-//   BM_Copy1GB      >= 0.8 x the speed of BM_CpTool    (cp of the same 1 GB file); the engine
-//                   flushes each copy before renaming it into place, so BM_CpSyncTool (cp and
-//                   sync of the copy) is the like-for-like figure.
 //   BM_SearchWindow: counter MaxGap_ms, the longest time the finder's window went without
 //                    handling its events during a search (to stay under 100 ms).
 #include "bench/BenchDataFile.h"
 #include "app/files/dqFileFind.h"
 #include "app/files/dqFileFindWorker.h"
 #include "common/klaCoreMsgDX.h"
-#include "platform/desktop/FileTransfer.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,7 +27,6 @@
 namespace {
 
 QString treeRoot;
-QString bigFile;
 
 QString shellQuote(const QString &s)
 {
@@ -61,22 +56,6 @@ bool makeTree(const QString &root)
     }
     QFile done(root + QStringLiteral("/.complete"));
     return done.open(QIODevice::WriteOnly);
-}
-
-bool makeBigFile(const QString &path)
-{
-    if (QFileInfo(path).size() == (qint64(1) << 30))
-        return true;
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray block(1 << 20, 0);
-    for (int i = 0; i < block.size(); ++i)
-        block[i] = char(i * 131);
-    for (int i = 0; i < 1024; ++i)
-        if (f.write(block) != block.size())
-            return false;
-    return true;
 }
 
 int walk(const FileSearchRequest &request)
@@ -141,45 +120,6 @@ void BM_GrepTool(benchmark::State &state)
 }
 BENCHMARK(BM_GrepTool)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_Copy1GB(benchmark::State &state)
-{
-    const QString target = bigFile + QStringLiteral(".copy");
-    for (auto _ : state) {
-        QFile::remove(target);
-        qint64 calls = 0;
-        const FileTransfer::Outcome o = FileTransfer::copyFile(bigFile, target, false, [&calls](qint64, qint64) {
-            ++calls;
-            return true;
-        });
-        if (!o.ok()) {
-            state.SkipWithError("copy failed");
-            break;
-        }
-    }
-    QFile::remove(target);
-    state.SetBytesProcessed(state.iterations() * (qint64(1) << 30));
-}
-BENCHMARK(BM_Copy1GB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
-void BM_CpTool(benchmark::State &state)
-{
-    const QString target = bigFile + QStringLiteral(".cp");
-    runTool(state, QStringLiteral("rm -f %2 && cp %1 %2").arg(shellQuote(bigFile), shellQuote(target)));
-    QFile::remove(target);
-    state.SetBytesProcessed(state.iterations() * (qint64(1) << 30));
-}
-BENCHMARK(BM_CpTool)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
-// cp followed by a flush of the copy to the disk, which the engine does before the rename.
-void BM_CpSyncTool(benchmark::State &state)
-{
-    const QString target = bigFile + QStringLiteral(".cp");
-    runTool(state, QStringLiteral("rm -f %2 && cp %1 %2 && sync %2").arg(shellQuote(bigFile), shellQuote(target)));
-    QFile::remove(target);
-    state.SetBytesProcessed(state.iterations() * (qint64(1) << 30));
-}
-BENCHMARK(BM_CpSyncTool)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
 // A whole search in the window, timing the gaps between two turns of its event loop.
 void BM_SearchWindow(benchmark::State &state)
 {
@@ -224,8 +164,7 @@ int main(int argc, char **argv)
                              ? QDir::tempPath() + QStringLiteral("/qm_bench_finder")
                              : qEnvironmentVariable("QM_BENCH_TREE");
     treeRoot = base + QStringLiteral("/tree");
-    bigFile = base + QStringLiteral("/big.bin");
-    if (!makeTree(treeRoot) || !makeBigFile(bigFile)) {
+    if (!makeTree(treeRoot)) {
         std::fprintf(stderr, "could not build the test data under %s\n", qPrintable(base));
         return 1;
     }

@@ -1,11 +1,12 @@
 #include "app/files/ZipArchive.h"
+#include "platform/desktop/SideFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QStringDecoder>
-#include <QTemporaryFile>
+#include <QScopeGuard>
 
 #include <zip.h>
 
@@ -31,25 +32,81 @@ QString libzipText(int code)
     return text;
 }
 
-// Flushes a file's data to the disk, so a rename that follows never publishes an empty file.
-bool syncFile(const QString &path)
+// Where libzip writes the archive: straight into a side file, every write checked. libzip's own
+// file target would write a temporary file of its own that a crash leaves behind.
+struct ArchiveSink
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        return false;
-    return ::fsync(file.handle()) == 0;
+    int fd = -1;
+    zip_error_t error;
+};
+
+zip_int64_t sinkFail(ArchiveSink *sink, int zipError)
+{
+    zip_error_set(&sink->error, zipError, errno);
+    return -1;
 }
 
-bool renameOver(const QString &from, const QString &to)
+zip_int64_t archiveSink(void *userdata, void *data, zip_uint64_t length, zip_source_cmd_t command)
 {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    auto *sink = static_cast<ArchiveSink *>(userdata);
+    switch (command) {
+    case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_WRITABLE;
+    case ZIP_SOURCE_STAT:
+        // A new archive: there is nothing to read.
+        zip_error_set(&sink->error, ZIP_ER_READ, ENOENT);
+        return -1;
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&sink->error, data, length);
+    case ZIP_SOURCE_BEGIN_WRITE:
+        if (::ftruncate(sink->fd, 0) != 0 || ::lseek(sink->fd, 0, SEEK_SET) != 0)
+            return sinkFail(sink, ZIP_ER_WRITE);
+        return 0;
+    case ZIP_SOURCE_WRITE: {
+        const char *p = static_cast<const char *>(data);
+        zip_uint64_t left = length;
+        while (left > 0) {
+            const ssize_t n = ::write(sink->fd, p, size_t(left));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                if (n == 0)
+                    errno = ENOSPC;
+                return sinkFail(sink, ZIP_ER_WRITE);
+            }
+            p += n;
+            left -= zip_uint64_t(n);
+        }
+        return zip_int64_t(length);
+    }
+    case ZIP_SOURCE_SEEK_WRITE: {
+        auto *args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &sink->error);
+        if (!args)
+            return -1;
+        if (::lseek(sink->fd, off_t(args->offset), args->whence) < 0)
+            return sinkFail(sink, ZIP_ER_SEEK);
+        return 0;
+    }
+    case ZIP_SOURCE_TELL_WRITE: {
+        const off_t at = ::lseek(sink->fd, 0, SEEK_CUR);
+        return at < 0 ? sinkFail(sink, ZIP_ER_TELL) : zip_int64_t(at);
+    }
+    case ZIP_SOURCE_COMMIT_WRITE:     // the side file is synced and placed by the caller
+    case ZIP_SOURCE_ROLLBACK_WRITE:   // and dropped by it
+    case ZIP_SOURCE_REMOVE:
+    case ZIP_SOURCE_FREE:
+        return 0;
+    default:
+        zip_error_set(&sink->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
 }
 
 // Reads the archive back: exactly one entry of that name and size, and consistent headers.
-bool verifySingleEntry(const QString &archive, const QString &entryName, qint64 size, QString *error)
+bool verifySingleEntry(const QByteArray &archive, const QString &entryName, qint64 size, QString *error)
 {
     int code = 0;
-    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    zip_t *za = zip_open(archive.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!za) {
         *error = libzipText(code);
         return false;
@@ -75,6 +132,52 @@ mode_t modeFor(const QString &path)
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+}
+
+const QString kNotText = QStringLiteral("The zip archive is unsafe: an entry name is not readable text.");
+
+quint32 le(const QByteArray &b, qsizetype at, int bytes)
+{
+    quint32 v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | quint8(b.at(at + i));
+    return v;
+}
+
+// libzip refuses an archive whose entry is marked as UTF-8 but is not, as an inconsistent one;
+// this finds that case in the central directory, so the user learns what is wrong.
+bool hasMarkedNameThatIsNotUtf8(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 endRecord = 22;
+    const qint64 tailSize = qMin(file.size(), endRecord + 0xFFFF);
+    if (tailSize < endRecord || !file.seek(file.size() - tailSize))
+        return false;
+    const QByteArray tail = file.read(tailSize);
+    const qsizetype end = tail.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
+    if (end < 0 || end + endRecord > tail.size())
+        return false;
+    const quint32 directorySize = le(tail, end + 12, 4);
+    const quint32 directoryOffset = le(tail, end + 16, 4);
+    if (directorySize > quint32(ZipReader::maxEntries) * (46 + 3 * 0xFFFF) || !file.seek(directoryOffset))
+        return false;
+    const QByteArray directory = file.read(directorySize);
+    for (qsizetype at = 0; at + 46 <= directory.size() && le(directory, at, 4) == 0x02014b50;) {
+        const quint32 flags = le(directory, at + 8, 2);
+        const qsizetype nameSize = le(directory, at + 28, 2);
+        if (at + 46 + nameSize > directory.size())
+            return false;
+        if (flags & 0x0800) {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            [[maybe_unused]] const QString name = decoder(directory.mid(at + 46, nameSize));
+            if (decoder.hasError())
+                return true;
+        }
+        at += 46 + nameSize + le(directory, at + 30, 2) + le(directory, at + 32, 2);
+    }
+    return false;
 }
 
 } // namespace
@@ -108,27 +211,36 @@ ZipWriter::Result ZipWriter::writeSingleFile(const QString &archive, const QStri
                                              const QString &entryName)
 {
     Result result;
-    const QFileInfo sourceInfo(source);
-    if (!sourceInfo.isFile()) {
+    struct stat sourceInfo;
+    if (::stat(QFile::encodeName(source).constData(), &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode)) {
         result.error = QStringLiteral("The file to back up does not exist.");
         return result;
     }
-    const QFileInfo target(archive);
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!temp.open()) {
-        result.status = temp.error() == QFileDevice::ResourceError ? Status::DiskFull : Status::Failed;
-        result.error = temp.errorString();
+    auto failWith = [&result](int err) {
+        result.status = isDiskFullErrno(err) ? Status::DiskFull : Status::Failed;
+        result.error = QString::fromLocal8Bit(std::strerror(err));
         return result;
-    }
-    temp.close();
-    const QString tempName = temp.fileName();
+    };
+    SideFile side;
+    if (const int err = side.create(QFile::encodeName(archive)))
+        return failWith(err);
 
-    int code = 0;
-    zip_t *za = zip_open(QFile::encodeName(tempName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ArchiveSink sink;
+    sink.fd = side.handle();
+    zip_error_init(&sink.error);
+    const auto finishSink = qScopeGuard([&sink] { zip_error_fini(&sink.error); });
+    zip_error_t openError;
+    zip_error_init(&openError);
+    zip_source_t *target = zip_source_function_create(archiveSink, &sink, &openError);
+    zip_t *za = target ? zip_open_from_source(target, ZIP_CREATE | ZIP_TRUNCATE, &openError) : nullptr;
     if (!za) {
-        result.error = libzipText(code);
+        if (target)
+            zip_source_free(target);
+        result.error = QString::fromUtf8(zip_error_strerror(&openError));
+        zip_error_fini(&openError);
         return result;
     }
+    zip_error_fini(&openError);
     const QByteArray entry = entryName.toUtf8();
     zip_source_t *src = zip_source_file(za, QFile::encodeName(source).constData(), 0, 0);
     zip_int64_t index = -1;
@@ -143,7 +255,7 @@ ZipWriter::Result ZipWriter::writeSingleFile(const QString &archive, const QStri
         zip_discard(za);
         return result;
     }
-    // libzip reads the source and writes the archive here (to a file of its own, renamed over temp).
+    // libzip reads the source and writes the archive here.
     if (zip_close(za) != 0) {
         zip_error_t *error = zip_get_error(za);
         result.status = isDiskFullErrno(zip_error_code_system(error)) ? Status::DiskFull : Status::Failed;
@@ -151,16 +263,15 @@ ZipWriter::Result ZipWriter::writeSingleFile(const QString &archive, const QStri
         zip_discard(za);
         return result;
     }
-    if (!verifySingleEntry(tempName, entryName, sourceInfo.size(), &result.error))
+    if (const int err = side.giveName())
+        return failWith(err);
+    if (!verifySingleEntry(side.path(), entryName, qint64(sourceInfo.st_size), &result.error))
         return result;
-    ::chmod(QFile::encodeName(tempName).constData(), modeFor(archive));
-    if (!syncFile(tempName) || !renameOver(tempName, archive)) {
-        const int e = errno;
-        result.status = isDiskFullErrno(e) ? Status::DiskFull : Status::Failed;
-        result.error = QString::fromLocal8Bit(std::strerror(e));
-        return result;
-    }
-    temp.setAutoRemove(false);
+    // Group and others get no more than the file it holds gives them.
+    if (::fchmod(side.handle(), modeFor(archive) & (sourceInfo.st_mode | 0700)) != 0)
+        return failWith(errno);
+    if (const int err = side.place(true))
+        return failWith(err);
     result.status = Status::Ok;
     return result;
 }
@@ -200,7 +311,7 @@ bool ZipReader::open(const QString &path)
         case ZIP_ER_NOZIP:
             return fail(QStringLiteral("The file is not a zip archive, or it is incomplete."));
         case ZIP_ER_INCONS:
-            return fail(QStringLiteral("The zip archive is damaged."));
+            return fail(hasMarkedNameThatIsNotUtf8(path) ? kNotText : QStringLiteral("The zip archive is damaged."));
         case ZIP_ER_EXISTS:
             return fail(QStringLiteral("The zip archive is unsafe: it holds a name twice."));
         default:
@@ -227,7 +338,7 @@ bool ZipReader::open(const QString &path)
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString name = decoder(raw);
         if (decoder.hasError())
-            return fail(QStringLiteral("The zip archive is unsafe: an entry name is not readable text."));
+            return fail(kNotText);
         const QString problem = ZipEntryNameProblem(name);
         if (!problem.isEmpty())
             return fail(QStringLiteral("The zip archive is unsafe: ") + problem + QStringLiteral(": ") + name);
@@ -301,11 +412,10 @@ ZipReader::ExtractResult ZipReader::extract(const Entry &entry, const QString &f
         return result;
     }
 
-    const QFileInfo targetInfo(target);
-    QTemporaryFile temp(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() + QStringLiteral(".XXXXXX"));
-    if (!temp.open()) {
-        result.status = temp.error() == QFileDevice::ResourceError ? ExtractStatus::DiskFull : ExtractStatus::Failed;
-        result.error = temp.errorString();
+    SideFile temp;
+    if (const int err = temp.create(QFile::encodeName(target))) {
+        result.status = isDiskFullErrno(err) ? ExtractStatus::DiskFull : ExtractStatus::Failed;
+        result.error = QString::fromLocal8Bit(std::strerror(err));
         return result;
     }
 
@@ -360,28 +470,27 @@ ZipReader::ExtractResult ZipReader::extract(const Entry &entry, const QString &f
         result.error = QStringLiteral("The zip archive is damaged: an entry is shorter than it says.");
         return result;
     }
-    if (::fsync(temp.handle()) != 0) {
-        const int e = errno;
-        result.status = isDiskFullErrno(e) ? ExtractStatus::DiskFull : ExtractStatus::Failed;
-        result.error = QString::fromLocal8Bit(std::strerror(e));
+    auto failWith = [&result](int err) {
+        result.status = isDiskFullErrno(err) ? ExtractStatus::DiskFull : ExtractStatus::Failed;
+        result.error = QString::fromLocal8Bit(std::strerror(err));
         return result;
-    }
-    ::fchmod(temp.handle(), modeFor(target));
+    };
+    struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
     if (entry.modified.isValid())
-        temp.setFileTime(entry.modified, QFileDevice::FileModificationTime);
-    temp.close();
+        times[1].tv_sec = time_t(entry.modified.toSecsSinceEpoch()), times[1].tv_nsec = 0;
+    if (::fchmod(temp.handle(), modeFor(target)) != 0 || ::futimens(temp.handle(), times) != 0)
+        return failWith(errno);
 
-    if (check && !check(temp.fileName(), &result.error)) {
-        result.status = ExtractStatus::Refused;
-        return result;
+    if (check) {
+        if (const int err = temp.giveName())
+            return failWith(err);
+        if (!check(QFile::decodeName(temp.path()), &result.error)) {
+            result.status = ExtractStatus::Refused;
+            return result;
+        }
     }
-    if (!renameOver(temp.fileName(), target)) {
-        const int e = errno;
-        result.status = isDiskFullErrno(e) ? ExtractStatus::DiskFull : ExtractStatus::Failed;
-        result.error = QString::fromLocal8Bit(std::strerror(e));
-        return result;
-    }
-    temp.setAutoRemove(false);
+    if (const int err = temp.place(true))
+        return failWith(err);
     result.status = ExtractStatus::Ok;
     return result;
 }

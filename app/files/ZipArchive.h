@@ -8,15 +8,16 @@ struct zip;
 
 // Zip archives of backup and restore, on libzip.
 //
-// Writing goes through a temporary file in the archive's folder that replaces the archive only
-// when libzip finished it and it reads back with the right entry and size, so a full disk or a
-// crash never leaves a damaged archive under the real name nor costs an older one.
+// Writing goes through a side file in the archive's folder (SideFile) that replaces the archive
+// only when libzip finished it, every write succeeded and it reads back with the right entry and
+// size, so a full disk or a crash never leaves a damaged archive under the real name, nor costs
+// an older one, nor leaves a file behind. An archive is never more readable than the file it holds.
 //
 // Reading checks every entry before anything is extracted: names that would leave the target
 // folder (absolute, "..", drive letters, backslashes), symbolic links, encrypted or unsupported
 // entries, duplicates, too many entries and sizes beyond the limit refuse the whole archive.
-// Each entry is extracted to a temporary file next to its target, checked, and then renamed over
-// the target, so an existing file survives any failure.
+// Each entry is extracted to a side file next to its target, checked, and then renamed over the
+// target, so an existing file survives any failure.
 
 // Why an entry name is unsafe to extract (empty when it is fine). Names use '/' as separator.
 QString ZipEntryNameProblem(const QString &name);
@@ -76,8 +77,8 @@ public:
 
     // Where entry lands when extracted into folder.
     static QString targetPath(const QString &folder, const Entry &entry);
-    // Extracts entry into folder (making its sub-folders, never through a link) through a
-    // temporary file beside the target; check (when set) decides whether it may replace the target.
+    // Extracts entry into folder (making its sub-folders, never through a link) through a side
+    // file beside the target; check (when set) decides whether it may replace the target.
     ExtractResult extract(const Entry &entry, const QString &folder, const Check &check = {});
 
 private:

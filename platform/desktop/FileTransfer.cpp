@@ -1,16 +1,18 @@
 #include "platform/desktop/FileTransfer.h"
-
 #include "platform/desktop/FileNameBytes.h"
+#include "platform/desktop/SideFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -42,46 +44,23 @@ QString folderOf(const QString &path)
     return slash <= 0 ? (slash == 0 ? QStringLiteral("/") : QStringLiteral(".")) : path.left(slash);
 }
 
-QString nameOf(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-// Renames without replacing: EEXIST when the target is there. File systems without
-// RENAME_NOREPLACE get a hard link plus unlink, which is just as exclusive.
-int renameNoReplace(const char *from, const char *to)
-{
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-        return -1;
-    if (::link(from, to) != 0)
-        return -1;
-    ::unlink(from);
-    return 0;
-}
-
 int renameStep(const QByteArray &from, const QByteArray &to, bool replace)
 {
     if (g_renameHook)
         return g_renameHook(from.constData(), to.constData());
     return replace ? ::rename(from.constData(), to.constData())
-                   : renameNoReplace(from.constData(), to.constData());
+                   : RenameNoReplace(from.constData(), to.constData());
 }
 
-void syncFolder(const QString &folder)
+// 0 or errno.
+int syncFolder(const QString &folder)
 {
     const int fd = ::open(enc(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// The temporary name beside target: hidden, so a file browser does not show a half file.
-QByteArray tempTemplate(const QString &target)
-{
-    return enc(folderOf(target) + QStringLiteral("/.") + nameOf(target) + QStringLiteral(".part-XXXXXX"));
+    if (fd < 0)
+        return errno;
+    const int err = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return err;
 }
 
 bool writeAll(int fd, const char *data, ssize_t size)
@@ -99,25 +78,28 @@ bool writeAll(int fd, const char *data, ssize_t size)
     return true;
 }
 
-// Copies the bytes of in to out from their current offsets; the kernel's copy where it can.
+// Copies the bytes of in to out from their current offsets: the kernel's copy where the file
+// systems allow it, else large pieces through a buffer.
 Outcome copyBytes(int in, int out, qint64 total, const Progress &progress)
 {
     constexpr size_t chunk = 8 << 20;
+    enum class Way { KernelCopy, SendFile, Buffer } way = Way::KernelCopy;
     qint64 done = 0;
-    bool kernelCopy = true;
     std::vector<char> buffer;
     for (;;) {
         ssize_t n = -1;
-        if (kernelCopy) {
-            n = ::copy_file_range(in, nullptr, out, nullptr, chunk, 0);
+        if (way == Way::KernelCopy || way == Way::SendFile) {
+            n = way == Way::KernelCopy ? ::copy_file_range(in, nullptr, out, nullptr, chunk, 0)
+                                       : ::sendfile(out, in, nullptr, chunk);
+            // Nothing was written when these refuse the pair of files: the next way starts afresh.
             if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP
                           || errno == EPERM)) {
-                kernelCopy = false;
+                way = way == Way::KernelCopy ? Way::SendFile : Way::Buffer;
                 continue;
             }
         } else {
             if (buffer.empty())
-                buffer.resize(1 << 20);
+                buffer.resize(chunk);
             n = ::read(in, buffer.data(), buffer.size());
             if (n > 0 && !writeAll(out, buffer.data(), n))
                 return failed(errno);
@@ -129,17 +111,37 @@ Outcome copyBytes(int in, int out, qint64 total, const Progress &progress)
         }
         if (n == 0)
             return {};
-        // Start writing this piece out now, so the flush before the rename has little left to do.
-        ::sync_file_range(out, done, n, SYNC_FILE_RANGE_WRITE);
         done += n;
         if (progress && !progress(done, total))
             return {Result::Cancelled, {}};
     }
 }
 
-// Writes a copy of source to a new temporary file beside target; tempPath receives its name.
-Outcome copyToTemp(const QString &source, const QString &target, const Progress &progress,
-                   QByteArray &tempPath)
+// A copy on its way to the target name: the finished file, or the text of a link.
+struct Staged
+{
+    SideFile file;
+    bool isLink = false;
+    QByteArray linkText;
+};
+
+QByteArray readLink(const QByteArray &path, qint64 sizeHint, int &err)
+{
+    std::vector<char> text(size_t(std::max<qint64>(sizeHint, 255)) + 1);
+    for (;;) {
+        const ssize_t len = ::readlink(path.constData(), text.data(), text.size());
+        if (len < 0) {
+            err = errno;
+            return {};
+        }
+        if (size_t(len) < text.size())
+            return QByteArray(text.data(), len);
+        text.resize(text.size() * 2);
+    }
+}
+
+// Writes a copy of source beside target, complete but not yet under its name.
+Outcome stage(const QString &source, const QString &target, const Progress &progress, Staged &staged)
 {
     struct stat st;
     const QByteArray src = enc(source);
@@ -147,23 +149,12 @@ Outcome copyToTemp(const QString &source, const QString &target, const Progress 
         return failed(errno);
 
     if (S_ISLNK(st.st_mode)) {
-        std::vector<char> link(size_t(st.st_size) + 1);
-        const ssize_t len = ::readlink(src.constData(), link.data(), link.size());
-        if (len < 0)
-            return failed(errno);
-        link[size_t(len)] = 0;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            QByteArray name = tempTemplate(target);
-            name.chop(6);
-            name += QByteArray::number(quint64(::getpid()) * 1000 + quint64(attempt));
-            if (::symlink(link.data(), name.constData()) == 0) {
-                tempPath = name;
-                return {};
-            }
-            if (errno != EEXIST)
-                return failed(errno);
-        }
-        return failed(EEXIST);
+        int err = 0;
+        staged.linkText = readLink(src, st.st_size, err);
+        if (err)
+            return failed(err);
+        staged.isLink = true;
+        return {};
     }
     if (!S_ISREG(st.st_mode))
         return failed(QStringLiteral("not a regular file"));
@@ -171,75 +162,63 @@ Outcome copyToTemp(const QString &source, const QString &target, const Progress 
     const int in = ::open(src.constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return failed(errno);
-    QByteArray name = tempTemplate(target);
-    const int out = ::mkostemp(name.data(), O_CLOEXEC);
-    if (out < 0) {
-        const int err = errno;
+    if (const int err = staged.file.create(enc(target))) {
         ::close(in);
         return failed(err);
     }
+    const int out = staged.file.handle();
     Outcome outcome = copyBytes(in, out, st.st_size, progress);
     ::close(in);
-    if (outcome.ok()) {
-        const struct timespec times[2] = {st.st_atim, st.st_mtim};
-        ::fchmod(out, st.st_mode & 07777);
-        ::futimens(out, times);
-        if (::fsync(out) != 0)
-            outcome = failed(errno);
-    }
-    if (::close(out) != 0 && outcome.ok())
-        outcome = failed(errno);
     if (!outcome.ok()) {
-        ::unlink(name.constData());
+        staged.file.discard();
         return outcome;
     }
-    tempPath = name;
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::fchmod(out, st.st_mode & 07777) != 0 || ::futimens(out, times) != 0) {
+        const int err = errno;
+        staged.file.discard();
+        return failed(err);
+    }
     return {};
 }
 
-bool sameContent(const QString &a, const QByteArray &b)
+// Puts a staged copy under the target name (its data synced first).
+Outcome place(Staged &staged, const QString &target, bool replace)
 {
-    struct stat sa, sb;
-    if (::lstat(enc(a).constData(), &sa) != 0 || ::lstat(b.constData(), &sb) != 0)
+    const int err = staged.isLink ? PlaceSymLink(staged.linkText, enc(target), replace)
+                                  : staged.file.place(replace);
+    if (err == EEXIST && !replace)
+        return {Result::Exists, {}};
+    return err ? failed(err) : Outcome{};
+}
+
+bool sameContent(const QString &source, Staged &staged)
+{
+    const QByteArray src = enc(source);
+    struct stat st;
+    if (::lstat(src.constData(), &st) != 0)
         return false;
-    if ((sa.st_mode & S_IFMT) != (sb.st_mode & S_IFMT))
-        return false;
-    if (S_ISLNK(sa.st_mode)) {
-        char la[4096], lb[4096];
-        const ssize_t na = ::readlink(enc(a).constData(), la, sizeof la);
-        const ssize_t nb = ::readlink(b.constData(), lb, sizeof lb);
-        return na >= 0 && na == nb && std::memcmp(la, lb, size_t(na)) == 0;
+    if (staged.isLink) {
+        int err = 0;
+        return S_ISLNK(st.st_mode) && readLink(src, st.st_size, err) == staged.linkText && !err;
     }
-    if (sa.st_size != sb.st_size)
+    if (staged.file.giveName() != 0)
         return false;
     // Opened by the bytes of the names (QFile would encode them its own way); each handle is
     // closed by its QFile.
     QFile fa, fb;
-    const bool openA = fa.open(::open(enc(a).constData(), O_RDONLY | O_CLOEXEC), QIODevice::ReadOnly,
+    const bool openA = fa.open(::open(src.constData(), O_RDONLY | O_CLOEXEC), QIODevice::ReadOnly,
                                QFileDevice::AutoCloseHandle);
-    const bool openB = fb.open(::open(b.constData(), O_RDONLY | O_CLOEXEC), QIODevice::ReadOnly,
-                               QFileDevice::AutoCloseHandle);
-    if (!openA || !openB)
+    const bool openB = fb.open(::open(staged.file.path().constData(), O_RDONLY | O_CLOEXEC),
+                               QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    if (!S_ISREG(st.st_mode) || !openA || !openB || fa.size() != fb.size())
         return false;
     while (!fa.atEnd()) {
-        const QByteArray pa = fa.read(1 << 20);
-        if (pa != fb.read(1 << 20))
+        const QByteArray pa = fa.read(8 << 20);
+        if (pa.isEmpty() || pa != fb.read(8 << 20))
             return false;
     }
     return true;
-}
-
-Outcome commit(const QByteArray &temp, const QString &target, bool replace)
-{
-    const QByteArray to = enc(target);
-    if ((replace ? ::rename(temp.constData(), to.constData())
-                 : renameNoReplace(temp.constData(), to.constData())) != 0) {
-        const int err = errno;
-        ::unlink(temp.constData());
-        return err == EEXIST ? Outcome{Result::Exists, {}} : failed(err);
-    }
-    syncFolder(folderOf(target));
-    return {};
 }
 
 QString deepestExisting(const QString &path)
@@ -295,11 +274,11 @@ bool setReadOnly(const QString &path, bool readOnly)
 
 Outcome copyFile(const QString &source, const QString &target, bool replace, const Progress &progress)
 {
-    QByteArray temp;
-    const Outcome copied = copyToTemp(source, target, progress, temp);
+    Staged staged;
+    const Outcome copied = stage(source, target, progress, staged);
     if (!copied.ok())
         return copied;
-    return commit(temp, target, replace);
+    return place(staged, target, replace);
 }
 
 Outcome moveFile(const QString &source, const QString &target, bool replace, const Progress &progress)
@@ -313,17 +292,19 @@ Outcome moveFile(const QString &source, const QString &target, bool replace, con
     if (errno != EXDEV)
         return failed(errno);
 
-    QByteArray temp;
-    const Outcome copied = copyToTemp(source, target, progress, temp);
+    Staged staged;
+    const Outcome copied = stage(source, target, progress, staged);
     if (!copied.ok())
         return copied;
-    if (!sameContent(source, temp)) {
-        ::unlink(temp.constData());
+    if (!sameContent(source, staged))
         return failed(QStringLiteral("the copy differs from the original"));
-    }
-    const Outcome placed = commit(temp, target, replace);
+    const Outcome placed = place(staged, target, replace);
     if (!placed.ok())
         return placed;
+    // The copy's name must be on the disk before the original goes.
+    if (const int err = syncFolder(folderOf(target)))
+        return failed(QStringLiteral("copied, but the copy could not be written to the disk: ")
+                      + QString::fromLocal8Bit(std::strerror(err)));
     if (::unlink(enc(source).constData()) != 0)
         return failed(QStringLiteral("copied, but the original could not be removed: ")
                       + QString::fromLocal8Bit(std::strerror(errno)));

@@ -4,7 +4,7 @@
 #include <functional>
 
 // File copies, moves and deletes that never leave a half-written file under a target name.
-// A copy is written to a hidden temporary file beside the target, flushed, then renamed into
+// A copy is written to a side file beside the target (see SideFile), synced once, then put into
 // place; a symbolic link is copied as a link. Paths use '/'.
 namespace FileTransfer {
 

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -37,7 +39,10 @@ private slots:
     void entryNameProblem();
     void writeAndExtractRoundTrip();
     void writeFailureKeepsOldArchive();
+    void diskFullKeepsOldArchive_data();
     void diskFullKeepsOldArchive();
+    void archiveNoMoreReadableThanItsFile_data();
+    void archiveNoMoreReadableThanItsFile();
     void hostileArchiveRefused_data();
     void hostileArchiveRefused();
     void oldCodePageNamesAreRead();
@@ -87,7 +92,7 @@ void tst_ZipArchive::writeAndExtractRoundTrip()
     QVERIFY(QDir().mkpath(dir.filePath("backup")));
 
     const ZipWriter::Result written = ZipWriter::writeSingleFile(archive, dir.filePath("demo.qmz"), "demo.qmz");
-    QCOMPARE(int(written.status), int(ZipWriter::Status::Ok));
+    QVERIFY2(written.status == ZipWriter::Status::Ok, qPrintable(written.error));
     QCOMPARE(FileTree(dir.filePath("backup")), QStringList{"demo.zip"});   // no temporary file left
     QVERIFY(QFileInfo(archive).size() < content.size());              // deflated
     QCOMPARE(modeOf(archive), mode_t(0644));   // a new file's mode, not owner-only
@@ -121,20 +126,67 @@ void tst_ZipArchive::writeFailureKeepsOldArchive()
     QCOMPARE(FileTree(dir.path()), QStringList{"demo.zip"});
 }
 
+void tst_ZipArchive::diskFullKeepsOldArchive_data()
+{
+    // Where the disk fills up, as a share of the finished archive's size.
+    QTest::addColumn<double>("share");
+    QTest::newRow("at the first write") << 0.0;
+    QTest::newRow("inside the data") << 0.5;
+    QTest::newRow("at the directory") << 0.9999;
+}
+
 void tst_ZipArchive::diskFullKeepsOldArchive()
 {
+    QFETCH(double, share);
     QTemporaryDir dir;
     QVERIFY(WriteBytes(dir.filePath("demo.qmz"), randomBytes(1 << 20)));
+    QCOMPARE(int(ZipWriter::writeSingleFile(dir.filePath("whole.zip"), dir.filePath("demo.qmz"), "demo.qmz").status),
+             int(ZipWriter::Status::Ok));
+    const qint64 whole = QFileInfo(dir.filePath("whole.zip")).size();
+    QVERIFY(QFile::remove(dir.filePath("whole.zip")));
     const QString archive = dir.filePath("demo.zip");
     QVERIFY(WriteBytes(archive, "the older archive"));
     ZipWriter::Result result;
     {
-        FileSizeLimit full(128 * 1024);
+        FileSizeLimit full(rlim_t(whole * share));
         result = ZipWriter::writeSingleFile(archive, dir.filePath("demo.qmz"), "demo.qmz");
     }
     QCOMPARE(int(result.status), int(ZipWriter::Status::DiskFull));
+    QVERIFY2(result.error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(result.error));
     QCOMPARE(ReadBytes(archive), QByteArray("the older archive"));
     QCOMPARE(FileTree(dir.path()), (QStringList{"demo.qmz", "demo.zip"}));
+}
+
+void tst_ZipArchive::archiveNoMoreReadableThanItsFile_data()
+{
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<int>("oldArchiveMode");   // 0: no archive yet
+    QTest::addColumn<int>("archiveMode");
+    QTest::newRow("private file") << 0600 << 0 << 0600;
+    QTest::newRow("shared file") << 0644 << 0 << 0644;
+    QTest::newRow("private file over a shared archive") << 0600 << 0664 << 0600;
+    QTest::newRow("group file over a shared archive") << 0640 << 0666 << 0640;
+    QTest::newRow("read-only file") << 0444 << 0 << 0644;
+}
+
+void tst_ZipArchive::archiveNoMoreReadableThanItsFile()
+{
+    QFETCH(int, fileMode);
+    QFETCH(int, oldArchiveMode);
+    QFETCH(int, archiveMode);
+    const mode_t oldMask = ::umask(022);
+    const auto restoreMask = qScopeGuard([oldMask] { ::umask(oldMask); });
+    QTemporaryDir dir;
+    const QString file = dir.filePath("demo.qmz");
+    const QString archive = dir.filePath("demo.zip");
+    QVERIFY(WriteBytes(file, "data"));
+    QVERIFY(::chmod(QFile::encodeName(file).constData(), mode_t(fileMode)) == 0);
+    if (oldArchiveMode) {
+        QVERIFY(WriteBytes(archive, "old"));
+        QVERIFY(::chmod(QFile::encodeName(archive).constData(), mode_t(oldArchiveMode)) == 0);
+    }
+    QCOMPARE(int(ZipWriter::writeSingleFile(archive, file, "demo.qmz").status), int(ZipWriter::Status::Ok));
+    QCOMPARE(int(modeOf(archive)), archiveMode);
 }
 
 void tst_ZipArchive::hostileArchiveRefused_data()
@@ -162,7 +214,7 @@ void tst_ZipArchive::hostileArchiveRefused_data()
     QTest::newRow("encrypted") << one(locked) << "password";
     QTest::newRow("duplicate") << RawZip({{"a.qmz", data}, {"a.qmz", "other"}}) << "twice";
     RawZipEntry badName{"caf\xc3\x28.qmz", data};   // marked UTF-8, but is not
-    QTest::newRow("not UTF-8") << one(badName) << "damaged";
+    QTest::newRow("not UTF-8") << one(badName) << "an entry name is not readable text";
     RawZipEntry bomb{"bomb.qmz", QByteArray(1000, '\0'), true};
     bomb.declaredSize = qint64(0xF0000000u);
     QTest::newRow("4 GB declared") << one(bomb) << "more than 2 GB";

@@ -1,0 +1,319 @@
+#include "platform/desktop/SideFile.h"
+
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray kTag = QByteArrayLiteral(".part-");
+constexpr int kRandomChars = 6;
+constexpr int kNameMax = 255;
+
+QByteArray folderOf(const QByteArray &path)
+{
+    const int slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+QByteArray nameOf(const QByteArray &path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+bool isAlnum(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// A fresh side-file name beside target: ".<name>.part-<pid>-XXXXXX", the name cut short so the
+// whole stays within the file system's limit.
+QByteArray sideNameFor(const QByteArray &target)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray tail = kTag + QByteArray::number(qint64(::getpid())) + '-';
+    for (int i = 0; i < kRandomChars; ++i)
+        tail += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+    QByteArray name = nameOf(target);
+    qsizetype keep = kNameMax - 1 - tail.size();
+    if (name.size() > keep) {
+        // Cut before a whole character, so the name still reads as the text it was.
+        while (keep > 0 && (quint8(name.at(keep)) & 0xC0) == 0x80)
+            --keep;
+        name.truncate(keep);
+    }
+    const QByteArray folder = folderOf(target);
+    return (folder == "/" ? folder : folder + '/') + '.' + name + tail;
+}
+
+// 0: not a side-file name; -1: a side file without a process id (made by older versions);
+// otherwise the process id in its name.
+qint64 sideFilePid(const QByteArray &name)
+{
+    if (!name.startsWith('.'))
+        return 0;
+    const int tag = name.lastIndexOf(kTag);
+    if (tag <= 0)
+        return 0;
+    const QByteArray rest = name.mid(tag + kTag.size());
+    if (rest.size() < kRandomChars)
+        return 0;
+    for (const char c : rest.right(kRandomChars))
+        if (!isAlnum(c))
+            return 0;
+    if (rest.size() == kRandomChars)
+        return -1;
+    const QByteArray pid = rest.left(rest.size() - kRandomChars);
+    if (!pid.endsWith('-'))
+        return 0;
+    bool ok = false;
+    const qint64 value = pid.chopped(1).toLongLong(&ok);
+    return ok && value > 0 ? value : 0;
+}
+
+bool processIsGone(qint64 pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+// The first side file of a process in a folder clears that folder; later ones need not.
+void sweepOnce(const QByteArray &folder)
+{
+    static QMutex mutex;
+    static QSet<QByteArray> swept;
+    {
+        QMutexLocker lock(&mutex);
+        if (swept.contains(folder))
+            return;
+        swept.insert(folder);
+    }
+    SweepSideFiles(folder);
+}
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool anonymousFilesLinkable()
+{
+    static const bool proc = ::access("/proc/self/fd", X_OK) == 0;
+    return proc;
+}
+
+QByteArray procPath(int fd)
+{
+    return QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd);
+}
+
+// Opens a new named side file, locked. A sweeper that opened it before the lock was taken
+// removes it; the name is then checked to still be ours.
+int createNamed(const QByteArray &target, QByteArray &name, int &fdOut)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = sideNameFor(target);
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return errno;
+        }
+        struct stat mine, named;
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &mine) == 0
+            && ::lstat(name.constData(), &named) == 0 && sameFile(mine, named)) {
+            fdOut = fd;
+            return 0;
+        }
+        ::close(fd);
+    }
+    return EEXIST;
+}
+
+} // namespace
+
+SideFile::~SideFile()
+{
+    discard();
+}
+
+SideFile::SideFile(SideFile &&other) noexcept
+    : m_target(std::move(other.m_target)), m_name(std::move(other.m_name)), m_fd(other.m_fd)
+{
+    other.m_fd = -1;
+    other.m_name.clear();
+}
+
+SideFile &SideFile::operator=(SideFile &&other) noexcept
+{
+    if (this != &other) {
+        discard();
+        m_target = std::move(other.m_target);
+        m_name = std::move(other.m_name);
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+        other.m_name.clear();
+    }
+    return *this;
+}
+
+int SideFile::create(const QByteArray &target)
+{
+    discard();
+    m_target = target;
+    const QByteArray folder = folderOf(target);
+    sweepOnce(folder);
+#ifdef O_TMPFILE
+    if (anonymousFilesLinkable()) {
+        const int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            // Held so a sweeper leaves it alone while it has a name on its way into place.
+            ::flock(fd, LOCK_EX);
+            m_fd = fd;
+            return 0;
+        }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return errno;
+    }
+#endif
+    return createNamed(target, m_name, m_fd);
+}
+
+int SideFile::giveName()
+{
+    if (m_fd < 0)
+        return EBADF;
+    if (!m_name.isEmpty())
+        return 0;
+    const QByteArray proc = procPath(m_fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = sideNameFor(m_target);
+        if (::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            m_name = name;
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
+int SideFile::place(bool replace)
+{
+    if (m_fd < 0)
+        return EBADF;
+    if (::fdatasync(m_fd) != 0) {
+        const int err = errno;
+        discard();
+        return err;
+    }
+    int err = 0;
+    if (m_name.isEmpty() && !replace) {
+        if (::linkat(AT_FDCWD, procPath(m_fd).constData(), AT_FDCWD, m_target.constData(), AT_SYMLINK_FOLLOW) != 0)
+            err = errno;
+    } else {
+        // A link cannot replace a file: with a side name, a rename puts it over the target.
+        if (const int named = giveName()) {
+            discard();
+            return named;
+        }
+        const int rc = replace ? ::rename(m_name.constData(), m_target.constData())
+                               : RenameNoReplace(m_name.constData(), m_target.constData());
+        if (rc != 0)
+            err = errno;
+        else
+            m_name.clear();
+    }
+    discard();
+    return err;
+}
+
+void SideFile::discard()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_name.isEmpty())
+        ::unlink(m_name.constData());
+    m_name.clear();
+}
+
+int RenameNoReplace(const char *from, const char *to)
+{
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return -1;
+    if (::link(from, to) != 0)
+        return -1;
+    ::unlink(from);
+    return 0;
+}
+
+int PlaceSymLink(const QByteArray &text, const QByteArray &target, bool replace)
+{
+    if (!replace)
+        return ::symlink(text.constData(), target.constData()) == 0 ? 0 : errno;
+    sweepOnce(folderOf(target));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = sideNameFor(target);
+        if (::symlink(text.constData(), name.constData()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return errno;
+        }
+        if (::rename(name.constData(), target.constData()) != 0) {
+            const int err = errno;
+            ::unlink(name.constData());
+            return err;
+        }
+        return 0;
+    }
+    return EEXIST;
+}
+
+void SweepSideFiles(const QByteArray &folder)
+{
+    DIR *dir = ::opendir(folder.isEmpty() ? "." : folder.constData());
+    if (!dir)
+        return;
+    const int dfd = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        const qint64 pid = sideFilePid(name);
+        if (pid == 0)
+            continue;
+        struct stat st;
+        if (::fstatat(dfd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISLNK(st.st_mode)) {
+            // A link cannot be locked: its name's process must be gone.
+            if (processIsGone(pid))
+                ::unlinkat(dfd, entry->d_name, 0);
+            continue;
+        }
+        if (!S_ISREG(st.st_mode))
+            continue;
+        const int fd = ::openat(dfd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // Locked: a live process is writing it. Unlocked: its process is gone (the lock is held from
+        // creation until the file is placed or removed).
+        struct stat held, named;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0
+            && ::fstatat(dfd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(held, named))
+            ::unlinkat(dfd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
