@@ -320,7 +320,7 @@ void tst_timePanel::weekOnEachWeekday()
     QFETCH(QString, last);
     TimeZoneGuard zone("Europe/Berlin");
     QStringList counted;
-    for (QDate day(2026, 3, 20); day <= QDate(2026, 3, 31); day = day.addDays(1))
+    for (QDate day(2026, 3, 14); day <= QDate(2026, 3, 31); day = day.addDays(1))
         for (QTime time : {QTime(0, 0), QTime(12, 30)}) {
             const QDateTime begin(day, time);
             if (InPanelTotal(TotalWeek, toOleDate(begin), now, firstDay))
