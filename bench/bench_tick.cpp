@@ -3,7 +3,6 @@
 // Figure to meet: BM_IdleTick at most 1 ms per tick.
 #include "bench/BenchDataFile.h"
 #include "app/data/qmbCore.h"
-#include "app/dialogs/qmbWelcomeModel.h"
 #include "app/qmbMain.h"
 #include "platform/sql/OleDate.h"
 #include "platform/sql/ProgramClock.h"
@@ -61,9 +60,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dir;
-    qputenv("HOME", QFile::encodeName(dir.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral(".config"))));
-    QDir().mkpath(dir.filePath(QStringLiteral(".config")));
+    bench::useHomeIn(dir);
     QApplication app(argc, argv);
     bench::QuietBoxes boxes;
     setMessageBoxPresenter(&boxes);
@@ -81,10 +78,7 @@ int main(int argc, char **argv)
     }
     clockNow = WallClock(QDate(2026, 3, 4), QTime(9, 0));
     ProgramClock::setSource([] { return clockNow; });
-    // No welcome dialog at the start: it would wait for an answer.
-    TWelcomeModel welcome;
-    welcome.setCbshowonstartup(false);
-    welcome.savetofile();
+    bench::switchOffWelcomeDialog();
     TQMMain w;
     window = &w;
     w.setCommandLinePath(QString());
