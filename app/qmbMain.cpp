@@ -272,6 +272,9 @@ void TQMMain::buildStatusBar()
         m_stsbr[i]->setFrameShape(QFrame::Panel);
         m_stsbr[i]->setFrameShadow(QFrame::Sunken);
         m_stsbr[i]->setTextFormat(Qt::PlainText);   // names and paths show as written
+        // Fixed in both directions (the width follows the window), so the running time that
+        // changes every second repaints its panel and lays nothing out.
+        m_stsbr[i]->setFixedHeight(m_stsbr[i]->sizeHint().height());
         bar->addWidget(m_stsbr[i]);
     }
     m_stsbr[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

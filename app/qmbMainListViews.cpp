@@ -24,6 +24,26 @@
 
 namespace {
 
+// Holds one widget at the slot's own size. A widget of fixed size lays nothing out when its content
+// changes: the running-time label gets a new text every second and only repaints.
+class FixedSizeSlot : public QWidget
+{
+public:
+    FixedSizeSlot(QWidget *child, QWidget *parent) : QWidget(parent), m_child(child)
+    {
+        child->setParent(this);
+        setSizePolicy(child->sizePolicy());
+    }
+    QSize sizeHint() const override { return m_child->sizeHint(); }
+    QSize minimumSizeHint() const override { return m_child->minimumSizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { m_child->setFixedSize(size()); }
+
+private:
+    QWidget *m_child;
+};
+
 const TListRow *currentListRow(const QTableView *grid, const TNamedListModel *model)
 {
     const int row = grid->currentIndex().row();
@@ -173,7 +193,7 @@ void TQMMain::buildLists()
         l->setTextFormat(Qt::PlainText);
         l->setSizePolicy(QSizePolicy::Ignored, l->sizePolicy().verticalPolicy());
     }
-    labels->addWidget(m_lbl2);
+    labels->addWidget(new FixedSizeSlot(m_lbl2, gbVisible));
     labels->addWidget(lblL1);
     gl->addLayout(labels, 1);
     btnDotDot = new QPushButton(QStringLiteral("..."), gbVisible);

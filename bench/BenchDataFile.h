@@ -2,6 +2,7 @@
 // What the bench programs share: the large data file they measure against (1,000 projects,
 // 20,000 tasks, 1,000,000 periods), making and opening data files, quiet message boxes and the
 // peak memory figure.
+#include "app/dialogs/qmbWelcomeModel.h"
 #include "common/klaCoreMsgDX.h"
 
 #include <QByteArray>
@@ -9,7 +10,9 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QCoreApplication>
+#include <QDir>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <initializer_list>
@@ -25,6 +28,22 @@ struct QuietBoxes : MessageBoxPresenter
         return mrOk;
     }
 };
+
+// Settings and data files of the run go to a home of its own in dir, never the user's.
+inline void useHomeIn(const QTemporaryDir &dir)
+{
+    qputenv("HOME", QFile::encodeName(dir.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral(".config"))));
+    QDir().mkpath(dir.filePath(QStringLiteral(".config")));
+}
+
+// The main window starts without the welcome dialog, which would wait for an answer.
+inline void switchOffWelcomeDialog()
+{
+    TWelcomeModel welcome;
+    welcome.setCbshowonstartup(false);
+    welcome.savetofile();
+}
 
 // The data-file template the build puts beside the programs.
 inline QString templatePath()

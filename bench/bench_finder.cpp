@@ -154,9 +154,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
-    QDir().mkpath(home.filePath(QStringLiteral(".config")));
+    bench::useHomeIn(home);
     QApplication app(argc, argv);
     bench::QuietBoxes boxes;
     setMessageBoxPresenter(&boxes);

@@ -10,7 +10,6 @@
 #include "common/klaCoreMsgDX.h"
 #include "app/data/qmbCore.h"
 #include "app/qmbMain.h"
-#include "app/dialogs/qmbWelcomeModel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -249,9 +248,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dir;
-    qputenv("HOME", QFile::encodeName(dir.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral(".config"))));
-    QDir().mkpath(dir.filePath(QStringLiteral(".config")));
+    bench::useHomeIn(dir);
     QApplication app(argc, argv);
     bench::QuietBoxes boxes;
     setMessageBoxPresenter(&boxes);
@@ -262,10 +259,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "could not generate %s from %s\n", qPrintable(bigFile), qPrintable(templatePath));
         return 1;
     }
-    // No welcome dialog at the start: it would wait for an answer.
-    TWelcomeModel welcome;
-    welcome.setCbshowonstartup(false);
-    welcome.savetofile();
+    bench::switchOffWelcomeDialog();
     TQMMain w;
     window = &w;
     w.setCommandLinePath(QString());

@@ -35,9 +35,9 @@ QPointer<TqmsPopup> qmsPopup;
 // ---------------------------------------------------------------------------------------------
 // Rules
 
-int WeekDayInWeek(const QDate &date, Qt::DayOfWeek firstDay)
+QDate WeekStart(const QDate &day, Qt::DayOfWeek firstDay)
 {
-    return (date.dayOfWeek() - int(firstDay) + 7) % 7 + 1;
+    return day.addDays(-((day.dayOfWeek() - int(firstDay) + 7) % 7));
 }
 
 bool InPanelTotal(TPanelTotal total, double begin, const QDateTime &now, Qt::DayOfWeek firstDay)
@@ -47,12 +47,8 @@ bool InPanelTotal(TPanelTotal total, double begin, const QDateTime &now, Qt::Day
     switch (total) {
     case TotalToday: return day == today;
     case TotalYesterday: return day == today.addDays(-1);
-    case TotalWeek: {
-        // Date arithmetic on the stored day numbers, as the data file counts time.
-        const double nowOle = toOleDate(now);
-        return begin >= nowOle - 7 && begin <= nowOle
-               && WeekDayInWeek(day, firstDay) <= WeekDayInWeek(today, firstDay);
-    }
+    // Compared as stored day numbers: `now` is wall-clock time, whatever zone its value carries.
+    case TotalWeek: return day >= WeekStart(today, firstDay) && begin <= toOleDate(now);
     case TotalMonth: return day.month() == today.month() && day.year() == today.year();
     case TotalAll: return true;
     default: return false;

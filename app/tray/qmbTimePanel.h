@@ -33,11 +33,11 @@ struct TPanelTotals
     double value[TotalCount][KindCount] = {};
 };
 
-// The weekday's place in the week that starts on firstDay (1 .. 7).
-int WeekDayInWeek(const QDate &date, Qt::DayOfWeek firstDay);
+// The first day of the week that holds `day`, for a week that starts on firstDay.
+QDate WeekStart(const QDate &day, Qt::DayOfWeek firstDay);
 // Whether a period beginning at `begin` counts in `total` at `now`: today, yesterday, this month by
-// the begin's calendar day; the week: begun within the last seven days (now - 7 days .. now) on a
-// weekday not later in the week than today's; all of them for the total.
+// the begin's calendar day; the week: begun between the midnight that starts the current week
+// (which starts on firstDay) and now; all of them for the total.
 bool InPanelTotal(TPanelTotal total, double begin, const QDateTime &now, Qt::DayOfWeek firstDay);
 // The totals of a project and a task; running periods count zero.
 TPanelTotals ComputePanelTotals(const QVector<TPanelPeriod> &periods, qint64 project, qint64 task,

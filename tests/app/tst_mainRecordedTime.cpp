@@ -2,12 +2,14 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
+#include <QSplitter>
 #include <QTableView>
 #include <QTest>
 #include <QUrl>
 
 #include "app/data/qmbCore.h"
 #include "app/qmbMain.h"
+#include "app/qmbMainLayout.h"
 #include "app/qmbMainLists.h"
 #include "common/klaVer.h"
 #include "platform/sql/OleDate.h"
@@ -18,8 +20,8 @@
 #include "tests/support/TestStartFiles.h"
 #include "tests/support/TimeZoneGuard.h"
 
-// Recorded time on the main window: daylight-saving nights, the exit of a read-only file and
-// the maker's web address.
+// Recorded time on the main window: daylight-saving nights, the cost of a tick, the exit of a
+// read-only file and the maker's web address.
 class tst_mainRecordedTime : public QObject
 {
     Q_OBJECT
@@ -33,6 +35,7 @@ private slots:
     void listTotalsOnDaylightSavingNights();
     void startStopAcrossTheChange_data();
     void startStopAcrossTheChange();
+    void tickRepaintsOnlyTheRunningTime();
     void exitWithReadOnlyFileAsksNothing();
     void helpLinksGoToTheMakersHost();
 
@@ -185,6 +188,73 @@ void tst_mainRecordedTime::startStopAcrossTheChange()
     QCOMPARE(end.date(), start.date());
     QCOMPARE(end.time(), endWall);
     QCOMPARE(taskWorkTime(), workTime);
+}
+
+namespace {
+
+// Which widgets are asked to lay out or paint while it watches.
+struct LayoutAndPaintSpy : QObject
+{
+    QStringList layouts;
+    QStringList paints;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::LayoutRequest)
+            layouts << QString::fromLatin1(o->metaObject()->className()) + "/" + o->objectName();
+        else if (e->type() == QEvent::Paint)
+            paints << o->objectName();
+        return false;
+    }
+};
+
+} // namespace
+
+// The running time changes every second; its label and status panel only repaint, they lay
+// nothing out, and they still follow the window's and the splitter's sizes.
+void tst_mainRecordedTime::tickRepaintsOnlyTheRunningTime()
+{
+    FakeClockGuard clock(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+    TQMMain *w = window(makeFile("tick.qmz"));
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->findChild<QAction *>("btnCStart")->trigger();
+    QVERIFY(w->GetTimer());
+    auto *lbl2 = w->findChild<QLabel *>("lbl2");
+    auto *lblL1 = w->findChild<QLabel *>("lblL1");
+    auto *panel = w->findChild<QLabel *>("stsbrPanel3");
+    QTest::qWait(50);   // the window settles after Start
+
+    for (int second = 1; second <= 3; ++second) {
+        const QString before = lbl2->text();
+        LayoutAndPaintSpy spy;
+        qApp->installEventFilter(&spy);
+        clock.advanceSecs(1);
+        QMetaObject::invokeMethod(w, "tmPeriodTimer");
+        // What the event loop runs next: posted layout requests, then the pending repaint.
+        QCoreApplication::sendPostedEvents();
+        QEvent paint(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(w, &paint);
+        qApp->removeEventFilter(&spy);
+        QVERIFY(lbl2->text() != before);
+        QCOMPARE(panel->text(), lbl2->text());
+        QVERIFY2(spy.layouts.isEmpty(), qPrintable(spy.layouts.join(", ")));
+        QVERIFY2(spy.paints.contains("lbl2") && spy.paints.contains("stsbrPanel3"), qPrintable(spy.paints.join(", ")));
+    }
+
+    // The line above the periods keeps the width of the path below it.
+    QCOMPARE(lbl2->width(), lblL1->width());
+    const int wide = lbl2->width();
+    w->resize(w->width() + 150, w->height() + 40);
+    QTest::qWait(50);
+    QCOMPARE(lbl2->width(), lblL1->width());
+    QVERIFY(lbl2->width() > wide);
+    auto *split = w->findChild<QSplitter *>("splitVert");
+    QVERIFY(split);
+    const QList<int> sizes = split->sizes();
+    split->setSizes({sizes[0] + 60, sizes[1] - 60});
+    QTest::qWait(50);
+    QCOMPARE(lbl2->width(), lblL1->width());
+    QCOMPARE(panel->width(), StatusPanelWidth(w->width()));
+    QCOMPARE(panel->height(), panel->sizeHint().height());
 }
 
 void tst_mainRecordedTime::exitWithReadOnlyFileAsksNothing()

@@ -24,6 +24,7 @@
 #include "app/data/QmDatabase.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeZoneGuard.h"
 #include "tests/support/TestStartFiles.h"
 #include "app/qmbBalloonRoute.h"
 #include "app/data/qmbCore.h"
@@ -45,6 +46,8 @@ private slots:
     void keepsOpen();
     void buttons_data();
     void buttons();
+    void weekOnEachWeekday_data();
+    void weekOnEachWeekday();
     void totalsPerColumn_data();
     void totalsPerColumn();
     void stopEndsOnlyTheRunningPeriod();
@@ -136,11 +139,11 @@ QString tst_timePanel::makeFile()
         {3, 1, 11, at(3, 3, 13), at(3, 3, 14)},         // yesterday
         {4, 1, 11, at(3, 2, 9), at(3, 2, 11)},          // Monday
         {5, 1, 11, at(3, 1, 9), at(3, 1, 13)},          // Sunday
-        {6, 1, 11, at(2, 27, 9), at(2, 27, 17)},        // Friday before: in the last 7 days, later weekday
+        {6, 1, 11, at(2, 27, 9), at(2, 27, 17)},        // the Friday before: last week
         {7, 1, 11, at(3, 4, 11), QVariant()},           // running: counts zero
         {8, 2, 21, at(3, 4, 9), at(3, 4, 10)},          // another project
-        {9, 1, 11, at(2, 25, 13), at(2, 25, 14)},       // a week ago, after this time of day
-        {10, 1, 11, at(2, 25, 11), at(2, 25, 11, 30)},  // a week ago, before this time of day
+        {9, 1, 11, at(2, 25, 13), at(2, 25, 14)},       // a week ago, later in the day: last week all the same
+        {10, 1, 11, at(2, 25, 11), at(2, 25, 11, 30)},  // a week ago, earlier in the day
     };
     for (const QVariantList &p : periods)
         exec("insert into dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime, bTrack, "
@@ -282,6 +285,56 @@ void tst_timePanel::buttons()
     QCOMPARE(b.stop, stop);
 }
 
+// "03-23 12:30" in 2026, wall-clock.
+QDateTime when(const char *text)
+{
+    return QDateTime::fromString(QString("2026-") + text, "yyyy-MM-dd hh:mm:ss");
+}
+
+void tst_timePanel::weekOnEachWeekday_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<Qt::DayOfWeek>("firstDay");
+    QTest::addColumn<QString>("first");   // the first and last begin that count
+    QTest::addColumn<QString>("last");
+    const char *const days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    for (int d = 0; d < 7; ++d) {
+        const QString day = QString("03-%1").arg(23 + d);
+        const QDateTime noon = when(qPrintable(day + " 12:00:00"));
+        QTest::addRow("%s, week from Monday", days[d]) << noon << Qt::Monday << "03-23 00:00" << day + " 00:00";
+        QTest::addRow("%s, week from Sunday", days[d])
+            << noon << Qt::Sunday << (d == 6 ? "03-29 00:00" : "03-22 00:00") << day + " 00:00";
+    }
+    QTest::newRow("the week's first second") << when("03-23 00:00:00") << Qt::Monday << "03-23 00:00" << "03-23 00:00";
+    QTest::newRow("its last second") << when("03-29 23:59:59") << Qt::Monday << "03-23 00:00" << "03-29 12:30";
+    QTest::newRow("week from Saturday") << when("03-27 12:00:00") << Qt::Saturday << "03-21 00:00" << "03-27 00:00";
+}
+
+// The week runs from the midnight that starts it (by the locale's first day) to now, on each
+// weekday; the daylight-saving night of 03-29 changes nothing, as stored times are wall-clock.
+void tst_timePanel::weekOnEachWeekday()
+{
+    QFETCH(QDateTime, now);
+    QFETCH(Qt::DayOfWeek, firstDay);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    TimeZoneGuard zone("Europe/Berlin");
+    QStringList counted;
+    for (QDate day(2026, 3, 14); day <= QDate(2026, 3, 31); day = day.addDays(1))
+        for (QTime time : {QTime(0, 0), QTime(12, 30)}) {
+            const QDateTime begin(day, time);
+            if (InPanelTotal(TotalWeek, toOleDate(begin), now, firstDay))
+                counted << begin.toString("MM-dd hh:mm");
+        }
+    QVERIFY2(!counted.isEmpty(), "nothing counts");
+    QCOMPARE(counted.first(), first);
+    QCOMPARE(counted.last(), last);
+    // Every begin between the two counts: each day has two, both or one of the last day's.
+    const int days = QDate::fromString("2026-" + first.left(5), "yyyy-MM-dd")
+                         .daysTo(QDate::fromString("2026-" + last.left(5), "yyyy-MM-dd"));
+    QCOMPARE(counted.size(), 2 * days + (last.endsWith("12:30") ? 2 : 1));
+}
+
 void tst_timePanel::totalsPerColumn_data()
 {
     QTest::addColumn<QLocale>("locale");
@@ -289,12 +342,12 @@ void tst_timePanel::totalsPerColumn_data()
     QTest::addColumn<QStringList>("task");
     QTest::newRow("week from Monday")
         << QLocale(QLocale::English, QLocale::UnitedKingdom)
-        << QStringList{"1h:30m:0s", "1h:0m:0s", "5h:30m:0s", "8h:30m:0s", "18h:0m:0s"}
-        << QStringList{"1h:0m:0s", "1h:0m:0s", "5h:0m:0s", "8h:0m:0s", "17h:30m:0s"};
+        << QStringList{"1h:30m:0s", "1h:0m:0s", "4h:30m:0s", "8h:30m:0s", "18h:0m:0s"}
+        << QStringList{"1h:0m:0s", "1h:0m:0s", "4h:0m:0s", "8h:0m:0s", "17h:30m:0s"};
     QTest::newRow("week from Sunday")
         << QLocale(QLocale::English, QLocale::UnitedStates)
-        << QStringList{"1h:30m:0s", "1h:0m:0s", "9h:30m:0s", "8h:30m:0s", "18h:0m:0s"}
-        << QStringList{"1h:0m:0s", "1h:0m:0s", "9h:0m:0s", "8h:0m:0s", "17h:30m:0s"};
+        << QStringList{"1h:30m:0s", "1h:0m:0s", "8h:30m:0s", "8h:30m:0s", "18h:0m:0s"}
+        << QStringList{"1h:0m:0s", "1h:0m:0s", "8h:0m:0s", "8h:0m:0s", "17h:30m:0s"};
 }
 
 void tst_timePanel::totalsPerColumn()
