@@ -61,6 +61,29 @@ QList<QWidget *> focusableControls(QWidget *form)
     return result;
 }
 
+// A data file with one project and its task, open in a temporary home.
+struct Fixture
+{
+    Fixture() { EnsureProductFolders(); }
+    bool open()
+    {
+        const QString dataFile = QDir(dir.path()).filePath("help.qmz");
+        if (!QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmd"), dataFile))
+            return false;
+        QFile::setPermissions(dataFile, QFile::ReadOwner | QFile::WriteOwner);
+        ExecOnDataFile(dataFile, "INSERT INTO dbQmProjects (iCode, sProjectName) VALUES (1, 'Site')");
+        ExecOnDataFile(dataFile,
+                       "INSERT INTO dbQmTasks (iCode, iLinkToProjectCode, sTaskName) VALUES (1, 1, 'Walls')");
+        db.setSettingsPath(dir.filePath("qmz.ini"));
+        return db.openDatabase(dataFile) == QmDatabase::OpenResult::Opened;
+    }
+
+    TempHomeFixture home;
+    ScriptedMessageBoxPresenter boxes;
+    QTemporaryDir dir;
+    QmDatabase db;
+};
+
 } // namespace
 
 void tst_helpKey::f1FromEveryFocusedControl_data()
@@ -94,20 +117,9 @@ void tst_helpKey::f1FromEveryFocusedControl()
 {
     QFETCH(DialogMaker, make);
     QFETCH(QString, topic);
-    TempHomeFixture home;
-    EnsureProductFolders();
-    ScriptedMessageBoxPresenter boxes;
-    QTemporaryDir dir;
-    const QString dataFile = QDir(dir.path()).filePath("help.qmz");
-    QVERIFY(QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmd"), dataFile));
-    QFile::setPermissions(dataFile, QFile::ReadOwner | QFile::WriteOwner);
-    ExecOnDataFile(dataFile, "INSERT INTO dbQmProjects (iCode, sProjectName) VALUES (1, 'Site')");
-    ExecOnDataFile(dataFile, "INSERT INTO dbQmTasks (iCode, iLinkToProjectCode, sTaskName) VALUES (1, 1, 'Walls')");
-    QmDatabase db;
-    db.setSettingsPath(dir.filePath("qmz.ini"));
-    QCOMPARE(db.openDatabase(dataFile), QmDatabase::OpenResult::Opened);
-
-    std::unique_ptr<QWidget> form(make(db));
+    Fixture f;
+    QVERIFY(f.open());
+    std::unique_ptr<QWidget> form(make(f.db));
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     // The pointer is over nothing, so no control's What's-This popup answers F1 first.
@@ -131,7 +143,7 @@ void tst_helpKey::f1FromEveryFocusedControl()
         QCOMPARE(viewer->CurrentPage(), page);
         QVERIFY2(form->isVisible(), qPrintable(name));
     }
-    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(f.boxes.count(), 0);
     TklbHelpViewer::Instance()->close();
 }
 
@@ -139,17 +151,9 @@ void tst_helpKey::popupUnderThePointerTakesF1()
 {
     // Over a control with a help text F1 answers with that control's popup; the popup takes the
     // key's release, so the dialog's topic does not come up as well.
-    TempHomeFixture home;
-    EnsureProductFolders();
-    ScriptedMessageBoxPresenter boxes;
-    QTemporaryDir dir;
-    const QString dataFile = QDir(dir.path()).filePath("help.qmz");
-    QVERIFY(QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmd"), dataFile));
-    QFile::setPermissions(dataFile, QFile::ReadOwner | QFile::WriteOwner);
-    QmDatabase db;
-    db.setSettingsPath(dir.filePath("qmz.ini"));
-    QCOMPARE(db.openDatabase(dataFile), QmDatabase::OpenResult::Opened);
-    TqmsCompanyInfo form(contextOf(db));
+    Fixture f;
+    QVERIFY(f.open());
+    TqmsCompanyInfo form(contextOf(f.db));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto *name = form.findChild<QWidget *>("edtCompanyName");
@@ -167,7 +171,7 @@ void tst_helpKey::popupUnderThePointerTakesF1()
     QTest::keyClick(popup, Qt::Key_Escape);
     QTRY_VERIFY(!THelpWindow::Current());
     QVERIFY(form.isVisible());
-    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(f.boxes.count(), 0);
 }
 
 QTEST_MAIN(tst_helpKey)
