@@ -146,6 +146,14 @@ qint64 NextRecordNumber(const QSqlDatabase &db, const QString &tableKey, const Q
     return n;
 }
 
+void GiveBackRecordNumber(const QSqlDatabase &db, const QString &tableKey, qint64 code)
+{
+    if (tableKey.isEmpty() || code < 1 || code >= kMaxRecordNumber)
+        return;
+    sqlExec(db, QStringLiteral("INSERT OR IGNORE INTO dbQmserial2 (sTableName, iAutoNumber) VALUES (?, ?)"),
+            {tableKey, code});
+}
+
 QString SettingsFolder()
 {
     const QString folder = settingsFolderPath();

@@ -14,6 +14,9 @@
 // and SqlError says so. Runs in its own savepoint; throws SqlError on database errors.
 constexpr qint64 kMaxRecordNumber = 2147483647;
 qint64 NextRecordNumber(const QSqlDatabase &db, const QString &tableKey, const QString &description);
+// Lists a number NextRecordNumber handed out for a row that was never stored, so that it is handed
+// out again first. Throws SqlError.
+void GiveBackRecordNumber(const QSqlDatabase &db, const QString &tableKey, qint64 code);
 
 // The settings folder ("<roaming app data>/Mintora/"); creates that one folder when missing.
 QString SettingsFolder();

@@ -161,9 +161,8 @@ void TqmsCustomerInfo::clearLinks(qint64 code)
             {code});
 }
 
-void TqmsCustomerInfo::showEvent(QShowEvent *event)
+void TqmsCustomerInfo::focusFirstEditor()
 {
-    TqmsTableDialog::showEvent(event);
     nb->setCurrentWidget(tsNote);
     if (edtCustomerName->isEnabled())
         edtCustomerName->setFocus();

@@ -18,7 +18,7 @@ protected:
     int linkCount(qint64 code) override;
     bool confirmLinkedDelete(int links) override;
     void clearLinks(qint64 code) override;
-    void showEvent(QShowEvent *event) override;
+    void focusFirstEditor() override;
 
 private:
     QTabWidget *nb;

@@ -82,9 +82,8 @@ bool TqmsLookupDialog::askStoreOnCancel()
            != mrOk;
 }
 
-void TqmsLookupDialog::showEvent(QShowEvent *event)
+void TqmsLookupDialog::focusFirstEditor()
 {
-    TqmsTableDialog::showEvent(event);
     if (edtCategory->isEnabled())
         edtCategory->setFocus();
 }

@@ -28,7 +28,7 @@ public:
 protected:
     bool checkRequired() override;
     bool askStoreOnCancel() override;
-    void showEvent(QShowEvent *event) override;
+    void focusFirstEditor() override;
     // Asks before a row still in use is deleted; `what` names the rows that use it.
     bool confirmUsedDelete(int links, const QString &what);
 

@@ -321,32 +321,36 @@ void TqmsRecordDialog::cancelClicked()
     endEdit(false);
 }
 
-bool TqmsRecordDialog::closeKey(QObject *watched, QEvent *event)
+bool TqmsRecordDialog::previewKey(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || widget->window() != this)
-        return false;   // a popup (calendar, list) has its own Esc
+        return false;   // a popup (calendar, list, What's-This) has its own keys
     auto *key = static_cast<QKeyEvent *>(event);
     if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
-        m_closeKeyPressed = 0;   // a press remembered lost its release elsewhere
+        m_keyPressed = 0;   // a press remembered lost its release elsewhere
     int which = 0;
     if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
         which = Qt::Key_Escape;
+    else if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier)
+        which = Qt::Key_F1;
     else if (key->key() == Qt::Key_W && key->modifiers() == Qt::ControlModifier)
         which = Qt::Key_W;
-    else if (key->key() == Qt::Key_W && event->type() == QEvent::KeyRelease && m_closeKeyPressed == Qt::Key_W)
+    else if (key->key() == Qt::Key_W && event->type() == QEvent::KeyRelease && m_keyPressed == Qt::Key_W)
         which = Qt::Key_W;   // Ctrl let go before W
     if (!which)
         return false;
     if (event->type() == QEvent::KeyPress) {
-        m_closeKeyPressed = which;
-        return true;
+        if (!key->isAutoRepeat())
+            m_keyPressed = which;
+        // F1 goes on to the What's-This component: its popup, when one comes up, takes the release.
+        return which != Qt::Key_F1;
     }
-    if (key->isAutoRepeat() || m_closeKeyPressed != which)
+    if (key->isAutoRepeat() || m_keyPressed != which)
         return which == Qt::Key_Escape;   // the release of an Esc that closed a popup
-    m_closeKeyPressed = 0;
+    m_keyPressed = 0;
     // The form's own key handling, as if it previewed the key, with the combination as pressed.
     QKeyEvent release(QEvent::KeyRelease, key->key(),
                       which == Qt::Key_W ? Qt::ControlModifier : Qt::NoModifier, key->text());
@@ -356,7 +360,7 @@ bool TqmsRecordDialog::closeKey(QObject *watched, QEvent *event)
 
 bool TqmsRecordDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (closeKey(watched, event))
+    if (previewKey(watched, event))
         return true;
     if (event->type() == QEvent::KeyPress && m_capitalised.contains(watched)) {
         auto *edit = static_cast<QLineEdit *>(watched);
@@ -395,6 +399,7 @@ void TqmsRecordDialog::keyPressEvent(QKeyEvent *event)
 void TqmsRecordDialog::keyReleaseEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        hideBalloon();
         recordDialogServices().ShowHelpTopic(m_helpTopic);
         return;
     }
@@ -419,7 +424,7 @@ void TqmsRecordDialog::showEvent(QShowEvent *event)
     }
     // Watches the keys of every control, since a focused editor keeps its own key release.
     qApp->installEventFilter(this);
-    m_closeKeyPressed = 0;
+    m_keyPressed = 0;
     QDialog::showEvent(event);
 }
 

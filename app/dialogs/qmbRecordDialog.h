@@ -145,8 +145,9 @@ private:
     QString m_helpTopic;
     QSize m_clientSize;
     QHash<QObject *, bool> m_capitalised;
-    // Esc or Ctrl+W pressed inside this dialog: their release acts even when the focused editor keeps it.
-    int m_closeKeyPressed = 0;
-    bool closeKey(QObject *watched, QEvent *event);
+    // F1, Esc or Ctrl+W pressed inside this dialog: their release acts even when the focused
+    // editor keeps it.
+    int m_keyPressed = 0;
+    bool previewKey(QObject *watched, QEvent *event);
     void fixSize();
 };

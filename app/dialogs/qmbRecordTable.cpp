@@ -3,6 +3,7 @@
 #include "platform/sql/SqlExec.h"
 #include "platform/widgets/ColorEdit.h"
 
+#include <QScopedValueRollback>
 #include <QSqlQuery>
 
 TRecordTable::TRecordTable(const QSqlDatabase &db, const QString &table, const QStringList &fields,
@@ -124,21 +125,36 @@ void TRecordTable::checkBrowseMode()
 void TRecordTable::cancel()
 {
     if (m_state == dsInsert) {
-        const int row = m_current;
-        beginRemoveRows({}, row, row);
-        m_rows.removeAt(row);
-        endRemoveRows();
-        m_current = -1;
+        const qint64 code = m_pending.code;
+        removeCurrentRow();
         setCurrent(m_rows.isEmpty() ? -1 : qBound(0, m_beforeInsert, int(m_rows.size()) - 1));
+        emit newRowDropped(code);
         return;
     }
     if (m_current >= 0)
         setCurrent(m_current);
 }
 
+void TRecordTable::removeCurrentRow()
+{
+    // Views move their own current row while the row goes (already when they hear it is about to),
+    // and a grid passes that on as moveTo: nothing may be pending then, and the table, not the
+    // view, chooses the next current row.
+    const int row = m_current;
+    m_current = -1;
+    m_state = dsBrowse;
+    m_modified = false;
+    m_pending = Row();
+    m_storedCode = 0;
+    const QScopedValueRollback removing(m_removing, true);
+    beginRemoveRows({}, row, row);
+    m_rows.removeAt(row);
+    endRemoveRows();
+}
+
 void TRecordTable::moveTo(int row)
 {
-    if (row == m_current || row < 0 || row >= m_rows.size())
+    if (m_removing || row == m_current || row < 0 || row >= m_rows.size())
         return;
     checkBrowseMode();   // a new row is the last one, so `row` still names the same row
     setCurrent(qMin(row, int(m_rows.size()) - 1));
@@ -160,10 +176,7 @@ void TRecordTable::deleteCurrent(const std::function<void(qint64)> &alsoDo)
         transaction.release();
     }
     const int row = m_current;
-    beginRemoveRows({}, row, row);
-    m_rows.removeAt(row);
-    m_current = -1;
-    endRemoveRows();
+    removeCurrentRow();
     setCurrent(m_rows.isEmpty() ? -1 : qMin(row, int(m_rows.size()) - 1));
 }
 

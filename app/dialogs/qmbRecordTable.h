@@ -47,9 +47,10 @@ public:
     void post();
     // Posts pending changes when there are any; drops an untouched new row.
     void checkBrowseMode();
-    // Drops the pending changes; a new row disappears.
+    // Drops the pending changes; a new row disappears (newRowDropped).
     void cancel();
-    // Posts pending changes, then makes `row` current. Throws SqlError (the current row stays).
+    // Posts pending changes, then makes `row` current; ignored while a row is being removed.
+    // Throws SqlError (the current row stays).
     void moveTo(int row);
     // Deletes the current row (a new one is only dropped); the next row becomes current.
     // `alsoDo` runs in the same transaction, before the row is deleted. Throws SqlError.
@@ -63,6 +64,8 @@ public:
 signals:
     // Another row became current, or the current row was reread: editors take its values.
     void currentChanged();
+    // A new row numbered `code` was dropped before it was ever stored.
+    void newRowDropped(qint64 code);
 
 private:
     struct Row
@@ -71,6 +74,7 @@ private:
         QVector<QVariant> values;
     };
     void setCurrent(int row);
+    void removeCurrentRow();
     void enterEdit();
     QVariant shownValue(int row, int field) const;
 
@@ -87,4 +91,5 @@ private:
     Row m_pending;               // the current row with its pending changes
     qint64 m_storedCode = 0;     // the current row's key as stored
     int m_beforeInsert = -1;     // the row that was current when a new one was inserted
+    bool m_removing = false;     // a row is being taken out; moveTo waits for the new current row
 };

@@ -108,6 +108,32 @@ TqmsTableDialog::TqmsTableDialog(const TRecordContext &context, const QString &h
         reloadEditors();
         syncGrid();
     });
+    connect(m_table, &TRecordTable::newRowDropped, this, &TqmsTableDialog::newRowDropped);
+}
+
+void TqmsTableDialog::showEvent(QShowEvent *event)
+{
+    TqmsRecordDialog::showEvent(event);
+    focusFirstEditor();
+}
+
+void TqmsTableDialog::done(int r)
+{
+    // A new row not stored goes with the dialog, and gives its number back.
+    if (m_table->state() == TRecordTable::dsInsert)
+        m_table->cancel();
+    TqmsRecordDialog::done(r);
+}
+
+void TqmsTableDialog::newRowDropped(qint64 code)
+{
+    if (m_recordKey.isEmpty())
+        return;
+    try {
+        GiveBackRecordNumber(database(), m_recordKey, code);
+    } catch (const SqlError &) {
+        // The number then stays unused, as the number of a deleted row does; nothing else is lost.
+    }
 }
 
 void TqmsTableDialog::setRecordNumbers(const QString &key, const QString &description)
@@ -301,7 +327,9 @@ bool TqmsTableDialog::insertRecord()
 void TqmsTableDialog::btnInsertClick()
 {
     hideBalloon();
-    insertRecord();
+    // Typing goes into the new row, not to the button (a blank would press it again).
+    if (insertRecord())
+        focusFirstEditor();
 }
 
 void TqmsTableDialog::btnDeleteClick()

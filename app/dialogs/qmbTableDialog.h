@@ -67,6 +67,10 @@ protected:
     virtual void beforePost() {}
     // Cancel with unsaved changes: true when the user wants them stored.
     virtual bool askStoreOnCancel() = 0;
+    // Puts the focus where a row is typed in: when the dialog shows and after Insert.
+    virtual void focusFirstEditor() {}
+    void showEvent(QShowEvent *event) override;
+    void done(int r) override;
     // Rows of other tables that link to the row `code`; a delete asks first and then clears them.
     virtual int linkCount(qint64 code) { Q_UNUSED(code); return 0; }
     virtual bool confirmLinkedDelete(int links) { Q_UNUSED(links); return true; }
@@ -111,6 +115,7 @@ private:
     void userEdited(const QString &field, const QVariant &value);
     void gridRowChosen(int row);
     void syncGrid();
+    void newRowDropped(qint64 code);
 
     TRecordTable *m_table;
     QString m_helpTopic;

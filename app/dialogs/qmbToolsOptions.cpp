@@ -142,8 +142,10 @@ TqmsToolsOptions::TqmsToolsOptions(QWidget *parent)
     main->addTab(tsColumnWidth, QStringLiteral("  Columns Widths  "));
     main->addTab(tsColors, QStringLiteral("  Color Settings  "));
     main->addTab(tsIcons, QStringLiteral("   Startup Icons  "));
-    // Only the value of the backup page is kept; the page itself is never shown.
+    // Only the value of the backup page is kept; the page itself is never shown. A hidden tab
+    // alone is still reached by Ctrl+Tab and the tab bar's arrow keys; a disabled one is skipped.
     main->setTabVisible(main->indexOf(tsSave), false);
+    main->setTabEnabled(main->indexOf(tsSave), false);
 
     btnOK = button(QStringLiteral("OK"), "btnOK");
     btnCancel = button(QStringLiteral("Cancel"), "btnCancel");

@@ -34,6 +34,8 @@ private slots:
     void everyControl_data();
     void everyControl();
     void pagesAndCaptions();
+    void pageKeysSkipTheHiddenPage_data();
+    void pageKeysSkipTheHiddenPage();
     void okWritesInTheTablesOrder();
     void closingWithoutOkWritesNothing_data();
     void closingWithoutOkWritesNothing();
@@ -257,6 +259,45 @@ void tst_toolsOptions::pagesAndCaptions()
     QCOMPARE(tabs->currentIndex(), 0);
     QCOMPARE(child<QGroupBox>(dlg, "grMinPeriod")->title(),
              QStringLiteral("Correct small  time periods on Application Startup"));
+}
+
+void tst_toolsOptions::pageKeysSkipTheHiddenPage_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("pages");   // the pages shown after each key, from General
+    QTest::newRow("Ctrl+Tab") << "cbSound" << int(Qt::ControlModifier) << int(Qt::Key_Tab)
+                              << QStringList{"tsColumnWidth", "tsColors", "tsIcons", "tsMain", "tsColumnWidth"};
+    QTest::newRow("Ctrl+Shift+Tab") << "cbSound" << int(Qt::ControlModifier | Qt::ShiftModifier)
+                                    << int(Qt::Key_Backtab)
+                                    << QStringList{"tsIcons", "tsColors", "tsColumnWidth", "tsMain", "tsIcons"};
+    QTest::newRow("Right on the tabs") << "tabs" << int(Qt::NoModifier) << int(Qt::Key_Right)
+                                       << QStringList{"tsColumnWidth", "tsColors", "tsIcons", "tsIcons"};
+}
+
+void tst_toolsOptions::pageKeysSkipTheHiddenPage()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, modifiers);
+    QFETCH(int, key);
+    QFETCH(QStringList, pages);
+    TqmsToolsOptions *dlg = open();
+    QVERIFY(QTest::qWaitForWindowExposed(dlg));
+    auto *tabs = child<QTabWidget>(dlg, "main");
+    if (focus == "tabs")
+        tabs->tabBar()->setFocus();
+    else
+        child<QWidget>(dlg, qPrintable(focus))->setFocus();
+    QStringList shown;
+    for (int i = 0; i < pages.size(); ++i) {
+        QTest::keyClick(dlg->focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        // The page shown is always the one whose tab is selected.
+        QVERIFY(tabs->isTabVisible(tabs->currentIndex()));
+        QCOMPARE(tabs->tabBar()->currentIndex(), tabs->currentIndex());
+        shown << tabs->currentWidget()->objectName();
+    }
+    QCOMPARE(shown, pages);
 }
 
 void tst_toolsOptions::okWritesInTheTablesOrder()
