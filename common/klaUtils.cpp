@@ -84,7 +84,7 @@ void dropQueuedKeys()
 void SaveTextFileUTF16(const QString &FileName, const QString &Text)
 {
     QSaveFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!OpenForWholeWrite(f))
         throw fileError("Cannot create file", FileName, f.errorString());
     if (!WriteWhole(f, QByteArray(kBom, 2) + utf16le(Text)) || !f.commit())
         throw fileError("Cannot write file", FileName, f.errorString());

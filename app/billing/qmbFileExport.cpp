@@ -11,6 +11,7 @@
 #include "common/klaCoreMsgDX.h"
 #include "common/zyembedhelp.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ini/WholeWrite.h"
 #include "platform/sql/Currency.h"
 #include "platform/widgets/RecentEntriesEdit.h"
 
@@ -222,10 +223,9 @@ bool ExportTableToCsv(const QSqlDatabase &db, const QString &table, const QStrin
     if (!q.exec(QStringLiteral("SELECT * FROM ") + table))
         return fail(q.lastError().text());
 
-    // Unbuffered: the rows are written in large chunks of our own, and no byte is left for the
-    // commit to write, whose failures it would not report.
+    // The rows are written in large chunks of our own.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!OpenForWholeWrite(file))
         return fail(file.errorString());
 
     const QSqlRecord record = q.record();
@@ -241,17 +241,10 @@ bool ExportTableToCsv(const QSqlDatabase &db, const QString &table, const QStrin
     }
     chunk += "\r\n";
 
-    // A short write is continued, so a full disk reports its own reason (the write that stopped
-    // short sets none). Returning without commit discards the temporary file and leaves the
-    // target as it was.
+    // Returning without commit discards the temporary file and leaves the target as it was.
     auto writeChunk = [&file, &chunk] {
-        qint64 done = 0;
-        while (done < chunk.size()) {
-            const qint64 n = file.write(chunk.constData() + done, chunk.size() - done);
-            if (n <= 0)
-                return false;
-            done += n;
-        }
+        if (!WriteWhole(file, chunk))
+            return false;
         chunk.clear();
         return true;
     };

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 const QStringList &CompanyTextFields()
@@ -175,15 +174,7 @@ TDecodedText ReadRecordTextFile(const QString &fileName)
 
 bool WriteRecordTextFile(const QString &fileName, const QString &text, QString *error)
 {
-    QSaveFile file(fileName);
-    const QByteArray bytes = EncodeRecordText(text);
-    if (!file.open(QIODevice::WriteOnly) || !WriteWhole(file, bytes) || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return SaveWhole(fileName, EncodeRecordText(text), error);
 }
 
 TTextFileLocation CheckTextFileLocation(const QString &fileName, const QString &programFiles,

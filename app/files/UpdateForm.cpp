@@ -1,4 +1,5 @@
 #include "app/files/UpdateForm.h"
+#include "platform/ini/WholeWrite.h"
 #include "platform/widgets/FixedDialog.h"
 
 #include "app/files/UpdateNotesView.h"
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -112,9 +112,8 @@ void TUpdateForm::SaveVersionList(const QByteArray &body)
     // A read-only copy is replaced all the same.
     if (QFileInfo(path).isFile())
         QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(body) == body.size())
-        file.commit();
+    // A list that cannot be saved is fetched again next time; a cut one is never left.
+    SaveWhole(path, body);
 }
 
 std::optional<TUpdateList> TUpdateForm::LoadVersionList()

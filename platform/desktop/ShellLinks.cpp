@@ -1,10 +1,10 @@
 #include "platform/desktop/ShellLinks.h"
+#include "platform/ini/WholeWrite.h"
 #include "platform/desktop/DesktopEntry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <unistd.h>
 
@@ -86,9 +86,9 @@ bool WriteFileAtomically(const QString &path, const QByteArray &data, bool execu
         setError(error, QStringLiteral("The folder %1 cannot be created.").arg(info.absolutePath()));
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        setError(error, QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()));
+    QString why;
+    if (!SaveWhole(path, data, &why)) {
+        setError(error, QStringLiteral("%1 cannot be written: %2").arg(path, why));
         return false;
     }
     // Permissions stay as the file had them (or as a new file gets them); a launcher only gains

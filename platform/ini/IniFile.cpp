@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <limits>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QVarLengthArray>
 
@@ -379,15 +378,11 @@ bool IniFile::save()
             return false;
         }
     }
-    QSaveFile f(m_path);
     const QString text = toText();
     QByteArray bytes("\xFF\xFE", 2);
     bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-    // Unbuffered: a buffered save file takes a short write at its commit for success.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !WriteWhole(f, bytes) || !f.commit()) {
-        m_error = f.errorString();
+    if (!SaveWhole(m_path, bytes, &m_error))
         return false;
-    }
     m_content.foreignFile = false;
     remember(m_path, bytes, m_content);
     return true;

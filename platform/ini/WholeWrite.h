@@ -1,18 +1,44 @@
 #pragma once
 #include <QByteArray>
 #include <QIODevice>
+#include <QSaveFile>
+#include <QString>
+
+// A buffered QSaveFile takes a short write at its commit for success and puts the cut file in
+// place, so files we save are opened without a buffer of their own and written whole.
+inline bool OpenForWholeWrite(QSaveFile &file)
+{
+    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
 
 // Writes all of bytes to the device. A file that takes only part of a write (a full disk, a file
 // size limit) reports no error for that part: it is asked for the rest, so that it says why it
 // stops. False when not everything was written; the device's errorString() then has the reason.
-inline bool WriteWhole(QIODevice &device, const QByteArray &bytes)
+inline bool WriteWhole(QIODevice &device, const char *data, qint64 size)
 {
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = device.write(bytes.constData() + done, bytes.size() - done);
+    while (size > 0) {
+        const qint64 n = device.write(data, size);
         if (n <= 0)
             return false;
-        done += n;
+        data += n;
+        size -= n;
     }
     return true;
+}
+
+inline bool WriteWhole(QIODevice &device, const QByteArray &bytes)
+{
+    return WriteWhole(device, bytes.constData(), bytes.size());
+}
+
+// Replaces the file at path by bytes. On failure the old file stays as it was and error (when
+// given) has the system's reason.
+inline bool SaveWhole(const QString &path, const QByteArray &bytes, QString *error = nullptr)
+{
+    QSaveFile file(path);
+    if (OpenForWholeWrite(file) && WriteWhole(file, bytes) && file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
 }

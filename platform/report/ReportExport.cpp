@@ -1,4 +1,5 @@
 #include "platform/report/ReportExport.h"
+#include "platform/ini/WholeWrite.h"
 
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPainter.h"
@@ -38,25 +39,17 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
-// Writes all of data. Unbuffered, a short write (a full disk) is seen at once, and writing the
-// rest then gives the reason; QSaveFile's own buffer would report such a flush as done.
 bool writeAll(QSaveFile &file, const char *data, qint64 size, QString *error)
 {
-    while (size > 0) {
-        const qint64 n = file.write(data, size);
-        if (n <= 0) {
-            setError(error, file.errorString());
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
+    if (WriteWhole(file, data, size))
+        return true;
+    setError(error, file.errorString());
+    return false;
 }
 
 bool openSaveFile(QSaveFile &file, QString *error)
 {
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    if (!OpenForWholeWrite(file)) {
         setError(error, file.errorString());
         return false;
     }
