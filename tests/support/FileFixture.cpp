@@ -35,7 +35,7 @@ FileSizeLimit::FileSizeLimit(rlim_t bytes)
     getrlimit(RLIMIT_FSIZE, &m_old);
     rlimit lower = m_old;
     lower.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lower);
+    m_ok = setrlimit(RLIMIT_FSIZE, &lower) == 0;
 }
 
 FileSizeLimit::~FileSizeLimit()

@@ -19,8 +19,10 @@ public:
     ~FileSizeLimit();
     FileSizeLimit(const FileSizeLimit &) = delete;
     FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool ok() const { return m_ok; }
 
 private:
     rlimit m_old;
     void (*m_oldHandler)(int);
+    bool m_ok = false;
 };

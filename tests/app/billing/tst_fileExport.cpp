@@ -12,6 +12,8 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/TemplateDataFile.h"
 
+#include "tests/support/FileFixture.h"
+
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,11 +25,9 @@
 
 #include <clocale>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <optional>
-#include <sys/resource.h>
 
 namespace {
 
@@ -90,34 +90,6 @@ QByteArray readAll(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-// While it lives, no file of this process may grow beyond `bytes`: a write past it fails (EFBIG)
-// as on a full disk, instead of ending the process.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_previous);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_signal);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-    bool ok() const { return m_ok; }
-
-private:
-    rlimit m_previous{};
-    void (*m_signal)(int) = nullptr;
-    bool m_ok = false;
-};
 
 } // namespace
 

@@ -1,6 +1,8 @@
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPreview.h"
 
+#include "tests/support/FileFixture.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -14,38 +16,8 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
-
-// Caps the size of every file this process writes, as a full disk would; a write past the cap
-// fails with EFBIG (the signal it would raise is ignored meanwhile).
-class FileSizeCap
-{
-public:
-    explicit FileSizeCap(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_previous);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit cap = m_previous;
-        cap.rlim_cur = bytes;
-        m_active = setrlimit(RLIMIT_FSIZE, &cap) == 0;
-    }
-    ~FileSizeCap()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    FileSizeCap(const FileSizeCap &) = delete;
-    FileSizeCap &operator=(const FileSizeCap &) = delete;
-    bool active() const { return m_active; }
-
-private:
-    rlimit m_previous{};
-    void (*m_handler)(int) = SIG_DFL;
-    bool m_active = false;
-};
 
 ReportDocument threePages()
 {
@@ -183,8 +155,8 @@ private slots:
         ReportPreview preview(threePages(), hooks);
         bool exported = true;
         {
-            const FileSizeCap cap(256);
-            QVERIFY(cap.active());
+            const FileSizeLimit cap(256);
+            QVERIFY(cap.ok());
             exported = preview.exportAs(ReportExportFormat(format));
         }
         QVERIFY(!exported);
