@@ -3,6 +3,7 @@
 #include "app/billing/qmbInvoiceRows.h"
 
 #include "app/billing/qmbReportText.h"
+#include "app/data/QmPeriodStore.h"
 #include "platform/sql/SqlExec.h"
 
 #include <QSqlQuery>
@@ -31,8 +32,22 @@ QString TReportRowSource::companyName() const
     return q.next() ? q.value(0).toString() : QString();
 }
 
-ReportTable TReportRowSource::rows(const QString &join, const QString &where, const QVariantList &params,
-                                   bool customer) const
+namespace {
+
+// A range of dates is found through the span index: a hundred thousand periods of a million
+// are then read without walking the others.
+void AddPeriodRange(QString &where, QVariantList &params, const std::optional<TReportRowSource::Range> &range)
+{
+    if (!range)
+        return;
+    where += QStringLiteral("AND ") + QmPeriodStore::spanIndexCondition(QStringLiteral("p")) + QLatin1Char(' ');
+    AddRangeCondition(where, params, QStringLiteral("p"), range);
+}
+
+} // namespace
+
+TReportRowSource::Statement TReportRowSource::rowsStatement(const QString &join, const QString &where,
+                                                          const QVariantList &params, bool customer)
 {
     const QString sql =
         QStringLiteral("SELECT p.iCode AS iCode, t.iCode AS iCode_1, j.iCode AS iCode_2, j.sProjectName, t.sTaskName, "
@@ -43,10 +58,11 @@ ReportTable TReportRowSource::rows(const QString &join, const QString &where, co
                          "LEFT JOIN dbQmProjects j ON p.iLinkToProjectCode = j.iCode ")
         + join + QStringLiteral("WHERE p.dtEndTime IS NOT NULL ") + where
         + QStringLiteral("ORDER BY j.iCode, t.iCode, p.iCode");
-    return QueryReportTable(m_db, sql, params);
+    return {sql, params};
 }
 
-ReportTable TReportRowSource::periodRows(std::optional<qint64> project, std::optional<Range> range) const
+TReportRowSource::Statement TReportRowSource::periodRowsStatement(std::optional<qint64> project,
+                                                                std::optional<Range> range)
 {
     QString where;
     QVariantList params;
@@ -54,16 +70,29 @@ ReportTable TReportRowSource::periodRows(std::optional<qint64> project, std::opt
         where += QStringLiteral("AND j.iCode = ? ");
         params << *project;
     }
-    AddRangeCondition(where, params, QStringLiteral("p"), range);
-    return rows(QString(), where, params, false);
+    AddPeriodRange(where, params, range);
+    return rowsStatement(QString(), where, params, false);
+}
+
+TReportRowSource::Statement TReportRowSource::customerRowsStatement(qint64 customer, std::optional<Range> range)
+{
+    QString where = QStringLiteral("AND c.iCode = ? ");
+    QVariantList params{customer};
+    AddPeriodRange(where, params, range);
+    return rowsStatement(QStringLiteral("LEFT JOIN dbQmCustomers c ON j.iLinkToCustomerCode = c.iCode "), where,
+                         params, true);
+}
+
+ReportTable TReportRowSource::periodRows(std::optional<qint64> project, std::optional<Range> range) const
+{
+    const Statement statement = periodRowsStatement(project, range);
+    return QueryReportTable(m_db, statement.sql, statement.params);
 }
 
 ReportTable TReportRowSource::customerRows(qint64 customer, std::optional<Range> range) const
 {
-    QString where = QStringLiteral("AND c.iCode = ? ");
-    QVariantList params{customer};
-    AddRangeCondition(where, params, QStringLiteral("p"), range);
-    return rows(QStringLiteral("LEFT JOIN dbQmCustomers c ON j.iLinkToCustomerCode = c.iCode "), where, params, true);
+    const Statement statement = customerRowsStatement(customer, range);
+    return QueryReportTable(m_db, statement.sql, statement.params);
 }
 
 int TReportRowSource::repairMemos() const

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/billing/PeriodRange.h"
+#include "app/billing/qmbInvoiceRows.h"
 #include "platform/report/ReportData.h"
 
 #include <QSqlDatabase>
@@ -32,6 +33,10 @@ public:
     ReportTable periodRows(std::optional<qint64> project, std::optional<Range> range) const;
     // The same for the projects of one customer (dbCustomers).
     ReportTable customerRows(qint64 customer, std::optional<Range> range) const;
+    // The statements the two run, with their values.
+    using Statement = TInvoiceRowSource::Statement;
+    static Statement periodRowsStatement(std::optional<qint64> project, std::optional<Range> range);
+    static Statement customerRowsStatement(qint64 customer, std::optional<Range> range);
 
     // Rewrites the project, task and period descriptions that end with the character 0
     // (RepairedMemo), each table in one transaction; other rows are never written. Returns how
@@ -39,6 +44,7 @@ public:
     int repairMemos() const;
 
 private:
-    ReportTable rows(const QString &join, const QString &where, const QVariantList &params, bool customer) const;
+    static Statement rowsStatement(const QString &join, const QString &where, const QVariantList &params,
+                                   bool customer);
     QSqlDatabase m_db;
 };

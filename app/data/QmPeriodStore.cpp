@@ -491,6 +491,17 @@ QString QmPeriodStore::spanIndexStatement()
         .arg(QLatin1String(kSpanClass));
 }
 
+QString QmPeriodStore::spanIndexCondition(const QString &periods)
+{
+    QStringList classes;
+    for (int c = 0; c <= int(std::size(kSpanClassLengths)); ++c)
+        classes << QString::number(c);
+    // The index matches only its own expression, so the columns keep their order and spelling.
+    QString span = QLatin1String(kSpanClass);
+    span.replace(QStringLiteral("dtEndTime - dtBeginTime"), QStringLiteral("%1.dtEndTime - %1.dtBeginTime").arg(periods));
+    return span + QStringLiteral(" IN (") + classes.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
 std::optional<TPeriodRow> QmPeriodStore::period(qint64 periodCode, qint64 *taskCode, qint64 *projectCode) const
 {
     QSqlQuery q = sqlExec(m_db, QStringLiteral("select iCode, dtBeginTime, dtEndTime, iLinkToTaskCode, "

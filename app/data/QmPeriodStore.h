@@ -123,6 +123,10 @@ public:
     // The index periodsAround searches (the data-file template carries the same), and its query.
     static QString spanIndexStatement();
     static QString periodsAroundSql();
+    // A condition every period of the table named `periods` meets; beside a range of start
+    // times it lets the search walk the span index (one range per length class) rather than
+    // every period of the file.
+    static QString spanIndexCondition(const QString &periods);
     // One period as the list shows it, with the task and project it belongs to.
     std::optional<TPeriodRow> period(qint64 periodCode, qint64 *taskCode, qint64 *projectCode) const;
 

@@ -317,6 +317,36 @@ private slots:
         }
     }
 
+    // A range of dates is searched by index, never by reading every period of the file.
+    void rowsOfARangeSearchAnIndex_data()
+    {
+        QTest::addColumn<int>("source");   // 0: all projects, 1: one project, 2: one customer
+        QTest::newRow("all projects") << 0;
+        QTest::newRow("one project") << 1;
+        QTest::newRow("one customer") << 2;
+    }
+    void rowsOfARangeSearchAnIndex()
+    {
+        QFETCH(int, source);
+        const auto range = WholeDaysRange(QDate(2026, 3, 1), QDate(2026, 3, 31));
+        QVERIFY(range);
+        const TReportRowSource::Statement statement =
+            source == 2 ? TReportRowSource::customerRowsStatement(1, range)
+                        : TReportRowSource::periodRowsStatement(source == 1 ? std::optional<qint64>(1) : std::nullopt,
+                                                                range);
+        QSqlQuery plan(m_file->database());
+        QVERIFY(plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql));
+        for (int i = 0; i < statement.params.size(); ++i)
+            plan.bindValue(i, statement.params.at(i));
+        QVERIFY(plan.exec());
+        QStringList periodSteps;
+        while (plan.next())
+            if (const QString step = plan.value(3).toString(); step.contains(QStringLiteral(" p ")))
+                periodSteps << step;
+        QCOMPARE(periodSteps.size(), 1);
+        QVERIFY2(periodSteps.first().startsWith(QStringLiteral("SEARCH p USING INDEX")), qPrintable(periodSteps.first()));
+    }
+
     // The dates the invoice and report dialogs remember: today where one is missing or unreadable.
     void rememberedDates_data()
     {
