@@ -1,5 +1,6 @@
 #include "app/files/gkxFileBackup2.h"
 
+#include "app/data/DataFileCheck.h"
 #include "app/data/QmDatabase.h"
 #include "app/data/qmbCore.h"
 #include "app/files/BackupRestoreForm.h"
@@ -201,14 +202,18 @@ void TgkxFileBackup2A::btnBackupClick()
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ZipWriter::Result result;
+    QString damage;
     {
         // Keeps other programs from writing while the bytes are read, after a crash's journal
-        // was rolled back, so the archive holds a consistent file.
+        // was rolled back, so the archive holds a consistent file, and the check sees those bytes.
         DataFileReadLock lock(m_dataFile);
-        if (lock.isLocked())
+        if (lock.isLocked()) {
+            damage = DataFileDamage(m_dataFile);
+            // A damaged file is archived all the same: it may be all the user has.
             result = ZipWriter::writeSingleFile(archive, m_dataFile, QFileInfo(m_dataFile).fileName());
-        else
+        } else {
             result.error = lock.error();
+        }
     }
     QApplication::restoreOverrideCursor();
     if (result.status == ZipWriter::Status::Failed) {
@@ -224,8 +229,12 @@ void TgkxFileBackup2A::btnBackupClick()
     if (bDiskOkay)
         TaskInfoBox(QString(),
                     QStringLiteral("File has been backed up. \rThe filename is \"") + EscapeMessageText(archive)
-                        + QLatin1Char('"'),
+                        + QLatin1Char('"')
+                        + (damage.isEmpty()
+                               ? QString()
+                               : QStringLiteral("\r\rThe data file is damaged, and this backup holds the damage too.")),
                     QString());
+    // The open refuses a damaged file with its own box, which says that nothing was opened.
     reopen();
     IniFile ini(m_db.settingsPath());
     ini.writeString(kSection, QStringLiteral("LastPath"), text);

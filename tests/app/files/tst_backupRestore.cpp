@@ -123,6 +123,7 @@ private slots:
     void suffixValidity_data();
     void suffixValidity();
     void recentListRules();
+    void backupWritesDatedArchive_data();
     void backupWritesDatedArchive();
     void sameDaySecondBackup_data();
     void sameDaySecondBackup();
@@ -213,22 +214,49 @@ void tst_backupRestore::recentListRules()
     QCOMPARE(saved.constLast(), QString("/dir14/"));   // the oldest is no longer written
 }
 
+void tst_backupRestore::backupWritesDatedArchive_data()
+{
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("sound file") << false;
+    // Damage the open itself never reads: only the check before the archive finds it.
+    QTest::newRow("damaged index page") << true;
+}
+
 void tst_backupRestore::backupWritesDatedArchive()
 {
+    QFETCH(bool, damaged);
     Fixture f;
     const QString folder = f.dir.filePath("backup");
     QVERIFY(QDir().mkpath(folder));
     QSignalSpy closed(&f.db, &QmDatabase::disconnected);
+    if (damaged) {
+        const qint64 page = ValueOnDataFile(f.dataFile, "PRAGMA page_size").toLongLong();
+        const qint64 root =
+            ValueOnDataFile(f.dataFile, "SELECT rootpage FROM sqlite_master WHERE name = 'ixPeriodsSpan'").toLongLong();
+        QVERIFY(page > 0 && root > 1);
+        QFile file(f.dataFile);
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.seek((root - 1) * page));
+        QCOMPARE(file.write(QByteArray(600, '\x5A')), 600);
+    }
 
     QVERIFY(backUp(f, folder));   // typed without the trailing slash
 
     const QString archive = folder + "/test04-13-2021.zip";
     QCOMPARE(FileTree(folder), QStringList{"test04-13-2021.zip"});
-    QCOMPARE(f.boxes.count(), 1);
-    QCOMPARE(f.boxes.last().text, "File has been backed up. \rThe filename is \"" + archive + "\"");
+    const QString backedUp = "File has been backed up. \rThe filename is \"" + archive + "\"";
+    if (damaged) {
+        // The archive is written all the same; its box says what it holds, and the reopen that
+        // follows refuses the file with the open's own words.
+        QCOMPARE(f.boxes.count(), 2);
+        QCOMPARE(f.boxes.requests().at(0).text, backedUp + "\r\rThe data file is damaged, and this backup holds the damage too.");
+        QVERIFY2(lastBoxText(f.boxes).contains(" is damaged. Nothing was opened."), qPrintable(lastBoxText(f.boxes)));
+    } else {
+        QCOMPARE(f.boxes.count(), 1);
+        QCOMPARE(f.boxes.last().text, backedUp);
+    }
     QCOMPARE(closed.count(), 1);
     QCOMPARE(f.reopened, QStringList{f.dataFile});
-    QVERIFY(f.db.isConnected());
+    QCOMPARE(f.db.isConnected(), !damaged);
     QCOMPARE(unzipped(archive, "test.qmz"), ReadBytes(f.dataFile));
     QCOMPARE(f.ini().readString("backup", "LastPath"), folder);
     QCOMPARE(f.ini().readString("backup", "LastBackupFile"), archive);
