@@ -498,7 +498,8 @@ QString QmPeriodStore::spanIndexCondition(const QString &periods)
         classes << QString::number(c);
     // The index matches only its own expression, so the columns keep their order and spelling.
     QString span = QLatin1String(kSpanClass);
-    span.replace(QStringLiteral("dtEndTime - dtBeginTime"), QStringLiteral("%1.dtEndTime - %1.dtBeginTime").arg(periods));
+    span.replace(QStringLiteral("dtEndTime - dtBeginTime"),
+                 QStringLiteral("%1.dtEndTime - %1.dtBeginTime").arg(periods));
     return span + QStringLiteral(" IN (") + classes.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 

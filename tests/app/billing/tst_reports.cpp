@@ -344,7 +344,8 @@ private slots:
             if (const QString step = plan.value(3).toString(); step.contains(QStringLiteral(" p ")))
                 periodSteps << step;
         QCOMPARE(periodSteps.size(), 1);
-        QVERIFY2(periodSteps.first().startsWith(QStringLiteral("SEARCH p USING INDEX")), qPrintable(periodSteps.first()));
+        QVERIFY2(periodSteps.first().startsWith(QStringLiteral("SEARCH p USING INDEX")),
+                 qPrintable(periodSteps.first()));
     }
 
     // The dates the invoice and report dialogs remember: today where one is missing or unreadable.

@@ -248,7 +248,8 @@ void tst_backupRestore::backupWritesDatedArchive()
         // The archive is written all the same; its box says what it holds, and the reopen that
         // follows refuses the file with the open's own words.
         QCOMPARE(f.boxes.count(), 2);
-        QCOMPARE(f.boxes.requests().at(0).text, backedUp + "\r\rThe data file is damaged, and this backup holds the damage too.");
+        QCOMPARE(f.boxes.requests().at(0).text,
+                 backedUp + "\r\rThe data file is damaged, and this backup holds the damage too.");
         QVERIFY2(lastBoxText(f.boxes).contains(" is damaged. Nothing was opened."), qPrintable(lastBoxText(f.boxes)));
     } else {
         QCOMPARE(f.boxes.count(), 1);
