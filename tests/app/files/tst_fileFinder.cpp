@@ -34,7 +34,7 @@
 #include "app/files/dqFileFind.h"
 #include "app/files/dqFileFindWorker.h"
 #include "app/files/dqFileProgressDir.h"
-#include "platform/desktop/FileNameBytes.h"
+#include "platform/files/FileNameBytes.h"
 #include "platform/ini/IniFile.h"
 #include "platform/widgets/PlainText.h"
 
