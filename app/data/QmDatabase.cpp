@@ -39,12 +39,6 @@ QByteArray absoluteName(const QString &path)
     return FileNameBytes::encode(QDir::cleanPath(QDir::current().absoluteFilePath(path)));
 }
 
-bool isRegularFile(const QString &path)
-{
-    struct stat st;
-    return !path.isEmpty() && ::stat(absoluteName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // The read-only attribute of a file, as far as permission bits and ownership go: also when the
 // program runs as root, a file without the owner's write bit stays read-only. A folder we cannot
 // write to makes the file read-only too (the journal has to be created next to it).
@@ -115,7 +109,7 @@ void QmDatabase::failOpen(const QString &text, const QString &footer)
 
 QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
 {
-    if (!isRegularFile(path))
+    if (!FileNameBytes::isFile(path))
         return OpenResult::NoFile;
     m_conn.close();
 
@@ -214,7 +208,7 @@ QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
 
 QmDatabase::OpenResult QmDatabase::openNewDatabase(const QString &path)
 {
-    if (!isRegularFile(path)) {
+    if (!FileNameBytes::isFile(path)) {
         TaskInfoBox(QString(), QStringLiteral("The Database File ") + EscapeMessageText(FileNameBytes::readable(path))
                                    + QStringLiteral(" does not exist. Cannot save Database."), QString());
         return OpenResult::NoFile;
@@ -337,7 +331,7 @@ QmDatabase::SaveAsResult QmDatabase::saveAs(const QString &targetName)
     const QString target = targetName.trimmed();
     const QString sourceText = QStringLiteral("The Database File ") + quoted(source);
 
-    if (!isRegularFile(source)) {
+    if (!FileNameBytes::isFile(source)) {
         TaskInfoBox(QString(), sourceText + QStringLiteral(" does not exist. Cannot save Database."), QString());
         return SaveAsResult::NoSource;
     }

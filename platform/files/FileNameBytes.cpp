@@ -119,6 +119,12 @@ bool exists(const QString &path)
     return !path.isEmpty() && ::stat(encode(path).constData(), &st) == 0;
 }
 
+bool isFile(const QString &path)
+{
+    struct stat st;
+    return !path.isEmpty() && ::stat(encode(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 QStringList entryNames(const QString &folder)
 {
     QStringList names;

@@ -19,6 +19,8 @@ bool hasRawBytes(const QString &path);
 
 // True when something is at path (links followed), found by its real bytes.
 bool exists(const QString &path);
+// True when a regular file is at path (links followed).
+bool isFile(const QString &path);
 
 // The names in a folder, except "." and "..", as the file system returns them.
 QStringList entryNames(const QString &folder);
