@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -387,6 +388,7 @@ void TestQmzStart::fileNamesThatAreNotTextOpen()
 {
     TempHomeFixture home;
     QTemporaryDir dir;
+    const auto removeAll = qScopeGuard([&dir] { RemoveTree(dir.path()); });   // QDir cannot name these
     const QByteArray folder = QFile::encodeName(dir.path()) + "/in\xFF\xC3";
     QCOMPARE(::mkdir(folder.constData(), 0700), 0);
     const QList<QByteArray> files = {folder + "/first\xE9.qmz", folder + "/second\xFE.qmz"};
@@ -415,7 +417,6 @@ void TestQmzStart::fileNamesThatAreNotTextOpen()
     QCOMPARE(first.exitCode(), 0);
     const QString log = QString::fromUtf8(first.readAll());
     QVERIFY2(!log.contains("Nothing was opened") && !log.contains("could not be opened"), qPrintable(log));
-    RemoveTree(dir.path());
 }
 
 QTEST_MAIN(TestQmzStart)
