@@ -29,6 +29,8 @@ int main(int argc, char *argv[])
 
     FixFormatSettings();
     ReportingApplication app(argc, argv);
+    // Qt's own list would turn the bytes of a file name that are not UTF-8 into U+FFFD.
+    const QStringList args = CommandLineArguments(argc, argv);
     CreateInstanceMutex(QStringLiteral("FLLT9"));
     // The main window hides into the tray on close; only its real close ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -45,7 +47,7 @@ int main(int argc, char *argv[])
     RegisterReportSections();
 
     if (!IsFirstInstance()) {
-        const TSecondStart handOver = RunSecondInstance(QStringLiteral("TQMMain"));
+        const TSecondStart handOver = RunSecondInstance(QStringLiteral("TQMMain"), args);
         if (handOver != TSecondStart::BecameFirst) {
             ReleaseInstanceMutex();
             return handOver == TSecondStart::HandedOver ? 0 : 1;
@@ -61,7 +63,7 @@ int main(int argc, char *argv[])
     SetTimePanelHost(new TMainPanelHost(*mainWindow));
     TQMMain::setTimePanelShower([](const QPoint &at, qint64 task) { ShowTimePanel(at.x(), at.y(), task); });
     QObject::connect(mainWindow.get(), &TQMMain::closing, [] { FreeTimePanel(); });
-    mainWindow->setCommandLinePath(JoinedCommandLine(QCoreApplication::arguments()));
+    mainWindow->setCommandLinePath(JoinedCommandLine(args));
     // Reports name the open data file (its path only) and the company rows read so far.
     SetReportTextSources([db = &mainWindow->conn()] { return db->isConnected() ? db->databasePath() : QString(); },
                          [db = &mainWindow->conn()] { return db->reportCompanyText(); });

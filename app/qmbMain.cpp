@@ -1,6 +1,7 @@
 #include "app/qmbMain.h"
 
 #include "platform/desktop/GlobalHotKey.h"
+#include "platform/files/FileNameBytes.h"
 #include "platform/widgets/GroupingModel.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sql/OleDate.h"
@@ -457,7 +458,7 @@ void TQMMain::UpdateMenus()
     // failed Save As, a failed open).
     QString doc;
     if (c) {
-        doc = QFileInfo(m_db->connection().path()).fileName();
+        doc = FileNameBytes::readable(QFileInfo(m_db->connection().path()).fileName());
         if (m_db->isReadOnly())
             doc += QStringLiteral(" (Read-Only)");
     }

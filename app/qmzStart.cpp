@@ -1,6 +1,7 @@
 #include "app/qmzStart.h"
 #include "platform/crash/ExceptionReporter.h"
 #include "platform/desktop/InstanceChannel.h"
+#include "platform/files/FileNameBytes.h"
 #include "common/Shell32API.h"
 #include "common/klaCoreMsgDX.h"
 #include "common/klaVer.h"
@@ -31,6 +32,14 @@ void FixFormatSettings()
     FormatSettings.ShortTimeFormat = user.timeFormat(QLocale::ShortFormat);
     FormatSettings.LongTimeFormat = user.timeFormat(QLocale::LongFormat);
     FormatSettings.CurrencyString = user.currencySymbol();
+}
+
+QStringList CommandLineArguments(int argc, char *argv[])
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args.append(FileNameBytes::decode(QByteArray(argv[i])));
+    return args;
 }
 
 QString JoinedCommandLine(const QStringList &args)

@@ -39,6 +39,9 @@ extern TProgramFormats FormatSettings;
 // Fills FormatSettings: the fixed values, and the time formats and currency symbol of the user.
 void FixFormatSettings();
 
+// The program's parameters as given, argv[0] first: a file name that is not UTF-8 keeps its bytes.
+QStringList CommandLineArguments(int argc, char *argv[]);
+
 // The parameters 1..n each preceded by one blank, then trimmed of blanks and control characters.
 QString JoinedCommandLine(const QStringList &args);
 

@@ -2,6 +2,7 @@
 
 #include "app/data/AutoUpgrader.h"
 #include "app/data/DataFileCheck.h"
+#include "platform/files/FileNameBytes.h"
 #include "platform/sql/DataFileCopy.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sql/OleDate.h"
@@ -16,6 +17,11 @@
 #include <QFileInfo>
 #include <QSqlRecord>
 
+#include <algorithm>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // SQLite result codes that decide the message of a failed open.
@@ -24,7 +30,13 @@ constexpr int sqliteBusy = 5, sqliteLocked = 6, sqliteReadOnly = 8, sqliteCorrup
 
 QString quoted(const QString &path)
 {
-    return QLatin1Char('"') + EscapeMessageText(path) + QLatin1Char('"');
+    return QLatin1Char('"') + EscapeMessageText(FileNameBytes::readable(path)) + QLatin1Char('"');
+}
+
+// The name's real bytes, absolute: a name that is not UTF-8 must reach the file it came from.
+QByteArray absoluteName(const QString &path)
+{
+    return FileNameBytes::encode(QDir::cleanPath(QDir::current().absoluteFilePath(path)));
 }
 
 // The read-only attribute of a file, as far as permission bits and ownership go: also when the
@@ -32,10 +44,12 @@ QString quoted(const QString &path)
 // write to makes the file read-only too (the journal has to be created next to it).
 bool readOnlyByPermission(const QString &path)
 {
-    const QFileInfo file(path);
-    if (!(file.permissions() & QFileDevice::WriteOwner) || !file.isWritable())
+    const QByteArray name = absoluteName(path);
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0 || !(st.st_mode & S_IWUSR) || ::access(name.constData(), W_OK) != 0)
         return true;
-    return !QFileInfo(file.absolutePath()).isWritable();
+    const QByteArray folder = name.left(std::max<qsizetype>(name.lastIndexOf('/'), 1));
+    return ::access(folder.constData(), W_OK) != 0;
 }
 
 bool sameFile(const QString &a, const QString &b)
@@ -95,8 +109,7 @@ void QmDatabase::failOpen(const QString &text, const QString &footer)
 
 QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile())
+    if (!FileNameBytes::isFile(path))
         return OpenResult::NoFile;
     m_conn.close();
 
@@ -195,8 +208,8 @@ QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
 
 QmDatabase::OpenResult QmDatabase::openNewDatabase(const QString &path)
 {
-    if (!QFileInfo(path).isFile()) {
-        TaskInfoBox(QString(), QStringLiteral("The Database File ") + EscapeMessageText(path)
+    if (!FileNameBytes::isFile(path)) {
+        TaskInfoBox(QString(), QStringLiteral("The Database File ") + EscapeMessageText(FileNameBytes::readable(path))
                                    + QStringLiteral(" does not exist. Cannot save Database."), QString());
         return OpenResult::NoFile;
     }
@@ -318,7 +331,7 @@ QmDatabase::SaveAsResult QmDatabase::saveAs(const QString &targetName)
     const QString target = targetName.trimmed();
     const QString sourceText = QStringLiteral("The Database File ") + quoted(source);
 
-    if (source.isEmpty() || !QFileInfo(source).isFile()) {
+    if (!FileNameBytes::isFile(source)) {
         TaskInfoBox(QString(), sourceText + QStringLiteral(" does not exist. Cannot save Database."), QString());
         return SaveAsResult::NoSource;
     }

@@ -1,8 +1,7 @@
 #include "app/data/RecentFiles.h"
 
+#include "platform/files/FileNameBytes.h"
 #include "platform/ini/IniFile.h"
-
-#include <QFileInfo>
 
 namespace {
 const QString mruSection = QStringLiteral("MRU");
@@ -33,7 +32,7 @@ void RecentFiles::load(const IniFile &ini)
             continue;
         const QString path = ini.readString(mruSection, key);
         // A line "k=" or "=" carries no path.
-        if (!path.isEmpty() && QFileInfo::exists(path))
+        if (!path.isEmpty() && FileNameBytes::exists(path))
             m_items.append(path);
     }
 }
@@ -44,6 +43,6 @@ void RecentFiles::save(IniFile &ini) const
         if (isPositionKey(key))
             ini.deleteKey(mruSection, key);
     for (int i = 0; i < m_items.size(); ++i)
-        if (QFileInfo::exists(m_items.at(i)))
+        if (FileNameBytes::exists(m_items.at(i)))
             ini.writeString(mruSection, QString::number(i), m_items.at(i));
 }

@@ -1,5 +1,6 @@
 #include "app/dialogs/qmbWelcomeStart.h"
 
+#include "platform/files/FileNameBytes.h"
 #include "platform/ini/IniFile.h"
 #include "common/klaCoreMsgDX.h"
 #include "app/data/qmbCore.h"
@@ -51,7 +52,7 @@ bool mayReplaceDemo(const QString &demo, const QString &source)
 void openIfExists(const TWelcomeStartHost &host, const QString &path)
 {
     // A chosen file that vanished meanwhile opens nothing, silently.
-    if (!path.isEmpty() && QFileInfo(path).isFile() && host.openDatabase)
+    if (FileNameBytes::isFile(path) && host.openDatabase)
         host.openDatabase(path);
 }
 

@@ -4,7 +4,7 @@
 #include "app/files/dqFileOperationList.h"
 #include "common/klaCoreMsgDX.h"
 #include "common/klaUtils.h"
-#include "platform/desktop/FileNameBytes.h"
+#include "platform/files/FileNameBytes.h"
 #include "platform/desktop/FileTransfer.h"
 #include "platform/ini/IniFile.h"
 

@@ -8,7 +8,7 @@
 #include "common/klaCoreMsgDX.h"
 #include "common/klaHelpTopic.h"
 #include "common/klaUtils.h"
-#include "platform/desktop/FileNameBytes.h"
+#include "platform/files/FileNameBytes.h"
 #include "platform/desktop/FileTransfer.h"
 #include "platform/ini/IniFile.h"
 #include "platform/widgets/ElidedToolTipDelegate.h"

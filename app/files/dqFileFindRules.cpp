@@ -1,6 +1,6 @@
 #include "app/files/dqFileFindRules.h"
 
-#include "platform/desktop/FileNameBytes.h"
+#include "platform/files/FileNameBytes.h"
 
 #include <QByteArrayMatcher>
 #include <QCollator>

@@ -1,6 +1,6 @@
 #include "app/files/dqFileFindWorker.h"
 
-#include "platform/desktop/FileNameBytes.h"
+#include "platform/files/FileNameBytes.h"
 #include "platform/sql/ProgramClock.h"
 
 #include <dirent.h>

@@ -3,7 +3,7 @@
 #include "app/files/dqFileOperationList.h"
 #include "app/files/dqFileProgressThread.h"
 #include "common/klaCoreMsgDX.h"
-#include "platform/desktop/FileNameBytes.h"
+#include "platform/files/FileNameBytes.h"
 #include "platform/desktop/FileTransfer.h"
 
 #include <QCloseEvent>

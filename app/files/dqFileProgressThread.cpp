@@ -2,7 +2,7 @@
 
 #include "common/klaCoreMsgDX.h"
 #include "common/klaUtils.h"
-#include "platform/desktop/FileNameBytes.h"
+#include "platform/files/FileNameBytes.h"
 #include "platform/desktop/FileTransfer.h"
 
 #include <QLabel>

@@ -1,5 +1,5 @@
 #include "platform/desktop/FileTransfer.h"
-#include "platform/desktop/FileNameBytes.h"
+#include "platform/files/FileNameBytes.h"
 #include "platform/desktop/SideFile.h"
 
 #include <QDir>

@@ -1,12 +1,16 @@
 #include "platform/sql/SqlConnection.h"
 
+#include "platform/files/FileNameBytes.h"
 #include "platform/sql/SqlFunctions.h"
 
 #include <QAtomicInt>
-#include <QFile>
-#include <QFileInfo>
+#include <QDir>
 #include <QSqlQuery>
-#include <QUrl>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QAtomicInt connectionCounter;
@@ -31,12 +35,26 @@ SqlConnection::~SqlConnection()
 
 SqlConnection::FileKind SqlConnection::fileKind(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
+    // The name's real bytes: a name that is not UTF-8 must reach the file it came from.
+    const QByteArray name = FileNameBytes::encode(path);
+    struct stat st;
+    if (path.isEmpty() || ::stat(name.constData(), &st) != 0)
         return FileKind::Missing;
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return FileKind::Other;
-    const QByteArray head = file.read(32);
+    QByteArray head(32, '\0');
+    qsizetype got = 0;
+    while (got < head.size()) {
+        const ssize_t n = ::read(fd, head.data() + got, size_t(head.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    head.truncate(got);
     if (head.startsWith(QByteArrayLiteral("SQLite format 3\0")))
         return FileKind::SQLite;
     // Jet (.mdb) and ACE (.accdb) files name their engine right after a four-byte prefix.
@@ -50,10 +68,11 @@ bool SqlConnection::open(const QString &path, bool readOnly)
     close();
     m_lastError = QSqlError();
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
-    // mode=rw / mode=ro in the URI keep SQLite from creating a missing file.
-    QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-    url.setQuery(readOnly ? QStringLiteral("mode=ro") : QStringLiteral("mode=rw"));
-    db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+    // mode=rw / mode=ro in the URI keep SQLite from creating a missing file. The name goes in as
+    // its real bytes, percent-encoded (SQLite decodes %XX), so a name that is not UTF-8 opens too.
+    const QByteArray name = FileNameBytes::encode(QDir::cleanPath(QDir::current().absoluteFilePath(path)));
+    db.setDatabaseName(QString::fromLatin1("file:" + name.toPercentEncoding("/")
+                                           + (readOnly ? "?mode=ro" : "?mode=rw")));
     QString options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs);
     if (readOnly)
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");

@@ -1,4 +1,5 @@
 #include "platform/widgets/Ribbon.h"
+#include "platform/files/FileNameBytes.h"
 #include "platform/widgets/PlainText.h"
 
 #include <algorithm>
@@ -595,8 +596,9 @@ RibbonGroup *RibbonTab::addGroup(const QString &caption)
 
 // ---------------------------------------------------------------------------------------------
 
-QString RecentItemText(const QString &path)
+QString RecentItemText(const QString &stored)
 {
+    const QString path = FileNameBytes::readable(stored);
     const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     const QString name = path.mid(cut + 1);
     return name.isEmpty() || name == path ? path : name + QLatin1Char('\n') + path;
@@ -632,7 +634,7 @@ void RibbonRecentPane::setItems(const QStringList &paths)
         // The file name first: entries in one folder differ only at their end.
         auto *item = new QListWidgetItem(RecentItemText(p), m_list);
         item->setData(Qt::UserRole, p);
-        item->setToolTip(PlainToolTip(p));
+        item->setToolTip(PlainToolTip(FileNameBytes::readable(p)));
     }
 }
 

@@ -107,7 +107,8 @@ private:
 };
 
 // The recent-files pane of the application menu: one full path per item, no pinning.
-// A recent document's entry: the file name, then the full path on a second line.
+// A recent document's entry: the file name, then the full path on a second line (bytes of a name
+// that are not text shown as U+FFFD).
 QString RecentItemText(const QString &path);
 
 class RibbonRecentPane : public QFrame

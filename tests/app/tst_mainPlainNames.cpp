@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QSplitter>
 #include <QTableView>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextDocument>
 #include <QThread>
@@ -17,6 +18,7 @@
 #include "app/qmbPanelHost.h"
 #include "app/tray/qmbTimePanel.h"
 #include "common/klaCoreMsb.h"
+#include "platform/files/FileNameBytes.h"
 #include "platform/ini/IniFile.h"
 #include "platform/widgets/ElidedLabel.h"
 #include "tests/support/DataFileFixture.h"
@@ -113,6 +115,7 @@ private slots:
     void hostileNamesShowAsWritten_data();
     void hostileNamesShowAsWritten();
     void longNameNeitherResizesNorSqueezesThePanes();
+    void fileNameThatIsNotTextShowsReadably();
 
 private:
     QString makeFile(const QString &fileName, const QString &project, const QString &task);
@@ -258,6 +261,30 @@ void tst_mainPlainNames::longNameNeitherResizesNorSqueezesThePanes()
     delete m_main->window;
     m_main->window = nullptr;
     QCOMPARE(ReadGridSettings(IniFile(SettingsIniPath())).iVerticalSpliter, panesBefore.value(0));
+}
+
+// A data file in a folder whose name is not UTF-8: the caption and the recent pane show U+FFFD for
+// the bytes that are not text, and the pane's entry still opens the file.
+void tst_mainPlainNames::fileNameThatIsNotTextShowsReadably()
+{
+    const QByteArray folder = QFile::encodeName(m_main->dir.path()) + "/raw\xFF";
+    const QByteArray raw = folder + "/w\xC3.qmz";
+    // QDir cannot name them.
+    const auto removeAll = qScopeGuard([&] { ::unlink(raw.constData()); ::rmdir(folder.constData()); });
+    QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    QCOMPARE(::rename(QFile::encodeName(makeFile("made.qmz", "P", "T")).constData(), raw.constData()), 0);
+    const QString file = FileNameBytes::decode(raw);
+    const QString shown = FileNameBytes::readable(file);
+
+    TQMMain *w = m_main->start();
+    w->OpenDatabase(file);
+    QVERIFY(w->windowTitle().startsWith("w" + QString(QChar::ReplacementCharacter) + ".qmz - "));
+    w->mnuFileCloseClick();
+    auto *recent = w->findChild<QListWidget *>();
+    QVERIFY(recent);
+    QCOMPARE(recent->count(), 1);
+    QCOMPARE(recent->item(0)->text(), shown.mid(shown.lastIndexOf('/') + 1) + "\n" + shown);
+    QCOMPARE(recent->item(0)->data(Qt::UserRole).toString(), file);
 }
 
 QTEST_MAIN(tst_mainPlainNames)

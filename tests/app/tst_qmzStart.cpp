@@ -1,19 +1,24 @@
 #include "platform/crash/ExceptionReporter.h"
 #include "tests/support/DataFileFixture.h"
+#include "tests/support/FileFixture.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestStartFiles.h"
 #include "common/klaMutex.h"
 #include "app/qmzStart.h"
 #include "platform/desktop/InstanceChannel.h"
+#include "platform/files/FileNameBytes.h"
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 class TestQmzStart : public QObject
 {
@@ -33,11 +38,23 @@ private slots:
     void exitWhileABoxIsUpEnds();
     void exitWhileAForwardedFilesBoxIsUpEnds_data();
     void exitWhileAForwardedFilesBoxIsUpEnds();
+    void fileNamesThatAreNotTextOpen();
 
 private:
     QString qmz() const { return QStringLiteral(QM_TEMPLATE_DIR "/qmz"); }
-    void startFirst(QProcess &p, const TempHomeFixture &home, const QStringList &args = {});
-    int runSecond(const QStringList &args, qint64 *elapsedMs = nullptr);
+    // The program is qmz unless one is given.
+    void startFirst(QProcess &p, const TempHomeFixture &home, const QStringList &args = {},
+                    const QString &program = {});
+    int runSecond(const QStringList &args, qint64 *elapsedMs = nullptr, const QString &program = {});
+    // Arguments for /bin/sh that start qmz with this one parameter as these bytes: QProcess would
+    // turn the bytes of a name that are not UTF-8 into '?'.
+    QStringList qmzWithBytes(const QByteArray &parameter) const
+    {
+        QString octal;
+        for (const char c : parameter)
+            octal += QString::asprintf("\\%03o", unsigned(uchar(c)));
+        return {"-c", "exec \"$0\" \"$(printf '" + octal + "')\"", qmz()};
+    }
 };
 
 void TestQmzStart::joinedCommandLine_data()
@@ -98,7 +115,8 @@ void TestQmzStart::formatsIgnoreTheUserLocale()
     QLocale::setDefault(before);
 }
 
-void TestQmzStart::startFirst(QProcess &p, const TempHomeFixture &home, const QStringList &args)
+void TestQmzStart::startFirst(QProcess &p, const TempHomeFixture &home, const QStringList &args,
+                              const QString &program)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -109,17 +127,17 @@ void TestQmzStart::startFirst(QProcess &p, const TempHomeFixture &home, const QS
     // starts then forward one message only.
     QVERIFY(QDir().mkpath(home.configHome() + "/Mintora"));
     QVERIFY(SwitchOffWelcomeDialog());
-    p.start(qmz(), args);
+    p.start(program.isEmpty() ? qmz() : program, args);
     QVERIFY(p.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(home.runtimeDir() + "/TQMMain").exists(), 15000);
 }
 
-int TestQmzStart::runSecond(const QStringList &args, qint64 *elapsedMs)
+int TestQmzStart::runSecond(const QStringList &args, qint64 *elapsedMs, const QString &program)
 {
     QProcess p;
     QElapsedTimer t;
     t.start();
-    p.start(qmz(), args);
+    p.start(program.isEmpty() ? qmz() : program, args);
     if (!p.waitForFinished(10000)) {
         p.kill();
         p.waitForFinished();
@@ -362,6 +380,43 @@ void TestQmzStart::exitWhileAForwardedFilesBoxIsUpEnds()
         QVERIFY2(!QFileInfo::exists(report), tag);
         QVERIFY2(answered, tag);   // at once, although a box followed
     }
+}
+
+// Data files in a folder whose name is not UTF-8, one named on the command line and one handed
+// over by a second start: both open (the settings remember each as the last file opened).
+void TestQmzStart::fileNamesThatAreNotTextOpen()
+{
+    TempHomeFixture home;
+    QTemporaryDir dir;
+    const auto removeAll = qScopeGuard([&dir] { RemoveTree(dir.path()); });   // QDir cannot name these
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/in\xFF\xC3";
+    QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    const QList<QByteArray> files = {folder + "/first\xE9.qmz", folder + "/second\xFE.qmz"};
+    for (const QByteArray &file : files) {
+        QVERIFY(CopyEmptyDataFile(dir.filePath("made.qmz")));
+        QCOMPARE(::rename(QFile::encodeName(dir.filePath("made.qmz")).constData(), file.constData()), 0);
+    }
+    const QString ini = home.configHome() + "/Mintora/qmz.ini";
+    const auto lastPathIs = [&ini](const QByteArray &file) {
+        QFile f(ini);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray bytes = f.readAll().mid(2);
+        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+        return text.contains("LastPath=" + FileNameBytes::decode(file) + "\r\n");
+    };
+
+    QProcess first;
+    startFirst(first, home, qmzWithBytes(files.at(0)), "/bin/sh");
+    QTRY_VERIFY_WITH_TIMEOUT(lastPathIs(files.at(0)), 15000);
+    QCOMPARE(runSecond(qmzWithBytes(files.at(1)), nullptr, "/bin/sh"), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(lastPathIs(files.at(1)), 15000);
+
+    QVERIFY(RequestRunningInstanceExit("TQMMain"));
+    QVERIFY(first.waitForFinished(15000));
+    QCOMPARE(first.exitCode(), 0);
+    const QString log = QString::fromUtf8(first.readAll());
+    QVERIFY2(!log.contains("Nothing was opened") && !log.contains("could not be opened"), qPrintable(log));
 }
 
 QTEST_MAIN(TestQmzStart)

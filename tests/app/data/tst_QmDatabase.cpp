@@ -1,5 +1,7 @@
 #include "tests/app/data/DataFixture.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/FileFixture.h"
+#include "platform/files/FileNameBytes.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sql/OleDate.h"
 #include "app/data/DataFileCheck.h"
@@ -11,6 +13,9 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 constexpr double msDay = 1.0 / 86400000.0;
@@ -66,6 +71,8 @@ private slots:
     void totalsWithReversedAndRunningPeriods();
     void updateTableTimeTouchesOneTable();
     void closeStoresTheSelection();
+    void namesThatAreNotText_data();
+    void namesThatAreNotText();
     void recentFilesKeepGaps();
     void saveAsOntoItselfKeepsTheFile_data();
     void saveAsOntoItselfKeepsTheFile();
@@ -97,6 +104,7 @@ void tst_QmDatabase::cleanup()
     delete m_boxes;
     // Read-only files and folders made by a test must not stop the clean-up.
     QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    RemoveTree(m_dir->path());   // names that are not UTF-8 too
     delete m_dir;
 }
 
@@ -449,6 +457,55 @@ void tst_QmDatabase::closeStoresTheSelection()
     QCOMPARE(fixture::query(file, "SELECT iProjectID || ' ' || iTaskID FROM dbQmCompany"), QStringLiteral("1 3"));
     QCOMPARE(m_db->databasePath(), file);   // kept for Save As
     QCOMPARE(m_boxes->count(), 0);
+}
+
+void tst_QmDatabase::namesThatAreNotText_data()
+{
+    QTest::addColumn<QByteArray>("folder");
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("folder 0xFF") << QByteArray("in\xFF") << QByteArray("data.qmz");
+    QTest::newRow("lead byte without its second") << QByteArray("\xC3") << QByteArray("w\xC3.qmz");
+    QTest::newRow("bad continuation, encoded surrogate") << QByteArray("x") << QByteArray("\xC3\x28\xED\xA0\x80.qmz");
+    QTest::newRow("URI characters kept as written") << QByteArray("%41 ?#") << QByteArray("a%2Fb?mode=ro#.qmz");
+}
+
+// A data file whose folder or name is not UTF-8 opens, takes writes, closes and reopens under its
+// real name, is remembered, and is named readably in messages.
+void tst_QmDatabase::namesThatAreNotText()
+{
+    QFETCH(QByteArray, folder);
+    QFETCH(QByteArray, name);
+    const QByteArray dir = QFile::encodeName(m_dir->path()) + '/' + folder;
+    QCOMPARE(::mkdir(dir.constData(), 0700), 0);
+    const QByteArray raw = dir + '/' + name;
+    QCOMPARE(::rename(QFile::encodeName(smallFile(path(QStringLiteral("made.qmz")))).constData(), raw.constData()), 0);
+    const QString file = FileNameBytes::decode(raw);
+
+    QCOMPARE(m_db->openDatabase(file), QmDatabase::OpenResult::Opened);
+    QVERIFY(m_db->isWritable());
+    QCOMPARE(m_db->databasePath(), file);
+    m_db->closeDatabase(2, 3);
+    m_db->saveRecentFiles();
+    QCOMPARE(FileNameBytes::entryNames(FileNameBytes::decode(dir)), QStringList{FileNameBytes::decode(name)});
+
+    QmDatabase next;
+    next.setSettingsPath(m_db->settingsPath());
+    next.loadRecentFiles();
+    QCOMPARE(next.recentFiles(), QStringList{file});
+    QCOMPARE(IniFile(m_db->settingsPath()).readString("Database", "LastPath"), file);
+    QCOMPARE(next.openDatabase(file), QmDatabase::OpenResult::Opened);
+    QCOMPARE(next.companyProjectId(), qint64(2));
+    next.closeDatabase(1, 1);
+    QCOMPARE(m_boxes->count(), 0);
+
+    const QByteArray junk = dir + "/junk\xFF";
+    QFile out;
+    QVERIFY(out.open(::open(junk.constData(), O_CREAT | O_WRONLY, 0600), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+    QVERIFY(out.write("not data") == 8);
+    out.close();
+    QCOMPARE(next.openDatabase(FileNameBytes::decode(junk)), QmDatabase::OpenResult::Failed);
+    QCOMPARE(m_boxes->last().text, "The file \"" + FileNameBytes::readable(FileNameBytes::decode(junk))
+                                       + "\" is not a Quillmark data file. Nothing was opened.");
 }
 
 void tst_QmDatabase::recentFilesKeepGaps()

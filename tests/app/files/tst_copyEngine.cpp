@@ -21,7 +21,7 @@
 #include "app/files/dqFileOperationList.h"
 #include "app/files/dqFileProgressDir.h"
 #include "app/files/dqFileProgressThread.h"
-#include "platform/desktop/FileNameBytes.h"
+#include "platform/files/FileNameBytes.h"
 #include "platform/desktop/FileTransfer.h"
 
 namespace {

@@ -28,13 +28,14 @@
 #include "tests/support/FileFixture.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempHome.h"
+#include "app/data/QmDatabase.h"
 #include "app/data/RecentFiles.h"
 #include "app/data/qmbCore.h"
 #include "app/files/dqFileCopyDlg.h"
 #include "app/files/dqFileFind.h"
 #include "app/files/dqFileFindWorker.h"
 #include "app/files/dqFileProgressDir.h"
-#include "platform/desktop/FileNameBytes.h"
+#include "platform/files/FileNameBytes.h"
 #include "platform/ini/IniFile.h"
 #include "platform/widgets/PlainText.h"
 
@@ -588,6 +589,22 @@ void tst_fileFinder::rawNamesActedOnExactly()
     copyTo(path("dst"));
     dialog.CopyOrMove(false);
     QTRY_VERIFY(rawExists("dst/raw\xFF/inside\xE9.qmz"));
+
+    // A data file in that folder opens from Open, as the main window opens it.
+    QVERIFY(QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmd"), path("made.qmz")));
+    QVERIFY(QFile::setPermissions(path("made.qmz"), QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(::rename(rawBytes("made.qmz").constData(), rawBytes("raw\xFF/data\xC3.qmz").constData()), 0);
+    search(dialog, "data");
+    QCOMPARE(dialog.results()->rowCount(), 1);
+    dialog.grMain->selectRow(0);
+    dialog.btnOpen->click();
+    const int boxes = m_box->count();
+    QmDatabase db;
+    db.setSettingsPath(path("qmz.ini"));
+    QCOMPARE(db.openDatabase(opened.last()), QmDatabase::OpenResult::Opened);
+    QVERIFY(db.isWritable());
+    db.closeDatabase(0, 0);
+    QCOMPARE(m_box->count(), boxes);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -138,6 +138,9 @@ void tst_Ribbon::recentItemText_data()
     QTest::newRow("windows path") << "C:\\Data\\old.qmz" << "old.qmz\nC:\\Data\\old.qmz";
     QTest::newRow("bare name") << "work.qmz" << "work.qmz";
     QTest::newRow("folder only") << "/tmp/" << "/tmp/";
+    const QString raw(QChar(char16_t(0xDCFF))), shown(QChar::ReplacementCharacter);
+    QTest::newRow("name not UTF-8") << "/tmp/a" + raw + "/b" + raw + ".qmz"
+                                    << "b" + shown + ".qmz\n/tmp/a" + shown + "/b" + shown + ".qmz";
 }
 
 void tst_Ribbon::recentItemText()

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/desktop/FileNameBytes.h"
+#include "platform/files/FileNameBytes.h"
 #include "tests/support/FileFixture.h"
 
 // File names are bytes: any name read from the disk comes back to the same bytes, text shows as

@@ -1,8 +1,9 @@
-#include "platform/desktop/FileNameBytes.h"
+#include "platform/files/FileNameBytes.h"
 
 #include <QByteArrayView>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 namespace FileNameBytes {
 
@@ -110,6 +111,18 @@ QString readable(const QString &path)
         if (isEscapedByte(path, i))
             out[i] = QChar::ReplacementCharacter;
     return out;
+}
+
+bool exists(const QString &path)
+{
+    struct stat st;
+    return !path.isEmpty() && ::stat(encode(path).constData(), &st) == 0;
+}
+
+bool isFile(const QString &path)
+{
+    struct stat st;
+    return !path.isEmpty() && ::stat(encode(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 QStringList entryNames(const QString &folder)

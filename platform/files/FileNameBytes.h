@@ -17,6 +17,11 @@ QString readable(const QString &path);
 // True when the name holds bytes that are not text.
 bool hasRawBytes(const QString &path);
 
+// True when something is at path (links followed), found by its real bytes.
+bool exists(const QString &path);
+// True when a regular file is at path (links followed).
+bool isFile(const QString &path);
+
 // The names in a folder, except "." and "..", as the file system returns them.
 QStringList entryNames(const QString &folder);
 
