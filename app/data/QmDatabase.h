@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/sql/Currency.h"
+#include "app/data/QmDataChanges.h"
 #include "app/data/RecentFiles.h"
 #include "platform/sql/SqlConnection.h"
 
@@ -26,6 +27,8 @@ public:
     explicit QmDatabase(QObject *parent = nullptr);
 
     SqlConnection &connection() { return m_conn; }
+    // Where the writers announce their changes to this connection's file.
+    QmDataChanges *changes() { return &m_changes; }
     QSqlDatabase database() const { return m_conn.database(); }
     QString connectionName() const { return m_conn.connectionName(); }
     bool isConnected() const { return m_conn.isConnected(); }
@@ -106,6 +109,7 @@ private:
     void failOpen(const QString &text, const QString &footer);
 
     SqlConnection m_conn;
+    QmDataChanges m_changes;
     RecentFiles m_recent;
     QString m_databasePath;
     QString m_iniPath;

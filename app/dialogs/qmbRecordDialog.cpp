@@ -34,6 +34,7 @@ TRecordContext RecordContextFor(QmDatabase &database, QWidget *mainWindow,
 {
     TRecordContext c;
     c.db = database.database();
+    c.changes = database.changes();
     c.readOnly = database.isReadOnly();
     c.showCustomers = std::move(showCustomers);
     c.mainWindow = mainWindow;

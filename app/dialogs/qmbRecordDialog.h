@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <functional>
 
+class QmDataChanges;
 class QmDatabase;
 class QHBoxLayout;
 class QLineEdit;
@@ -16,6 +17,7 @@ class QTextEdit;
 struct TRecordContext
 {
     QSqlDatabase db;
+    QmDataChanges *changes = nullptr;       // where writes are announced
     bool readOnly = false;
     std::function<void()> showCustomers;    // the customers dialog, where the program has one
     QWidget *mainWindow = nullptr;          // dialogs are centred on it
