@@ -1,6 +1,7 @@
 #include "app/data/QmDatabase.h"
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "app/files/gkxHelpUpdate.h"
+#include "app/qmbDataMessages.h"
 #include "app/qmbMain.h"
 #include "app/qmbPanelHost.h"
 #include "app/qmzStart.h"
@@ -29,6 +30,8 @@ int main(int argc, char *argv[])
 
     FixFormatSettings();
     ReportingApplication app(argc, argv);
+    TBoxDataMessages dataBoxes;
+    setDataMessages(&dataBoxes);
     // Qt's own list would turn the bytes of a file name that are not UTF-8 into U+FFFD.
     const QStringList args = CommandLineArguments(argc, argv);
     CreateInstanceMutex(QStringLiteral("FLLT9"));

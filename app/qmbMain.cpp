@@ -24,8 +24,9 @@
 #include "app/qmbBalloonRoute.h"
 #include "app/qmbListColumns.h"
 #include "app/qmbMessageQueue.h"
-#include "app/data/qmbCore.h"
-#include "app/data/DataErrorBox.h"
+#include "app/qmbTickSound.h"
+#include "common/ProductFolders.h"
+#include "common/DataErrorBox.h"
 #include "app/data/QmPeriodStore.h"
 #include "app/data/QmRecorder.h"
 #include "app/data/qmbRunningTime.h"
@@ -100,6 +101,7 @@ TQMMain::TQMMain(QWidget *parent)
       m_messages(new TMessageQueue(this))
 {
     setObjectName(QStringLiteral("QMMain"));
+    m_db->setSettingsPath(SettingsIniPath());
     setFont(QFont(QStringLiteral("Segoe UI"), 9));
     resize(922, 576);
     setMinimumSize(664, 515);
@@ -113,6 +115,8 @@ TQMMain::TQMMain(QWidget *parent)
     m_hotKey = new GlobalHotKey(this);
     connect(m_hotKey, &GlobalHotKey::activated, this, [this] { WMHotKey(iHotkey2); });
     connect(m_recorder, &QmRecorder::recordingChanged, this, &TQMMain::UpdateTimer);
+    connect(m_recorder, &QmRecorder::tickSounded, new TTickSound(this), &TTickSound::play);
+    m_recorder->setHoldLine([] { return QApplication::modalWindow() != nullptr; });
     connect(m_recorder, &QmRecorder::runningTimeChanged, this, [this](const QString &text) {
         m_lbl2->setText(text);
         m_stsbr[2]->setText(text);

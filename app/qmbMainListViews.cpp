@@ -6,7 +6,7 @@
 #include "platform/widgets/ElidedLabel.h"
 #include "platform/widgets/ElidedToolTipDelegate.h"
 
-#include "app/data/DataErrorBox.h"
+#include "common/DataErrorBox.h"
 #include "platform/sql/OleDate.h"
 #include "platform/widgets/GroupingModel.h"
 

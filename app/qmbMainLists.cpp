@@ -1,6 +1,6 @@
 #include "app/qmbMainLists.h"
 
-#include "app/data/qmbCore.h"
+#include "app/data/WorkTimeText.h"
 #include "app/qmzStart.h"
 
 #include <QBrush>

@@ -8,7 +8,7 @@
 #include "bench/BenchDataFile.h"
 #include "app/data/QmDatabase.h"
 #include "common/klaCoreMsgDX.h"
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "app/qmbMain.h"
 
 #include <QAbstractButton>

@@ -2,7 +2,7 @@
 // tick, the layout it asks for and the repaint, as the event loop would run them.
 // Figure to meet: BM_IdleTick at most 1 ms per tick.
 #include "bench/BenchDataFile.h"
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "app/qmbMain.h"
 #include "platform/sql/OleDate.h"
 #include "platform/sql/ProgramClock.h"

@@ -6,6 +6,9 @@
 #   common/   -> common/, platform/
 #   app/      -> app/, common/, platform/; the subfolders of app/ never include the files of app/
 #                itself (the main window and its wiring); app/data includes no other app folder
+#   app/data  -> stays on Qt Core and Sql: of the lower layers only platform/files, platform/ini
+#                and platform/sql, and no header named by another Qt module (its library links
+#                Core and Sql only, so a bare <QWidget> is not found either)
 #   survey/   -> survey/ (Qt only)
 # Tests, benchmarks and fuzz targets may include any folder, but name it too. Generated headers
 # (qmVersion.h) and the moc files of tests are the only bare names.
@@ -51,9 +54,20 @@ foreach(top IN ITEMS platform common app survey tests bench fuzz)
           list(APPEND failures "${file}: \"${included}\" belongs to the main program, which ${dir}/ may not use")
         elseif(dir STREQUAL "app/data" AND included_dir MATCHES "^app/" AND NOT included_dir STREQUAL "app/data")
           list(APPEND failures "${file}: \"${included}\" is above the data layer")
+        elseif(dir STREQUAL "app/data" AND NOT included_dir MATCHES "^(app/data|platform/files|platform/ini|platform/sql)$")
+          list(APPEND failures "${file}: \"${included}\" needs more of Qt than Core and Sql")
         endif()
       endif()
     endforeach()
+    if(dir STREQUAL "app/data")
+      file(STRINGS ${QM_SOURCE_DIR}/${file} qt_lines REGEX "^[ \t]*#[ \t]*include[ \t]*<Qt[A-Za-z]+/")
+      foreach(line IN LISTS qt_lines)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*<(Qt[A-Za-z]+)/.*$" "\\1" module "${line}")
+        if(NOT module MATCHES "^Qt(Core|Sql)$")
+          list(APPEND failures "${file}: includes a header of ${module}, beyond the Qt Core and Sql of the data layer")
+        endif()
+      endforeach()
+    endif()
   endforeach()
 endforeach()
 

@@ -5,7 +5,7 @@
 #include "app/billing/qmbInvoiceReport.h"
 #include "app/billing/qmbInvoiceRows.h"
 #include "app/billing/qmbInvoiceText.h"
-#include "app/data/DataErrorBox.h"
+#include "common/DataErrorBox.h"
 #include "app/data/QmDatabase.h"
 #include "app/dialogs/qmbFormBinding.h"
 #include "app/dialogs/qmbRecordDialog.h"

@@ -1,6 +1,7 @@
 #include "app/billing/qmbInvoiceText.h"
 
-#include "app/data/qmbCore.h"
+#include "app/data/WorkTimeText.h"
+#include "app/billing/RoundToCents.h"
 #include "app/data/qmbRunningTime.h"
 
 #include <algorithm>

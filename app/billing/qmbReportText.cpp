@@ -1,6 +1,7 @@
 #include "app/billing/qmbReportText.h"
 
-#include "app/data/qmbCore.h"
+#include "app/data/WorkTimeText.h"
+#include "app/billing/RoundToCents.h"
 #include "platform/sql/Currency.h"
 
 #include <QStringDecoder>

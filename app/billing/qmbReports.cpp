@@ -4,7 +4,7 @@
 #include "app/billing/PeriodRange.h"
 #include "app/billing/qmbReportRows.h"
 #include "app/billing/qmbReportTemplates.h"
-#include "app/data/DataErrorBox.h"
+#include "common/DataErrorBox.h"
 #include "app/data/QmDatabase.h"
 #include "app/data/QmPeriodStore.h"
 #include "app/dialogs/qmbFormBinding.h"

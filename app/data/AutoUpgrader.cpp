@@ -1,7 +1,7 @@
 #include "app/data/AutoUpgrader.h"
 
 #include "platform/sql/SqlExec.h"
-#include "common/klaCoreMsgDX.h"
+#include "app/data/QmDataMessages.h"
 
 #include <QSqlError>
 
@@ -198,5 +198,5 @@ bool AutoUpgrader::needsUpgrade(int version)
 void AutoUpgrader::announce() const
 {
     if (m_upgraded)
-        TaskInfoBox(QStringLiteral("Database upgraded to latest verison"), QString(), QString());
+        dataMessages().inform(QStringLiteral("Database upgraded to latest verison"), QString(), QString());
 }

@@ -8,9 +8,7 @@
 #include "platform/sql/OleDate.h"
 #include "platform/sql/ProgramClock.h"
 #include "platform/sql/SqlExec.h"
-#include "common/klaCoreMsgDX.h"
-#include "app/data/qmbCore.h"
-#include "app/data/DataErrorBox.h"
+#include "app/data/QmDataMessages.h"
 #include "app/data/QmPeriodStore.h"
 
 #include <QDir>
@@ -30,7 +28,7 @@ constexpr int sqliteBusy = 5, sqliteLocked = 6, sqliteReadOnly = 8, sqliteCorrup
 
 QString quoted(const QString &path)
 {
-    return QLatin1Char('"') + EscapeMessageText(FileNameBytes::readable(path)) + QLatin1Char('"');
+    return QLatin1Char('"') + dataMessages().escaped(FileNameBytes::readable(path)) + QLatin1Char('"');
 }
 
 // The name's real bytes, absolute: a name that is not UTF-8 must reach the file it came from.
@@ -98,13 +96,13 @@ QmDatabase::QmDatabase(QObject *parent)
 
 QString QmDatabase::settingsPath() const
 {
-    return m_iniPath.isEmpty() ? SettingsIniPath() : m_iniPath;
+    return m_iniPath;
 }
 
 void QmDatabase::failOpen(const QString &text, const QString &footer)
 {
     m_conn.close();
-    TaskInfoBox(QString(), text, footer);
+    dataMessages().inform(QString(), text, footer);
 }
 
 QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
@@ -135,10 +133,10 @@ QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
         else if (code == sqliteNotADb)
             failOpen(notADataFileText(path), QString());
         else if (code == sqliteCorrupt)
-            failOpen(damagedText(path), EscapeMessageText(error.text()));
+            failOpen(damagedText(path), dataMessages().escaped(error.text()));
         else
             failOpen(QStringLiteral("The Database File ") + quoted(path) + QStringLiteral(" could not be opened."),
-                     EscapeMessageText(error.text()));
+                     dataMessages().escaped(error.text()));
         return OpenResult::Failed;
     }
 
@@ -188,11 +186,11 @@ QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
             text = QStringLiteral(" is read-only and needs an upgrade. Cannot open it.");
         else
             text = QStringLiteral(" could not be opened.");
-        failOpen(QStringLiteral("The Database File ") + quoted(path) + text, EscapeMessageText(e.text()));
+        failOpen(QStringLiteral("The Database File ") + quoted(path) + text, dataMessages().escaped(e.text()));
         return OpenResult::Failed;
     }
     if (!damage.isEmpty()) {
-        failOpen(damagedText(path), EscapeMessageText(damage));
+        failOpen(damagedText(path), dataMessages().escaped(damage));
         return OpenResult::Failed;
     }
 
@@ -209,7 +207,7 @@ QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
 QmDatabase::OpenResult QmDatabase::openNewDatabase(const QString &path)
 {
     if (!FileNameBytes::isFile(path)) {
-        TaskInfoBox(QString(), QStringLiteral("The Database File ") + EscapeMessageText(FileNameBytes::readable(path))
+        dataMessages().inform(QString(), QStringLiteral("The Database File ") + dataMessages().escaped(FileNameBytes::readable(path))
                                    + QStringLiteral(" does not exist. Cannot save Database."), QString());
         return OpenResult::NoFile;
     }
@@ -289,14 +287,14 @@ bool QmDatabase::reCalcWorkTime()
 {
     if (!isWritable())
         return false;
-    return WithDataErrorBox([this] { totalsOrThrow(); }, QStringLiteral("The work times could not be updated."));
+    return WithDataMessage([this] { totalsOrThrow(); }, QStringLiteral("The work times could not be updated."));
 }
 
 bool QmDatabase::updateTableTime(int iTable)
 {
     if (!isWritable())
         return false;
-    return WithDataErrorBox([&] { QmPeriodStore(m_conn.database()).updateTableTime(iTable); },
+    return WithDataMessage([&] { QmPeriodStore(m_conn.database()).updateTableTime(iTable); },
                             QStringLiteral("The work times could not be updated."));
 }
 
@@ -308,7 +306,7 @@ void QmDatabase::closeDatabase(qint64 projectCode, qint64 taskCode)
     if (!isConnected())
         return;
     if (isWritable()) {
-        WithDataErrorBox([&] {
+        WithDataMessage([&] {
             const QSqlDatabase db = m_conn.database();
             SqlSavepoint savepoint(db, QStringLiteral("qm_close"));
             const QVariant row = sqlValue(db, QStringLiteral("SELECT rowid FROM dbQmCompany LIMIT 1"));
@@ -332,20 +330,20 @@ QmDatabase::SaveAsResult QmDatabase::saveAs(const QString &targetName)
     const QString sourceText = QStringLiteral("The Database File ") + quoted(source);
 
     if (!FileNameBytes::isFile(source)) {
-        TaskInfoBox(QString(), sourceText + QStringLiteral(" does not exist. Cannot save Database."), QString());
+        dataMessages().inform(QString(), sourceText + QStringLiteral(" does not exist. Cannot save Database."), QString());
         return SaveAsResult::NoSource;
     }
     if (readOnlyByPermission(source)) {
-        TaskInfoBox(QString(), sourceText + QStringLiteral(" is read-only. Cannot SaveAs."), QString());
+        dataMessages().inform(QString(), sourceText + QStringLiteral(" is read-only. Cannot SaveAs."), QString());
         return SaveAsResult::SourceReadOnly;
     }
     if (isDataFileInUse(source)) {
-        TaskInfoBox(QString(), sourceText + QStringLiteral(" is in use. Cannot SaveAs."),
+        dataMessages().inform(QString(), sourceText + QStringLiteral(" is in use. Cannot SaveAs."),
                     QStringLiteral("Someone else or another application is using this File. All users need to close this file before SaveAs"));
         return SaveAsResult::SourceInUse;
     }
     if (target.isEmpty() || !QFileInfo(QFileInfo(target).absolutePath()).isDir()) {
-        TaskInfoBox(QString(), sourceText + QStringLiteral(" is non-existent. Cannot SaveAs."), QString());
+        dataMessages().inform(QString(), sourceText + QStringLiteral(" is non-existent. Cannot SaveAs."), QString());
         return SaveAsResult::NoTargetFolder;
     }
     // Copying the file onto itself would at best do nothing; a read-only target is the user's.
@@ -353,7 +351,7 @@ QmDatabase::SaveAsResult QmDatabase::saveAs(const QString &targetName)
     if (sameFile(source, target) || targetInfo.isDir()
         || (targetInfo.exists() && readOnlyByPermission(target))
         || !copyDataFile(source, target)) {
-        TaskInfoBox(QString(), QStringLiteral("Database Save Issue: The directory or file ") + EscapeMessageText(target)
+        dataMessages().inform(QString(), QStringLiteral("Database Save Issue: The directory or file ") + dataMessages().escaped(target)
                                    + QStringLiteral(" is read only or you do not have rights to access this directory."),
                     QString());
         return SaveAsResult::CopyFailed;
@@ -366,7 +364,7 @@ qint64 QmDatabase::startRecording(qint64 projectCode, qint64 taskCode, Currency 
     if (!isWritable())
         return 0;
     qint64 code = 0;
-    WithDataErrorBox([&] { code = QmPeriodStore(m_conn.database()).start(projectCode, taskCode, defBilling); },
+    WithDataMessage([&] { code = QmPeriodStore(m_conn.database()).start(projectCode, taskCode, defBilling); },
                      QStringLiteral("The time recording could not be started."));
     return code;
 }
@@ -375,7 +373,7 @@ bool QmDatabase::stopRecording()
 {
     if (!isWritable())
         return false;
-    return WithDataErrorBox([this] { QmPeriodStore(m_conn.database()).stop(toOleDate(ProgramClock::now())); },
+    return WithDataMessage([this] { QmPeriodStore(m_conn.database()).stop(toOleDate(ProgramClock::now())); },
                             QStringLiteral("The time recording could not be stopped."));
 }
 

@@ -39,7 +39,7 @@ public:
     // sDatabasePath: the file of the last successful open (kept after Close for Save As).
     QString databasePath() const { return m_databasePath; }
 
-    // The settings file; SettingsIniPath() unless set (tests point it elsewhere).
+    // The settings file: the program's own (SettingsIniPath()), or another one in tests.
     void setSettingsPath(const QString &iniPath) { m_iniPath = iniPath; }
     QString settingsPath() const;
 

@@ -1,6 +1,6 @@
 #include "app/data/QmPeriodStore.h"
 
-#include "app/data/qmbCore.h"
+#include "app/data/RecordNumbers.h"
 #include "platform/sql/OleDate.h"
 #include "platform/sql/ProgramClock.h"
 #include "platform/sql/SqlExec.h"

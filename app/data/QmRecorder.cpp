@@ -1,16 +1,13 @@
 #include "app/data/QmRecorder.h"
 
-#include "app/data/DataErrorBox.h"
+#include "app/data/QmDataMessages.h"
 #include "app/data/QmDatabase.h"
 #include "app/data/QmPeriodStore.h"
 #include "app/data/qmbRunningTime.h"
 #include "platform/sql/OleDate.h"
 #include "platform/sql/ProgramClock.h"
 
-#include <QGuiApplication>
-#include <QSoundEffect>
 #include <QTimer>
-#include <QUrl>
 
 QmRecorder::QmRecorder(QmDatabase *db, QObject *parent)
     : QObject(parent), m_db(db), m_timer(new QTimer(this))
@@ -49,7 +46,7 @@ void QmRecorder::stopWithNote(const QString &note)
 {
     if (!m_db->isWritable())
         return;
-    WithDataErrorBox([&] {
+    WithDataMessage([&] {
         QmPeriodStore store(m_db->database());
         const qint64 code = store.runningPeriodCode();
         if (code != 0)
@@ -82,15 +79,9 @@ void QmRecorder::tick()
         return;
     }
     // A modal dialog may be changing the periods: the line waits for it.
-    if (QGuiApplication::modalWindow())
+    if (m_holdLine && m_holdLine())
         return;
     emit runningTimeChanged(RunningTimeText(m_taskName, m_begin, ProgramClock::now()));
-    if (m_sound) {
-        if (!m_tick) {
-            m_tick = new QSoundEffect(this);
-            m_tick->setObjectName(QStringLiteral("TickSound"));
-            m_tick->setSource(QUrl(QStringLiteral("qrc:/tick.wav")));
-        }
-        m_tick->play();
-    }
+    if (m_sound)
+        emit tickSounded();
 }

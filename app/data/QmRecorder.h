@@ -5,12 +5,13 @@
 #include <QObject>
 #include <QString>
 
-class QSoundEffect;
+#include <functional>
+
 class QTimer;
 class QmDatabase;
 
 // The time being recorded: whether a period runs, the task it runs on and its begin, the
-// one-second timer and the tick sound. Start and Stop (the main window's, which ends every open
+// one-second timer and when the tick sounds. Start and Stop (the main window's, which ends every open
 // period, and the tray panel's, which ends the running one with its note) go through here; the
 // windows show what its signals say. Owns no widget.
 class QmRecorder : public QObject
@@ -26,6 +27,8 @@ public:
     QString taskName() const { return m_taskName; }
     // bSound: a tick each second while recording.
     void setSound(bool on) { m_sound = on; }
+    // While this answers true (a modal dialog may be changing the periods), a second shows no line.
+    void setHoldLine(std::function<bool()> hold) { m_holdLine = std::move(hold); }
 
     // Ends every open period and records a new one on the project's task from the program clock's
     // now. The new period's iCode; 0 when the file refused it (the user was told, nothing changed).
@@ -50,13 +53,15 @@ signals:
     void runningTimeChanged(const QString &text);
     // Open periods were ended: the totals and the period list are out of date.
     void stopped();
+    // The tick of this second is to sound.
+    void tickSounded();
 
 private:
     void ended();
 
     QmDatabase *m_db;
     QTimer *m_timer;
-    QSoundEffect *m_tick = nullptr;
+    std::function<bool()> m_holdLine;
     bool m_recording = false;
     bool m_sound = false;
     QDateTime m_begin;

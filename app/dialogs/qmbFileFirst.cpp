@@ -1,7 +1,7 @@
 #include "app/dialogs/qmbFileFirst.h"
 #include "platform/widgets/FixedDialog.h"
 
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "platform/widgets/RecentEntriesEdit.h"
 #include "common/klaCoreMsgDX.h"
 #include "common/klaHelpTopic.h"

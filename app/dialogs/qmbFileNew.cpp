@@ -1,7 +1,7 @@
 #include "app/dialogs/qmbFileNew.h"
 #include "platform/widgets/FixedDialog.h"
 
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "platform/sql/DataFileCopy.h"
 #include "platform/widgets/RecentEntriesEdit.h"
 #include "platform/sql/SqlConnection.h"

@@ -6,7 +6,7 @@
 #include "common/klaHelpTopic.h"
 #include "app/data/QmDatabase.h"
 #include "app/controls/dqInsertDateTime.h"
-#include "app/data/qmbCore.h"
+#include "app/data/RecordNumbers.h"
 #include "platform/sql/SqlExec.h"
 
 #include <QApplication>

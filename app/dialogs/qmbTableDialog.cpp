@@ -1,6 +1,8 @@
 #include "app/dialogs/qmbTableDialog.h"
 
-#include "app/data/qmbCore.h"
+#include "app/data/RecordNumbers.h"
+#include "common/ProductFolders.h"
+#include "common/FolderWritable.h"
 #include "app/dialogs/qmbFormBinding.h"
 #include "app/dialogs/qmbRecordText.h"
 #include "common/Shell32API.h"

@@ -1,7 +1,7 @@
 #include "app/dialogs/qmbToolsOptions.h"
 #include "platform/widgets/FixedDialog.h"
 
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "app/dialogs/qmbFormBinding.h"
 #include "app/dialogs/qmbRecordDialog.h"
 #include "app/dialogs/qmbWelcomeModel.h"

@@ -1,7 +1,7 @@
 #include "app/dialogs/qmbWelcomeModel.h"
 
 #include "common/klaUtils.h"
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

@@ -3,7 +3,7 @@
 #include "platform/files/FileNameBytes.h"
 #include "platform/ini/IniFile.h"
 #include "common/klaCoreMsgDX.h"
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "app/dialogs/qmbFileFirst.h"
 #include "app/dialogs/qmbFileNew.h"
 

@@ -1,6 +1,6 @@
 #include "app/files/UpdateDownload.h"
 
-#include "app/data/qmbCore.h"
+#include "app/files/InternetCheck.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

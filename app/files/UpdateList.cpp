@@ -1,6 +1,6 @@
 #include "app/files/UpdateList.h"
 
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "common/klaVer.h"
 #include "platform/ini/IniFile.h"
 

@@ -1,6 +1,6 @@
 #include "app/files/dqFileCopyDlg.h"
 
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "app/files/dqFileOperationList.h"
 #include "common/klaCoreMsgDX.h"
 #include "common/klaUtils.h"

@@ -1,6 +1,6 @@
 #include "app/files/dqFileFind.h"
 
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "app/files/dqFileCopyDlg.h"
 #include "app/files/dqFileFindWorker.h"
 #include "app/files/dqFileOperationList.h"

@@ -2,7 +2,7 @@
 
 #include "app/data/DataFileCheck.h"
 #include "app/data/QmDatabase.h"
-#include "app/data/qmbCore.h"
+#include "common/FolderWritable.h"
 #include "app/files/BackupRestoreForm.h"
 #include "app/files/CentreOnScreen.h"
 #include "app/files/RecentList.h"

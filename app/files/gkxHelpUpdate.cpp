@@ -1,6 +1,6 @@
 #include "app/files/gkxHelpUpdate.h"
 
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "app/files/UpdateNotesView.h"
 #include "common/klaVer.h"
 #include "platform/ini/IniFile.h"

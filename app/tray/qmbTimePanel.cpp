@@ -1,9 +1,9 @@
 #include "app/tray/qmbTimePanel.h"
 
-#include "app/data/DataErrorBox.h"
+#include "common/DataErrorBox.h"
 #include "app/data/QmDatabase.h"
 #include "app/data/QmRecorder.h"
-#include "app/data/qmbCore.h"
+#include "app/data/WorkTimeText.h"
 #include "common/zyembedhelp.h"
 #include "platform/desktop/DesignFonts.h"
 #include "platform/sql/OleDate.h"

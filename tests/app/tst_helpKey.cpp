@@ -4,7 +4,7 @@
 #include "app/billing/qmbInvoiceInfo.h"
 #include "app/billing/qmbReports.h"
 #include "app/data/QmDatabase.h"
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "app/dialogs/qmbCategory.h"
 #include "app/dialogs/qmbCompanyInfo.h"
 #include "app/dialogs/qmbCustomerInfo.h"

@@ -8,7 +8,7 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/TestStartFiles.h"
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 
 #include <QAction>
 #include <QApplication>

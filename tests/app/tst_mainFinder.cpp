@@ -10,7 +10,6 @@
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/TestStartFiles.h"
 #include "app/files/dqFileFind.h"
-#include "app/data/qmbCore.h"
 #include "app/qmbMain.h"
 
 // The main window's Finder command: the finder opens a found data file in the main window.

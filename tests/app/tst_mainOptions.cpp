@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "tests/support/MainWindowFixture.h"
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "app/qmbMain.h"
 #include "platform/ini/IniFile.h"
 #include "platform/widgets/ColorSelector.h"

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "app/qmbMain.h"
 #include "app/qmbMainSettings.h"
 #include "app/qmbPanelHost.h"

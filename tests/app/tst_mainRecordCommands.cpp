@@ -13,7 +13,6 @@
 #include "app/qmbMain.h"
 #include "app/qmbMainLists.h"
 #include "app/data/QmPeriodStore.h"
-#include "app/data/qmbCore.h"
 #include "platform/sql/SqlConnection.h"
 
 // The main window's Company, Customers, Category and Priority commands, and its tasks in the order

@@ -7,7 +7,6 @@
 #include <QTest>
 #include <QUrl>
 
-#include "app/data/qmbCore.h"
 #include "app/qmbMain.h"
 #include "app/qmbMainLayout.h"
 #include "app/qmbMainLists.h"

@@ -8,7 +8,7 @@
 #include <QThread>
 #include <QTimer>
 
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "app/qmbMain.h"
 #include "common/klaCoreMsgDX.h"
 #include "common/klaMutex.h"

@@ -4,7 +4,6 @@
 #include <QTimer>
 
 #include "tests/support/MainWindowFixture.h"
-#include "app/data/qmbCore.h"
 #include "app/files/klaCoreHelpUpdate.h"
 #include "app/qmbMain.h"
 

@@ -31,7 +31,7 @@
 #include "platform/ini/RegistryStore.h"
 #include "platform/widgets/Ribbon.h"
 #include "common/klaVer.h"
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "app/qmbMain.h"
 #include "app/dialogs/qmbWelcomeModel.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Header only: it starts the main window of the program under test.
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "app/qmbBalloonRoute.h"
 #include "app/qmbMain.h"
 #include "tests/support/ScriptedMessageBox.h"

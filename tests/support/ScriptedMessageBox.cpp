@@ -3,10 +3,12 @@
 ScriptedMessageBoxPresenter::ScriptedMessageBoxPresenter()
 {
     m_previous = setMessageBoxPresenter(this);
+    m_previousData = setDataMessages(&m_dataBoxes);
 }
 
 ScriptedMessageBoxPresenter::~ScriptedMessageBoxPresenter()
 {
+    setDataMessages(m_previousData);
     setMessageBoxPresenter(m_previous);
 }
 

@@ -1,12 +1,14 @@
 #pragma once
+#include "app/qmbDataMessages.h"
 #include "common/klaCoreMsgDX.h"
 #include <QList>
 #include <QQueue>
 #include <functional>
 
 // Answers message boxes from a queue and records every request, so no test ever blocks on a box.
-// Installed for its lifetime. With nothing queued it answers as Enter would: the default button
-// when that button is shown, otherwise 2 (as Esc).
+// Installed for its lifetime, with the data layer's messages shown as boxes, as the program does.
+// With nothing queued it answers as Enter would: the default button when that button is shown,
+// otherwise 2 (as Esc).
 class ScriptedMessageBoxPresenter : public MessageBoxPresenter
 {
 public:
@@ -28,5 +30,7 @@ private:
     QList<MessageBoxRequest> m_requests;
     QQueue<int> m_answers;
     MessageBoxPresenter *m_previous = nullptr;
+    TBoxDataMessages m_dataBoxes;
+    QmDataMessages *m_previousData = nullptr;
     std::function<void(const MessageBoxRequest &)> m_whileShowing;
 };

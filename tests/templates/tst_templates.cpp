@@ -1,7 +1,7 @@
 #include "app/data/QmDatabase.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "platform/sql/SqlExec.h"
-#include "app/data/qmbCore.h"
+#include "app/data/RecordNumbers.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -18,7 +18,7 @@
 #include "tests/support/TestStartFiles.h"
 #include "common/klaCoreMsgDX.h"
 #include "common/klaUtils.h"
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "app/dialogs/qmbFileNew.h"
 #include "app/dialogs/qmbWelcomeModel.h"
 

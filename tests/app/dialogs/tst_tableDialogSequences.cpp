@@ -1,6 +1,6 @@
 #include "tests/app/dialogs/DialogFixture.h"
 #include "tests/app/dialogs/TableDialogHelpers.h"
-#include "app/data/qmbCore.h"
+#include "app/data/RecordNumbers.h"
 #include "app/dialogs/qmbCategory.h"
 #include "app/dialogs/qmbCustomerInfo.h"
 #include "app/dialogs/qmbPriority.h"

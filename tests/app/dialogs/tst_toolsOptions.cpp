@@ -13,7 +13,7 @@
 #include <QTimer>
 
 #include "tests/app/dialogs/DialogFixture.h"
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "app/dialogs/qmbToolsOptions.h"
 #include "app/dialogs/qmbWelcomeModel.h"
 #include "platform/ini/IniFile.h"

@@ -19,7 +19,7 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempHome.h"
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "app/dialogs/qmbFileFirst.h"
 #include "app/dialogs/qmbFormBinding.h"
 #include "app/dialogs/qmbWelcomeModel.h"

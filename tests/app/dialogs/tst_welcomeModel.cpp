@@ -4,7 +4,7 @@
 
 #include "tests/support/TempHome.h"
 #include "common/klaUtils.h"
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "app/dialogs/qmbWelcomeModel.h"
 
 Q_DECLARE_METATYPE(TWelcomJSON)

@@ -11,7 +11,7 @@
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestStartFiles.h"
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "app/dialogs/qmbFileNew.h"
 #include "app/dialogs/qmbWelcomeModel.h"
 #include "app/dialogs/qmbWelcomeStart.h"

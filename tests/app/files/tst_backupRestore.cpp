@@ -1,5 +1,5 @@
 #include "app/data/QmDatabase.h"
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "app/files/RecentList.h"
 #include "app/files/gkxFileBackup2.h"
 #include "app/files/gkxFileBackupExists.h"

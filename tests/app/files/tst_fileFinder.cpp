@@ -30,7 +30,7 @@
 #include "tests/support/TempHome.h"
 #include "app/data/QmDatabase.h"
 #include "app/data/RecentFiles.h"
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "app/files/dqFileCopyDlg.h"
 #include "app/files/dqFileFind.h"
 #include "app/files/dqFileFindWorker.h"

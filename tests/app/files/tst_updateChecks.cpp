@@ -16,7 +16,7 @@
 #include "tests/app/files/LocalHttpServer.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempHome.h"
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "app/files/UpdateDownload.h"
 #include "app/files/UpdateForm.h"
 #include "app/files/UpdateNotesView.h"

@@ -8,7 +8,7 @@
 #include <ctime>
 
 #include "tests/support/TempHome.h"
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "app/files/UpdateList.h"
 #include "app/files/UpdateNotesView.h"
 #include "platform/ini/IniFile.h"

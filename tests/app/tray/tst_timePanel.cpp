@@ -27,7 +27,7 @@
 #include "tests/support/TimeZoneGuard.h"
 #include "tests/support/TestStartFiles.h"
 #include "app/qmbBalloonRoute.h"
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "app/qmbMain.h"
 #include "app/qmbPanelHost.h"
 #include "app/tray/qmbTimePanel.h"

@@ -1,4 +1,4 @@
-#include "app/data/DataErrorBox.h"
+#include "common/DataErrorBox.h"
 
 #include "common/klaCoreMsgDX.h"
 

@@ -1,33 +1,14 @@
-#include "app/data/qmbCore.h"
+#include "app/data/RecordNumbers.h"
 
-#include "common/Shell32API.h"
 #include "platform/sql/SqlExec.h"
-#include "common/klaUtils.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QNetworkInterface>
-#include <QStringList>
-#include <QTemporaryFile>
 
 #include <QSqlError>
+#include <QStringList>
 
 #include <algorithm>
 #include <limits>
-#include <cstdlib>
 
 namespace {
-
-QString settingsFolderPath() { return TShell32::RoamingAppData() + QStringLiteral("Mintora/"); }
-QString dataFilesFolderPath() { return TShell32::Documents(true) + QStringLiteral("Quillmark Data Files/"); }
-
-// Only the last level: a missing parent means the environment is broken, and then we do not guess.
-void makeOneLevel(const QString &folder)
-{
-    if (!QDir(folder).exists())
-        QDir().mkdir(folder);
-}
 
 // The tables whose iCode a table key numbers. Priorities draw from the "Category" counter too.
 QStringList tablesOfKey(const QString &key)
@@ -152,120 +133,4 @@ void GiveBackRecordNumber(const QSqlDatabase &db, const QString &tableKey, qint6
         return;
     sqlExec(db, QStringLiteral("INSERT OR IGNORE INTO dbQmserial2 (sTableName, iAutoNumber) VALUES (?, ?)"),
             {tableKey, code});
-}
-
-QString SettingsFolder()
-{
-    const QString folder = settingsFolderPath();
-    makeOneLevel(folder);
-    return folder;
-}
-
-QString SettingsIniPath()
-{
-    const QString path = SettingsFolder() + QStringLiteral("qmz.ini");
-    EnsureUnicodeTextFile(path);
-    return path;
-}
-
-QString DataFilesFolder()
-{
-    const QString folder = dataFilesFolderPath();
-    makeOneLevel(folder);
-    return folder;
-}
-
-QString FileDialogFolder(const QString &lastPath, const QString &currentFile)
-{
-    for (const QString &path : {lastPath, currentFile}) {
-        if (path.trimmed().isEmpty())
-            continue;
-        const QFileInfo info(path);
-        if (info.isAbsolute() && info.isDir())
-            return info.absoluteFilePath();
-        if (info.isAbsolute() && QFileInfo(info.absolutePath()).isDir())
-            return info.absolutePath();
-    }
-    return DataFilesFolder();
-}
-
-void EnsureProductFolders()
-{
-    QDir().mkpath(settingsFolderPath());
-    QDir().mkpath(dataFilesFolderPath());
-}
-
-QString WorkTimeText(double value)
-{
-    // A period whose end lies before its start is shown with its length and a minus sign.
-    const qint64 signedMs = std::llround(value * 86400000.0);
-    const qint64 ms = std::llabs(signedMs);
-    const QString text = QStringLiteral("%1h:%2m:%3s")
-                             .arg(ms / 3600000)
-                             .arg(ms / 60000 % 60)
-                             .arg(ms / 1000 % 60);
-    return signedMs < 0 ? QLatin1Char('-') + text : text;
-}
-
-Currency RoundToCents(Currency value)
-{
-    const qint64 u = value.units();
-    return Currency::fromUnits((u >= 0 ? u + 50 : u - 50) / 100 * 100);
-}
-
-void ShortCutToHotKey(quint16 shortCut, quint16 &key, int &modifiers)
-{
-    key = shortCut & 0xFF;
-    modifiers = 0;
-    if (shortCut & 0x2000)
-        modifiers |= 4;
-    if (shortCut & 0x8000)
-        modifiers |= 1;
-    if (shortCut & 0x4000)
-        modifiers |= 2;
-}
-
-bool IsFolderWritable(const QString &folder)
-{
-    static const char text[] =
-        "Quillmark\r\n"
-        "We created a test-file if the file-location is read-only or cannot be re-written\r\n"
-        "This file will be automatically deleted.\r\n"
-        "If this file is not deleted, you can delete it if present.\r\n"
-        "\r\n"
-        "If this file is present, \r\n"
-        "- this means the drive is read-only and cannot be written to.\r\n"
-        "- this means the drive may out of disk-space\r\n"
-        "- this means the drive cannot be written to twice\r\n";
-    const qint64 size = qint64(sizeof text) - 1;
-    try {
-        // A name of our own: an existing "test.txt" of the user is never overwritten or deleted.
-        QTemporaryFile probe(AddTrailingBackslash(folder) + QStringLiteral("qmz-write-test-XXXXXX.txt"));
-        if (!probe.open() || probe.write(text, size) != size || !probe.flush())
-            return false;
-        probe.close();
-        QFile again(probe.fileName());
-        if (!again.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        const bool ok = again.write(text, size) == size && again.flush();
-        again.close();
-        return ok;   // the temporary file removes itself
-    } catch (...) {
-        return false;
-    }
-}
-
-bool IsInternetConnected()
-{
-    try {
-        const auto interfaces = QNetworkInterface::allInterfaces();
-        for (const QNetworkInterface &iface : interfaces) {
-            const auto flags = iface.flags();
-            if ((flags & QNetworkInterface::IsUp) && (flags & QNetworkInterface::IsRunning)
-                && !(flags & QNetworkInterface::IsLoopBack) && !iface.addressEntries().isEmpty())
-                return true;
-        }
-    } catch (...) {
-    }
-    return false;
 }
