@@ -5,6 +5,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/sql/OleDate.h"
 #include "app/data/DataFileCheck.h"
+#include "app/data/QmDataMessages.h"
 #include "app/data/QmDatabase.h"
 #include "app/data/RecentFiles.h"
 #include "tests/support/ScriptedMessageBox.h"
@@ -81,6 +82,7 @@ private slots:
     void startAndStop();
     void startFailureChangesNothing();
     void openNewDatabase();
+    void messagesGoWhereTheProgramSendsThem();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -689,6 +691,44 @@ void tst_QmDatabase::openNewDatabase()
     QCOMPARE(m_db->openNewDatabase(file), QmDatabase::OpenResult::Opened);
     QCOMPARE(m_db->reportCompanyText().count(QStringLiteral("F")), 2);
     QCOMPARE(m_db->reportCompanyText().count(QStringLiteral("L")), 1);
+}
+
+// The data layer shows nothing itself: what it says reaches the messages the program installed.
+void tst_QmDatabase::messagesGoWhereTheProgramSendsThem()
+{
+    struct Recorded : QmDataMessages
+    {
+        QStringList said;
+        void inform(const QString &title, const QString &text, const QString &footer) override
+        {
+            said << title + '|' + text + '|' + footer;
+        }
+        QString escaped(const QString &text) const override { return '<' + text + '>'; }
+        void dataError(const SqlError &, const QString &whatFailed) override { said << "error|" + whatFailed; }
+    } recorded;
+    QmDataMessages *boxes = setDataMessages(&recorded);
+    QVERIFY(boxes);
+
+    const QString bad = path(QStringLiteral("text.qmz"));
+    QFile f(bad);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("not a data file");
+    f.close();
+    QCOMPARE(m_db->openDatabase(bad), QmDatabase::OpenResult::Failed);
+    QCOMPARE(recorded.said.size(), 1);
+    QVERIFY2(recorded.said.first().contains('<' + bad + '>'), qPrintable(recorded.said.first()));
+
+    QCOMPARE(m_db->openDatabase(smallFile(path(QStringLiteral("good.qmz")))), QmDatabase::OpenResult::Opened);
+    sqlExec(m_db->database(), QStringLiteral("DROP TABLE dbQmPeriods"));
+    QVERIFY(!m_db->reCalcWorkTime());
+    QCOMPARE(recorded.said.last(), QString("error|The work times could not be updated."));
+    QCOMPARE(m_boxes->count(), 0);
+
+    // Given back, the boxes show the data layer's messages again.
+    QCOMPARE(setDataMessages(boxes), &recorded);
+    QVERIFY(!m_db->reCalcWorkTime());
+    QCOMPARE(m_boxes->count(), 1);
+    QCOMPARE(m_boxes->last().text, QString("The work times could not be updated."));
 }
 
 QTEST_MAIN(tst_QmDatabase)

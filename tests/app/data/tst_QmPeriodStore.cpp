@@ -27,6 +27,8 @@ private slots:
     void failedCascadeChangesNothing();
     void runningPeriodAndNotes();
     void recorderStartStopAndSignals();
+    void recorderTicks_data();
+    void recorderTicks();
     void panelStopEndsOnlyTheRunningPeriod();
     void incrementalTotalsEqualFullRecompute_data();
     void incrementalTotalsEqualFullRecompute();
@@ -170,6 +172,44 @@ void tst_QmPeriodStore::recorderStartStopAndSignals()
     QCOMPARE(stopped.count(), 1);
     QCOMPARE(openPeriods(), 0);
     QCOMPARE(m_boxes->count(), 0);
+}
+
+void tst_QmPeriodStore::recorderTicks_data()
+{
+    QTest::addColumn<bool>("sound");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("line");   // "" when no line came, "-" for the cleared line
+    QTest::addColumn<int>("ticks");
+    QTest::newRow("silent") << false << false << true << "Build" << 0;
+    QTest::newRow("with sound") << true << false << true << "Build" << 1;
+    QTest::newRow("held while a modal window is up") << true << true << true << "" << 0;
+    QTest::newRow("no file open") << true << false << false << "-" << 0;
+}
+
+// Each second shows the line, then asks for the tick when sound is on; a held second does neither.
+void tst_QmPeriodStore::recorderTicks()
+{
+    QFETCH(bool, sound);
+    QFETCH(bool, held);
+    QFETCH(bool, open);
+    QFETCH(QString, line);
+    QFETCH(int, ticks);
+    QmRecorder recorder(m_db);
+    recorder.setSound(sound);
+    recorder.setHoldLine([held] { return held; });
+    QVERIFY(recorder.start(1, 11, "Alpha", "Build", Currency::fromDouble(50)) != 0);
+    if (!open)
+        m_db->closeConnection();
+    QSignalSpy lines(&recorder, &QmRecorder::runningTimeChanged);
+    QSignalSpy sounded(&recorder, &QmRecorder::tickSounded);
+    recorder.tick();
+    QCOMPARE(lines.count(), line.isEmpty() ? 0 : 1);
+    if (line == "-")
+        QCOMPARE(lines.first().at(0).toString(), QString());
+    else if (!line.isEmpty())
+        QVERIFY(lines.first().at(0).toString().contains(line));
+    QCOMPARE(sounded.count(), ticks);
 }
 
 void tst_QmPeriodStore::panelStopEndsOnlyTheRunningPeriod()
