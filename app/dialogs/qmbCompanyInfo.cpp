@@ -15,14 +15,14 @@
 
 TqmsCompanyInfo::TqmsCompanyInfo(const TRecordContext &context, QWidget *parent)
     : TqmsTableDialog(context, QStringLiteral("company"),
-                      new TRecordTable(context.db, QStringLiteral("dbQmCompany"),
+                      new TRecordTable(QmLookupStore(context.db, context.changes, TLookupTable::Company,
                                        {QStringLiteral("sCompanyName"), QStringLiteral("sTradeName"),
                                         QStringLiteral("sAddress1"), QStringLiteral("sAddress2"),
                                         QStringLiteral("sCity"), QStringLiteral("sState"), QStringLiteral("sZIP"),
                                         QStringLiteral("sTel1"), QStringLiteral("sTel2"), QStringLiteral("sFax1"),
                                         QStringLiteral("sFax2"), QStringLiteral("sWebsite"),
                                         QStringLiteral("sEmail"), QStringLiteral("sFederalTax"),
-                                        QStringLiteral("sStateTax"), QStringLiteral("sLocalTax")},
+                                        QStringLiteral("sStateTax"), QStringLiteral("sLocalTax")}),
                                        {}, context.readOnly),
                       parent)
 {

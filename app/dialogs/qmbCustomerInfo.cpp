@@ -3,7 +3,6 @@
 
 #include "app/dialogs/qmbRecordText.h"
 #include "common/klaCoreMsgDX.h"
-#include "platform/sql/SqlExec.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,13 +18,13 @@
 
 TqmsCustomerInfo::TqmsCustomerInfo(const TRecordContext &context, QWidget *parent)
     : TqmsTableDialog(context, QStringLiteral("customers"),
-                      new TRecordTable(context.db, QStringLiteral("dbQmCustomers"),
+                      new TRecordTable(QmLookupStore(context.db, context.changes, TLookupTable::Customers,
                                        {QStringLiteral("sCustomerName"), QStringLiteral("sTradeName"),
                                         QStringLiteral("sAddress1"), QStringLiteral("sAddress2"),
                                         QStringLiteral("sCity"), QStringLiteral("sState"), QStringLiteral("sZIP"),
                                         QStringLiteral("sTel1"), QStringLiteral("sTel2"), QStringLiteral("sFax1"),
                                         QStringLiteral("sFax2"), QStringLiteral("sWebsite"),
-                                        QStringLiteral("sEmail"), QStringLiteral("sComment")},
+                                        QStringLiteral("sEmail"), QStringLiteral("sComment")}),
                                        {{QStringLiteral("Customer Name"), QStringLiteral("sCustomerName")}},
                                        context.readOnly),
                       parent)
@@ -33,7 +32,6 @@ TqmsCustomerInfo::TqmsCustomerInfo(const TRecordContext &context, QWidget *paren
     setObjectName(QStringLiteral("qmsCustomerInfo"));
     setWindowTitle(QStringLiteral("Customers"));
     SetFixedDialogSize(this, QSize(750, 395));
-    setRecordNumbers(QStringLiteral("Customer"), QStringLiteral("Customer Table"));
 
     makeGrid();
     edtCustomerName = bindEdit("edtCustomerName", QStringLiteral("sCustomerName"));
@@ -138,13 +136,6 @@ bool TqmsCustomerInfo::askStoreOnCancel()
            == mrNo;
 }
 
-int TqmsCustomerInfo::linkCount(qint64 code)
-{
-    return sqlValue(database(), QStringLiteral("select count(*) from dbQmProjects where iLinkToCustomerCode = ?"),
-                    {code}, 0)
-        .toInt();
-}
-
 bool TqmsCustomerInfo::confirmLinkedDelete(int links)
 {
     return TaskConfirmBox(QStringLiteral("Projects are linked to this customer"),
@@ -153,12 +144,6 @@ bool TqmsCustomerInfo::confirmLinkedDelete(int links)
                               .arg(links),
                           QStringLiteral("Delete Customer"))
            == mrOk;
-}
-
-void TqmsCustomerInfo::clearLinks(qint64 code)
-{
-    sqlExec(database(), QStringLiteral("update dbQmProjects set iLinkToCustomerCode = null where iLinkToCustomerCode = ?"),
-            {code});
 }
 
 void TqmsCustomerInfo::focusFirstEditor()

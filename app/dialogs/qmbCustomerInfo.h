@@ -15,9 +15,7 @@ protected:
     bool checkRequired() override;
     void beforePost() override;
     bool askStoreOnCancel() override;
-    int linkCount(qint64 code) override;
     bool confirmLinkedDelete(int links) override;
-    void clearLinks(qint64 code) override;
     void focusFirstEditor() override;
 
 private:

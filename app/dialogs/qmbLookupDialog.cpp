@@ -30,14 +30,13 @@ QList<TRecordColumn> lookupColumns(const TLookupForm &form)
 
 TqmsLookupDialog::TqmsLookupDialog(const TRecordContext &context, const TLookupForm &form, QWidget *parent)
     : TqmsTableDialog(context, QStringLiteral("Category"),
-                      new TRecordTable(context.db, form.table, lookupFields(form), lookupColumns(form),
-                                       context.readOnly),
+                      new TRecordTable(QmLookupStore(context.db, context.changes, form.table, lookupFields(form)),
+                                       lookupColumns(form), context.readOnly),
                       parent)
 {
     setObjectName(QLatin1String(form.objectName));
     setWindowTitle(form.caption);
     SetFixedDialogSize(this, form.size);
-    setRecordNumbers(QStringLiteral("Category"), QStringLiteral("Category Table"));
 
     makeGrid();
     edtCategory = bindEdit("edtCategory", form.nameField, form.nameHint);

@@ -9,7 +9,7 @@ struct TLookupForm
     const char *objectName;
     QString caption;
     QSize size;
-    QString table;
+    TLookupTable table;
     QString nameField;
     QString nameColumn;   // the grid's caption of the name
     QString nameLabel;

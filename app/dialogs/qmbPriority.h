@@ -9,9 +9,7 @@ public:
     explicit TqmsPriority(const TRecordContext &context, QWidget *parent = nullptr);
 
 protected:
-    int linkCount(qint64 code) override;
     bool confirmLinkedDelete(int links) override;
-    void clearLinks(qint64 code) override;
 };
 
 void ShowPriorities(const TRecordContext &context);

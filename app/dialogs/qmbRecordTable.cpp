@@ -1,32 +1,19 @@
 #include "app/dialogs/qmbRecordTable.h"
 
-#include "platform/sql/SqlExec.h"
 #include "platform/widgets/ColorEdit.h"
 
 #include <QScopedValueRollback>
-#include <QSqlQuery>
 
-TRecordTable::TRecordTable(const QSqlDatabase &db, const QString &table, const QStringList &fields,
-                           const QList<TRecordColumn> &columns, bool readOnly, QObject *parent)
-    : QAbstractTableModel(parent), m_db(db), m_table(table), m_fields(fields), m_columns(columns),
+TRecordTable::TRecordTable(const QmLookupStore &store, const QList<TRecordColumn> &columns, bool readOnly,
+                           QObject *parent)
+    : QAbstractTableModel(parent), m_store(store), m_fields(store.fields()), m_columns(columns),
       m_readOnly(readOnly)
 {
 }
 
 void TRecordTable::open()
 {
-    QVector<Row> rows;
-    QSqlQuery q = sqlExec(m_db,
-                            QStringLiteral("select iCode, %1 from %2 order by iCode")
-                                .arg(m_fields.join(QStringLiteral(", ")), m_table),
-                            {});
-    while (q.next()) {
-        Row r;
-        r.code = q.value(0).toLongLong();
-        for (int i = 0; i < m_fields.size(); ++i)
-            r.values.append(q.value(i + 1));
-        rows.append(r);
-    }
+    const QVector<Row> rows = m_store.rows();
     beginResetModel();
     m_rows = rows;
     m_current = -1;
@@ -85,25 +72,10 @@ void TRecordTable::post()
 {
     if (m_current < 0 || m_state == dsBrowse)
         return;
-    if (m_state == dsInsert) {
-        QStringList marks(m_fields.size() + 1, QStringLiteral("?"));
-        QVariantList values{m_pending.code};
-        values.append(QVariantList(m_pending.values.cbegin(), m_pending.values.cend()));
-        sqlExec(m_db,
-                  QStringLiteral("insert into %1 (iCode, %2) values (%3)")
-                      .arg(m_table, m_fields.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                  values);
-    } else if (m_modified) {
-        QStringList sets{QStringLiteral("iCode = ?")};
-        for (const QString &f : m_fields)
-            sets << f + QStringLiteral(" = ?");
-        QVariantList values{m_pending.code};
-        values.append(QVariantList(m_pending.values.cbegin(), m_pending.values.cend()));
-        values.append(m_storedCode);
-        sqlExec(m_db,
-                  QStringLiteral("update %1 set %2 where iCode = ?").arg(m_table, sets.join(QStringLiteral(", "))),
-                  values);
-    }
+    if (m_state == dsInsert)
+        m_store.insert(m_pending.code, m_pending.values);
+    else if (m_modified)
+        m_store.update(m_storedCode, m_pending.code, m_pending.values);
     m_rows[m_current] = m_pending;
     m_storedCode = m_pending.code;
     m_state = dsEdit;
@@ -160,7 +132,7 @@ void TRecordTable::moveTo(int row)
     setCurrent(qMin(row, int(m_rows.size()) - 1));
 }
 
-void TRecordTable::deleteCurrent(const std::function<void(qint64)> &alsoDo)
+void TRecordTable::deleteCurrent()
 {
     if (m_current < 0)
         return;
@@ -168,13 +140,7 @@ void TRecordTable::deleteCurrent(const std::function<void(qint64)> &alsoDo)
         cancel();
         return;
     }
-    {
-        SqlSavepoint transaction(m_db, QStringLiteral("DeleteRecord"));
-        if (alsoDo)
-            alsoDo(m_storedCode);
-        sqlExec(m_db, QStringLiteral("delete from %1 where iCode = ?").arg(m_table), {m_storedCode});
-        transaction.release();
-    }
+    m_store.remove(m_storedCode);
     const int row = m_current;
     removeCurrentRow();
     setCurrent(m_rows.isEmpty() ? -1 : qMin(row, int(m_rows.size()) - 1));

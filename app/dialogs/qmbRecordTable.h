@@ -1,11 +1,10 @@
 #pragma once
+#include "app/data/QmLookupStore.h"
+
 #include <QAbstractTableModel>
-#include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
-
-#include <functional>
 
 // A grid column of a record table: a field's text, or its colour value shown as a swatch.
 struct TRecordColumn
@@ -17,17 +16,20 @@ struct TRecordColumn
 
 // The rows of one small table as a record dialog edits them: one current row whose changes are
 // pending until posted, a new row that is numbered at once but stored only by a post, and moving
-// to another row posting what is pending. Shown in a grid through the model interface.
+// to another row posting what is pending. Shown in a grid through the model interface; the store
+// does the reading and writing.
 class TRecordTable : public QAbstractTableModel
 {
     Q_OBJECT
 public:
     enum State { dsBrowse, dsEdit, dsInsert };
 
-    // fields: the columns the dialog edits besides the key iCode. A read-only table never leaves
-    // the browse state.
-    TRecordTable(const QSqlDatabase &db, const QString &table, const QStringList &fields,
-                 const QList<TRecordColumn> &columns, bool readOnly, QObject *parent = nullptr);
+    // The store's fields are the columns the dialog edits besides the key iCode. A read-only
+    // table never leaves the browse state.
+    TRecordTable(const QmLookupStore &store, const QList<TRecordColumn> &columns, bool readOnly,
+                 QObject *parent = nullptr);
+
+    QmLookupStore &store() { return m_store; }
 
     // Reads the rows in key order and makes the first current (in edit state). Throws SqlError.
     void open();
@@ -52,9 +54,9 @@ public:
     // Posts pending changes, then makes `row` current; ignored while a row is being removed.
     // Throws SqlError (the current row stays).
     void moveTo(int row);
-    // Deletes the current row (a new one is only dropped); the next row becomes current.
-    // `alsoDo` runs in the same transaction, before the row is deleted. Throws SqlError.
-    void deleteCurrent(const std::function<void(qint64 code)> &alsoDo = {});
+    // Deletes the current row with the links to it (a new one is only dropped); the next row
+    // becomes current. Throws SqlError.
+    void deleteCurrent();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -68,18 +70,13 @@ signals:
     void newRowDropped(qint64 code);
 
 private:
-    struct Row
-    {
-        qint64 code = 0;
-        QVector<QVariant> values;
-    };
+    using Row = TLookupRow;
     void setCurrent(int row);
     void removeCurrentRow();
     void enterEdit();
     QVariant shownValue(int row, int field) const;
 
-    QSqlDatabase m_db;
-    QString m_table;
+    QmLookupStore m_store;
     QStringList m_fields;
     QList<TRecordColumn> m_columns;
     bool m_readOnly;

@@ -129,19 +129,11 @@ void TqmsTableDialog::done(int r)
 
 void TqmsTableDialog::newRowDropped(qint64 code)
 {
-    if (m_recordKey.isEmpty())
-        return;
     try {
-        GiveBackRecordNumber(database(), m_recordKey, code);
+        m_table->store().giveBackCode(code);
     } catch (const SqlError &) {
         // The number then stays unused, as the number of a deleted row does; nothing else is lost.
     }
-}
-
-void TqmsTableDialog::setRecordNumbers(const QString &key, const QString &description)
-{
-    m_recordKey = key;
-    m_recordDescription = description;
 }
 
 void TqmsTableDialog::showDialogHelp()
@@ -317,8 +309,7 @@ bool TqmsTableDialog::insertRecord()
         return false;
     try {
         m_table->checkBrowseMode();
-        const qint64 code = m_recordKey.isEmpty() ? 0 : NextRecordNumber(m_recordKey, m_recordDescription);
-        m_table->insert(code);
+        m_table->insert(m_table->store().newCode());
     } catch (const SqlError &e) {
         showStoreError(QStringLiteral("The new record could not be made"), e.text());
         return false;
@@ -343,11 +334,11 @@ void TqmsTableDialog::btnDeleteClick()
     }
     try {
         if (m_table->state() != TRecordTable::dsInsert) {
-            const int links = linkCount(m_table->code());
+            const int links = m_table->store().linkCount(m_table->code());
             if (links > 0 && !confirmLinkedDelete(links))
                 return;
         }
-        m_table->deleteCurrent([this](qint64 code) { clearLinks(code); });
+        m_table->deleteCurrent();
     } catch (const SqlError &e) {
         showStoreError(QStringLiteral("The record could not be deleted"), e.text());
     }

@@ -71,16 +71,13 @@ protected:
     virtual void focusFirstEditor() {}
     void showEvent(QShowEvent *event) override;
     void done(int r) override;
-    // Rows of other tables that link to the row `code`; a delete asks first and then clears them.
-    virtual int linkCount(qint64 code) { Q_UNUSED(code); return 0; }
+    // Deleting a row that `links` rows of other tables name: true when the user agrees (the
+    // links are then cleared with the row).
     virtual bool confirmLinkedDelete(int links) { Q_UNUSED(links); return true; }
-    virtual void clearLinks(qint64 code) { Q_UNUSED(code); }
 
     // Reads the table, disables storing on a read-only file, inserts a row into an empty table
     // (Apply then hidden). Call once the controls exist.
     void openTable();
-    // New rows are numbered from this record-number key; without one they get 0.
-    void setRecordNumbers(const QString &key, const QString &description);
 
     QLineEdit *bindEdit(const char *name, const QString &field, const QString &hint = {});
     void bindMemo(QTextEdit *memo, const QString &field);
@@ -119,7 +116,6 @@ private:
 
     TRecordTable *m_table;
     QString m_helpTopic;
-    QString m_recordKey, m_recordDescription;
     TRecordTextMenu m_textMenu;
     QHash<QString, QLineEdit *> m_edits;
     QHash<QString, QTextEdit *> m_memos;

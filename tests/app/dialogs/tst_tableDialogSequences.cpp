@@ -1,12 +1,14 @@
 #include "tests/app/dialogs/DialogFixture.h"
 #include "tests/app/dialogs/TableDialogHelpers.h"
 #include "app/data/RecordNumbers.h"
+#include "app/data/QmDataChanges.h"
 #include "app/dialogs/qmbCategory.h"
 #include "app/dialogs/qmbCustomerInfo.h"
 #include "app/dialogs/qmbPriority.h"
 
 #include <QApplication>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 
 // Insert, Delete, Apply, Cancel and the grid in the orders a user clicks them, in the customer,
@@ -20,6 +22,8 @@ private slots:
     void sequence();
     void typingAfterInsert_data();
     void typingAfterInsert();
+    void storedChangesAnnounced_data();
+    void storedChangesAnnounced();
 };
 
 namespace {
@@ -215,6 +219,58 @@ void tst_tableDialogSequences::typingAfterInsert()
                  .toString()
                  .toLower(),
              QStringLiteral("new one"));
+}
+
+void tst_tableDialogSequences::storedChangesAnnounced_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("announced");   // the table lookupChanged names; empty: no signal
+
+    const std::pair<const char *, const char *> tables[] = {
+        {"customers", "Customers"}, {"category", "Category"}, {"priority", "Priority"}};
+    for (const auto &[dialog, table] : tables) {
+        const QString d = QLatin1String(dialog);
+        QTest::addRow("%s: Insert, type, Apply", dialog)
+            << d << QStringList{"insert", "type", "apply"} << QString::fromLatin1(table);
+        QTest::addRow("%s: type, Apply", dialog) << d << QStringList{"type", "apply"} << QString::fromLatin1(table);
+        QTest::addRow("%s: Delete", dialog) << d << QStringList{"delete"} << QString::fromLatin1(table);
+        // A new row dropped is no write (its number goes back), nor is an unchanged row, except a
+        // customer's: Apply stores a blank city in place of none.
+        QTest::addRow("%s: Insert, Cancel", dialog) << d << QStringList{"insert", "cancel"} << QString();
+        QTest::addRow("%s: Apply unchanged", dialog)
+            << d << QStringList{"apply"} << (d == "customers" ? QString::fromLatin1(table) : QString());
+    }
+}
+
+void tst_tableDialogSequences::storedChangesAnnounced()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, announced);
+    const Kind &k = kind(dialog);
+    DialogFixture f;
+    seed(f, k);
+    QmDataChanges changes;
+    TRecordContext context = f.context();
+    context.changes = &changes;
+    QSignalSpy spy(&changes, &QmDataChanges::lookupChanged);
+    auto dlg = makeDialog(dialog, context);
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+    for (const QString &step : std::as_const(steps)) {
+        if (step == QLatin1String("type"))
+            typeInto(child<QLineEdit>(dlg.get(), k.editor), QStringLiteral("Renamed"));
+        else
+            press(dlg.get(), step == QLatin1String("insert")   ? "btnInsert"
+                             : step == QLatin1String("delete") ? "btnDelete"
+                             : step == QLatin1String("apply")  ? "btnApply"
+                                                               : "btnCancel");
+    }
+    QCOMPARE(f.boxes.count(), 0);
+    QCOMPARE(spy.size(), announced.isEmpty() ? 0 : 1);
+    if (!announced.isEmpty())
+        QCOMPARE(spy.at(0).at(0).toString(), announced);
 }
 
 QTEST_MAIN(tst_tableDialogSequences)
