@@ -212,7 +212,7 @@ private:
     bool m_commandLineSet = false;
     QString m_lastDialogPath;
 
-    // fields of the documents
+    // the window's state: options read from the settings file, flags of the start, the filter panel
     bool bNoVer = false;
     bool bTrayPopup = true;
     bool bShowHint = false;

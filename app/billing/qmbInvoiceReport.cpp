@@ -7,6 +7,25 @@ namespace {
 
 const QString kMasterDateFormat = QStringLiteral("mm/dd ddd, hh:nn:ss am/pm");
 
+// Left edges of the period columns, in points from the body's left edge. Description starts at
+// the edge and Total Billing runs to the right margin; the headings, the period lines and the
+// group totals all stand on these edges so the figures line up under their headings.
+constexpr double kBeginColumn = 150;
+constexpr double kEndColumn = 255;
+constexpr double kWorkColumn = 360;
+constexpr double kRateColumn = 425;
+constexpr double kTotalColumn = 485;
+// Room left between the description (or a total's label) and the next column.
+constexpr double kColumnGap = 4;
+// Top of the column headings in the task header, below the task's name and description.
+constexpr double kHeadingTop = 38;
+
+// The rectangle of the column from left to right, top down by height.
+QRectF columnRect(double left, double right, double top, double height)
+{
+    return {left, top, right - left, height};
+}
+
 TAddress addressOf(const std::function<QString(const char *)> &field)
 {
     TAddress a;
@@ -97,7 +116,7 @@ ReportTemplate InvoiceReport(const ReportTable &rows, const TInvoiceFunctions &f
     const int timeSum = r.addSum([begin, end](const ReportContext &c) { return durationMs(c, begin, end); });
     const int moneySum = r.addSum([total](const ReportContext &c) { return c.field(total).toLongLong(); });
 
-    // 1. Page header
+    // Every page: the title at the left, page number and invoice date at the right.
     r.pageHeader.height = 44;
     r.pageHeader.addText({0, 0, 260, 30}, QStringLiteral("INVOICE"), BandFont(22, true));
     r.pageHeader.addText({w - 220, 2, 220, 14}, QStringLiteral("Page: [Page#]/[TotalPages#]"), BandFont(10), right)
@@ -105,7 +124,8 @@ ReportTemplate InvoiceReport(const ReportTable &rows, const TInvoiceFunctions &f
     const QString date = QStringLiteral("Date: ") + ShortDateText(functions.shipped);
     r.pageHeader.addText({w - 220, 18, 220, 14}, date, BandFont(10), right);
 
-    // 2. Header: company at the left, customer at the right
+    // Once, above everything: the sender (company) at the left, the customer's name and address at
+    // the right.
     const double half = w / 2 - 6;
     const QString companyName = functions.company.value(QStringLiteral("sCompanyName")).toString();
     const QString tradeName = functions.company.value(QStringLiteral("sTradeName")).toString();
@@ -121,50 +141,57 @@ ReportTemplate InvoiceReport(const ReportTable &rows, const TInvoiceFunctions &f
     r.reportHeader.addMemo({w - half, 16, half, 12}, [](const ReportContext &c) { return ReportCell(CUADDR(c)); },
                            BandFont(10));
 
-    // 3. Project group
+    // The rows group by project: its name and description head its tasks.
     ReportGroup project = ProjectGroup(rows, w);
 
-    // 4. Task group
-    const double cBegin = 150, cEnd = 255, cWork = 360, cRate = 425, cTotal = 485;
+    // Within a project, by task: the task's lines, then the column headings over a rule.
     ReportGroup task;
     task.keyColumn = column("iCode_1");
     task.footerKeepsWithData = true;   // the task's total never begins a page alone
     task.header.height = 56;
     AddTaskLines(task.header, rows, w);
-    const double headingY = 38;
-    task.header.addText({0, headingY, cBegin - 4, 13}, QStringLiteral("Description"), BandFont(9, true));
-    task.header.addText({cBegin, headingY, cEnd - cBegin, 13}, QStringLiteral("Begin time"), BandFont(9, true), right);
-    task.header.addText({cEnd, headingY, cWork - cEnd, 13}, QStringLiteral("End time"), BandFont(9, true), right);
-    task.header.addText({cWork, headingY, cRate - cWork, 13}, QStringLiteral("Working time"), BandFont(9, true), right);
-    task.header.addText({cRate, headingY, cTotal - cRate, 13}, QStringLiteral("Billing"), BandFont(9, true), right);
-    task.header.addText({cTotal, headingY, w - cTotal, 13}, QStringLiteral("Total Billing"), BandFont(9, true), right);
-    task.header.addRule(headingY + 15, 0, w);
+    task.header.addText(columnRect(0, kBeginColumn - kColumnGap, kHeadingTop, 13), QStringLiteral("Description"),
+                        BandFont(9, true));
+    const struct {
+        double left, right;
+        const char *caption;
+    } headings[] = {{kBeginColumn, kEndColumn, "Begin time"},
+                    {kEndColumn, kWorkColumn, "End time"},
+                    {kWorkColumn, kRateColumn, "Working time"},
+                    {kRateColumn, kTotalColumn, "Billing"},
+                    {kTotalColumn, w, "Total Billing"}};
+    for (const auto &heading : headings)
+        task.header.addText(columnRect(heading.left, heading.right, kHeadingTop, 13), QLatin1String(heading.caption),
+                            BandFont(9, true), right);
+    task.header.addRule(kHeadingTop + 15, 0, w);
 
-    // 5. Master data
+    // One line per period: description, begin, end, working hours, rate and amount.
     r.masterData.height = 13;
-    r.masterData.addMemo({0, 1, cBegin - 4, 11}, ColumnText(column("sDescription")), BandFont(8));
-    r.masterData.addField({cBegin, 1, cEnd - cBegin, 11}, TimeText(begin, kMasterDateFormat), BandFont(8),
+    r.masterData.addMemo(columnRect(0, kBeginColumn - kColumnGap, 1, 11), ColumnText(column("sDescription")),
+                         BandFont(8));
+    r.masterData.addField(columnRect(kBeginColumn, kEndColumn, 1, 11), TimeText(begin, kMasterDateFormat), BandFont(8),
                           Qt::AlignHCenter | Qt::AlignTop);
-    r.masterData.addField({cEnd, 1, cWork - cEnd, 11}, TimeText(end, kMasterDateFormat), BandFont(8), right);
-    r.masterData.addField({cWork, 1, cRate - cWork, 11}, [begin, end](const ReportContext &c) {
+    r.masterData.addField(columnRect(kEndColumn, kWorkColumn, 1, 11), TimeText(end, kMasterDateFormat), BandFont(8),
+                          right);
+    r.masterData.addField(columnRect(kWorkColumn, kRateColumn, 1, 11), [begin, end](const ReportContext &c) {
         return ReportCell(TimeToHours(QVariantList{durationMs(c, begin, end) / 86400000.0}));
     }, BandFont(8), right);
-    r.masterData.addField({cRate, 1, cTotal - cRate, 11}, [rate, symbol](const ReportContext &c) {
+    r.masterData.addField(columnRect(kRateColumn, kTotalColumn, 1, 11), [rate, symbol](const ReportContext &c) {
         return money(Currency::fromDouble(c.field(rate).toDouble()), symbol);
     }, BandFont(8), right);
-    r.masterData.addField({cTotal, 1, w - cTotal, 11}, [total, symbol](const ReportContext &c) {
+    r.masterData.addField(columnRect(kTotalColumn, w, 1, 11), [total, symbol](const ReportContext &c) {
         return money(Currency::fromUnits(c.field(total).toLongLong()), symbol);
     }, BandFont(8), right);
 
-    // 6. and 7. Group footers: the time and money of the group
+    // Under each task and each project: the hours and the amount it sums, below a rule.
     auto footer = [&](ReportBand &band, const QString &label) {
         band.height = 22;
         band.addRule(1, 0, w);
-        band.addText({cBegin, 5, cWork - cBegin - 4, 13}, label, BandFont(9, true), right);
-        band.addField({cWork, 5, cRate - cWork, 13}, [timeSum](const ReportContext &c) {
+        band.addText(columnRect(kBeginColumn, kWorkColumn - kColumnGap, 5, 13), label, BandFont(9, true), right);
+        band.addField(columnRect(kWorkColumn, kRateColumn, 5, 13), [timeSum](const ReportContext &c) {
             return ReportCell(TimeToHours(QVariantList{c.sum(timeSum) / 86400000.0}));
         }, BandFont(9), right);
-        band.addField({cTotal, 5, w - cTotal, 13}, [moneySum, symbol](const ReportContext &c) {
+        band.addField(columnRect(kTotalColumn, w, 5, 13), [moneySum, symbol](const ReportContext &c) {
             return money(Currency::fromUnits(c.sum(moneySum)), symbol);
         }, BandFont(9, true), right);
     };
@@ -172,7 +199,7 @@ ReportTemplate InvoiceReport(const ReportTable &rows, const TInvoiceFunctions &f
     footer(project.footer, QStringLiteral("Total time for Project:"));
     r.groups = {project, task};
 
-    // 8. Page footer: a rule across the page
+    // Every page ends on a rule across the page.
     AddPageFooterRule(r);
     return r;
 }

@@ -1,7 +1,7 @@
 #include "app/data/QmLookupStore.h"
 
 #include "app/data/QmDataChanges.h"
-#include "app/data/qmbCore.h"
+#include "app/data/RecordNumbers.h"
 #include "platform/sql/SqlExec.h"
 
 #include <QSqlQuery>

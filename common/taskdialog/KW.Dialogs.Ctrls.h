@@ -25,7 +25,7 @@ QPixmap KWShieldGlyph(int size);
 const std::vector<QPixmap> &KWCommandLinkGlyphs();
 const std::vector<QPixmap> &KWCollapseGlyphs();
 
-// Colours of the dialog: the design's light look under a light palette; under a dark one, colours
+// Colours of the dialog: the classic light look under a light palette; under a dark one, colours
 // taken from the palette so every text stays readable.
 struct TKWTaskColors
 {

@@ -24,7 +24,7 @@ const TKWQtTextMeasurer::Entry &TKWQtTextMeasurer::Lookup(const TKWFontSpec &fon
         return it.value();
     Entry e;
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        // The design's Windows faces all map to one family, so texts look alike whatever their tags name.
+        // The Windows faces our texts name all map to one family, so texts look alike whatever their tags name.
         QFont f;
         f.setFamilies(DesignFontFamilies(fontSpec.Name));
         f.setBold(fontSpec.Style & fsBold);

@@ -14,13 +14,14 @@
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestStartFiles.h"
+#include "tests/support/TimeZoneGuard.h"
 #include "common/klaCoreMsgDX.h"
 #include "app/qmbMain.h"
 #include "app/qmbMainLists.h"
 #include "platform/sql/OleDate.h"
 #include "platform/widgets/GroupingModel.h"
 
-#include <ctime>
+#include <optional>
 
 // After Start, Stop and period edits the main window's lists change only the rows concerned: the
 // project and task lists are not reloaded, and the period list keeps its place.
@@ -40,13 +41,13 @@ private slots:
 private:
     TQMMain &openRefreshFile();
 
+    std::optional<TimeZoneGuard> m_zone;
     MainWindowFixture *m_main = nullptr;
 };
 
 void tst_mainListRefresh::init()
 {
-    qputenv("TZ", "Europe/Berlin");
-    tzset();
+    m_zone.emplace("Europe/Berlin");
     m_main = new MainWindowFixture;
     m_main->catchBalloons();
 }
@@ -55,8 +56,7 @@ void tst_mainListRefresh::cleanup()
 {
     delete m_main;
     m_main = nullptr;
-    qunsetenv("TZ");
-    tzset();
+    m_zone.reset();
 }
 
 void tst_mainListRefresh::periodTextsFromStoredValue_data()

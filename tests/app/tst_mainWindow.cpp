@@ -203,7 +203,7 @@ void tst_mainWindow::startStopRecordsOnePeriod()
     const qint64 periodCode = q.value(9).toLongLong();
     QVERIFY(!q.next());
 
-    // The period is listed under its day with the documented work time, and the totals follow.
+    // The period is listed under its day with the work time its begin and end give, and the totals follow.
     auto *periods = child<GroupingTreeView>("dgPeriod");
     auto *groups = qobject_cast<GroupingModel *>(periods->model());
     QCOMPARE(groups->rowCount(), 1);

@@ -13,6 +13,7 @@
 #include "tests/support/TemplateDataFile.h"
 
 #include "tests/support/FileFixture.h"
+#include "tests/support/TimeZoneGuard.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -26,7 +27,6 @@
 #include <clocale>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <optional>
 
 namespace {
@@ -97,16 +97,12 @@ class tst_fileExport : public QObject
 {
     Q_OBJECT
 private:
+    const TimeZoneGuard m_zone{"America/New_York"};   // a zone with daylight saving
     TemplateDataFile *m_file = nullptr;
 
     void exec(const QString &sql, const QVariantList &params = {}) { m_file->exec(sql, params); }
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("TZ", "America/New_York");   // a zone with daylight saving
-        tzset();
-    }
     void init()
     {
         m_file = new TemplateDataFile;

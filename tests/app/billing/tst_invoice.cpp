@@ -14,6 +14,7 @@
 #include "tests/support/ReportTexts.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TemplateDataFile.h"
+#include "tests/support/TimeZoneGuard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,8 +26,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <ctime>
 
 namespace {
 
@@ -41,6 +40,7 @@ class tst_invoice : public QObject
 {
     Q_OBJECT
 private:
+    const TimeZoneGuard m_zone{"Europe/Berlin"};   // a zone with daylight saving
     TemplateDataFile *m_file = nullptr;
     RecordingServices *m_services = nullptr;
     FakeClockGuard *m_clock = nullptr;
@@ -73,12 +73,6 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("TZ", "Europe/Berlin");   // a zone with daylight saving
-        tzset();
-    }
-
     void init()
     {
         m_file = new TemplateDataFile;

@@ -30,7 +30,6 @@
 #include <QTimeEdit>
 #include <QtTest>
 
-#include <ctime>
 #include <functional>
 
 namespace {
@@ -101,6 +100,7 @@ class tst_reports : public QObject
 {
     Q_OBJECT
 private:
+    const TimeZoneGuard m_zone{"Europe/Berlin"};   // a zone with daylight saving (29 March 2026)
     TemplateDataFile *m_file = nullptr;
     FakeClockGuard *m_clock = nullptr;
     ScriptedMessageBoxPresenter *m_boxes = nullptr;
@@ -138,12 +138,6 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("TZ", "Europe/Berlin");   // a zone with daylight saving (29 March 2026)
-        tzset();
-    }
-
     void init()
     {
         m_file = new TemplateDataFile;

@@ -6,6 +6,7 @@
 #include "tests/app/data/DataFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/ScriptedMessageBox.h"
+#include "tests/support/TimeZoneGuard.h"
 
 #include <QMap>
 #include <QSignalSpy>
@@ -14,6 +15,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <optional>
 
 // The period store on a small file, and the recorder that runs Start and Stop through it.
 class tst_QmPeriodStore : public QObject
@@ -44,6 +46,7 @@ private:
     {
         return sqlValue(m_db->database(), "SELECT count(*) FROM dbQmPeriods WHERE dtEndTime IS NULL").toInt();
     }
+    std::optional<TimeZoneGuard> m_zone;
     QTemporaryDir *m_dir = nullptr;
     ScriptedMessageBoxPresenter *m_boxes = nullptr;
     FakeClockGuard *m_clock = nullptr;
@@ -55,8 +58,7 @@ const QDateTime kNow(QDate(2026, 3, 29), QTime(12, 0));   // the day clocks go f
 
 void tst_QmPeriodStore::init()
 {
-    qputenv("TZ", "Europe/Berlin");
-    tzset();
+    m_zone.emplace("Europe/Berlin");
     m_dir = new QTemporaryDir;
     m_boxes = new ScriptedMessageBoxPresenter;
     m_clock = new FakeClockGuard(kNow);
@@ -82,8 +84,7 @@ void tst_QmPeriodStore::cleanup()
     delete m_clock;
     delete m_boxes;
     delete m_dir;
-    qunsetenv("TZ");
-    tzset();
+    m_zone.reset();
 }
 
 QString tst_QmPeriodStore::count(const QString &where) const

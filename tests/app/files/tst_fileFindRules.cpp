@@ -3,8 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <ctime>
-
+#include "tests/support/TimeZoneGuard.h"
 #include "app/files/dqFileFindRules.h"
 
 // The finder's rules without a window: masks, criteria, the text search and the list's order.
@@ -167,9 +166,7 @@ void tst_fileFindRules::dateCriteria()
 
 void tst_fileFindRules::olderThanAcrossDaylightSaving()
 {
-    const QByteArray oldTz = qgetenv("TZ");
-    qputenv("TZ", "Europe/Berlin");
-    tzset();
+    const TimeZoneGuard zone("Europe/Berlin");
     // Clocks went forward at 02:00 on 31 March 2024: a day back from noon is noon the day before.
     const QDateTime now(QDate(2024, 3, 31), QTime(12, 0));
     QCOMPARE(DateOlderThreshold(now, 1, 2), QDateTime(QDate(2024, 3, 30), QTime(12, 0), Qt::UTC));
@@ -179,11 +176,6 @@ void tst_fileFindRules::olderThanAcrossDaylightSaving()
     c.olderPeriod = 2;
     QVERIFY(PassesDateAndSize(c, QDateTime(QDate(2024, 3, 30), QTime(12, 0)), 0, false, now));
     QVERIFY(!PassesDateAndSize(c, QDateTime(QDate(2024, 3, 30), QTime(11, 59)), 0, false, now));
-    if (oldTz.isNull())
-        qunsetenv("TZ");
-    else
-        qputenv("TZ", oldTz);
-    tzset();
 }
 
 void tst_fileFindRules::sizeCriteria_data()

@@ -10,12 +10,12 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <ctime>
 
 #include "tests/support/FakeClock.h"
 #include "tests/app/files/LocalHttpServer.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeZoneGuard.h"
 #include "common/ProductFolders.h"
 #include "app/files/UpdateDownload.h"
 #include "app/files/UpdateForm.h"
@@ -74,12 +74,11 @@ private:
     FakeClockGuard *m_clock = nullptr;
     LocalHttpServer *m_server = nullptr;
     QList<QUrl> m_opened;
+    const TimeZoneGuard m_zone{"Europe/Berlin"};
 };
 
 void tst_updateChecks::initTestCase()
 {
-    qputenv("TZ", "Europe/Berlin");
-    tzset();
     // No test ever starts a browser.
     QDesktopServices::setUrlHandler("http", this, "openUrl");
     QDesktopServices::setUrlHandler("https", this, "openUrl");

@@ -5,9 +5,9 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
-#include <ctime>
 
 #include "tests/support/TempHome.h"
+#include "tests/support/TimeZoneGuard.h"
 #include "common/ProductFolders.h"
 #include "app/files/UpdateList.h"
 #include "app/files/UpdateNotesView.h"
@@ -18,8 +18,10 @@
 class tst_updateRules : public QObject
 {
     Q_OBJECT
+    // Dates of the daily rule must not move with daylight saving.
+    const TimeZoneGuard m_zone{"America/New_York"};
+
 private slots:
-    void initTestCase();
     void versionRules_data();
     void versionRules();
     void publishedDigits_data();
@@ -36,13 +38,6 @@ private slots:
 };
 
 Q_DECLARE_METATYPE(TVersionDigits)
-
-void tst_updateRules::initTestCase()
-{
-    // Dates of the daily rule must not move with daylight saving.
-    qputenv("TZ", "America/New_York");
-    tzset();
-}
 
 void tst_updateRules::versionRules_data()
 {

@@ -212,7 +212,7 @@ void tst_timePanel::geometry_data()
     QTest::newRow("tray at the top") << 20 << QRect(0, 40, 1920, 1040) << none << QRect(QPoint(1446, 40), s);
     QTest::newRow("exactly the height") << 358 << QRect(0, 0, 1920, 1040) << none << QRect(QPoint(1446, 682), s);
     QTest::newRow("work area not at 0") << 900 << QRect(1920, 0, 1280, 984) << none << QRect(QPoint(2726, 626), s);
-    // The frame, not only the client area, fills the Part's size inside the work area.
+    // The frame, not only the client area, fills the panel's 474 x 358 inside the work area.
     QTest::newRow("framed at the bottom") << 1060 << QRect(0, 0, 1920, 1040) << decorated
                                           << QRect(1450, 710, 466, 326);
     QTest::newRow("framed at the top") << 20 << QRect(0, 40, 1920, 1040) << decorated << QRect(1450, 68, 466, 326);

@@ -5,7 +5,7 @@
 #include <QFontInfo>
 #include <QtTest>
 
-// The design's Windows font names all end in one family, with the system font behind it.
+// The Windows font names our forms use all end in one family, with the system font behind it.
 class tst_DesignFonts : public QObject
 {
     Q_OBJECT
