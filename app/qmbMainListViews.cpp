@@ -279,10 +279,79 @@ void TQMMain::buildLists()
     connect(m_projects, &TNamedListModel::progressEdited, this, storeProgress(&QmPeriodStore::setProjectProgress));
     connect(m_tasks, &TNamedListModel::progressEdited, this, storeProgress(&QmPeriodStore::setTaskProgress));
 
+    listenToDataChanges();
+
     connect(btnDotDot, &QPushButton::clicked, this, &TQMMain::btnUpAClick);
     connect(btnFilter, &QPushButton::clicked, this, &TQMMain::btnFilterClick);
     connect(cbShowAllHidden, &QCheckBox::toggled, this, &TQMMain::cbShowAllHiddenClick);
     connect(cbShowAllPeriods, &QCheckBox::toggled, this, &TQMMain::cbShowAllHiddenClick);
+}
+
+namespace {
+
+// Whether a changed row reaches beyond itself: its name shows in the path, its flags steer the
+// buttons and the lists under it. Progress, total and the remembered row stay in the row.
+bool changedBeyondRow(TListRow before, const TListRow &after)
+{
+    before.iProgress = after.iProgress;
+    before.dtWorkTime = after.dtWorkTime;
+    before.iRemembered = after.iRemembered;
+    return !(before == after);
+}
+
+} // namespace
+
+void TQMMain::listenToDataChanges()
+{
+    // The file's writers announce each change once stored; the lists repaint what it touched.
+    QmDataChanges *changes = m_db->changes();
+    connect(changes, &QmDataChanges::projectChanged, this, [this](qint64 code) {
+        if (!m_db->isConnected())
+            return;
+        QVector<TListRow> rows;
+        if (!WithDataErrorBox([&] { rows = periodStore().projects(hiddenShown()); }))
+            return;
+        const int before = m_projects->rowOfCode(code);
+        const TListRow old = before >= 0 ? m_projects->rows().at(before) : TListRow();
+        if (m_projects->updateRows(rows)) {
+            const TListRow *p = projectRow();
+            if (p && p->iCode == code && changedBeyondRow(old, *p))
+                dbProjectsAfterScroll();
+            return;
+        }
+        // Rows came, went or moved. After a change of a listed project that stays listed the current
+        // one stays current; after an added or removed one the first is.
+        const qint64 current = currentProjectCode();
+        m_loading = true;
+        m_projects->setRows(rows);
+        selectListRow(dgProject, before >= 0 && m_projects->rowOfCode(code) >= 0 ? m_projects->rowOfCode(current) : -1);
+        m_loading = false;
+        dbProjectsAfterScroll();
+    });
+    connect(changes, &QmDataChanges::taskChanged, this, [this](qint64 project, qint64 code) {
+        if (!m_db->isConnected() || project != currentProjectCode())
+            return;
+        QVector<TListRow> rows;
+        if (!WithDataErrorBox([&] { rows = periodStore().tasks(project, hiddenShown()); }))
+            return;
+        const int before = m_tasks->rowOfCode(code);
+        const TListRow old = before >= 0 ? m_tasks->rows().at(before) : TListRow();
+        if (m_tasks->updateRows(rows)) {
+            const TListRow *t = taskRow();
+            if (t && t->iCode == code && changedBeyondRow(old, *t))
+                dbTasksAfterScroll();
+            return;
+        }
+        // Tasks came, went or moved: the list is read again with the remembered task current.
+        dbProjectsAfterScroll();
+    });
+    connect(changes, &QmDataChanges::periodsChanged, this, [this](qint64 task, const QList<qint64> &codes) {
+        const bool shown = std::any_of(codes.cbegin(), codes.cend(),
+                                       [this](qint64 code) { return m_periods->rowOfCode(code) >= 0; });
+        if (shown || (task && task == currentTaskCode()))
+            refreshPeriodRows(codes);
+    });
+    connect(changes, &QmDataChanges::totalsChanged, this, &TQMMain::refreshTotals);
 }
 
 const TListRow *TQMMain::projectRow() const
@@ -537,7 +606,6 @@ void TQMMain::storeLastTask()
     // A read-only file cannot store it; the click goes on regardless.
     try {
         periodStore().rememberTask(p->iCode, t->iCode);
-        m_projects->setRemembered(dgProject->currentIndex().row(), t->iCode);
     } catch (const SqlError &) {
     }
 }
@@ -550,7 +618,6 @@ void TQMMain::storeLastPeriod()
         return;
     try {
         periodStore().rememberPeriod(t->iCode, c->iCode);
-        m_tasks->setRemembered(dgTask->currentIndex().row(), c->iCode);
     } catch (const SqlError &) {
     }
 }

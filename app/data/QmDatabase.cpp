@@ -255,7 +255,7 @@ void QmDatabase::ensureSpeedIndexes()
 
 void QmDatabase::purgeShortPeriods()
 {
-    QmPeriodStore(m_conn.database()).purgeShortPeriods(m_minPeriod);
+    periodStore().purgeShortPeriods(m_minPeriod);
 }
 
 void QmDatabase::readCompanyRow(bool withTaxes)
@@ -282,7 +282,7 @@ void QmDatabase::readCompanyRow(bool withTaxes)
 
 void QmDatabase::totalsOrThrow()
 {
-    QmPeriodStore(m_conn.database()).reCalcWorkTime();
+    periodStore().reCalcWorkTime();
 }
 
 bool QmDatabase::reCalcWorkTime()
@@ -296,7 +296,7 @@ bool QmDatabase::updateTableTime(int iTable)
 {
     if (!isWritable())
         return false;
-    return WithDataErrorBox([&] { QmPeriodStore(m_conn.database()).updateTableTime(iTable); },
+    return WithDataErrorBox([&] { periodStore().updateTableTime(iTable); },
                             QStringLiteral("The work times could not be updated."));
 }
 
@@ -366,7 +366,7 @@ qint64 QmDatabase::startRecording(qint64 projectCode, qint64 taskCode, Currency 
     if (!isWritable())
         return 0;
     qint64 code = 0;
-    WithDataErrorBox([&] { code = QmPeriodStore(m_conn.database()).start(projectCode, taskCode, defBilling); },
+    WithDataErrorBox([&] { code = periodStore().start(projectCode, taskCode, defBilling); },
                      QStringLiteral("The time recording could not be started."));
     return code;
 }
@@ -375,7 +375,7 @@ bool QmDatabase::stopRecording()
 {
     if (!isWritable())
         return false;
-    return WithDataErrorBox([this] { QmPeriodStore(m_conn.database()).stop(toOleDate(ProgramClock::now())); },
+    return WithDataErrorBox([this] { periodStore().stop(toOleDate(ProgramClock::now())); },
                             QStringLiteral("The time recording could not be stopped."));
 }
 

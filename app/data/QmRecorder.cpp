@@ -50,7 +50,7 @@ void QmRecorder::stopWithNote(const QString &note)
     if (!m_db->isWritable())
         return;
     WithDataErrorBox([&] {
-        QmPeriodStore store(m_db->database());
+        QmPeriodStore store = m_db->periodStore();
         const qint64 code = store.runningPeriodCode();
         if (code != 0)
             store.endPeriod(code, toOleDate(ProgramClock::now()), note);
