@@ -299,6 +299,22 @@ bool changedBeyondRow(TListRow before, const TListRow &after)
     return !(before == after);
 }
 
+enum class TListUpdate { Rebuild, InPlace, CurrentChanged };
+
+// A list after row `code` changed, given its rows as now stored: taken in place when the same rows
+// stay in the same order (then whether that row is the current one and changed beyond itself), or
+// left for the caller to rebuild.
+TListUpdate updateList(TNamedListModel *list, const QVector<TListRow> &rows, qint64 code, qint64 current)
+{
+    const int before = list->rowOfCode(code);
+    const TListRow old = before >= 0 ? list->rows().at(before) : TListRow();
+    if (!list->updateRows(rows))
+        return TListUpdate::Rebuild;
+    return code == current && before >= 0 && changedBeyondRow(old, list->rows().at(before))
+               ? TListUpdate::CurrentChanged
+               : TListUpdate::InPlace;
+}
+
 } // namespace
 
 void TQMMain::listenToDataChanges()
@@ -306,44 +322,44 @@ void TQMMain::listenToDataChanges()
     // The file's writers announce each change once stored; the lists repaint what it touched.
     QmDataChanges *changes = m_db->changes();
     connect(changes, &QmDataChanges::projectChanged, this, [this](qint64 code) {
-        if (!m_db->isConnected())
-            return;
         QVector<TListRow> rows;
-        if (!WithDataErrorBox([&] { rows = periodStore().projects(hiddenShown()); }))
+        if (!m_db->isConnected() || !WithDataErrorBox([&] { rows = periodStore().projects(hiddenShown()); }))
             return;
-        const int before = m_projects->rowOfCode(code);
-        const TListRow old = before >= 0 ? m_projects->rows().at(before) : TListRow();
-        if (m_projects->updateRows(rows)) {
-            const TListRow *p = projectRow();
-            if (p && p->iCode == code && changedBeyondRow(old, *p))
-                dbProjectsAfterScroll();
-            return;
-        }
-        // Rows came, went or moved. After a change of a listed project that stays listed the current
-        // one stays current; after an added or removed one the first is.
         const qint64 current = currentProjectCode();
+        const bool listed = m_projects->rowOfCode(code) >= 0;
+        switch (updateList(m_projects, rows, code, current)) {
+        case TListUpdate::CurrentChanged:
+            dbProjectsAfterScroll();
+            return;
+        case TListUpdate::InPlace:
+            return;
+        case TListUpdate::Rebuild:
+            break;
+        }
+        // After a change of a listed project that stays listed the current one stays current; after
+        // an added or removed one the first is.
         m_loading = true;
         m_projects->setRows(rows);
-        selectListRow(dgProject, before >= 0 && m_projects->rowOfCode(code) >= 0 ? m_projects->rowOfCode(current) : -1);
+        selectListRow(dgProject, listed && m_projects->rowOfCode(code) >= 0 ? m_projects->rowOfCode(current) : -1);
         m_loading = false;
         dbProjectsAfterScroll();
     });
     connect(changes, &QmDataChanges::taskChanged, this, [this](qint64 project, qint64 code) {
-        if (!m_db->isConnected() || project != currentProjectCode())
-            return;
         QVector<TListRow> rows;
-        if (!WithDataErrorBox([&] { rows = periodStore().tasks(project, hiddenShown()); }))
+        if (!m_db->isConnected() || project != currentProjectCode()
+            || !WithDataErrorBox([&] { rows = periodStore().tasks(project, hiddenShown()); }))
             return;
-        const int before = m_tasks->rowOfCode(code);
-        const TListRow old = before >= 0 ? m_tasks->rows().at(before) : TListRow();
-        if (m_tasks->updateRows(rows)) {
-            const TListRow *t = taskRow();
-            if (t && t->iCode == code && changedBeyondRow(old, *t))
-                dbTasksAfterScroll();
+        switch (updateList(m_tasks, rows, code, currentTaskCode())) {
+        case TListUpdate::CurrentChanged:
+            dbTasksAfterScroll();
+            return;
+        case TListUpdate::InPlace:
+            return;
+        case TListUpdate::Rebuild:
+            // Read again with the remembered task current.
+            dbProjectsAfterScroll();
             return;
         }
-        // Tasks came, went or moved: the list is read again with the remembered task current.
-        dbProjectsAfterScroll();
     });
     connect(changes, &QmDataChanges::periodsChanged, this, [this](qint64 task, const QList<qint64> &codes) {
         const bool shown = std::any_of(codes.cbegin(), codes.cend(),
