@@ -256,6 +256,7 @@ TRecordContext TQMMain::recordContext()
 {
     TRecordContext c;
     c.db = m_db->database();
+    c.changes = m_db->changes();
     c.readOnly = m_db->isReadOnly();
     c.showCustomers = [this] { ShowCustomers(recordContext()); };
     c.mainWindow = this;
@@ -648,7 +649,6 @@ void TQMMain::btnPAddClick()
     if (!m_db->isConnected() || IsReadOnly())
         return;
     EditProject(recordContext(), 1, 0, true);
-    UpdateProject(-1);
     UpdateMenus();
 }
 
@@ -658,7 +658,6 @@ void TQMMain::btnPEditClick()
         return;
     const qint64 code = currentProjectCode();
     EditProject(recordContext(), 1, code, false);
-    UpdateProject(code);
 }
 
 void TQMMain::btnPDeleteClick()
@@ -670,7 +669,6 @@ void TQMMain::btnPDeleteClick()
                        QStringLiteral("The Project is: ") + EscapeMessageText(p.sName)) != mrOk)
         return;
     WithDataErrorBox([&] { periodStore().deleteProject(p.iCode); });
-    UpdateProject(-1);
     UpdateMenus();
 }
 
@@ -684,9 +682,7 @@ bool TQMMain::toggleHide(void (QmPeriodStore::*setHidden)(qint64, bool), const T
 
 void TQMMain::mnuPmPHideClick()
 {
-    const TListRow *p = projectRow();
-    if (toggleHide(&QmPeriodStore::setProjectHidden, p))
-        UpdateProject(p->iCode);
+    toggleHide(&QmPeriodStore::setProjectHidden, projectRow());
 }
 
 void TQMMain::btnTAddClick()
@@ -698,8 +694,7 @@ void TQMMain::btnTAddClick()
     if (IsSelProject(1))
         return;
     const TListRow p = *projectRow();
-    if (EditTask(recordContext(), 2, p.iCode, 0, true, p.bTrack, p.bPayable, p.bPaidup))
-        dbProjectsAfterScroll();
+    EditTask(recordContext(), 2, p.iCode, 0, true, p.bTrack, p.bPayable, p.bPaidup);
     UpdateMenus();
 }
 
@@ -708,7 +703,6 @@ void TQMMain::btnTEditClick()
     if (!m_db->isConnected() || IsSelProject(1) || IsSelTask(0))
         return;
     EditTask(recordContext(), 2, 0, currentTaskCode(), false, false, false, false);
-    dbProjectsAfterScroll();
 }
 
 void TQMMain::btnTDelClick()
@@ -719,15 +713,12 @@ void TQMMain::btnTDelClick()
     if (TaskConfirmBox(QString(), QStringLiteral("Delete this Task?"),
                        QStringLiteral("The Task is: ") + EscapeMessageText(t.sName)) == mrOk)
         WithDataErrorBox([&] { periodStore().deleteTask(t.iCode); });
-    dbProjectsAfterScroll();
-    refreshTotals();
     UpdateMenus();
 }
 
 void TQMMain::mnuPmTHideClick()
 {
-    if (toggleHide(&QmPeriodStore::setTaskHidden, taskRow()))
-        UpdateProject(currentProjectCode());
+    toggleHide(&QmPeriodStore::setTaskHidden, taskRow());
 }
 
 void TQMMain::btnCAddClick()
@@ -737,11 +728,8 @@ void TQMMain::btnCAddClick()
         return;
     const TListRow p = *projectRow();
     const TListRow t = *taskRow();
-    const qint64 code = EditPeriod(recordContext(), m_fDefBilling, p.iCode, t.iCode, 0, 0, 1, t.bTrack,
+    const qint64 code = EditPeriod(recordContext(), m_fDefBilling, p.iCode, t.iCode, 0, t.bTrack,
                                    t.bPayable, t.bPaidup);
-    refreshTotals();
-    if (code)
-        refreshPeriodRows({code});
     const int row = code ? selectPeriod(code) : -1;
     if (row < 0)
         return;
@@ -757,11 +745,8 @@ void TQMMain::btnCEditClick()
     if (!m_db->isConnected() || IsSelProject(1) || IsSelTask(1) || IsSelPeriod(0))
         return;
     const TPeriodRow c = *periodRow();
-    // No category: the dialog does not read that argument.
-    EditPeriod(recordContext(), m_fDefBilling, currentProjectCode(), currentTaskCode(), c.iCode, 0, 0, false,
+    EditPeriod(recordContext(), m_fDefBilling, currentProjectCode(), currentTaskCode(), c.iCode, false,
                false, false);
-    refreshTotals();
-    refreshPeriodRows({c.iCode});
 }
 
 void TQMMain::mnuPmCMoveClick()
@@ -771,8 +756,7 @@ void TQMMain::mnuPmCMoveClick()
         return;
     const qint64 period = currentPeriodCode();
     MovePeriod(recordContext(), currentProjectCode(), currentTaskCode(), period, currentTaskName());
-    // The totals rows of both places follow; the lists then start again from the first project.
-    refreshTotals();
+    // The lists start again from the first project.
     showFirstProject();
 }
 
@@ -793,8 +777,6 @@ void TQMMain::btnCDeleteClick()
     if (TaskConfirmBox(QString(), QStringLiteral("Delete this Period?"), footer) != mrOk)
         return;
     WithDataErrorBox([&] { periodStore().deletePeriod(c.iCode); });
-    refreshTotals();
-    refreshPeriodRows({c.iCode});
 }
 
 void TQMMain::btnUpAClick()
@@ -848,8 +830,6 @@ void TQMMain::btnCStartClick()
                                             currentTaskName(), m_fDefBilling);
     if (period == 0)
         return;
-    refreshTotals();
-    refreshPeriodRows(openPeriodCodes() << period);
     selectPeriod(period);
 }
 

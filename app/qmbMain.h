@@ -171,6 +171,8 @@ private:
     void SetProjectButtons();
     void SetTaskButtons();
     void clearLists();
+    // The lists follow what the data file's writers announce.
+    void listenToDataChanges();
     // After Start, Stop or an edit: the stored totals into the project and task rows in place.
     void refreshTotals();
     // The first project becomes current and its task and period lists follow, as after a reload
@@ -193,7 +195,7 @@ private:
     // Flips the hidden mark of a project or task row; false when there was none to flip (no file,
     // read-only, no row).
     bool toggleHide(void (QmPeriodStore::*setHidden)(qint64, bool), const TListRow *row);
-    QmPeriodStore periodStore() const { return QmPeriodStore(m_db->database()); }
+    QmPeriodStore periodStore() const { return m_db->periodStore(); }
     // The lists, commands and recent files after a file was opened or failed to open.
     void showOpenedFile(bool opened);
     // Makes the period with this code current; its source row, or -1 when the list lacks it.

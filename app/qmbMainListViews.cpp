@@ -279,10 +279,95 @@ void TQMMain::buildLists()
     connect(m_projects, &TNamedListModel::progressEdited, this, storeProgress(&QmPeriodStore::setProjectProgress));
     connect(m_tasks, &TNamedListModel::progressEdited, this, storeProgress(&QmPeriodStore::setTaskProgress));
 
+    listenToDataChanges();
+
     connect(btnDotDot, &QPushButton::clicked, this, &TQMMain::btnUpAClick);
     connect(btnFilter, &QPushButton::clicked, this, &TQMMain::btnFilterClick);
     connect(cbShowAllHidden, &QCheckBox::toggled, this, &TQMMain::cbShowAllHiddenClick);
     connect(cbShowAllPeriods, &QCheckBox::toggled, this, &TQMMain::cbShowAllHiddenClick);
+}
+
+namespace {
+
+// Whether a changed row reaches beyond itself: its name shows in the path, its flags steer the
+// buttons and the lists under it. Progress, total and the remembered row stay in the row.
+bool changedBeyondRow(TListRow before, const TListRow &after)
+{
+    before.iProgress = after.iProgress;
+    before.dtWorkTime = after.dtWorkTime;
+    before.iRemembered = after.iRemembered;
+    return !(before == after);
+}
+
+enum class TListUpdate { Rebuild, InPlace, CurrentChanged };
+
+// A list after row `code` changed, given its rows as now stored: taken in place when the same rows
+// stay in the same order (then whether that row is the current one and changed beyond itself), or
+// left for the caller to rebuild.
+TListUpdate updateList(TNamedListModel *list, const QVector<TListRow> &rows, qint64 code, qint64 current)
+{
+    const int before = list->rowOfCode(code);
+    const TListRow old = before >= 0 ? list->rows().at(before) : TListRow();
+    if (!list->updateRows(rows))
+        return TListUpdate::Rebuild;
+    return code == current && before >= 0 && changedBeyondRow(old, list->rows().at(before))
+               ? TListUpdate::CurrentChanged
+               : TListUpdate::InPlace;
+}
+
+} // namespace
+
+void TQMMain::listenToDataChanges()
+{
+    // The file's writers announce each change once stored; the lists repaint what it touched.
+    QmDataChanges *changes = m_db->changes();
+    connect(changes, &QmDataChanges::projectChanged, this, [this](qint64 code) {
+        QVector<TListRow> rows;
+        if (!m_db->isConnected() || !WithDataErrorBox([&] { rows = periodStore().projects(hiddenShown()); }))
+            return;
+        const qint64 current = currentProjectCode();
+        const bool listed = m_projects->rowOfCode(code) >= 0;
+        switch (updateList(m_projects, rows, code, current)) {
+        case TListUpdate::CurrentChanged:
+            dbProjectsAfterScroll();
+            return;
+        case TListUpdate::InPlace:
+            return;
+        case TListUpdate::Rebuild:
+            break;
+        }
+        // After a change of a listed project that stays listed the current one stays current; after
+        // an added or removed one the first is.
+        m_loading = true;
+        m_projects->setRows(rows);
+        selectListRow(dgProject, listed && m_projects->rowOfCode(code) >= 0 ? m_projects->rowOfCode(current) : -1);
+        m_loading = false;
+        dbProjectsAfterScroll();
+    });
+    connect(changes, &QmDataChanges::taskChanged, this, [this](qint64 project, qint64 code) {
+        QVector<TListRow> rows;
+        if (!m_db->isConnected() || project != currentProjectCode()
+            || !WithDataErrorBox([&] { rows = periodStore().tasks(project, hiddenShown()); }))
+            return;
+        switch (updateList(m_tasks, rows, code, currentTaskCode())) {
+        case TListUpdate::CurrentChanged:
+            dbTasksAfterScroll();
+            return;
+        case TListUpdate::InPlace:
+            return;
+        case TListUpdate::Rebuild:
+            // Read again with the remembered task current.
+            dbProjectsAfterScroll();
+            return;
+        }
+    });
+    connect(changes, &QmDataChanges::periodsChanged, this, [this](qint64 task, const QList<qint64> &codes) {
+        const bool shown = std::any_of(codes.cbegin(), codes.cend(),
+                                       [this](qint64 code) { return m_periods->rowOfCode(code) >= 0; });
+        if (shown || (task && task == currentTaskCode()))
+            refreshPeriodRows(codes);
+    });
+    connect(changes, &QmDataChanges::totalsChanged, this, &TQMMain::refreshTotals);
 }
 
 const TListRow *TQMMain::projectRow() const
@@ -537,7 +622,6 @@ void TQMMain::storeLastTask()
     // A read-only file cannot store it; the click goes on regardless.
     try {
         periodStore().rememberTask(p->iCode, t->iCode);
-        m_projects->setRemembered(dgProject->currentIndex().row(), t->iCode);
     } catch (const SqlError &) {
     }
 }
@@ -550,7 +634,6 @@ void TQMMain::storeLastPeriod()
         return;
     try {
         periodStore().rememberPeriod(t->iCode, c->iCode);
-        m_tasks->setRemembered(dgTask->currentIndex().row(), c->iCode);
     } catch (const SqlError &) {
     }
 }

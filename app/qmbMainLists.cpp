@@ -61,6 +61,20 @@ int TNamedListModel::rowOfCode(qint64 code) const
     return indexOfCode(m_rows, code);
 }
 
+bool TNamedListModel::updateRows(const QVector<TListRow> &rows)
+{
+    if (!std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(), m_rows.cend(),
+                    [](const TListRow &a, const TListRow &b) { return a.iCode == b.iCode; }))
+        return false;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i) == rows.at(i))
+            continue;
+        m_rows[i] = rows.at(i);
+        emit dataChanged(index(i, 0), index(i, ColumnCount - 1));
+    }
+    return true;
+}
+
 void TNamedListModel::setWorkTimes(const QHash<qint64, double> &times)
 {
     for (int i = 0; i < m_rows.size(); ++i) {

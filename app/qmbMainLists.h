@@ -21,10 +21,11 @@ public:
     void clear() { setRows({}); }
     const QVector<TListRow> &rows() const { return m_rows; }
     int rowOfCode(qint64 code) const;
+    // Takes rows of the same codes in the same order in place: only rows that changed repaint.
+    // False, changing nothing, when the codes or their order differ.
+    bool updateRows(const QVector<TListRow> &rows);
     // Takes the stored totals (by iCode); only rows whose total changed are repainted.
     void setWorkTimes(const QHash<qint64, double> &times);
-    // Notes the row last chosen under this project or task.
-    void setRemembered(int row, qint64 code) { m_rows[row].iRemembered = code; }
     // Repaints after the colours changed.
     void colorsChanged();
 

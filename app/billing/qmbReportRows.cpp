@@ -2,7 +2,6 @@
 
 #include "app/billing/qmbInvoiceRows.h"
 
-#include "app/billing/qmbReportText.h"
 #include "app/data/QmPeriodStore.h"
 #include "platform/sql/SqlExec.h"
 
@@ -95,27 +94,3 @@ ReportTable TReportRowSource::customerRows(qint64 customer, std::optional<Range>
     return QueryReportTable(m_db, statement.sql, statement.params);
 }
 
-int TReportRowSource::repairMemos() const
-{
-    int repaired = 0;
-    for (const char *table : {"dbQmProjects", "dbQmTasks", "dbQmPeriods"}) {
-        const QString name = QLatin1String(table);
-        // Only texts whose last byte is 0 are candidates; a correct text never ends so.
-        QSqlQuery q = sqlExec(m_db, QStringLiteral("SELECT iCode, CAST(sDescription AS BLOB) FROM ") + name
-                                        + QStringLiteral(" WHERE substr(CAST(sDescription AS BLOB), -1) = x'00'"));
-        QVector<QPair<qint64, QString>> changes;
-        while (q.next())
-            if (const auto text = RepairedMemo(q.value(1).toByteArray()))
-                changes.append({q.value(0).toLongLong(), *text});
-        q.finish();
-        if (changes.isEmpty())
-            continue;
-        SqlSavepoint save(m_db, QStringLiteral("memorepair"));
-        for (const auto &[code, text] : changes)
-            sqlExec(m_db, QStringLiteral("UPDATE ") + name + QStringLiteral(" SET sDescription = ? WHERE iCode = ?"),
-                    {text, code});
-        save.release();
-        repaired += int(changes.size());
-    }
-    return repaired;
-}

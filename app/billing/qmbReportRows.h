@@ -38,10 +38,6 @@ public:
     static Statement periodRowsStatement(std::optional<qint64> project, std::optional<Range> range);
     static Statement customerRowsStatement(qint64 customer, std::optional<Range> range);
 
-    // Rewrites the project, task and period descriptions that end with the character 0
-    // (RepairedMemo), each table in one transaction; other rows are never written. Returns how
-    // many were rewritten.
-    int repairMemos() const;
 
 private:
     static Statement rowsStatement(const QString &join, const QString &where, const QVariantList &params,

@@ -4,7 +4,6 @@
 #include "app/billing/RoundToCents.h"
 #include "platform/sql/Currency.h"
 
-#include <QStringDecoder>
 
 QString ReportTimeToHours(qint64 durationMs, bool decimal)
 {
@@ -45,22 +44,4 @@ QString PrintedAtText(const QDateTime &at)
 {
     return at.date().toString(QStringLiteral("MM/dd/yyyy")) + QLatin1Char(' ')
            + at.time().toString(QStringLiteral("h:mm:ss AP"));
-}
-
-std::optional<QString> RepairedMemo(const QByteArray &stored)
-{
-    if (stored.size() <= 1 || !stored.endsWith('\0'))
-        return std::nullopt;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(stored);
-    if (utf8.hasError()) {
-        QStringDecoder ansi("Windows-1252");
-        text = ansi.isValid() ? ansi(stored) : QString::fromLatin1(stored);
-    }
-    qsizetype b = 0, e = text.size();
-    while (b < e && text.at(b).unicode() <= ' ')
-        ++b;
-    while (e > b && text.at(e - 1).unicode() <= ' ')
-        --e;
-    return text.mid(b, e - b);
 }

@@ -18,8 +18,3 @@ QString TimeRangeText(const QDateTime &from, const QDateTime &to);
 // The date and time a report was printed: "mm/dd/yyyy h:mm:ss AM".
 QString PrintedAtText(const QDateTime &at);
 
-// The repaired text of a stored description that ends with the character 0, as older files held
-// it; nothing (no change) for every other text. The stored bytes are read as UTF-8 when they are
-// valid UTF-8 and one character per byte (Windows-1252) otherwise; the result is trimmed of
-// blanks and control characters, the trailing 0 among them.
-std::optional<QString> RepairedMemo(const QByteArray &stored);

@@ -6,6 +6,7 @@
 #include "app/billing/qmbReportTemplates.h"
 #include "common/DataErrorBox.h"
 #include "app/data/QmDatabase.h"
+#include "app/data/QmMemoRepair.h"
 #include "app/data/QmPeriodStore.h"
 #include "app/dialogs/qmbFormBinding.h"
 #include "app/dialogs/qmbRecordDialog.h"
@@ -197,7 +198,7 @@ TqmsReports::TqmsReports(const QSqlDatabase &db, const QString &iniPath, QWidget
     }
     cbCustomer->setCurrentIndex(cbCustomer->count() > 0 ? 0 : -1);
 
-    m_reCalc = [this] { return WithDataErrorBox([this] { QmPeriodStore(m_db).reCalcWorkTime(); }); };
+    m_reCalc = [this] { return WithDataErrorBox([this] { QmPeriodStore(m_db, m_changes).reCalcWorkTime(); }); };
     m_output = [this](const ReportDocument &doc, int tag) {
         ReportPreviewHooks hooks;
         hooks.showError = [](const QString &text) { TaskInfoBox(QString(), EscapeMessageText(text), QString()); };
@@ -318,7 +319,7 @@ void TqmsReports::btnTotalTimesClick(int tag)
     dtAFrom = QDateTime(dtTotalTimeBegin->date(), dtTotalTimeBegin2->time());
     dtATo = QDateTime(dtTotalTimeEnd->date(), dtTotalTimeEnd2->time());
     const TReportRowSource source(m_db);
-    if (m_writable && !WithDataErrorBox([&source] { source.repairMemos(); }))
+    if (m_writable && !WithDataErrorBox([this] { RepairMemos(m_db, m_changes); }))
         return;
 
     std::optional<qint64> project;
@@ -418,6 +419,7 @@ void ShowReports(QmDatabase &database, QWidget *mainWindow)
         return;
     TqmsReports dialog(database.database(), database.settingsPath(), mainWindow);
     dialog.setWritable(database.isWritable());
+    dialog.setChanges(database.changes());
     dialog.setReCalcWorkTime([&database] { return database.reCalcWorkTime(); });
     dialog.execCentred();
 }

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <functional>
 
+class QmDataChanges;
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -34,6 +36,8 @@ public:
     void setReCalcWorkTime(std::function<bool()> reCalc) { m_reCalc = std::move(reCalc); }
     // The memo repair writes; off for a data file opened read-only.
     void setWritable(bool writable) { m_writable = writable; }
+    // Where the descriptions it repairs are announced.
+    void setChanges(QmDataChanges *changes) { m_changes = changes; }
 
     int execCentred();
 
@@ -86,6 +90,7 @@ private:
     QStringList slCustomerIndex;
     int m_page = 0;
     bool m_writable = true;
+    QmDataChanges *m_changes = nullptr;
     Output m_output;
     std::function<bool()> m_reCalc;
 };

@@ -253,7 +253,7 @@ void QmDatabase::ensureSpeedIndexes()
 
 void QmDatabase::purgeShortPeriods()
 {
-    QmPeriodStore(m_conn.database()).purgeShortPeriods(m_minPeriod);
+    periodStore().purgeShortPeriods(m_minPeriod);
 }
 
 void QmDatabase::readCompanyRow(bool withTaxes)
@@ -280,7 +280,7 @@ void QmDatabase::readCompanyRow(bool withTaxes)
 
 void QmDatabase::totalsOrThrow()
 {
-    QmPeriodStore(m_conn.database()).reCalcWorkTime();
+    periodStore().reCalcWorkTime();
 }
 
 bool QmDatabase::reCalcWorkTime()
@@ -294,7 +294,7 @@ bool QmDatabase::updateTableTime(int iTable)
 {
     if (!isWritable())
         return false;
-    return WithDataMessage([&] { QmPeriodStore(m_conn.database()).updateTableTime(iTable); },
+    return WithDataMessage([&] { periodStore().updateTableTime(iTable); },
                             QStringLiteral("The work times could not be updated."));
 }
 
@@ -364,7 +364,7 @@ qint64 QmDatabase::startRecording(qint64 projectCode, qint64 taskCode, Currency 
     if (!isWritable())
         return 0;
     qint64 code = 0;
-    WithDataMessage([&] { code = QmPeriodStore(m_conn.database()).start(projectCode, taskCode, defBilling); },
+    WithDataMessage([&] { code = periodStore().start(projectCode, taskCode, defBilling); },
                      QStringLiteral("The time recording could not be started."));
     return code;
 }
@@ -373,7 +373,7 @@ bool QmDatabase::stopRecording()
 {
     if (!isWritable())
         return false;
-    return WithDataMessage([this] { QmPeriodStore(m_conn.database()).stop(toOleDate(ProgramClock::now())); },
+    return WithDataMessage([this] { periodStore().stop(toOleDate(ProgramClock::now())); },
                             QStringLiteral("The time recording could not be stopped."));
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/sql/Currency.h"
 #include "app/data/QmDataChanges.h"
+#include "app/data/QmPeriodStore.h"
+#include "app/data/QmProjectStore.h"
 #include "app/data/RecentFiles.h"
 #include "platform/sql/SqlConnection.h"
 
@@ -29,6 +31,9 @@ public:
     SqlConnection &connection() { return m_conn; }
     // Where the writers announce their changes to this connection's file.
     QmDataChanges *changes() { return &m_changes; }
+    // The writers of this connection's file, announcing through changes().
+    QmPeriodStore periodStore() { return QmPeriodStore(m_conn.database(), &m_changes); }
+    QmProjectStore projectStore() { return QmProjectStore(m_conn.database(), &m_changes); }
     QSqlDatabase database() const { return m_conn.database(); }
     QString connectionName() const { return m_conn.connectionName(); }
     bool isConnected() const { return m_conn.isConnected(); }

@@ -5,6 +5,7 @@
 #include "platform/sql/ProgramClock.h"
 #include "platform/sql/SqlExec.h"
 
+#include <QMap>
 #include <QSet>
 #include <algorithm>
 
@@ -36,6 +37,32 @@ TListRow readListRow(const QSqlQuery &q, const char *nameField, const char *trac
 
 using Totals = QHash<qint64, double>;
 
+// What one write changed; announced once its transaction committed.
+struct TChange
+{
+    QMap<qint64, QList<qint64>> periods;   // period codes by task
+    QSet<qint64> tasks, projects;          // whose totals were recomputed
+
+    void addPeriod(const QVariant &task, qint64 period) { periods[task.toLongLong()] << period; }
+};
+
+QList<qint64> sortedCodes(const QSet<qint64> &codes)
+{
+    QList<qint64> list(codes.cbegin(), codes.cend());
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+void announce(QmDataChanges *changes, const TChange &change)
+{
+    if (!changes)
+        return;
+    for (auto it = change.periods.cbegin(); it != change.periods.cend(); ++it)
+        emit changes->periodsChanged(it.key(), it.value());
+    if (!change.tasks.isEmpty() || !change.projects.isEmpty())
+        emit changes->totalsChanged(sortedCodes(change.projects), sortedCodes(change.tasks));
+}
+
 // Adds the group sums a query returns (task, project, sum; in ascending order) to the totals.
 // A group whose periods all lack a start has no sum and adds nothing.
 void addGroupSums(QSqlQuery &q, Totals *tasks, Totals *projects)
@@ -66,8 +93,8 @@ void writeTotals(const QSqlDatabase &db, const QString &table, const QSet<qint64
 }
 
 // Writes the full recompute's totals of one table; only rows whose total changed are written, so an
-// unchanged file is not written at all.
-void storeChangedTotals(const QSqlDatabase &db, const QString &table, const Totals &totals)
+// unchanged file is not written at all. Returns those rows.
+QSet<qint64> storeChangedTotals(const QSqlDatabase &db, const QString &table, const Totals &totals)
 {
     QSet<qint64> changed;
     QSqlQuery q = sqlExec(db, QStringLiteral("SELECT iCode, dtWorkTime FROM %1").arg(table));
@@ -78,10 +105,12 @@ void storeChangedTotals(const QSqlDatabase &db, const QString &table, const Tota
             changed << code;
     }
     writeTotals(db, table, changed, totals);
+    return changed;
 }
 
-// The full recompute: every group of the file in one pass over the task index.
-void updateTotals(const QSqlDatabase &db, bool tasks, bool projects)
+// The full recompute: every group of the file in one pass over the task index. Collects the rows
+// whose total changed.
+void updateTotals(const QSqlDatabase &db, bool tasks, bool projects, TChange &change)
 {
     Totals taskTotals, projectTotals;
     {
@@ -91,9 +120,9 @@ void updateTotals(const QSqlDatabase &db, bool tasks, bool projects)
         addGroupSums(q, tasks ? &taskTotals : nullptr, projects ? &projectTotals : nullptr);
     }
     if (tasks)
-        storeChangedTotals(db, QStringLiteral("dbQmTasks"), taskTotals);
+        change.tasks = storeChangedTotals(db, QStringLiteral("dbQmTasks"), taskTotals);
     if (projects)
-        storeChangedTotals(db, QStringLiteral("dbQmProjects"), projectTotals);
+        change.projects = storeChangedTotals(db, QStringLiteral("dbQmProjects"), projectTotals);
 }
 
 // Runs a query of group sums once for each code, bound to every placeholder, and adds its sums.
@@ -132,17 +161,28 @@ void updateTotalsOf(const QSqlDatabase &db, const QSet<qint64> &tasks, const QSe
     writeTotals(db, QStringLiteral("dbQmProjects"), projects, projectTotals);
 }
 
-// The task and project a period links to (none when it does not exist).
-void addLinksOf(const QSqlDatabase &db, qint64 periodCode, QSet<qint64> &tasks, QSet<qint64> &projects)
+// The task and project a period links to (none when it does not exist); the period counts as a
+// change of that task.
+void addLinksOf(const QSqlDatabase &db, qint64 periodCode, TChange &change)
 {
     QSqlQuery q = sqlExec(db, QStringLiteral("SELECT iLinkToTaskCode, iLinkToProjectCode FROM dbQmPeriods WHERE iCode = ?"),
                           {periodCode});
     if (!q.next())
         return;
+    change.addPeriod(q.value(0), periodCode);
     if (!q.value(0).isNull())
-        tasks << q.value(0).toLongLong();
+        change.tasks << q.value(0).toLongLong();
     if (!q.value(1).isNull())
-        projects << q.value(1).toLongLong();
+        change.projects << q.value(1).toLongLong();
+}
+
+// After a period was added or changed: the totals of its task and project.
+TChange periodTotals(const QSqlDatabase &db, qint64 periodCode)
+{
+    TChange change;
+    addLinksOf(db, periodCode, change);
+    updateTotalsOf(db, change.tasks, change.projects);
+    return change;
 }
 
 // The distinct values of one column of the rows a query selects.
@@ -159,19 +199,33 @@ QSet<qint64> codesOf(const QSqlDatabase &db, const QString &sql, qint64 code)
 // Start and Stop end the open periods and then need the totals of just their tasks and projects;
 // the others cannot have changed. endSql is an UPDATE of the open periods; RETURNING names them
 // (the UPDATE finds them through the open-period index).
-void endOpenPeriods(const QSqlDatabase &db, const QString &endSql, std::initializer_list<QVariant> params)
+void endOpenPeriods(const QSqlDatabase &db, const QString &endSql, std::initializer_list<QVariant> params,
+                    TChange &change)
 {
-    QSet<qint64> tasks, projects;
     {
-        QSqlQuery ended = sqlExec(db, endSql + QStringLiteral(" RETURNING iLinkToTaskCode, iLinkToProjectCode"), params);
+        QSqlQuery ended = sqlExec(
+            db, endSql + QStringLiteral(" RETURNING iCode, iLinkToTaskCode, iLinkToProjectCode"), params);
         while (ended.next()) {
-            if (!ended.value(0).isNull())
-                tasks << ended.value(0).toLongLong();
+            change.addPeriod(ended.value(1), ended.value(0).toLongLong());
             if (!ended.value(1).isNull())
-                projects << ended.value(1).toLongLong();
+                change.tasks << ended.value(1).toLongLong();
+            if (!ended.value(2).isNull())
+                change.projects << ended.value(2).toLongLong();
         }
     }
-    updateTotalsOf(db, tasks, projects);
+    updateTotalsOf(db, change.tasks, change.projects);
+}
+
+// A period without an end is stored with NULL.
+QVariant endValue(const TPeriodValues &values)
+{
+    return values.end ? QVariant(*values.end) : QVariant(QMetaType(QMetaType::Double));
+}
+
+// An empty description is stored as one blank.
+QString descriptionToStore(const TPeriodValues &values)
+{
+    return values.description.isEmpty() ? QStringLiteral(" ") : values.description;
 }
 
 // A note the user left empty is stored as one blank.
@@ -316,22 +370,31 @@ void QmPeriodStore::endPeriod(qint64 periodCode, double end, const QString &note
     SqlSavepoint savepoint(m_db, QStringLiteral("qm_end"));
     sqlExec(m_db, QStringLiteral("update dbQmPeriods set dtEndTime = ?, sDescription = ? where iCode = ?"),
             {end, noteToStore(note), periodCode});
-    updatePeriodTotals(periodCode);
+    const TChange change = periodTotals(m_db, periodCode);
     savepoint.release();
+    announce(m_changes, change);
 }
 
 void QmPeriodStore::storeRunningNote(qint64 periodCode, const QString &note)
 {
-    sqlExec(m_db,
-            QStringLiteral("update dbQmPeriods set sDescription = ?, bTrack = coalesce(bTrack, 1), "
-                           "bPayable = coalesce(bPayable, 1), bPaidup = coalesce(bPaidup, 0) where iCode = ?"),
-            {noteToStore(note), periodCode});
+    QSqlQuery q = sqlExec(m_db,
+                          QStringLiteral("update dbQmPeriods set sDescription = ?, bTrack = coalesce(bTrack, 1), "
+                                         "bPayable = coalesce(bPayable, 1), bPaidup = coalesce(bPaidup, 0) "
+                                         "where iCode = ? returning iLinkToTaskCode"),
+                          {noteToStore(note), periodCode});
+    TChange change;
+    if (q.next())
+        change.addPeriod(q.value(0), periodCode);
+    q.finish();
+    announce(m_changes, change);
 }
 
 qint64 QmPeriodStore::start(qint64 projectCode, qint64 taskCode, Currency defBilling)
 {
     SqlSavepoint savepoint(m_db, QStringLiteral("qm_start"));
-    endOpenPeriods(m_db, QStringLiteral("UPDATE dbQmPeriods SET dtEndTime = Now() WHERE dtEndTime IS NULL"), {});
+    TChange change;
+    endOpenPeriods(m_db, QStringLiteral("UPDATE dbQmPeriods SET dtEndTime = Now() WHERE dtEndTime IS NULL"), {},
+                   change);
     QVariant payable = 0, paidUp = 0;
     {
         QSqlQuery task = sqlExec(m_db, QStringLiteral("SELECT bPayable, bPaidup FROM dbQmTasks WHERE iCode = ?"),
@@ -348,28 +411,38 @@ qint64 QmPeriodStore::start(qint64 projectCode, qint64 taskCode, Currency defBil
             {code, projectCode, taskCode, toOleDate(ProgramClock::now()), payable, paidUp,
              defBilling.toDouble()});
     savepoint.release();
+    change.addPeriod(taskCode, code);
+    announce(m_changes, change);
     return code;
 }
 
 void QmPeriodStore::stop(double end)
 {
     SqlSavepoint savepoint(m_db, QStringLiteral("qm_stop"));
-    endOpenPeriods(m_db, QStringLiteral("UPDATE dbQmPeriods SET dtEndTime = ? WHERE dtEndTime IS NULL"), {end});
+    TChange change;
+    endOpenPeriods(m_db, QStringLiteral("UPDATE dbQmPeriods SET dtEndTime = ? WHERE dtEndTime IS NULL"), {end},
+                   change);
     savepoint.release();
+    announce(m_changes, change);
 }
 
 void QmPeriodStore::reCalcWorkTime()
 {
-    SqlSavepoint savepoint(m_db, QStringLiteral("qm_worktime"));
-    updateTotals(m_db, true, true);
-    savepoint.release();
+    updateTableTimes(true, true);
 }
 
 void QmPeriodStore::updateTableTime(int iTable)
 {
+    updateTableTimes(iTable != 1, iTable == 1);
+}
+
+void QmPeriodStore::updateTableTimes(bool tasks, bool projects)
+{
     SqlSavepoint savepoint(m_db, QStringLiteral("qm_worktime"));
-    updateTotals(m_db, iTable != 1, iTable == 1);
+    TChange change;
+    updateTotals(m_db, tasks, projects, change);
     savepoint.release();
+    announce(m_changes, change);
 }
 
 void QmPeriodStore::purgeShortPeriods(int minutes)
@@ -377,17 +450,60 @@ void QmPeriodStore::purgeShortPeriods(int minutes)
     SqlSavepoint savepoint(m_db, QStringLiteral("qm_purge"));
     // Lengths are compared in whole milliseconds, so a period of exactly the minimum is purged
     // whatever the floating-point rest. Running periods (no end) and reversed ones are kept.
-    sqlExec(m_db, QStringLiteral("DELETE FROM dbQmPeriods WHERE dtEndTime IS NOT NULL "
-                                 "AND round((dtEndTime - dtBeginTime) * 86400000.0) BETWEEN 0 AND ?"),
-            {qint64(minutes) * 60000});
+    TChange change;
+    {
+        QSqlQuery purged = sqlExec(m_db, QStringLiteral("DELETE FROM dbQmPeriods WHERE dtEndTime IS NOT NULL "
+                                                        "AND round((dtEndTime - dtBeginTime) * 86400000.0) "
+                                                        "BETWEEN 0 AND ? RETURNING iCode, iLinkToTaskCode"),
+                                   {qint64(minutes) * 60000});
+        while (purged.next())
+            change.addPeriod(purged.value(1), purged.value(0).toLongLong());
+    }
     savepoint.release();
+    announce(m_changes, change);
+}
+
+qint64 QmPeriodStore::addPeriod(qint64 projectCode, qint64 taskCode, const TPeriodValues &values)
+{
+    SqlSavepoint savepoint(m_db, QStringLiteral("qm_addperiod"));
+    auto insert = [&](qint64 code) {
+        sqlExec(m_db,
+                QStringLiteral("insert into dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, "
+                               "dtBeginTime, dtEndTime, bTrack, bPayable, bPaidup, fBilling, "
+                               "sDescription) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {code, projectCode, taskCode, values.begin, endValue(values), int(values.track),
+                 int(values.payable), int(values.paidUp), values.rate.toDouble(), descriptionToStore(values)});
+        return code;
+    };
+    qint64 code = 0;
+    try {
+        code = insert(NextRecordNumber(m_db, QStringLiteral("Period"), QStringLiteral("Period Table")));
+    } catch (const SqlError &) {
+        // Once more with a fresh number, in case the first was taken meanwhile.
+        code = insert(NextRecordNumber(m_db, QStringLiteral("Period"), QStringLiteral("Period Table")));
+    }
+    const TChange change = periodTotals(m_db, code);
+    savepoint.release();
+    announce(m_changes, change);
+    return code;
+}
+
+void QmPeriodStore::updatePeriod(qint64 periodCode, const TPeriodValues &values)
+{
+    SqlSavepoint savepoint(m_db, QStringLiteral("qm_editperiod"));
+    sqlExec(m_db,
+            QStringLiteral("update dbQmPeriods set dtBeginTime = ?, dtEndTime = ?, bTrack = ?, "
+                           "bPayable = ?, bPaidup = ?, fBilling = ?, sDescription = ? where iCode = ?"),
+            {values.begin, endValue(values), int(values.track), int(values.payable), int(values.paidUp),
+             values.rate.toDouble(), descriptionToStore(values), periodCode});
+    const TChange change = periodTotals(m_db, periodCode);
+    savepoint.release();
+    announce(m_changes, change);
 }
 
 void QmPeriodStore::updatePeriodTotals(qint64 periodCode)
 {
-    QSet<qint64> tasks, projects;
-    addLinksOf(m_db, periodCode, tasks, projects);
-    updateTotalsOf(m_db, tasks, projects);
+    periodTotals(m_db, periodCode);
 }
 
 bool QmPeriodStore::movePeriod(qint64 periodCode, qint64 taskCode)
@@ -399,13 +515,15 @@ bool QmPeriodStore::movePeriod(qint64 periodCode, qint64 taskCode)
                                       {periodCode}, 0).toLongLong() > 0;
     if (!project.isValid() || !periodFound)
         return false;
-    QSet<qint64> tasks, projects;
-    addLinksOf(m_db, periodCode, tasks, projects);
+    // The period leaves one task and joins another: both hear of it.
+    TChange change;
+    addLinksOf(m_db, periodCode, change);
     sqlExec(m_db, QStringLiteral("update dbQmPeriods set iLinkToProjectCode = ?, iLinkToTaskCode = ? where iCode = ?"),
             {project, taskCode, periodCode});
-    addLinksOf(m_db, periodCode, tasks, projects);
-    updateTotalsOf(m_db, tasks, projects);
+    addLinksOf(m_db, periodCode, change);
+    updateTotalsOf(m_db, change.tasks, change.projects);
     savepoint.release();
+    announce(m_changes, change);
     return true;
 }
 
@@ -413,34 +531,45 @@ void QmPeriodStore::deleteProject(qint64 projectCode)
 {
     SqlSavepoint savepoint(m_db, QStringLiteral("cascade"));
     // Periods of this project may sit under tasks of others, whose totals then shrink.
-    const QSet<qint64> tasks = codesOf(
+    TChange change;
+    change.tasks = codesOf(
         m_db, QStringLiteral("select distinct iLinkToTaskCode from dbQmPeriods where iLinkToProjectCode = ?"), projectCode);
     sqlExec(m_db, QStringLiteral("delete from dbQmPeriods where iLinkToProjectCode = ?"), {projectCode});
     sqlExec(m_db, QStringLiteral("delete from dbQmTasks where iLinkToProjectCode = ?"), {projectCode});
     sqlExec(m_db, QStringLiteral("delete from dbQmProjects where iCode = ?"), {projectCode});
-    updateTotalsOf(m_db, tasks, {});
+    updateTotalsOf(m_db, change.tasks, {});
     savepoint.release();
+    if (m_changes)
+        emit m_changes->projectChanged(projectCode);
+    announce(m_changes, change);
 }
 
 void QmPeriodStore::deleteTask(qint64 taskCode)
 {
     SqlSavepoint savepoint(m_db, QStringLiteral("cascade"));
-    const QSet<qint64> projects = codesOf(
+    const QVariant project = sqlValue(m_db, QStringLiteral("select iLinkToProjectCode from dbQmTasks where iCode = ?"),
+                                      {taskCode});
+    TChange change;
+    change.projects = codesOf(
         m_db, QStringLiteral("select distinct iLinkToProjectCode from dbQmPeriods where iLinkToTaskCode = ?"), taskCode);
     sqlExec(m_db, QStringLiteral("delete from dbQmPeriods where iLinkToTaskCode = ?"), {taskCode});
     sqlExec(m_db, QStringLiteral("delete from dbQmTasks where iCode = ?"), {taskCode});
-    updateTotalsOf(m_db, {}, projects);
+    updateTotalsOf(m_db, {}, change.projects);
     savepoint.release();
+    if (m_changes && project.isValid())
+        emit m_changes->taskChanged(project.toLongLong(), taskCode);
+    announce(m_changes, change);
 }
 
 void QmPeriodStore::deletePeriod(qint64 periodCode)
 {
     SqlSavepoint savepoint(m_db, QStringLiteral("cascade"));
-    QSet<qint64> tasks, projects;
-    addLinksOf(m_db, periodCode, tasks, projects);
+    TChange change;
+    addLinksOf(m_db, periodCode, change);
     sqlExec(m_db, QStringLiteral("delete from dbQmPeriods where iCode = ?"), {periodCode});
-    updateTotalsOf(m_db, tasks, projects);
+    updateTotalsOf(m_db, change.tasks, change.projects);
     savepoint.release();
+    announce(m_changes, change);
 }
 
 QHash<qint64, double> QmPeriodStore::projectWorkTimes() const
@@ -522,31 +651,48 @@ std::optional<TPeriodRow> QmPeriodStore::period(qint64 periodCode, qint64 *taskC
 
 void QmPeriodStore::setProjectHidden(qint64 projectCode, bool hidden)
 {
-    sqlExec(m_db, QStringLiteral("update dbQmProjects set bHide = ? where iCode = ?"), {hidden ? 1 : 0, projectCode});
+    updateProject(projectCode, QStringLiteral("bHide"), hidden ? 1 : 0);
 }
 
 void QmPeriodStore::setTaskHidden(qint64 taskCode, bool hidden)
 {
-    sqlExec(m_db, QStringLiteral("update dbQmTasks set bHide = ? where iCode = ?"), {hidden ? 1 : 0, taskCode});
+    updateTask(taskCode, QStringLiteral("bHide"), hidden ? 1 : 0);
 }
 
 void QmPeriodStore::setProjectProgress(qint64 projectCode, int progress)
 {
-    sqlExec(m_db, QStringLiteral("update dbQmProjects set iProgress = ? where iCode = ?"), {progress, projectCode});
+    updateProject(projectCode, QStringLiteral("iProgress"), progress);
 }
 
 void QmPeriodStore::setTaskProgress(qint64 taskCode, int progress)
 {
-    sqlExec(m_db, QStringLiteral("update dbQmTasks set iProgress = ? where iCode = ?"), {progress, taskCode});
+    updateTask(taskCode, QStringLiteral("iProgress"), progress);
 }
 
 void QmPeriodStore::rememberTask(qint64 projectCode, qint64 taskCode)
 {
-    sqlExec(m_db, QStringLiteral("update dbQmProjects set iCodeA = ? where iCode = ?"), {taskCode, projectCode});
+    updateProject(projectCode, QStringLiteral("iCodeA"), taskCode);
 }
 
 void QmPeriodStore::rememberPeriod(qint64 taskCode, qint64 periodCode)
 {
-    sqlExec(m_db, QStringLiteral("update dbQmTasks set iLastSelectedPeriod = ? where iCode = ?"),
-            {periodCode, taskCode});
+    updateTask(taskCode, QStringLiteral("iLastSelectedPeriod"), periodCode);
+}
+
+void QmPeriodStore::updateProject(qint64 projectCode, const QString &field, const QVariant &value)
+{
+    sqlExec(m_db, QStringLiteral("update dbQmProjects set %1 = ? where iCode = ?").arg(field), {value, projectCode});
+    if (m_changes)
+        emit m_changes->projectChanged(projectCode);
+}
+
+void QmPeriodStore::updateTask(qint64 taskCode, const QString &field, const QVariant &value)
+{
+    QSqlQuery q = sqlExec(m_db, QStringLiteral("update dbQmTasks set %1 = ? where iCode = ? returning iLinkToProjectCode")
+                                    .arg(field),
+                          {value, taskCode});
+    const qint64 project = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    if (m_changes && project)
+        emit m_changes->taskChanged(project, taskCode);
 }

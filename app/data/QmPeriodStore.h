@@ -1,4 +1,5 @@
 #pragma once
+#include "app/data/QmDataChanges.h"
 #include "platform/sql/Currency.h"
 
 #include <QHash>
@@ -21,6 +22,8 @@ struct TListRow
     bool bPaidup = false;
     bool bTrack = false;      // projects: bTrack; tasks: bTrackOnly
     qint64 iRemembered = 0;   // projects: iCodeA (last task); tasks: iLastSelectedPeriod
+
+    bool operator==(const TListRow &) const = default;
 };
 
 // One period row of the main window's list.
@@ -49,6 +52,18 @@ struct TPanelPeriod
     std::optional<double> end;
 };
 
+// A period as its editor stores it (OLE dates; no end while it runs).
+struct TPeriodValues
+{
+    double begin = 0;
+    std::optional<double> end;
+    bool track = false;
+    bool payable = false;
+    bool paidUp = false;
+    Currency rate;
+    QString description;   // an empty one is stored as one blank
+};
+
 // A date filter of the period list: from .. to as OLE dates.
 using TPeriodFilter = std::optional<std::pair<double, double>>;
 // Whether the period list under this filter shows the row (the test periods() makes).
@@ -58,12 +73,14 @@ inline bool PeriodPassesFilter(const TPeriodFilter &filter, const TPeriodRow &ro
 }
 
 // Every read and write of periods, of the work-time totals of tasks and projects, of their hide
-// flags and of the rows the lists remember. Works on one open connection, shows nothing and
-// throws SqlError; changes of more than one statement are all or nothing.
+// flags, progress and of the rows the lists remember. Works on one open connection, shows nothing
+// and throws SqlError; changes of more than one statement are all or nothing. With a hub, each
+// write announces what it changed there once it committed (nothing when it failed).
 class QmPeriodStore
 {
 public:
-    explicit QmPeriodStore(QSqlDatabase db) : m_db(std::move(db)) {}
+    explicit QmPeriodStore(QSqlDatabase db, QmDataChanges *changes = nullptr)
+        : m_db(std::move(db)), m_changes(changes) {}
 
     // Projects by name, hidden ones only when showHidden.
     QVector<TListRow> projects(bool showHidden) const;
@@ -102,6 +119,12 @@ public:
     // Deletes finished periods not longer than minutes (reversed ones are kept).
     void purgeShortPeriods(int minutes);
 
+    // A period added to a task of a project by hand, with a new iCode (returned); its task's and
+    // project's totals follow.
+    qint64 addPeriod(qint64 projectCode, qint64 taskCode, const TPeriodValues &values);
+    // A period changed by hand; its task's and project's totals follow.
+    void updatePeriod(qint64 periodCode, const TPeriodValues &values);
+
     // After a period was added or changed: the totals of its task and project. Call it inside the
     // transaction of the change.
     void updatePeriodTotals(qint64 periodCode);
@@ -139,5 +162,11 @@ public:
     void rememberPeriod(qint64 taskCode, qint64 periodCode);
 
 private:
+    void updateTableTimes(bool tasks, bool projects);
+    // One field of a project or task row.
+    void updateProject(qint64 projectCode, const QString &field, const QVariant &value);
+    void updateTask(qint64 taskCode, const QString &field, const QVariant &value);
+
     QSqlDatabase m_db;
+    QmDataChanges *m_changes = nullptr;
 };

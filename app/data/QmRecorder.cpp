@@ -47,7 +47,7 @@ void QmRecorder::stopWithNote(const QString &note)
     if (!m_db->isWritable())
         return;
     WithDataMessage([&] {
-        QmPeriodStore store(m_db->database());
+        QmPeriodStore store = m_db->periodStore();
         const qint64 code = store.runningPeriodCode();
         if (code != 0)
             store.endPeriod(code, toOleDate(ProgramClock::now()), note);

@@ -490,45 +490,22 @@ void TqmsEditPeriod::btnPasteClick()
 
 bool TqmsEditPeriod::store()
 {
-    const QSqlDatabase db = database();
-    Currency rate;
-    ParseMoney(edtBilling->text(), rate);
-    QString description = memDesc->toPlainText();
-    if (description.isEmpty())
-        description = QStringLiteral(" ");
-    const QVariant begin = toOleDate(editorValue(dtBeginTime));
-    const QVariant end = m_endEmpty ? QVariant(QMetaType(QMetaType::Double))
-                                    : QVariant(toOleDate(editorValue(dtEndTime)));
-    const QString failure = QStringLiteral("The period could not be saved");
-    const bool stored = storeRecord(QStringLiteral("EditPeriod"), failure, [&] {
-        if (m_inserting) {
-            auto insert = [&](qint64 code) {
-                sqlExec(db,
-                        QStringLiteral("insert into dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, "
-                                       "dtBeginTime, dtEndTime, bTrack, bPayable, bPaidup, fBilling, "
-                                       "sDescription) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                        {code, m_project, m_task, begin, end, int(m_track), int(cbPayable->isChecked()),
-                         int(cbPaidup->isChecked()), rate.toDouble(), description});
-                m_iCode = code;
-            };
-            try {
-                insert(NextRecordNumber(QStringLiteral("Period"), QStringLiteral("Period Table")));
-            } catch (const SqlError &) {
-                // Once more with a fresh number, in case the first was taken meanwhile.
-                insert(NextRecordNumber(QStringLiteral("Period"), QStringLiteral("Period Table")));
-            }
-        } else {
-            sqlExec(db,
-                    QStringLiteral("update dbQmPeriods set dtBeginTime = ?, dtEndTime = ?, bTrack = ?, "
-                                   "bPayable = ?, bPaidup = ?, fBilling = ?, sDescription = ? where iCode = ?"),
-                    {begin, end, int(m_track), int(cbPayable->isChecked()), int(cbPaidup->isChecked()),
-                     rate.toDouble(), description, m_iCode});
-        }
-        QmPeriodStore(db).updatePeriodTotals(m_iCode);
+    TPeriodValues values;
+    ParseMoney(edtBilling->text(), values.rate);
+    values.description = memDesc->toPlainText();
+    values.begin = toOleDate(editorValue(dtBeginTime));
+    if (!m_endEmpty)
+        values.end = toOleDate(editorValue(dtEndTime));
+    values.track = m_track;
+    values.payable = cbPayable->isChecked();
+    values.paidUp = cbPaidup->isChecked();
+    return storeOrExplain(QStringLiteral("The period could not be saved"), [&] {
+        QmPeriodStore store(database(), context().changes);
+        if (m_inserting)
+            m_iCode = store.addPeriod(m_project, m_task, values);
+        else
+            store.updatePeriod(m_iCode, values);
     });
-    if (!stored && m_inserting)
-        m_iCode = 0;
-    return stored;
 }
 
 void TqmsEditPeriod::btnOKClick()
@@ -575,7 +552,7 @@ qint64 TqmsEditPeriod::periodCode() const
 }
 
 qint64 EditPeriod(const TRecordContext &context, Currency fDefBilling, qint64 iProject, qint64 iTask,
-                  qint64 iPeriod, int, int, bool bTrack, bool bPayable, bool bPaid)
+                  qint64 iPeriod, bool bTrack, bool bPayable, bool bPaid)
 {
     TqmsEditPeriod dialog(context, fDefBilling, iProject, iTask, iPeriod, bTrack, bPayable, bPaid);
     dialog.execCentred();

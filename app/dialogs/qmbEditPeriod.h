@@ -88,4 +88,4 @@ private:
 // The period commands' entry. iPeriod 0 adds a period to task iTask of project iProject with the
 // three flags; otherwise edits period iPeriod. Returns the period's iCode (0 when none was stored).
 qint64 EditPeriod(const TRecordContext &context, Currency fDefBilling, qint64 iProject, qint64 iTask,
-                  qint64 iPeriod, int iCategory, int iExtra, bool bTrack, bool bPayable, bool bPaid);
+                  qint64 iPeriod, bool bTrack, bool bPayable, bool bPaid);

@@ -103,9 +103,8 @@ void TqmsEditPeriodMove::keyReleaseEvent(QKeyEvent *event)
 
 bool TqmsEditPeriodMove::move(qint64 taskCode)
 {
-    const QSqlDatabase db = database();
-    return storeRecord(QStringLiteral("MovePeriod"), QStringLiteral("The period could not be moved"),
-                       [&] { QmPeriodStore(db).movePeriod(iNoC, taskCode); });
+    return storeOrExplain(QStringLiteral("The period could not be moved"),
+                          [&] { QmPeriodStore(database(), context().changes).movePeriod(iNoC, taskCode); });
 }
 
 void TqmsEditPeriodMove::btnOKClick()

@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbEditProject.h"
+#include "app/data/QmProjectStore.h"
 
 #include "platform/sql/SqlExec.h"
 
@@ -171,38 +172,24 @@ void TqmsEditProject::btnPasteClick()
 
 bool TqmsEditProject::store()
 {
-    const QSqlDatabase db = database();
+    TProjectValues values;
+    values.name = edtName->text();
     const QString progressText = edtProgress->text().trimmed();
-    const QVariant progress = progressText.isEmpty() ? QVariant(QMetaType(QMetaType::Int))
-                                                     : QVariant(progressText.toInt());
-    const QVariant customer = cbCustomer->currentIndex() >= 0 ? cbCustomer->currentData()
-                                                              : QVariant(QMetaType(QMetaType::LongLong));
-    // The project and its first task are stored together or not at all.
-    return storeRecord(QStringLiteral("EditProject"), QStringLiteral("The project could not be saved"), [&] {
-        if (m_inserting) {
-            const qint64 projectCode = NextRecordNumber(QStringLiteral("Project"), QStringLiteral("Project Table"));
-            const qint64 taskCode = NextRecordNumber(QStringLiteral("Task"), QStringLiteral("Task Table"));
-            sqlExec(db,
-                    QStringLiteral("insert into dbQmTasks (iCode, iProgress, iLinkToProjectCode, sTaskName, "
-                                   "bHide, bPayable, bPaidup, bTrackOnly) values (?, 0, ?, ?, ?, ?, ?, ?)"),
-                    {taskCode, projectCode, edtTask->text(), int(cbHide->isChecked()),
-                     int(cbPayable->isChecked()), int(cbPaidup->isChecked()), int(m_track)});
-            sqlExec(db,
-                    QStringLiteral("insert into dbQmProjects (iCode, sProjectName, iProgress, bHide, bPayable, "
-                                   "bPaidup, bTrack, iLinkToCustomerCode, sDescription) "
-                                   "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {projectCode, edtName->text(), progress, int(cbHide->isChecked()),
-                     int(cbPayable->isChecked()), int(cbPaidup->isChecked()), int(m_track), customer,
-                     memDesc->toPlainText()});
-            iCode = projectCode;
-        } else {
-            sqlExec(db,
-                    QStringLiteral("update dbQmProjects set sProjectName = ?, iProgress = ?, bHide = ?, "
-                                   "bPayable = ?, bPaidup = ?, bTrack = ?, iLinkToCustomerCode = ?, "
-                                   "sDescription = ? where iCode = ?"),
-                    {edtName->text(), progress, int(cbHide->isChecked()), int(cbPayable->isChecked()),
-                     int(cbPaidup->isChecked()), int(m_track), customer, memDesc->toPlainText(), iCode});
-        }
+    if (!progressText.isEmpty())
+        values.progress = progressText.toInt();
+    values.hide = cbHide->isChecked();
+    values.payable = cbPayable->isChecked();
+    values.paidUp = cbPaidup->isChecked();
+    values.track = m_track;
+    if (cbCustomer->currentIndex() >= 0)
+        values.customer = cbCustomer->currentData().toLongLong();
+    values.description = memDesc->toPlainText();
+    return storeOrExplain(QStringLiteral("The project could not be saved"), [&] {
+        QmProjectStore store(database(), context().changes);
+        if (m_inserting)
+            iCode = store.addProject(values, edtTask->text());
+        else
+            store.updateProject(iCode, values);
     });
 }
 

@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbEditTask.h"
+#include "app/data/QmProjectStore.h"
 
 #include "platform/sql/SqlExec.h"
 
@@ -170,32 +171,24 @@ void TqmsEditTask::btnPasteClick()
 
 bool TqmsEditTask::store()
 {
-    const QSqlDatabase db = database();
-    const QVariant priority = edtPriority->currentIndex() >= 0 ? edtPriority->currentData()
-                                                               : QVariant(QMetaType(QMetaType::LongLong));
+    TTaskValues values;
+    values.name = edtName->text();
     const QString progressText = edtProgress->text().trimmed();
-    const QVariant progress = progressText.isEmpty() ? QVariant(QMetaType(QMetaType::Int))
-                                                     : QVariant(progressText.toInt());
-    return storeRecord(QStringLiteral("EditTask"), QStringLiteral("The task could not be saved"), [&] {
-        if (m_inserting) {
-            const qint64 code = NextRecordNumber(QStringLiteral("Task"), QStringLiteral("Task Table"));
-            sqlExec(db,
-                    QStringLiteral("insert into dbQmTasks (iCode, iLinkToProjectCode, sTaskName, iProgress, "
-                                   "iLinkToPriorityCode, bHide, bPayable, bPaidup, bTrackOnly, sDescription) "
-                                   "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {code, iProject, edtName->text(), progress, priority, int(cbHide->isChecked()),
-                     int(cbPayable->isChecked()), int(cbPaidup->isChecked()),
-                     int(cbTrackOnly->isChecked()), memDesc->toPlainText()});
-            iTask = code;
-        } else {
-            sqlExec(db,
-                    QStringLiteral("update dbQmTasks set sTaskName = ?, iProgress = ?, iLinkToPriorityCode = ?, "
-                                   "bHide = ?, bPayable = ?, bPaidup = ?, bTrackOnly = ?, sDescription = ? "
-                                   "where iCode = ?"),
-                    {edtName->text(), progress, priority, int(cbHide->isChecked()),
-                     int(cbPayable->isChecked()), int(cbPaidup->isChecked()),
-                     int(cbTrackOnly->isChecked()), memDesc->toPlainText(), iTask});
-        }
+    if (!progressText.isEmpty())
+        values.progress = progressText.toInt();
+    if (edtPriority->currentIndex() >= 0)
+        values.priority = edtPriority->currentData().toLongLong();
+    values.hide = cbHide->isChecked();
+    values.payable = cbPayable->isChecked();
+    values.paidUp = cbPaidup->isChecked();
+    values.trackOnly = cbTrackOnly->isChecked();
+    values.description = memDesc->toPlainText();
+    return storeOrExplain(QStringLiteral("The task could not be saved"), [&] {
+        QmProjectStore store(database(), context().changes);
+        if (m_inserting)
+            iTask = store.addTask(iProject, values);
+        else
+            store.updateTask(iTask, values);
     });
 }
 

@@ -293,13 +293,10 @@ void TqmsRecordDialog::pasteRecordLines(const QString &namePrefix, QLineEdit *na
     }
 }
 
-bool TqmsRecordDialog::storeRecord(const QString &savepoint, const QString &failure,
-                                   const std::function<void()> &work)
+bool TqmsRecordDialog::storeOrExplain(const QString &failure, const std::function<void()> &work)
 {
     try {
-        SqlSavepoint transaction(m_context.db, savepoint);
         work();
-        transaction.release();
     } catch (const SqlError &e) {
         showStoreError(failure, e.text());
         return false;

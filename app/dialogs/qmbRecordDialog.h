@@ -126,9 +126,9 @@ protected:
     // description.
     void pasteRecordLines(const QString &namePrefix, QLineEdit *name, QLineEdit *progress, QTextEdit *memo,
                           const std::function<bool(const QString &line)> &further = {});
-    // Runs `work` in one savepoint: all of it is stored or nothing. A failure is shown under
-    // `failure` and the dialog stays open.
-    bool storeRecord(const QString &savepoint, const QString &failure, const std::function<void()> &work);
+    // Runs `work`, a call of a store that owns its transaction. A failure is shown under `failure`
+    // and the dialog stays open.
+    bool storeOrExplain(const QString &failure, const std::function<void()> &work);
     // Adding or editing ends; the dialog closes, accepted when the record was stored.
     void endEdit(bool stored);
 

@@ -248,6 +248,8 @@ TqmsPopup::TqmsPopup(TTimePanelHost &host)
     // The running time shows here; it is cleared when the main window's period list changes.
     connect(&m_host.recorder(), &QmRecorder::runningTimeChanged, lbl1, &QLabel::setText);
     connect(&m_host, &TTimePanelHost::periodsReloaded, lbl1, &QLabel::clear);
+    // The totals are summed from the periods: any stored change of periods sums them again.
+    connect(m_host.database().changes(), &QmDataChanges::periodsChanged, this, &TqmsPopup::LoadTotals);
     connect(&m_host.recorder(), &QmRecorder::recordingChanged, this, &TqmsPopup::followMainTimer);
     connect(&m_host.database(), &QmDatabase::connected, this, &TqmsPopup::followMainTimer);
     connect(&m_host.database(), &QmDatabase::disconnected, this, &TqmsPopup::followMainTimer);
@@ -512,7 +514,6 @@ void TqmsPopup::btnStartClick()
     if (!memPeriod->isReadOnly())
         btnStopClick();
     m_host.startRecording();
-    LoadTotals();
     Timer1->start();
     // A refused Start (for example a failed write) leaves the recording off.
     if (!m_host.recorder().isRecording())
@@ -527,7 +528,6 @@ void TqmsPopup::btnStopClick()
         return;
     setNoteEditable(false);
     m_host.recorder().stopWithNote(memPeriod->toPlainText());
-    LoadTotals();
     Timer1->stop();
     followMainTimer();
     const Row *task = currentTask();
@@ -573,7 +573,7 @@ void TqmsPopup::btnShowWinClick()
 void TqmsPopup::storeNoteOnClose()
 {
     WithDataErrorBox([&] {
-        QmPeriodStore store(m_host.database().database());
+        QmPeriodStore store = m_host.database().periodStore();
         const qint64 code = store.runningPeriodCode();
         if (code != 0)
             store.storeRunningNote(code, memPeriod->toPlainText());

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -18,6 +19,7 @@
 #include "common/klaCoreMsgDX.h"
 #include "app/qmbMain.h"
 #include "app/qmbMainLists.h"
+#include "app/data/QmDatabase.h"
 #include "platform/sql/OleDate.h"
 #include "platform/widgets/GroupingModel.h"
 
@@ -37,6 +39,7 @@ private slots:
     void moveAndAddTouchOnlyTheirRows();
     void moveStartsAgainFromTheFirstProject();
     void periodOnANewDayShowsItsGroupOpen();
+    void storeWritesRepaintWithoutARefresh();
 
 private:
     TQMMain &openRefreshFile();
@@ -330,3 +333,53 @@ void tst_mainListRefresh::periodOnANewDayShowsItsGroupOpen()
 
 QTEST_MAIN(tst_mainListRefresh)
 #include "tst_mainListRefresh.moc"
+
+// Writes made through the stores, with no command around them, reach the lists by themselves:
+// rows and totals in place, a rename in the row and the path, a re-sorted list keeping its choice.
+void tst_mainListRefresh::storeWritesRepaintWithoutARefresh()
+{
+    FakeClockGuard clock(QDateTime(QDate(2026, 3, 29), QTime(10, 0)));
+    TQMMain &window = openRefreshFile();
+    QmDatabase &db = window.conn();
+    auto *projects = window.findChild<QTableView *>("dgProject");
+    auto *tasks = window.findChild<QTableView *>("dgTask");
+    auto *groups = qobject_cast<GroupingModel *>(window.findChild<GroupingTreeView *>("dgPeriod")->model());
+    QVERIFY(projects && tasks && groups);
+    QSignalSpy projectResets(projects->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy taskResets(tasks->model(), &QAbstractItemModel::modelReset);
+    auto pathShown = [&window](const QString &path) {
+        const QList<QLabel *> labels = window.findChildren<QLabel *>();
+        return std::count_if(labels.cbegin(), labels.cend(), [&](QLabel *l) { return l->text() == path; });
+    };
+
+    TPeriodValues half;
+    half.begin = 46100.25;
+    half.end = half.begin + 0.5 / 24;
+    const qint64 code = db.periodStore().addPeriod(1, 11, half);
+    QCOMPARE(groups->groupCount(), 61);
+    QVERIFY(shownLists(window).contains("Alpha 60h:30m:0s"));
+    QVERIFY(shownLists(window).contains("Build 60h:30m:0s"));
+
+    TTaskValues make;
+    make.name = "Make";
+    db.projectStore().updateTask(11, make);
+    QCOMPARE(window.currentTaskName(), QString("Make"));
+    QCOMPARE(pathShown("\\Alpha\\Make"), 2);   // above the periods and in the status bar
+
+    db.periodStore().deletePeriod(code);
+    QCOMPARE(groups->groupCount(), 60);
+    QVERIFY(shownLists(window).contains("Make 60h:0m:0s"));
+    QCOMPARE(projectResets.count(), 0);
+    QCOMPARE(taskResets.count(), 0);
+
+    // Renamed before Alpha, Beta moves up; Alpha stays current.
+    TProjectValues first;
+    first.name = "Aardvark";
+    db.projectStore().updateProject(2, first);
+    QCOMPARE(projects->model()->index(0, 0).data().toString(), QString("Aardvark"));
+    QCOMPARE(window.currentProjectName(), QString("Alpha"));
+
+    const QStringList repainted = shownLists(window);
+    window.UpdateProject(1);
+    QCOMPARE(shownLists(window), repainted);
+}

@@ -2,6 +2,7 @@
 #include "app/billing/qmbInvoiceRows.h"
 #include "app/billing/qmbReportRows.h"
 #include "app/billing/qmbReportText.h"
+#include "app/data/QmMemoRepair.h"
 #include "app/billing/qmbReports.h"
 #include "app/dialogs/qmbRecordDialog.h"
 #include "platform/ini/IniFile.h"

@@ -235,7 +235,7 @@ void tst_qmbEditPeriod::entryRoutineReturnsNoneOnEsc()
     QTimer::singleShot(0, [] {
         QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
     });
-    QCOMPARE(EditPeriod(f.context(), Currency(), 1, 1, 0, 0, 1, false, true, false), qint64(0));
+    QCOMPARE(EditPeriod(f.context(), Currency(), 1, 1, 0, false, true, false), qint64(0));
     QCOMPARE(f.value("select count(*) from dbQmPeriods").toInt(), 0);
 }
 
