@@ -80,5 +80,8 @@ void TQMMain::buildRibbon()
     named(menu->addItem(command("btnAbout")))->setObjectName(QStringLiteral("mnuAbout"));
     named(menu->setFooterAction(command("mnuFileExit")));
     connect(menu->recentPane(), &RibbonRecentPane::itemClicked, this, &TQMMain::barmenuExtraPaneItemClick);
+    // The "?" at the right end does what the Help command does.
+    const TCommand *helpCommand = m_commands.find(QStringLiteral("btnHHelp"));
+    m_ribbon->helpButton()->setAccessibleName(TCommandTable::accessibleName(*helpCommand));
     connect(m_ribbon, &Ribbon::helpClicked, this, &TQMMain::btnHHelpClick);
 }

@@ -143,7 +143,8 @@ void tst_mainCommands::ribbonButtonsSayWhatTheyActOn()
             const QString name = face->text(QAccessible::Name);
             const QString id = button->defaultAction()->objectName();
             QVERIFY2(!name.isEmpty() && !name.contains(QLatin1Char('&')), qPrintable(id + ": " + name));
-            QVERIFY2(commandOfName.value(name, id) == id, qPrintable(name + ": " + id + ", " + commandOfName[name]));
+            QVERIFY2(commandOfName.value(name, id) == id,
+                     qPrintable(name + ": " + id + ", " + commandOfName[name]));
             commandOfName.insert(name, id);
             nameOfButton.insert(id, name);
         }
@@ -152,6 +153,8 @@ void tst_mainCommands::ribbonButtonsSayWhatTheyActOn()
                                            {"btnRReport", "Report"},      {"mnuFileExit", "Exit"}};
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         QCOMPARE(nameOfButton.value(it.key()), it.value());
+    QCOMPARE(QAccessible::queryAccessibleInterface(ribbon()->helpButton())->text(QAccessible::Name),
+             QStringLiteral("Help"));
 }
 
 // Enabling the commands again while a period runs (as after adding a project) keeps Stop usable.
@@ -181,7 +184,8 @@ void tst_mainCommands::selectionGuards_data()
     QTest::addColumn<bool>("stops");
     QTest::addColumn<QString>("balloon");
     const QString project1 = QStringLiteral("Please make sure a Project is selected");
-    const QString start = QStringLiteral("You cannot start the timer without having a Project created in the main window.");
+    const QString start =
+        QStringLiteral("You cannot start the timer without having a Project created in the main window.");
     QTest::newRow("no file, project 0") << "none" << false << 0 << true << "Please select a Project";
     QTest::newRow("no file, project 2") << "none" << false << 2 << true << project1;
     QTest::newRow("empty file, project 1") << "empty" << false << 1 << true << project1;
@@ -189,8 +193,9 @@ void tst_mainCommands::selectionGuards_data()
     QTest::newRow("empty file, unknown kind") << "empty" << false << 7 << true << QString();
     QTest::newRow("empty file, task 0") << "empty" << true << 0 << true << "Please select a Task";
     QTest::newRow("empty file, task 2") << "empty" << true << 2 << true << QString();
-    QTest::newRow("empty file, task 3") << "empty" << true << 3 << true
-                                        << "You cannot start the timer without having a Task created in the main window.";
+    QTest::newRow("empty file, task 3")
+        << "empty" << true << 3 << true
+        << "You cannot start the timer without having a Task created in the main window.";
     QTest::newRow("rows, project 0") << "rows" << false << 0 << false << QString();
     QTest::newRow("rows, project 7") << "rows" << false << 7 << false << QString();
     QTest::newRow("rows, task 1") << "rows" << true << 1 << false << QString();
