@@ -7,6 +7,8 @@
 #include <QShortcut>
 #include <QWidget>
 
+#include <algorithm>
+
 bool CommandEnabled(TCommandRule rule, const TCommandState &s)
 {
     switch (rule) {
