@@ -23,6 +23,7 @@
 #include "app/dialogs/qmbRecordDialog.h"
 #include "app/qmbBalloonRoute.h"
 #include "app/qmbListColumns.h"
+#include "app/qmbMainStatusBar.h"
 #include "app/qmbMessageQueue.h"
 #include "app/qmbTickSound.h"
 #include "common/ProductFolders.h"
@@ -61,28 +62,17 @@
 
 namespace {
 
-TQMMain::TimePanelShower &timePanelShower()
-{
-    static TQMMain::TimePanelShower s;
-    return s;
-}
-
 QString versionDigits()
 {
     return oqVerInfo().GetVersionDigitsA(false);
 }
 
-void flushKeys(int times)
+}
+
+void TQMMain::flushKeys(int times)
 {
     for (int i = 0; i < times; ++i)
         FlushKeyboardMessages();
-}
-
-}
-
-void TQMMain::setTimePanelShower(TimePanelShower shower)
-{
-    timePanelShower() = std::move(shower);
 }
 
 void TQMMain::TrimWorkingSet()
@@ -108,9 +98,8 @@ TQMMain::TQMMain(QWidget *parent)
 
     buildRibbon();
     buildLists();
-    buildStatusBar();
+    m_status = new TMainStatusBar(statusBar());
     buildTray();
-    buildKeys();
 
     m_hotKey = new GlobalHotKey(this);
     connect(m_hotKey, &GlobalHotKey::activated, this, [this] { WMHotKey(iHotkey2); });
@@ -119,7 +108,7 @@ TQMMain::TQMMain(QWidget *parent)
     m_recorder->setHoldLine([] { return QApplication::modalWindow() != nullptr; });
     connect(m_recorder, &QmRecorder::runningTimeChanged, this, [this](const QString &text) {
         m_lbl2->setText(text);
-        m_stsbr[2]->setText(text);
+        m_status->setRunningTime(text);
     });
     connect(m_recorder, &QmRecorder::stopped, this, [this] {
         refreshTotals();
@@ -196,7 +185,7 @@ void TQMMain::closeSequence()
 void TQMMain::closeEvent(QCloseEvent *event)
 {
     MainHideBalloon();
-    if (Tag != ExitTag) {
+    if (m_closeMode != CloseMode::Exit) {
         event->ignore();
         // Without a tray the window must stay reachable: it goes to the task bar instead.
         if (QSystemTrayIcon::isSystemTrayAvailable())
@@ -230,16 +219,14 @@ void TQMMain::resizeEvent(QResizeEvent *event)
         if (projects != sizes[0])
             m_leftSplit->setSizes({projects, qMax(0, left - projects)});
     }
-    const int w = StatusPanelWidth(width());
-    for (QLabel *panel : m_stsbr)
-        panel->setFixedWidth(w);
+    m_status->fitTo(width());
 }
 
 bool TQMMain::event(QEvent *e)
 {
     // The first status-bar panel shows the hint of whatever the mouse is over.
     if (e->type() == QEvent::StatusTip) {
-        m_stsbr[0]->setText(static_cast<QStatusTipEvent *>(e)->tip());
+        m_status->setHint(static_cast<QStatusTipEvent *>(e)->tip());
         return true;
     }
     return QMainWindow::event(e);
@@ -266,54 +253,6 @@ TRecordContext TQMMain::recordContext()
 // ---------------------------------------------------------------------------------------------
 // Building the window
 
-void TQMMain::buildStatusBar()
-{
-    QStatusBar *bar = statusBar();
-    bar->setObjectName(QStringLiteral("stsbr"));
-    bar->setSizeGripEnabled(false);
-    bar->setFont(QFont(QStringLiteral("Tahoma"), 8));
-    for (int i = 0; i < 3; ++i) {
-        m_stsbr[i] = new ElidedLabel(QString(), bar);
-        m_stsbr[i]->setObjectName(QStringLiteral("stsbrPanel%1").arg(i + 1));
-        m_stsbr[i]->setFrameShape(QFrame::Panel);
-        m_stsbr[i]->setFrameShadow(QFrame::Sunken);
-        m_stsbr[i]->setTextFormat(Qt::PlainText);   // names and paths show as written
-        // Fixed in both directions (the width follows the window), so the running time that
-        // changes every second repaints its panel and lays nothing out.
-        m_stsbr[i]->setFixedHeight(m_stsbr[i]->sizeHint().height());
-        bar->addWidget(m_stsbr[i]);
-    }
-    m_stsbr[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-}
-
-void TQMMain::buildTray()
-{
-    tiTrayIcon = new QSystemTrayIcon(this);
-    tiTrayIcon->setObjectName(QStringLiteral("tiTrayIcon"));
-    QIcon icon = QApplication::windowIcon();
-    if (icon.isNull())
-        icon = style()->standardIcon(QStyle::SP_ComputerIcon);
-    tiTrayIcon->setIcon(icon);
-    tiTrayIcon->setToolTip(QStringLiteral("Quillmark"));
-    // Qt reports no mouse-over on a tray icon: a single click does what passing over it would.
-    connect(tiTrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r == QSystemTrayIcon::Trigger)
-            showTimePanelAt(QCursor::pos());
-    });
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        tiTrayIcon->show();
-}
-
-void TQMMain::showTimePanelAt(const QPoint &at)
-{
-    if (!bTrayPopup || bShowHint)
-        return;
-    bShowHint = true;
-    if (timePanelShower())
-        timePanelShower()(at, currentTaskCode());
-    bShowHint = false;
-}
-
 bool TQMMain::eventFilter(QObject *watched, QEvent *e)
 {
     if (watched == cbTo && e->type() == QEvent::MouseButtonRelease) {
@@ -321,167 +260,6 @@ bool TQMMain::eventFilter(QObject *watched, QEvent *e)
         return true;
     }
     return QMainWindow::eventFilter(watched, e);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Settings
-
-void TQMMain::readCreationSettings()
-{
-    const IniFile ini(SettingsIniPath());
-    const TCreationSettings s = ReadCreationSettings(ini, ProgramClock::now());
-    m_recorder->setSound(s.bSound);
-    bTrayPopup = s.bTrayPopup;
-    applyTouch(s.bTouch);
-    dtBeginDate->setDateTime(s.dtBeginDate);
-    dtEndDate->setDateTime(s.dtEndDate);
-    bSemaCheck = true;   // the boxes are set by code here: no reload
-    cbShowAllPeriods->setChecked(s.bShowAllPeriods);
-    cbShowAllHidden->setChecked(s.bShowHidden);
-    bSemaCheck = false;
-    btnShowA->setChecked(s.bShowHidden);
-    m_panelTag = s.iShowPanel;
-    btnUpAClick();
-    m_fDefBilling = Currency::fromUnits(s.fDefBillingUnits);
-    bMin = s.bMin;
-}
-
-void TQMMain::writeFilterSettings()
-{
-    IniFile ini(SettingsIniPath());
-    TFilterSettings f;
-    f.dtBeginDate = dtBeginDate->dateTime();
-    f.dtEndDate = dtEndDate->dateTime();
-    f.bShowAllPeriods = cbShowAllPeriods->isChecked();
-    f.bShowHidden = cbShowAllHidden->isChecked();
-    f.bPanelShown = m_panelTag == 0;
-    WriteFilterSettings(ini, f);
-    ini.save();
-}
-
-void TQMMain::applyTouch(bool on)
-{
-    m_ribbon->setTouchMode(on);
-}
-
-// Sets the splitter's first pane to `stored` pixels as far as both panes keep their minimum size.
-static void applySplitter(QSplitter *splitter, int stored)
-{
-    if (splitter->count() != 2)
-        return;
-    const bool horizontal = splitter->orientation() == Qt::Horizontal;
-    auto extent = [horizontal](const QSize &s) { return horizontal ? s.width() : s.height(); };
-    auto minimum = [&](QWidget *w) { return std::max(extent(w->minimumSize()), extent(w->minimumSizeHint())); };
-    const int total = extent(splitter->size());
-    const int first = ClampSplitterPosition(stored, total, splitter->handleWidth(), minimum(splitter->widget(0)),
-                                            minimum(splitter->widget(1)));
-    splitter->setSizes({first, std::max(0, total - splitter->handleWidth() - first)});
-}
-
-void TQMMain::applyStoredPanes()
-{
-    applySplitter(splitVert, m_storedVertSplit);
-    applySplitter(m_leftSplit, m_storedHorizSplit);
-}
-
-void TQMMain::LoadGridWidth()
-{
-    const IniFile ini(SettingsIniPath());
-    const TGridSettings g = ReadGridSettings(ini);
-    // Stored widths that would leave a column or a pane no room are clamped when applied; the
-    // panes wait for the first show, when the splitters have their real sizes.
-    m_projectColumns->setNameWidth(g.iProjectCol1);
-    m_taskColumns->setNameWidth(g.iTaskCol1);
-    m_storedVertSplit = g.iVerticalSpliter;
-    m_storedHorizSplit = g.iHorizSpliter;
-    if (isVisible())
-        applyStoredPanes();
-    m_colors = g.colors;
-    m_projects->colorsChanged();
-    m_tasks->colorsChanged();
-    iMinPeriod = g.iMinPeriod;
-    m_db->setMinPeriod(iMinPeriod);
-    m_recorder->setSound(g.bSound);
-    applyTouch(g.bTouch);
-    bTrayPopup = g.bTrayPopup;
-}
-
-void TQMMain::SaveGridWidth()
-{
-    IniFile ini(SettingsIniPath());
-    TGridSettings g;
-    g.iProjectCol1 = dgProject->columnWidth(TNamedListModel::ColName);
-    g.iTaskCol1 = dgTask->columnWidth(TNamedListModel::ColName);
-    const QList<int> widths = splitVert->sizes();
-    g.iVerticalSpliter = widths.value(0, pnlLeft->width());
-    g.iHorizSpliter = m_leftSplit->sizes().value(0, pnlProjects->height());
-    g.colors = m_colors;
-    WriteGridSettings(ini, g);
-    ini.save();
-}
-
-void TQMMain::HotKey(bool bLoadOrUnload)
-{
-    if (!bLoadOrUnload) {
-        m_hotKey->unregisterKey();
-        iHotkey2 = 0;
-        return;
-    }
-    const IniFile ini(SettingsIniPath());
-    iHotkey1 = ini.readInteger(QStringLiteral("General"), QStringLiteral("Hotkey"), 0);
-    if (iHotkey1 != 0) {
-        iHotkey2 = 1;
-        m_hotKey->registerKey(HotKeyToKeySequence(iHotkey1));
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Commands and their enabling
-
-void TQMMain::UpdateMenus()
-{
-    const bool c = m_db->isConnected();
-    // Add needs a file; Edit and Delete also a row. The popup menu follows the ribbon.
-    auto listCommands = [c](int rows, QAction *add, QAction *edit, QAction *del, QAction *pmAdd,
-                            QAction *pmEdit, QAction *pmDel) {
-        add->setEnabled(c);
-        pmAdd->setEnabled(c);
-        edit->setEnabled(c && rows > 0);
-        del->setEnabled(c && rows > 0);
-        pmEdit->setEnabled(edit->isEnabled());
-        pmDel->setEnabled(del->isEnabled());
-    };
-    listCommands(m_projects->rowCount(), btnPAdd, btnPEdit, btnPDelete, mnuPmPAdd, mnuPmPEdit, mnuPmPDelete);
-    listCommands(m_tasks->rowCount(), btnTAdd, btnTEdit, btnTDel, mnuPmTAdd, mnuPmTEdit, mnuPmTDelete);
-    btnCStart->setEnabled(c);
-    btnCStop->setEnabled(false);
-    for (QAction *a : {btnCAdd, btnCEdit, btnCDelete, btnDBackup, btnDExport, btnRReport, btnRPriority,
-                       btnRCategory, btnRCompanyInfo, btnRInvoices, btnRCustomerInfo, btnShowA,
-                       mnuPmCAdd, mnuPmCEdit, mnuPmCMove, mnuPmCDelete, mnuFileSave, mnuFileClose})
-        a->setEnabled(c);
-    // The title names the open file, and no file once none is open (after Close, a cancelled or
-    // failed Save As, a failed open).
-    QString doc;
-    if (c) {
-        doc = FileNameBytes::readable(QFileInfo(m_db->connection().path()).fileName());
-        if (m_db->isReadOnly())
-            doc += QStringLiteral(" (Read-Only)");
-    }
-    m_ribbon->setDocumentName(doc);
-}
-
-void TQMMain::SetProjectButtons()
-{
-    const bool any = m_projects->rowCount() > 0;
-    btnPEdit->setEnabled(any);
-    btnPDelete->setEnabled(btnPEdit->isEnabled());
-}
-
-void TQMMain::SetTaskButtons()
-{
-    const bool any = m_tasks->rowCount() > 0;
-    btnTEdit->setEnabled(any);
-    btnTDel->setEnabled(btnTEdit->isEnabled());
 }
 
 void TQMMain::btnHHelpClick()
@@ -506,96 +284,7 @@ void TQMMain::btnHLink(const QString &path, const QString &query)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Data file commands
-
-void TQMMain::OpenDatabase(const QString &path)
-{
-    const TMessageQueue::Busy busy(*m_messages);
-    const QmDatabase::OpenResult result = m_db->openDatabase(path);
-    if (result != QmDatabase::OpenResult::NoFile)
-        showOpenedFile(result != QmDatabase::OpenResult::Failed);
-}
-
-void TQMMain::showOpenedFile(bool opened)
-{
-    if (!opened) {
-        clearLists();
-        UpdateMenus();
-        return;
-    }
-    UpdateProject(m_db->companyProjectId());
-    UpdateMenus();
-    UpdateTimer();
-    m_ribbon->applicationMenu()->recentPane()->setItems(m_db->recentFiles());
-    dgPeriod->expandAllGroups();
-}
-
-void TQMMain::mnuFileNewClick()
-{
-    const TMessageQueue::Busy busy(*m_messages);
-    QString path;
-    if (!NewDatabase(path, m_db->isConnected() ? m_db->databasePath() : QString(), this))
-        return;
-    m_lastDialogPath = path;
-    showOpenedFile(m_db->openNewDatabase(path) == QmDatabase::OpenResult::Opened);
-}
-
-void TQMMain::mnuFileOpenClick()
-{
-    const QString current = m_db->isConnected() ? m_db->databasePath() : QString();
-    const QString name = QFileDialog::getOpenFileName(
-        this, QString(), FileDialogFolder(m_lastDialogPath, current), QStringLiteral("Quillmark (*.qmz);;All Files (*)"));
-    if (name.isEmpty())
-        return;
-    m_lastDialogPath = name;
-    OpenDatabase(name);
-    flushKeys(5);
-}
-
-void TQMMain::mnuFileSaveClick()
-{
-    const TMessageQueue::Busy busy(*m_messages);
-    const QString current = m_db->isConnected() ? m_db->databasePath() : QString();
-    m_db->closeConnection();
-    UpdateMenus();
-    QFileDialog dialog(this, QString(), FileDialogFolder(m_lastDialogPath, current));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({QStringLiteral("Quillmark (*.qmz)"), QStringLiteral("All Files (*)")});
-    dialog.setDefaultSuffix(QStringLiteral("qmz"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        flushKeys(2);
-        return;
-    }
-    const QString target = dialog.selectedFiles().constFirst().trimmed();
-    if (m_db->saveAs(target) == QmDatabase::SaveAsResult::Saved) {
-        m_lastDialogPath = target;
-        UpdateProject(m_db->companyProjectId());
-        dgPeriod->expandAllGroups();
-    }
-    UpdateMenus();
-    flushKeys(2);
-}
-
-void TQMMain::mnuFileCloseClick()
-{
-    const TMessageQueue::Busy busy(*m_messages);
-    m_db->closeDatabase(currentProjectCode(), currentTaskCode());
-    clearLists();
-    UpdateMenus();
-}
-
-void TQMMain::barmenuExtraPaneItemClick(int index, const QString &path)
-{
-    if (index < 0 || !QFileInfo::exists(path))
-        return;
-    OpenDatabase(path);
-}
-
-void TQMMain::btnExitClick()
-{
-    Tag = ExitTag;
-    close();
-}
+// Guards and list commands
 
 bool TQMMain::IsReadOnly()
 {
@@ -782,7 +471,7 @@ void TQMMain::btnCDeleteClick()
 void TQMMain::btnUpAClick()
 {
     const bool hide = m_panelTag == 0;
-    btnUpA->setChecked(!hide);
+    command("btnUpA")->setChecked(!hide);
     pnlFilterA->setFixedHeight(hide ? 1 : 105);
     for (QWidget *w : pnlFilterA->findChildren<QWidget *>())
         w->setVisible(!hide);
@@ -798,7 +487,7 @@ void TQMMain::cbShowAllHiddenClick()
 {
     if (bSemaCheck)
         return;
-    btnShowA->setChecked(cbShowAllHidden->isChecked());
+    command("btnShowA")->setChecked(cbShowAllHidden->isChecked());
     if (!m_db->isConnected())
         return;
     bSemaCheck = true;
@@ -854,91 +543,7 @@ void TQMMain::SetTimer(bool bTimerT)
     m_recorder->setRecording(bTimerT);
 }
 
-void TQMMain::UpdateTimer()
-{
-    const bool c = m_db->isConnected();
-    btnCStart->setEnabled(c && !GetTimer());
-    btnCStop->setEnabled(c && GetTimer());
-}
-
 void TQMMain::tmPeriodTimer()
 {
     m_recorder->tick();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Messages
-
-void TQMMain::WMCOPY(const QString &received)
-{
-    m_messages->post([this, received] { openForwarded(received); });
-}
-
-void TQMMain::openForwarded(const QString &received)
-{
-    QString text = received;
-    const qsizetype zero = text.indexOf(QChar(0));
-    if (zero >= 0)
-        text.truncate(zero);
-    if (text.size() > 1)
-        OpenDatabase(text);
-    if (bTrayPopup && !bShowHint) {
-        const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
-                                                              : QRect(0, 0, 800, 600);
-        showTimePanelAt(QPoint(screen.width() - 20, screen.height() - 20));
-    }
-}
-
-void TQMMain::WMCLOSE()
-{
-    m_messages->postExit([this] {
-        Tag = ExitTag;
-        close();
-    });
-}
-
-void TQMMain::WMShow()
-{
-    const TMessageQueue::Busy busy(*m_messages);
-    QCoreApplication::processEvents();
-    QString path = m_commandLine;
-    if (!m_commandLineSet) {
-        const QStringList args = QCoreApplication::arguments().mid(1);
-        for (const QString &a : args)
-            path += QLatin1Char(' ') + a;
-    }
-    path = path.trimmed();
-    const QString lastPath =
-        IniFile(SettingsIniPath()).readString(QStringLiteral("Database"), QStringLiteral("LastPath"));
-    if (bMin) {
-        if (!path.isEmpty()) {
-            OpenDatabase(path);
-        } else if (!lastPath.trimmed().isEmpty()) {
-            m_lastDialogPath = lastPath;
-            OpenDatabase(lastPath);
-        }
-        if (QSystemTrayIcon::isSystemTrayAvailable())
-            tiTrayIcon->show();
-        showMinimized();
-    } else {
-        TWelcomeStartHost host;
-        host.openDatabase = [this](const QString &file) {
-            m_lastDialogPath = file;
-            OpenDatabase(file);
-        };
-        host.fileNew = [this] { mnuFileNewClick(); };
-        WelcomeStart(path, host);
-    }
-    emit deferredStartDone();
-}
-
-void TQMMain::WMHotKey(int id)
-{
-    if (id != iHotkey2 || id == 0)
-        return;
-    if (isMinimized())
-        showNormal();
-    show();
-    raise();
-    activateWindow();
 }

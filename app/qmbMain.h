@@ -7,6 +7,7 @@
 #include "platform/sql/Currency.h"
 #include "app/data/QmDatabase.h"
 #include "app/data/QmPeriodStore.h"
+#include "app/qmbCommands.h"
 #include "app/qmbMainLayout.h"
 #include "app/qmbMainLists.h"
 #include "app/qmbMainSettings.h"
@@ -25,6 +26,7 @@ class QSplitter;
 class QSystemTrayIcon;
 class QTableView;
 class QmRecorder;
+class TMainStatusBar;
 class TListColumnFitter;
 class TMessageQueue;
 struct TRecordContext;
@@ -32,20 +34,22 @@ class Ribbon;
 
 // The main window: ribbon, the project, task and period lists, the running time, the status bar,
 // the tray icon and the global hot key. It owns the program's one data file connection and the
-// recorder. Closing it only hides it; it really closes when Tag is 999 (File > Exit, the exit
-// command).
+// recorder. Closing it only hides it; it really closes once the close mode is Exit (File > Exit,
+// the exit command).
 class TQMMain : public QMainWindow
 {
     Q_OBJECT
 public:
-    static constexpr int ExitTag = 999;
+    // What a close of the window does: hide it (to the tray or the task bar), or end the program.
+    enum class CloseMode { Hide, Exit };
 
     explicit TQMMain(QWidget *parent = nullptr);
     ~TQMMain() override;
 
     QmDatabase &conn() { return *m_db; }
     QmRecorder &recorder() { return *m_recorder; }
-    int Tag = 0;
+    const TCommandTable &commands() const { return m_commands; }
+    CloseMode closeMode() const { return m_closeMode; }
     bool bClosed = false;
 
     // The current project's, task's and period's iCode; 0 when none is selected.
@@ -86,9 +90,14 @@ public slots:
     void UpdateProject(qint64 iNo);
     void dbProjectsAfterScroll();
     void dbTasksAfterScroll();
+    // True when the file is read-only, after saying so: the command stops.
     bool IsReadOnly();
+    // Guards of the commands: True when no project (task) is current, so the command stops; a
+    // balloon at the project list then says why for the iNo it knows (project 0 to 3, task 0, 1
+    // and 3; 3 is Start's and Stop's), none for another. False when one is current.
     bool IsSelProject(int iNo);
     bool IsSelTask(int iNo);
+    // True only when no period is current and iNo is 0, with its balloon; False otherwise.
     bool IsSelPeriod(int iNo);
     void btnPAddClick();
     void btnPEditClick();
@@ -130,7 +139,7 @@ public slots:
     // once in the main loop; in the middle of an open, a close or a modal window it waits until
     // that is over.
     void WMCOPY(const QString &text);
-    // The exit command: Tag 999, then close; the program ends. Boxes and dialogs that are open
+    // The exit command: close mode Exit, then close; the program ends. Boxes and dialogs that are open
     // are closed first, and the close runs once they have returned.
     void WMCLOSE();
     // The deferred part of the start, run once after the first show.
@@ -154,16 +163,18 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QAction *makeAction(const QString &name, const QString &text, const QString &hint,
-                        const QString &keyTip, void (TQMMain::*slot)());
+    // The window's commands in their order; the ribbon and the menus show them by id.
+    QVector<TCommand> commandList();
+    QAction *command(const char *id) const;
+    TCommandState commandState() const;
     void buildRibbon();
     void buildLists();
     void buildPopupMenus();
-    void buildStatusBar();
     void buildTray();
-    void buildKeys();
     // Gives memory back to the system after a dialog closed, then lets pending events run.
     static void TrimWorkingSet();
+    // Drops keys typed while a dialog or a browser was starting.
+    static void flushKeys(int times);
     void readCreationSettings();
     void writeFilterSettings();
     void updateCaption();
@@ -213,6 +224,7 @@ private:
     QString m_commandLine;
     bool m_commandLineSet = false;
     QString m_lastDialogPath;
+    CloseMode m_closeMode = CloseMode::Hide;
 
     // the window's state: options read from the settings file, flags of the start, the filter panel
     bool bNoVer = false;
@@ -257,7 +269,7 @@ private:
     QLabel *lblL1;
     QPushButton *btnDotDot;
     GroupingTreeView *dgPeriod;
-    QLabel *m_stsbr[3];
+    TMainStatusBar *m_status;
     QSystemTrayIcon *tiTrayIcon;
     GlobalHotKey *m_hotKey;
     QMenu *pmProject;
@@ -271,16 +283,5 @@ private:
     TPeriodListModel *m_periods;
     GroupingModel *m_periodGroups;
 
-    // commands
-    QAction *mnuFileNew, *mnuFileOpen, *mnuFileSave, *mnuFileClose, *mnuFileExit;
-    QAction *btnPAdd, *btnPEdit, *btnPDelete, *btnUpA, *btnShowA;
-    QAction *btnTAdd, *btnTEdit, *btnTDel;
-    QAction *btnCAdd, *btnCEdit, *btnCDelete, *btnCStart, *btnCStop;
-    QAction *btnDBackup, *btnDRestore, *btnDExport, *btnRCategory, *btnRPriority, *btnRReport,
-        *btnRInvoices, *btnRCustomerInfo, *btnRCompanyInfo, *btnGeneral, *btnFinder;
-    QAction *btnHHelp, *btnHTutorials, *btnHBrix3, *btnHBrix2, *btnHReport, *btnHUpdate1,
-        *btnHUpdate, *btnAbout;
-    QAction *mnuPmPAdd, *mnuPmPEdit, *mnuPmPDelete, *mnuPmPHide;
-    QAction *mnuPmTAdd, *mnuPmTEdit, *mnuPmTDelete, *mnuPmTHide;
-    QAction *mnuPmCAdd, *mnuPmCEdit, *mnuPmCMove, *mnuPmCDelete;
+    TCommandTable m_commands;
 };

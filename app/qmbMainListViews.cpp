@@ -3,6 +3,7 @@
 #include "app/qmbMain.h"
 #include "app/qmbListColumns.h"
 #include "app/qmbMainLayout.h"
+#include "app/qmbMainStatusBar.h"
 #include "platform/widgets/ElidedLabel.h"
 #include "platform/widgets/ElidedToolTipDelegate.h"
 
@@ -498,7 +499,7 @@ void TQMMain::dbTasksAfterScroll()
                                   : QStringLiteral("\\") + (p ? p->sName : QString()) + QStringLiteral("\\")
                                         + (t ? t->sName : QString());
     lblL1->setText(path);
-    m_stsbr[1]->setText(path);
+    m_status->setPath(path);
     emit periodsReloaded();
     selectRememberedPeriod();
     dgPeriod->expandAllGroups();

@@ -12,45 +12,25 @@
 
 void TQMMain::buildPopupMenus()
 {
-    struct PopupItem
-    {
-        QAction *&action;
-        const char *name;
-        const char *text;
-        void (TQMMain::*slot)();
-    };
-    auto makePopup = [this](const char *name, std::initializer_list<PopupItem> items) {
+    auto makePopup = [this](const char *name, std::initializer_list<const char *> items) {
         auto *menu = new QMenu(this);
         menu->setObjectName(QString::fromLatin1(name));
-        for (const PopupItem &item : items) {
-            item.action = menu->addAction(QString::fromLatin1(item.text), this, item.slot);
-            item.action->setObjectName(QString::fromLatin1(item.name));
-        }
+        for (const char *id : items)
+            menu->addAction(command(id));
         return menu;
     };
-    pmProject = makePopup("pmProject", {{mnuPmPAdd, "mnuPmPAdd", "Add", &TQMMain::btnPAddClick},
-                                        {mnuPmPEdit, "mnuPmPEdit", "Edit", &TQMMain::btnPEditClick},
-                                        {mnuPmPDelete, "mnuPmPDelete", "Delete", &TQMMain::btnPDeleteClick},
-                                        {mnuPmPHide, "mnuPmPHide", "Hide", &TQMMain::mnuPmPHideClick}});
-    pmTasks = makePopup("pmTasks", {{mnuPmTAdd, "mnuPmTAdd", "Add", &TQMMain::btnTAddClick},
-                                    {mnuPmTEdit, "mnuPmTEdit", "Edit", &TQMMain::btnTEditClick},
-                                    {mnuPmTDelete, "mnuPmTDelete", "Delete", &TQMMain::btnTDelClick},
-                                    {mnuPmTHide, "mnuPmTHide", "Hide", &TQMMain::mnuPmTHideClick}});
-    pmPeriods = makePopup("pmPeriods", {{mnuPmCAdd, "mnuPmCAdd", "Add", &TQMMain::btnCAddClick},
-                                        {mnuPmCEdit, "mnuPmCEdit", "Edit", &TQMMain::btnCEditClick},
-                                        {mnuPmCMove, "mnuPmCMove", "Move", &TQMMain::mnuPmCMoveClick},
-                                        {mnuPmCDelete, "mnuPmCDelete", "Delete", &TQMMain::btnCDeleteClick}});
-    mnuPmPHide->setCheckable(true);
-    mnuPmTHide->setCheckable(true);
+    pmProject = makePopup("pmProject", {"mnuPmPAdd", "mnuPmPEdit", "mnuPmPDelete", "mnuPmPHide"});
+    pmTasks = makePopup("pmTasks", {"mnuPmTAdd", "mnuPmTEdit", "mnuPmTDelete", "mnuPmTHide"});
+    pmPeriods = makePopup("pmPeriods", {"mnuPmCAdd", "mnuPmCEdit", "mnuPmCMove", "mnuPmCDelete"});
     connect(pmProject, &QMenu::aboutToShow, this, [this] {
         const TListRow *p = projectRow();
         if (m_db->isConnected())
-            mnuPmPHide->setChecked(p && p->bHide);
+            command("mnuPmPHide")->setChecked(p && p->bHide);
     });
     connect(pmTasks, &QMenu::aboutToShow, this, [this] {
         const TListRow *t = taskRow();
         if (m_db->isConnected())
-            mnuPmTHide->setChecked(t && t->bHide);
+            command("mnuPmTHide")->setChecked(t && t->bHide);
     });
     connect(dgProject, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { pmProject->popup(dgProject->viewport()->mapToGlobal(p)); });

@@ -220,7 +220,7 @@ void tst_mainReentry::exitDuringABoxClosesItAndEnds()
     QVERIFY(closedUnderUs);
     // The open finished first; then the shutdown order ran: file closed, window gone for good.
     QTRY_VERIFY(w->bClosed);
-    QCOMPARE(w->Tag, TQMMain::ExitTag);
+    QCOMPARE(w->closeMode(), TQMMain::CloseMode::Exit);
     QVERIFY(!w->conn().isConnected());
     QVERIFY(!w->isVisible());
     QCOMPARE(ValueOnDataFile(old, "SELECT iVersion FROM dbVer").toInt(), 7);

@@ -462,7 +462,7 @@ void tst_mainWindow::closeOnlyHidesExitStopsRecording()
     m_clock->advanceSecs(90);
     child<QAction>("mnuFileExit")->trigger();
     QVERIFY(w->bClosed);
-    QCOMPARE(w->Tag, TQMMain::ExitTag);
+    QCOMPARE(w->closeMode(), TQMMain::CloseMode::Exit);
     QVERIFY(!w->conn().isConnected());
     QCOMPARE(value(file, "select count(*) from dbQmPeriods where dtEndTime is null").toInt(), 0);
     QCOMPARE(fromOleDate(value(file, "select dtEndTime from dbQmPeriods").toDouble()), WallClock(kStart.addSecs(90)));

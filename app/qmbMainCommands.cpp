@@ -1,0 +1,202 @@
+// The main window's commands: the one table the ribbon, its application menu and the popup menus
+// are built from, and their enabling.
+#include "app/qmbMain.h"
+
+#include "app/qmbSystemReport.h"
+#include "app/billing/qmbFileExport.h"
+#include "app/billing/qmbInvoiceInfo.h"
+#include "app/billing/qmbReports.h"
+#include "app/data/QmRecorder.h"
+#include "app/dialogs/qmbCategory.h"
+#include "app/dialogs/qmbCompanyInfo.h"
+#include "app/dialogs/qmbCustomerInfo.h"
+#include "app/dialogs/qmbPriority.h"
+#include "app/dialogs/qmbRecordDialog.h"
+#include "app/dialogs/qmbToolsOptions.h"
+#include "app/files/dqFileFind.h"
+#include "app/files/gkxFileBackup2.h"
+#include "app/files/gkxFileRestore2.h"
+#include "app/files/klaCoreHelpUpdate.h"
+#include "common/klaCoreHelpAbout.h"
+#include "platform/files/FileNameBytes.h"
+#include "platform/widgets/Ribbon.h"
+
+#include <QAction>
+#include <QFileInfo>
+
+QVector<TCommand> TQMMain::commandList()
+{
+    using R = TCommandRule;
+    auto call = [this](void (TQMMain::*slot)()) { return [this, slot] { (this->*slot)(); }; };
+    // A dialog of the data file: nothing without one.
+    auto fileDialog = [this](auto show) {
+        return [this, show] {
+            if (!m_db->isConnected())
+                return;
+            show();
+            TrimWorkingSet();
+        };
+    };
+    auto recordDialog = [this, fileDialog](void (*show)(const TRecordContext &)) {
+        return fileDialog([this, show] { show(recordContext()); });
+    };
+    auto link = [this](const char *path, const char *query) {
+        return [this, path, query] { btnHLink(QLatin1String(path), QLatin1String(query)); };
+    };
+    const OpenDatabaseFn reopen = [this](const QString &path) { OpenDatabase(path); };
+    const QKeySequence none;
+
+    return {
+        // Application menu
+        {"mnuFileNew", "&New...", "New", "document-new", {}, QKeySequence(Qt::CTRL | Qt::Key_N), none, R::Always,
+         {}, call(&TQMMain::mnuFileNewClick)},
+        {"mnuFileOpen", "&Open...", "Open", "document-open", {}, QKeySequence(Qt::CTRL | Qt::Key_O), none,
+         R::Always, {}, call(&TQMMain::mnuFileOpenClick)},
+        {"mnuFileSave", "Save &As...", "Save As", "document-save", {}, none, none, R::File, {},
+         call(&TQMMain::mnuFileSaveClick)},
+        {"mnuFileClose", "&Close", "Close", "window-close", {}, none, none, R::File, {},
+         call(&TQMMain::mnuFileCloseClick)},
+        {"mnuFileExit", "E&xit", "Exit", {}, {}, none, none, R::Always, {}, call(&TQMMain::btnExitClick)},
+
+        // Quillmark tab
+        {"btnPAdd", "&Add", "Add Project", "folder-new", "A", none, none, R::File, "Add Project",
+         call(&TQMMain::btnPAddClick)},
+        {"btnPEdit", "&Edit", "Edit Project", {}, "E", none, none, R::ProjectRows, "Edit Project",
+         call(&TQMMain::btnPEditClick)},
+        {"btnPDelete", "De&lete", "Delete Project", {}, "D", none, none, R::ProjectRows, "Delete Project",
+         call(&TQMMain::btnPDeleteClick)},
+        {"btnUpA", "Filte&r", "Filter Records", {}, "F", none, none, R::Always, {}, call(&TQMMain::btnUpAClick),
+         true},
+        {"btnShowA", "Sho&w", "Show Hidden Projects and Tasks", {}, "W", none, none, R::File, {},
+         call(&TQMMain::btnShowAClick), true},
+        {"btnTAdd", "A&dd", "Add Task", "list-add", "TA", none, none, R::File, "Add Task",
+         call(&TQMMain::btnTAddClick)},
+        {"btnTEdit", "Ed&it", "Edit Task", {}, "TE", none, none, R::TaskRows, "Edit Task",
+         call(&TQMMain::btnTEditClick)},
+        {"btnTDel", "Dele&te", "Delete Task", {}, "TD", none, none, R::TaskRows, "Delete Task",
+         call(&TQMMain::btnTDelClick)},
+        {"btnCAdd", "Add", "Add Period", "appointment-new", "PA", none, none, R::File, "Add Period",
+         call(&TQMMain::btnCAddClick)},
+        {"btnCEdit", "Edit", "Edit Period", "document-properties", "PE", none, none, R::File, "Edit Period",
+         call(&TQMMain::btnCEditClick)},
+        {"btnCDelete", "Delete", "Delete Period", "edit-delete", "PD", none, none, R::File, "Delete Period",
+         call(&TQMMain::btnCDeleteClick)},
+        {"btnCStart", "Start", "Start Recording Time (F3)", "media-playback-start", "R", none,
+         QKeySequence(Qt::Key_F3), R::NotRecording, {}, call(&TQMMain::btnCStartClick)},
+        {"btnCStop", "Stop", "Stop Recording Time (F4)", "media-playback-stop", "S", none, QKeySequence(Qt::Key_F4),
+         R::Recording, {}, call(&TQMMain::btnCStopClick)},
+
+        // Database tab (Category and Priority are never shown)
+        {"btnDBackup", "&Backup", "Backup Database", "drive-harddisk", "B", none, QKeySequence(Qt::ALT | Qt::Key_B),
+         R::File, {}, fileDialog([this, reopen] { ShowBackup(*m_db, reopen); })},
+        {"btnDRestore", "Restore", "Restore Database", "document-revert", "R", none, none, R::Always, {},
+         [this, reopen] {
+             ShowRestore(*m_db, reopen);
+             TrimWorkingSet();
+         }},
+        {"btnDExport", "Export", "Export Database", "document-send", "E", none, none, R::File, {},
+         fileDialog([this] { ShowExport(*m_db, this); })},
+        {"btnRCategory", "Category", "Category", {}, "G", none, none, R::File, {}, recordDialog(ShowCategories)},
+        {"btnRPriority", "Priority", "Priority", {}, {}, none, none, R::File, {}, recordDialog(ShowPriorities)},
+        {"btnRReport", "Re&port", "Reports", "x-office-document", "P", none, none, R::File, {},
+         fileDialog([this] { ShowReports(*m_db, this); })},
+        {"btnRInvoices", "In&voice", "Invoice", "x-office-spreadsheet", "I", none, none, R::File, {},
+         fileDialog([this] { ShowInvoices(*m_db, this); })},
+        {"btnRCustomerInfo", "Customers", "Manage Customers", "x-office-address-book", "C", none, none, R::File, {},
+         recordDialog(ShowCustomers)},
+        {"btnRCompanyInfo", "Company", "Edit Company", "user-info", "M", none, none, R::File, {},
+         recordDialog(ShowCompanyInfo)},
+        {"btnGeneral", "Options", "General Options", "preferences-system", "O", none, none, R::Always, {},
+         [this] {
+             SaveGridWidth();
+             if (const std::optional<Currency> rate = ShowOptions(this))
+                 m_fDefBilling = *rate;
+             LoadGridWidth();
+             HotKey(false);
+             HotKey(true);
+             TrimWorkingSet();
+         }},
+        {"btnFinder", "Finder", "Database Finder (Alt+F7)", "system-search", "F", none,
+         QKeySequence(Qt::ALT | Qt::Key_F7), R::Always, {},
+         [this] {
+             ShowFileFinder(QString(), [this](const QString &path) { OpenDatabase(path); });
+             TrimWorkingSet();
+         }},
+
+        // Help tab
+        {"btnHHelp", "Help", "Access Help File", "help-browser", "H", none, QKeySequence(Qt::Key_F1), R::Always, {},
+         call(&TQMMain::btnHHelpClick)},
+        {"dxBarSubItem2", "Brix &Website", "Learn more about Brix's website", "web-browser", "W", none, none,
+         R::Always, {}, {}},
+        {"btnHTutorials", "Quillmark &Tutorials...", "Visit Brix's Website for Tutorials", {}, {}, none, none,
+         R::Always, {}, link("/help/qmzhelp", "")},
+        {"btnHBrix3", "&Support BBS...", "Support BBS", {}, {}, none, none, R::Always, {},
+         link("/vbulletin/", "src=QMZ")},
+        {"btnHBrix2", "Brix &Website", "Brix Website", {}, {}, none, none, R::Always, {}, link("/", "src=QMZ")},
+        {"btnHReport", "System &Report...", "System Report", {}, {}, none, none, R::Always, {}, [] { SystemReport(); }},
+        {"dxBarSubItem3", "Product &Updates", "View product updates", "software-update-available", "P", none, none,
+         R::Always, {}, {}},
+        {"btnHUpdate1", "&View updates on Brix's website...", "View updates on Brix's website", {}, {}, none, none,
+         R::Always, {}, link("/vbulletin/forumdisplay.php", "f=21")},
+        {"btnHUpdate", "Check for new &Updates...", "Check for new Updates", {}, {}, none, none, R::Always, {},
+         [this] {
+             ShowAutoUpdate(false);
+             TrimWorkingSet();
+         }},
+        {"btnAbout", "&About...", "More information about this cool product...", "help-about", "A", none, none,
+         R::Always, {}, [] { ShowAboutDialog(); }},
+
+        // Popup menus of the lists
+        {"mnuPmPAdd", "Add", {}, {}, {}, none, none, R::File, {}, call(&TQMMain::btnPAddClick)},
+        {"mnuPmPEdit", "Edit", {}, {}, {}, none, none, R::ProjectRows, {}, call(&TQMMain::btnPEditClick)},
+        {"mnuPmPDelete", "Delete", {}, {}, {}, none, none, R::ProjectRows, {}, call(&TQMMain::btnPDeleteClick)},
+        {"mnuPmPHide", "Hide", {}, {}, {}, none, none, R::Always, {}, call(&TQMMain::mnuPmPHideClick), true},
+        {"mnuPmTAdd", "Add", {}, {}, {}, none, none, R::File, {}, call(&TQMMain::btnTAddClick)},
+        {"mnuPmTEdit", "Edit", {}, {}, {}, none, none, R::TaskRows, {}, call(&TQMMain::btnTEditClick)},
+        {"mnuPmTDelete", "Delete", {}, {}, {}, none, none, R::TaskRows, {}, call(&TQMMain::btnTDelClick)},
+        {"mnuPmTHide", "Hide", {}, {}, {}, none, none, R::Always, {}, call(&TQMMain::mnuPmTHideClick), true},
+        {"mnuPmCAdd", "Add", {}, {}, {}, none, none, R::File, {}, call(&TQMMain::btnCAddClick)},
+        {"mnuPmCEdit", "Edit", {}, {}, {}, none, none, R::File, {}, call(&TQMMain::btnCEditClick)},
+        {"mnuPmCMove", "Move", {}, {}, {}, none, none, R::File, {}, call(&TQMMain::mnuPmCMoveClick)},
+        {"mnuPmCDelete", "Delete", {}, {}, {}, none, none, R::File, {}, call(&TQMMain::btnCDeleteClick)},
+    };
+}
+
+QAction *TQMMain::command(const char *id) const
+{
+    return m_commands.action(QLatin1String(id));
+}
+
+TCommandState TQMMain::commandState() const
+{
+    return {m_db->isConnected(), m_projects->rowCount() > 0, m_tasks->rowCount() > 0, GetTimer()};
+}
+
+void TQMMain::UpdateMenus()
+{
+    m_commands.applyRules(commandState());
+    // The title names the open file, and no file once none is open (after Close, a cancelled or
+    // failed Save As, a failed open).
+    QString doc;
+    if (m_db->isConnected()) {
+        doc = FileNameBytes::readable(QFileInfo(m_db->connection().path()).fileName());
+        if (m_db->isReadOnly())
+            doc += QStringLiteral(" (Read-Only)");
+    }
+    m_ribbon->setDocumentName(doc);
+}
+
+void TQMMain::SetProjectButtons()
+{
+    m_commands.applyRules(commandState(), {TCommandRule::ProjectRows});
+}
+
+void TQMMain::SetTaskButtons()
+{
+    m_commands.applyRules(commandState(), {TCommandRule::TaskRows});
+}
+
+void TQMMain::UpdateTimer()
+{
+    m_commands.applyRules(commandState(), {TCommandRule::NotRecording, TCommandRule::Recording});
+}

@@ -1,0 +1,101 @@
+// The data file commands of the main window: open, New, Save As, Close, the recent files, Exit.
+#include "app/qmbMain.h"
+
+#include "app/data/qmbCore.h"
+#include "app/dialogs/qmbFileNew.h"
+#include "app/qmbMessageQueue.h"
+#include "common/klaUtils.h"
+#include "platform/widgets/GroupingModel.h"
+#include "platform/widgets/Ribbon.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+void TQMMain::OpenDatabase(const QString &path)
+{
+    const TMessageQueue::Busy busy(*m_messages);
+    const QmDatabase::OpenResult result = m_db->openDatabase(path);
+    if (result != QmDatabase::OpenResult::NoFile)
+        showOpenedFile(result != QmDatabase::OpenResult::Failed);
+}
+
+void TQMMain::showOpenedFile(bool opened)
+{
+    if (!opened) {
+        clearLists();
+        UpdateMenus();
+        return;
+    }
+    UpdateProject(m_db->companyProjectId());
+    UpdateMenus();
+    UpdateTimer();
+    m_ribbon->applicationMenu()->recentPane()->setItems(m_db->recentFiles());
+    dgPeriod->expandAllGroups();
+}
+
+void TQMMain::mnuFileNewClick()
+{
+    const TMessageQueue::Busy busy(*m_messages);
+    QString path;
+    if (!NewDatabase(path, m_db->isConnected() ? m_db->databasePath() : QString(), this))
+        return;
+    m_lastDialogPath = path;
+    showOpenedFile(m_db->openNewDatabase(path) == QmDatabase::OpenResult::Opened);
+}
+
+void TQMMain::mnuFileOpenClick()
+{
+    const QString current = m_db->isConnected() ? m_db->databasePath() : QString();
+    const QString name = QFileDialog::getOpenFileName(
+        this, QString(), FileDialogFolder(m_lastDialogPath, current), QStringLiteral("Quillmark (*.qmz);;All Files (*)"));
+    if (name.isEmpty())
+        return;
+    m_lastDialogPath = name;
+    OpenDatabase(name);
+    flushKeys(5);
+}
+
+void TQMMain::mnuFileSaveClick()
+{
+    const TMessageQueue::Busy busy(*m_messages);
+    const QString current = m_db->isConnected() ? m_db->databasePath() : QString();
+    m_db->closeConnection();
+    UpdateMenus();
+    QFileDialog dialog(this, QString(), FileDialogFolder(m_lastDialogPath, current));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({QStringLiteral("Quillmark (*.qmz)"), QStringLiteral("All Files (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("qmz"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        flushKeys(2);
+        return;
+    }
+    const QString target = dialog.selectedFiles().constFirst().trimmed();
+    if (m_db->saveAs(target) == QmDatabase::SaveAsResult::Saved) {
+        m_lastDialogPath = target;
+        UpdateProject(m_db->companyProjectId());
+        dgPeriod->expandAllGroups();
+    }
+    UpdateMenus();
+    flushKeys(2);
+}
+
+void TQMMain::mnuFileCloseClick()
+{
+    const TMessageQueue::Busy busy(*m_messages);
+    m_db->closeDatabase(currentProjectCode(), currentTaskCode());
+    clearLists();
+    UpdateMenus();
+}
+
+void TQMMain::barmenuExtraPaneItemClick(int index, const QString &path)
+{
+    if (index < 0 || !QFileInfo::exists(path))
+        return;
+    OpenDatabase(path);
+}
+
+void TQMMain::btnExitClick()
+{
+    m_closeMode = CloseMode::Exit;
+    close();
+}

@@ -1,0 +1,47 @@
+#include "app/qmbMainStatusBar.h"
+
+#include "app/qmbMainLayout.h"
+#include "platform/widgets/ElidedLabel.h"
+
+#include <QStatusBar>
+
+TMainStatusBar::TMainStatusBar(QStatusBar *bar) : QObject(bar)
+{
+    bar->setObjectName(QStringLiteral("stsbr"));
+    bar->setSizeGripEnabled(false);
+    bar->setFont(QFont(QStringLiteral("Tahoma"), 8));
+    for (int i = 0; i < 3; ++i) {
+        m_panels[i] = new ElidedLabel(QString(), bar);
+        m_panels[i]->setObjectName(QStringLiteral("stsbrPanel%1").arg(i + 1));
+        m_panels[i]->setFrameShape(QFrame::Panel);
+        m_panels[i]->setFrameShadow(QFrame::Sunken);
+        m_panels[i]->setTextFormat(Qt::PlainText);   // names and paths show as written
+        // Fixed in both directions (the width follows the window), so the running time that
+        // changes every second repaints its panel and lays nothing out.
+        m_panels[i]->setFixedHeight(m_panels[i]->sizeHint().height());
+        bar->addWidget(m_panels[i]);
+    }
+    m_panels[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void TMainStatusBar::setHint(const QString &text)
+{
+    m_panels[0]->setText(text);
+}
+
+void TMainStatusBar::setPath(const QString &text)
+{
+    m_panels[1]->setText(text);
+}
+
+void TMainStatusBar::setRunningTime(const QString &text)
+{
+    m_panels[2]->setText(text);
+}
+
+void TMainStatusBar::fitTo(int windowWidth)
+{
+    const int w = StatusPanelWidth(windowWidth);
+    for (QLabel *panel : m_panels)
+        panel->setFixedWidth(w);
+}
