@@ -205,7 +205,7 @@ QColor LightenColor(QColor c, int amount)
 
 // ---- face colours ----------------------------------------------------------------------------
 
-TuqClockFaceColors::TuqClockFaceColors(TuqClock *timePicker) : FTimePicker(timePicker)
+TuqClockFaceColors::TuqClockFaceColors(TuqClock *timePicker)
 {
     const QPalette pal = timePicker ? timePicker->palette() : QApplication::palette();
     FColors[0] = pal.color(QPalette::Button);
@@ -215,24 +215,9 @@ TuqClockFaceColors::TuqClockFaceColors(TuqClock *timePicker) : FTimePicker(timeP
     FColors[4] = pal.color(QPalette::WindowText);
 }
 
-void TuqClockFaceColors::Assign(const TuqClockFaceColors &other)
-{
-    for (int i = 0; i < 5; ++i)
-        SetColor(i, other.GetColor(i));
-}
-
 QColor TuqClockFaceColors::GetColor(int index) const
 {
     return index >= 0 && index < 5 ? FColors[index] : QColor();
-}
-
-void TuqClockFaceColors::SetColor(int index, QColor value)
-{
-    if (index < 0 || index >= 5)
-        return;
-    FColors[index] = value;
-    if (FTimePicker)
-        FTimePicker->update();
 }
 
 // ---- the control -----------------------------------------------------------------------------
@@ -293,44 +278,6 @@ void TuqClock::SetTime(QTime value)
 
 void TuqClock::AdjustHour(qint64 deltaHours) { SetTime(AdjustTime(FTime, deltaHours * 60)); }
 void TuqClock::AdjustMinute(qint64 deltaMinutes) { SetTime(AdjustTime(FTime, deltaMinutes)); }
-
-void TuqClock::SetButtonColor(QColor c) { FButtonColor = c; update(); }
-void TuqClock::SetButtonFontColor(QColor c) { FButtonFontColor = c; update(); }
-void TuqClock::SetShowSetButton(bool b) { FShowSetButton = b; update(); }
-void TuqClock::SetShowTime(bool b) { FShowTime = b; update(); }
-void TuqClock::SetThemeAware(bool b) { FThemeAware = b; update(); }
-
-void TuqClock::SetCaptionAM(const QString &s)
-{
-    if (s == FCaptionAM)
-        return;
-    FCaptionAM = s;
-    remeasure();
-}
-
-void TuqClock::SetCaptionPM(const QString &s)
-{
-    if (s == FCaptionPM)
-        return;
-    FCaptionPM = s;
-    remeasure();
-}
-
-void TuqClock::SetCaptionSet(const QString &s)
-{
-    if (s == FCaptionSet)
-        return;
-    FCaptionSet = s;
-    remeasure();
-}
-
-void TuqClock::SetFormat(const QString &s)
-{
-    if (s == FFormat)
-        return;
-    FFormat = s;
-    update();
-}
 
 void TuqClock::SetAutoSize(bool b)
 {

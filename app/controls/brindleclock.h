@@ -45,9 +45,7 @@ class TuqClockFaceColors
 {
 public:
     explicit TuqClockFaceColors(TuqClock *timePicker = nullptr);
-    void Assign(const TuqClockFaceColors &other);
     QColor GetColor(int index) const;   // invalid for an index other than 0..4
-    void SetColor(int index, QColor value);
 
     QColor Face() const { return GetColor(0); }
     QColor Hands() const { return GetColor(1); }
@@ -57,7 +55,6 @@ public:
 
 private:
     QColor FColors[5];
-    TuqClock *FTimePicker;
 };
 
 // Analog clock time picker: left click sets the hour, right click the minute, AM and PM buttons
@@ -78,39 +75,8 @@ public:
     bool IsClear() const { return true; }   // only a time of day is ever stored
     void Clear() { SetTime(QTime(0, 0)); }
 
-    QColor ButtonColor() const { return FButtonColor; }
-    void SetButtonColor(QColor c);
-    QColor ButtonFontColor() const { return FButtonFontColor; }
-    void SetButtonFontColor(QColor c);
-    QString CaptionAM() const { return FCaptionAM; }
-    void SetCaptionAM(const QString &s);
-    QString CaptionPM() const { return FCaptionPM; }
-    void SetCaptionPM(const QString &s);
-    QString CaptionSet() const { return FCaptionSet; }
-    void SetCaptionSet(const QString &s);
-    TuqClockFaceColors &ClockFaceColors() { return *FClockFaceColors; }
-    void SetClockFaceColors(const TuqClockFaceColors &c) { FClockFaceColors->Assign(c); }
-    QString Format() const { return FFormat; }
-    void SetFormat(const QString &s);
-    QString HowToUseMsg() const { return FHowToUseMsg; }
-    void SetHowToUseMsg(const QString &s) { FHowToUseMsg = s; }
-    int RestrictMinutesBy() const { return FRestrictMinutesBy; }
-    void SetRestrictMinutesBy(int n) { FRestrictMinutesBy = qBound(1, n, 60); }
-    bool RestrictMinutes() const { return FRestrictMinutes; }
-    void SetRestrictMinutes(bool b) { FRestrictMinutes = b; }
-    bool ShowHowToUseHint() const { return FShowHowToUseHint; }
-    void SetShowHowToUseHint(bool b) { FShowHowToUseHint = b; }
-    bool ShowSetButton() const { return FShowSetButton; }
-    void SetShowSetButton(bool b);
-    bool ShowTime() const { return FShowTime; }
-    void SetShowTime(bool b);
-    bool ThemeAware() const { return FThemeAware; }
-    void SetThemeAware(bool b);
-    bool Bottom() const { return FBottom; }
     void SetBottom(bool b) { FBottom = b; }
-    bool MinutesOnly() const { return FMinutesOnly; }
     void SetMinutesOnly(bool b) { FMinutesOnly = b; }
-    bool AutoSize() const { return FAutoSize; }
     void SetAutoSize(bool b);
 
     // The texts in use (the captions, or their defaults when empty).
