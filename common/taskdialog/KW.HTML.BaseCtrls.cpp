@@ -126,18 +126,6 @@ void TKWCustomHTMLLabel::SetWordWrap(bool Value)
     DoUpdate();
 }
 
-void TKWCustomHTMLLabel::SetDoubleBuffered(bool Value)
-{
-    FDoubleBuffered = Value;
-    DoUpdate();
-}
-
-void TKWCustomHTMLLabel::SetOffset(QPoint Value)
-{
-    FOffset = Value;
-    update();
-}
-
 void TKWCustomHTMLLabel::SetColor(TColor Value)
 {
     if (Value == FColor)
@@ -412,26 +400,6 @@ void TKWCustomHTMLLabel::LinkClicked(const QString &HRef)
     }
     if (OnLinkClick)
         OnLinkClick(this, HRef);
-}
-
-void TKWCustomHTMLLabel::PopupLinkMenu(QPoint screenPoint)
-{
-    if (!FLinkPopupMenu)
-        return;
-    if (QWidget *grabber = QWidget::mouseGrabber(); grabber == this)
-        releaseMouse();
-    FLinkPopupMenu->setProperty("PopupComponent", QVariant::fromValue<QObject *>(this));
-    FLinkPopupMenu->popup(screenPoint.x() < 0 ? mapToGlobal(QPoint(0, 0)) : screenPoint);
-}
-
-void TKWCustomHTMLLabel::contextMenuEvent(QContextMenuEvent *event)
-{
-    QString href;
-    if (FLinkPopupMenu && LinkAt(event->pos(), href)) {
-        PopupLinkMenu(event->globalPos());
-        return;
-    }
-    QWidget::contextMenuEvent(event);
 }
 
 void TKWCustomHTMLLabel::enterEvent(QEnterEvent *event) { QWidget::enterEvent(event); }

@@ -26,30 +26,6 @@ void TKWHTMLOptions::Changed()
         OnChange();
 }
 
-void TKWHTMLOptions::SetLinkColor(TColor Value)
-{
-    if (Value != FLinkColor) {
-        FLinkColor = Value;
-        Changed();
-    }
-}
-
-void TKWHTMLOptions::SetLineGap(int Value)
-{
-    if (Value != FLineGap) {
-        FLineGap = Value;
-        Changed();
-    }
-}
-
-void TKWHTMLOptions::SetLinkStyle(TFontStyles Value)
-{
-    if (Value != FLinkStyle) {
-        FLinkStyle = Value;
-        Changed();
-    }
-}
-
 void TKWHTMLOptions::EndUpdate(bool aValue)
 {
     FUpdate = 0;
@@ -187,18 +163,6 @@ void TKWHTMLInputItem::SetChecked(bool Value)
     TKWHTMLRender *r = FOwner ? FOwner->FRender : nullptr;
     if (r && r->OnInputItemChecked)
         r->OnInputItemChecked(r, this);
-    if (r)
-        r->Change();
-}
-
-void TKWHTMLInputItem::SetValue(const QString &Value)
-{
-    if (Value == FValue)
-        return;
-    FValue = Value;
-    TKWHTMLRender *r = FOwner ? FOwner->FRender : nullptr;
-    if (r && r->OnInputItemTextChanged)
-        r->OnInputItemTextChanged(r, this);
     if (r)
         r->Change();
 }

@@ -23,11 +23,8 @@ class TKWHTMLOptions
 public:
     explicit TKWHTMLOptions(void *AOwner = nullptr) : FOwner(AOwner) {}
     TColor LinkColor() const { return FLinkColor; }
-    void SetLinkColor(TColor Value);
     int LineGap() const { return FLineGap; }
-    void SetLineGap(int Value);
     TFontStyles LinkStyle() const { return FLinkStyle; }
-    void SetLinkStyle(TFontStyles Value);
     void BeginUpdate() { FUpdate = 1; }
     void EndUpdate(bool aValue);
     bool IsUpdating() const { return FUpdate != 0; }
@@ -117,7 +114,6 @@ public:
     void SetInputType(TKWHTMLInputType Value);
     QString Name() const { return FName; }
     QString Value() const { return FValue; }
-    void SetValue(const QString &Value);
     TKWHTMLControlPainter *Painter() const { return FControlPainter.get(); }
     void Click();
     void KeyDown(int key);
@@ -219,11 +215,9 @@ public:
     // The target RunURL would open (prefix rules applied); empty when it is refused.
     static QString NormalizeURL(const QString &aURL);
 
-    bool LinkSelect() const { return FLinkSelect; }
     void SetLinkSelect(bool Value) { FLinkSelect = Value; }
     bool DoubleBuffered() const { return FDoubleBuffered; }
     void SetDoubleBuffered(bool Value) { FDoubleBuffered = Value; }
-    bool Destroying() const { return FDestroying; }
 
     // Events.
     std::function<void(TKWHTMLRender *Sender)> OnChange;

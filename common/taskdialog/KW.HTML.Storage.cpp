@@ -20,11 +20,6 @@ void TKWHTMLStorageItem::SetName(const QString &Value)
     FCollection->Update();
 }
 
-QString TKWHTMLStorageItem::DisplayName() const
-{
-    return FName.isEmpty() ? QStringLiteral("TKWHTMLStorageItem") : FName;
-}
-
 void TKWHTMLStorageItem::SetLines(const QStringList &Value)
 {
     FLines = Value;

@@ -33,7 +33,6 @@ public:
     int Index() const;
     QString Name() const { return FName; }
     void SetName(const QString &Value);
-    QString DisplayName() const;
     const QStringList &Lines() const { return FLines; }
     void SetLines(const QStringList &Value);
     QString Text() const { return FLines.join(QStringLiteral("\r\n")); }
