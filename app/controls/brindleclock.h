@@ -5,19 +5,18 @@
 #include <QTime>
 #include <QWidget>
 
-class QShortcut;
 class QTimer;
 
 // Layout of the control for one size and font.
 struct TClockLayout
 {
-    QRect TimeRect, ClockRect, AMRect, PMRect, SetRect;
+    QRect TimeRect, ClockRect, AMRect, PMRect;
     QPoint Center;
     int Radius = 0;
 };
 
 // Pure rules of the clock: geometry, picking and time arithmetic.
-TClockLayout ClockLayout(QSize size, int textHeight, int amTextWidth, int pmTextWidth, bool showTime);
+TClockLayout ClockLayout(QSize size, int textHeight, int amTextWidth, int pmTextWidth);
 double ClockAngle(QPoint center, QPoint p);           // degrees clockwise from 12 o'clock, [0, 360)
 QPoint ClockPoint(QPoint center, double degrees, int length);
 int HourFromPoint(QPoint center, QPoint p);           // 1..12
@@ -79,10 +78,9 @@ public:
     void SetMinutesOnly(bool b) { FMinutesOnly = b; }
     void SetAutoSize(bool b);
 
-    // The texts in use (the captions, or their defaults when empty).
+    // The texts the clock shows.
     QString amText() const;
     QString pmText() const;
-    QString setText() const;
     QString howToUseText() const;
     TClockLayout currentLayout() const;
 
@@ -110,35 +108,24 @@ protected:
 
 private:
     void remeasure();
-    void updateAccelerators();
     void pickHour(QPoint p);
     void pickMinute(QPoint p, bool ctrl, bool drag);
     void showHowToUse(QPoint pos);
     void hideHowToUse();
     void paintRadioButton(QPainter &p, const QRect &r, const QString &caption, bool selected);
-    void paintSetButton(QPainter &p, const QRect &r);
 
     QTime FTime{0, 0};
     bool FTimeIsPM = false;
-    bool FRestrictMinutes = false;
-    int FRestrictMinutesBy = 5;
-    bool FForceUpdate = false;
     QPoint FCharSize;
-    bool FMouseOverAM = false, FMouseOverPM = false, FMouseOverSet = false, FMouseOverClock = false;
+    bool FMouseOverAM = false, FMouseOverPM = false, FMouseOverClock = false;
     bool FPressingLeft = false, FPressingRight = false;
-    QString FFormat;
-    QString FCaptionAM, FCaptionPM, FCaptionSet;
     QColor FButtonColor, FButtonFontColor;
     TuqClockFaceColors *FClockFaceColors;
-    bool FShowSetButton = false, FShowTime = true, FShowHowToUseHint = true;
-    QString FHowToUseMsg;
     bool FHintShown = false;
     QPoint FHintPos;
     QTimer *FTimer;
     int FLastMinute = 0;
-    bool FThemeAware = true;
     bool FBottom = true;
     bool FMinutesOnly = false;
     bool FAutoSize = true;
-    QList<QShortcut *> FAccelerators;
 };
