@@ -13,21 +13,10 @@ void TKWPadding::Set(int &field, int value)
         OnChange();
 }
 
-void TKWPadding::Assign(const TKWPadding &Source)
-{
-    FLeft = Source.FLeft;
-    FTop = Source.FTop;
-    FRight = Source.FRight;
-    FBottom = Source.FBottom;
-    if (OnChange)
-        OnChange();
-}
-
 TKWCustomHTMLLabel::TKWCustomHTMLLabel(QWidget *AOwner) : QWidget(AOwner)
 {
     resize(100, 100);
     setMouseTracking(true);
-    FOptions.OnChange = [this] { OptionsChanged(); };
     FRender = std::make_unique<TKWHTMLRender>();
     FRender->SetDoubleBuffered(false);
     FRender->OnImageNeededEx = [this](TKWHTMLRender *, const QString &src, QImage &image) {

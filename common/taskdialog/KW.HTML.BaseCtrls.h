@@ -9,8 +9,6 @@
 
 #include <functional>
 
-
-
 // Padding of the label: four sides, each 1 unless set.
 class TKWPadding
 {
@@ -22,7 +20,6 @@ public:
     int Bottom() const { return FBottom; }
     void SetBottom(int Value) { Set(FBottom, Value); }
     QMargins Margins() const { return QMargins(FLeft, FTop, FRight, FBottom); }
-    void Assign(const TKWPadding &Source);
 
     std::function<void()> OnChange;
 

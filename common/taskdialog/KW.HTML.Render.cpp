@@ -20,28 +20,6 @@
 // ---------------------------------------------------------------------------------------------
 // Options and image list
 
-void TKWHTMLOptions::Changed()
-{
-    if (FUpdate == 0 && OnChange)
-        OnChange();
-}
-
-void TKWHTMLOptions::EndUpdate(bool aValue)
-{
-    FUpdate = 0;
-    if (aValue && OnChange)
-        OnChange();
-}
-
-void TKWHTMLOptions::Assign(const TKWHTMLOptions &Source)
-{
-    FLineGap = Source.FLineGap;
-    FLinkColor = Source.FLinkColor;
-    FLinkStyle = Source.FLinkStyle;
-    if (OnChange)
-        OnChange();
-}
-
 void TKWImageList::Add(const QImage &image)
 {
     FImages.append(image);

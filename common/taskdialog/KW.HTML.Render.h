@@ -25,18 +25,10 @@ public:
     TColor LinkColor() const { return FLinkColor; }
     int LineGap() const { return FLineGap; }
     TFontStyles LinkStyle() const { return FLinkStyle; }
-    void BeginUpdate() { FUpdate = 1; }
-    void EndUpdate(bool aValue);
-    bool IsUpdating() const { return FUpdate != 0; }
-    void Assign(const TKWHTMLOptions &Source);
     void *Owner() const { return FOwner; }
 
-    std::function<void()> OnChange;
-
 private:
-    void Changed();
     void *FOwner;
-    quint8 FUpdate = 0;
     int FLineGap = 0;
     TColor FLinkColor = 0xFF0000;
     TFontStyles FLinkStyle = fsUnderline;
