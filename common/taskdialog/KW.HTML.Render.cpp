@@ -26,12 +26,6 @@ void TKWImageList::Add(const QImage &image)
     emit Changed();
 }
 
-void TKWImageList::Clear()
-{
-    FImages.clear();
-    emit Changed();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Document settings and selection
 

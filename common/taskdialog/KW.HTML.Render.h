@@ -60,7 +60,6 @@ public:
     int Count() const { return int(FImages.size()); }
     QImage Image(int index) const { return FImages.value(index); }
     void Add(const QImage &image);
-    void Clear();
 
 signals:
     void Changed();
@@ -208,7 +207,6 @@ public:
     static QString NormalizeURL(const QString &aURL);
 
     void SetLinkSelect(bool Value) { FLinkSelect = Value; }
-    bool DoubleBuffered() const { return FDoubleBuffered; }
     void SetDoubleBuffered(bool Value) { FDoubleBuffered = Value; }
 
     // Events.

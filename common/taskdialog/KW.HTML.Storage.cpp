@@ -58,14 +58,6 @@ void TKWHTMLStorageItems::Delete(int Index)
     Update();
 }
 
-void TKWHTMLStorageItems::Clear()
-{
-    if (FItems.empty())
-        return;
-    FItems.clear();
-    Update();
-}
-
 int TKWHTMLStorageItems::IndexOf(const TKWHTMLStorageItem *item) const
 {
     for (size_t i = 0; i < FItems.size(); ++i)

@@ -52,7 +52,6 @@ public:
     TKWHTMLStorage *StringContainer() const { return FOwner; }
     TKWHTMLStorageItem *Add();
     void Delete(int Index);
-    void Clear();
     int Count() const { return int(FItems.size()); }
     TKWHTMLStorageItem *Items(int Index) const { return FItems.at(size_t(Index)).get(); }
     int IndexOf(const TKWHTMLStorageItem *item) const;
