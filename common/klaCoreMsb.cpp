@@ -202,14 +202,6 @@ TAssistantBalloon::~TAssistantBalloon()
     setAnchor(nullptr);
 }
 
-void TAssistantBalloon::setOptions(const TBalloonOptions &options)
-{
-    if (options == m_options)
-        return;
-    m_options = options;
-    optionsChanged(osOptions);
-}
-
 void TAssistantBalloon::setMsgDlgOptions(const TMsgDlgOptions &options)
 {
     m_msgDlgOptions = options;

@@ -27,8 +27,6 @@ struct TBalloonOptions
     QFont Font;                     // the toolkit's default font, black
     QFont HoverFont;
     bool Office2000Look = true;
-
-    bool operator==(const TBalloonOptions &) const = default;
 };
 
 // ---- options of the dialog kinds --------------------------------------------------------------
@@ -44,7 +42,6 @@ struct TCheckBoxOptions
 
     bool Checked() const { return State == Qt::Checked; }
     void setChecked(bool on) { State = on ? Qt::Checked : Qt::Unchecked; }
-    bool operator==(const TCheckBoxOptions &) const = default;
 };
 
 struct TMsgDlgOptions
@@ -163,34 +160,24 @@ public:
 
     // Options; setters assign by value.
     const TBalloonOptions &Options() const { return m_options; }
-    void setOptions(const TBalloonOptions &options);
     const TMsgDlgOptions &MsgDlgOptions() const { return m_msgDlgOptions; }
     void setMsgDlgOptions(const TMsgDlgOptions &options);
-    const TTipsDlgOptions &TipsDlgOptions() const { return m_tipsDlgOptions; }
     void setTipsDlgOptions(const TTipsDlgOptions &options);
-    const TGuideDlgOptions &GuideDlgOptions() const { return m_guideDlgOptions; }
     void setGuideDlgOptions(const TGuideDlgOptions &options);
-    const THintDlgOptions &HintDlgOptions() const { return m_hintDlgOptions; }
     void setHintDlgOptions(const THintDlgOptions &options);
 
     bool Modal() const { return m_modal; }
     bool NoActivate() const { return m_noActivate; }
-    void setNoActivate(bool on) { m_noActivate = on; }
     TBalloonPos BalloonPos() const { return m_balloonPos; }
     void setBalloonPos(TBalloonPos pos) { m_balloonPos = pos; }
-    bool AbsolutePositioning() const { return m_absolutePositioning; }
     void setAbsolutePositioning(bool on) { m_absolutePositioning = on; }
-    bool Scaled() const { return m_scaled; }
     void setScaled(bool on) { m_scaled = on; }
     bool Visible() const { return m_visible; }
     void setVisible(bool visible) override;
     QWidget *Anchor() const { return m_anchor; }
     void setAnchor(QWidget *anchor);
-    bool InternalHide() const { return m_internalHide; }
     void setInternalHide(bool on);
-    TBalloonKind BalloonKind() const { return m_kind; }
     void setBalloonKind(TBalloonKind kind);
-    TBalloonShape BalloonShape() const { return m_shape; }
     int AutoHideDelay() const { return m_autoHideDelay; }
     int RelativeOffset() const { return m_relativeOffset; }
     QPainterPath Outline() const { return m_outline; }
@@ -229,12 +216,8 @@ public:
     QLabel *iconLabel() const { return m_icon; }
     QCheckBox *checkBox() const { return m_checkBox; }
     QPlainTextEdit *inputBox() const { return m_inputBox; }
-    QWidget *topicsPanel() const { return m_topicsPanel; }
-    TkvButton *msgButton(int index) const;   // index = bit number of TMsgDlgBtn
     TkvButton *tipsButton(TTipsDlgBtn b) const { return m_tipsBtn[b]; }
     TkvButton *guideButton(TGuideDlgBtn b) const { return m_guideBtn[b]; }
-    TkvButton *hintButton(THintDlgBtn b) const { return m_hintBtn[b]; }
-    TkvButton *queryButton(int index) const { return m_queryBtn[index]; }
     QList<TkvButton *> guideTopicButtons() const { return m_gTopicBtns; }
     QList<TkvButton *> hintTopicButtons() const { return m_hTopicBtns; }
 

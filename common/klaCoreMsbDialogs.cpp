@@ -52,11 +52,6 @@ int screenHeight()
 
 } // namespace
 
-TkvButton *TAssistantBalloon::msgButton(int index) const
-{
-    return index >= 0 && index < 12 ? m_msgBtn[index] : nullptr;
-}
-
 TkvButton *TAssistantBalloon::makeButton(TkvButton *&slot, const QString &caption, int tag, QWidget *parent)
 {
     if (!slot) {

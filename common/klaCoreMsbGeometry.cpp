@@ -9,11 +9,6 @@ bool IsAboveOrBelow(TBalloonPos pos)
     return pos == bpTopLeft || pos == bpTopRight || pos == bpBottomRight || pos == bpBottomLeft;
 }
 
-bool IsBeside(TBalloonPos pos)
-{
-    return pos == bpRightTop || pos == bpRightBottom || pos == bpLeftTop || pos == bpLeftBottom;
-}
-
 TBalloonPos AutoPosition(bool anchorVisible, const QRect &ref, const QRect &scr, const QSize &clientSize,
                          int extraSize, bool tips, bool rightToLeft)
 {

@@ -44,7 +44,6 @@ inline int Right(const QRect &r) { return r.x() + r.width(); }
 inline int Bottom(const QRect &r) { return r.y() + r.height(); }
 
 bool IsAboveOrBelow(TBalloonPos pos);
-bool IsBeside(TBalloonPos pos);
 
 // The automatic choice of side and alignment. `ref` is the anchor in screen coordinates,
 // `scr` the screen area, `clientSize` the bubble body, `extraSize` the room for the arrow.

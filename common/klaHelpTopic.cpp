@@ -20,11 +20,6 @@ const char kHelpErrorLink[] = "%WEBSITE%/vbulletin/showthread.php?3879-IEFRAME-D
 
 } // namespace
 
-QString HelpFolder()
-{
-    return helpFolder();
-}
-
 void SetHelpFolder(const QString &folder)
 {
     helpFolder() = folder;

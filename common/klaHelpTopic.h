@@ -4,7 +4,6 @@
 // The program's help: one HTML page per topic ("<topic>.html") in the help folder, shown in the
 // program's own help viewer. The folder is the compiled-in ":/help" unless the program (or a
 // test) points elsewhere.
-QString HelpFolder();
 void SetHelpFolder(const QString &folder);
 // The page of a topic in the help folder.
 QString HelpTopicPage(const QString &topic);

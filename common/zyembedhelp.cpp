@@ -255,7 +255,6 @@ TqvFormHelp::~TqvFormHelp()
 void TqvFormHelp::setFont(const QFont &font)
 {
     m_font = font;
-    m_parentFont = false;
 }
 
 TqvFormHelp *TqvFormHelp::ComponentOf(QWidget *control)
@@ -322,8 +321,6 @@ void TqvFormHelp::ShowHelpPopup(QWidget *control, QPoint point, QString text)
         point = QCursor::pos();
     if (text.isEmpty() && control)
         text = GetLongHint(ControlHint(control));
-    if (m_parentFont && m_form)
-        m_font = m_form->font();
     const int nul = text.indexOf(QChar(0));
     if (nul >= 0)
         text.truncate(nul);

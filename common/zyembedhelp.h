@@ -3,7 +3,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <algorithm>
 #include <functional>
 
 class QWidget;
@@ -69,10 +68,7 @@ public:
     TqvWhatsThis WhatsThis;
 
     QFont Font() const { return m_font; }
-    void setFont(const QFont &font);             // turns ParentFont off
-    bool ParentFont() const { return m_parentFont; }
-    void setParentFont(bool on) { m_parentFont = on; }
-    void setPopupWidth(int width) { PopupWidth = std::clamp(width, 40, 1000); }
+    void setFont(const QFont &font);
 
     std::function<void(TqvFormHelp *, QWidget *helpControl, QString &helpMessage)> OnShow;
     std::function<void(TqvFormHelp *, QWidget *helpControl)> OnHide;
@@ -100,6 +96,5 @@ private:
 
     QPointer<QWidget> m_form;
     QFont m_font;
-    bool m_parentFont = false;
     bool m_awaitingForHelp = false;
 };

@@ -7,8 +7,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QShortcut>
-#include <QStyleOptionButton>
 #include <QTimer>
 #include <QToolTip>
 #include <cmath>
@@ -27,24 +25,24 @@ int textHeightOf(const QFontMetrics &fm)
     return fm.height() + 2;
 }
 
+// Minutes snap to multiples of this while Ctrl is held.
+constexpr int kRestrictMinutesBy = 5;
+
 } // namespace
 
 // ---- pure rules ------------------------------------------------------------------------------
 
-TClockLayout ClockLayout(QSize size, int textHeight, int amTextWidth, int pmTextWidth, bool showTime)
+TClockLayout ClockLayout(QSize size, int textHeight, int amTextWidth, int pmTextWidth)
 {
     const int W = size.width();
     const int H = size.height();
     const int h = textHeight + 4;
     TClockLayout l;
-    l.TimeRect = QRect(0, 0, W, showTime ? h : 0);
+    l.TimeRect = QRect(0, 0, W, h);
     const int buttonTop = H - 5 - h;
     l.AMRect = QRect(5, buttonTop, amTextWidth + 14, h);
     const int amRight = l.AMRect.x() + l.AMRect.width();
     l.PMRect = QRect(amRight + 5, buttonTop, pmTextWidth + 14, h);
-    const int pmRight = l.PMRect.x() + l.PMRect.width();
-    const int setLeft = pmRight + (W - 5 - pmRight) / 3;
-    l.SetRect = QRect(setLeft, buttonTop, (W - 5) - setLeft, h);
     const int timeBottom = l.TimeRect.y() + l.TimeRect.height();
     const int t = buttonTop - timeBottom - 10;
     l.Center = QPoint((W - 10) / 2 + 5, timeBottom + 3 + t / 2);
@@ -205,7 +203,7 @@ QColor LightenColor(QColor c, int amount)
 
 // ---- face colours ----------------------------------------------------------------------------
 
-TuqClockFaceColors::TuqClockFaceColors(TuqClock *timePicker) : FTimePicker(timePicker)
+TuqClockFaceColors::TuqClockFaceColors(TuqClock *timePicker)
 {
     const QPalette pal = timePicker ? timePicker->palette() : QApplication::palette();
     FColors[0] = pal.color(QPalette::Button);
@@ -215,24 +213,9 @@ TuqClockFaceColors::TuqClockFaceColors(TuqClock *timePicker) : FTimePicker(timeP
     FColors[4] = pal.color(QPalette::WindowText);
 }
 
-void TuqClockFaceColors::Assign(const TuqClockFaceColors &other)
-{
-    for (int i = 0; i < 5; ++i)
-        SetColor(i, other.GetColor(i));
-}
-
 QColor TuqClockFaceColors::GetColor(int index) const
 {
     return index >= 0 && index < 5 ? FColors[index] : QColor();
-}
-
-void TuqClockFaceColors::SetColor(int index, QColor value)
-{
-    if (index < 0 || index >= 5)
-        return;
-    FColors[index] = value;
-    if (FTimePicker)
-        FTimePicker->update();
 }
 
 // ---- the control -----------------------------------------------------------------------------
@@ -259,16 +242,13 @@ TuqClock::~TuqClock()
     delete FClockFaceColors;
 }
 
-QString TuqClock::amText() const { return FCaptionAM.isEmpty() ? tr("AM") : FCaptionAM; }
-QString TuqClock::pmText() const { return FCaptionPM.isEmpty() ? tr("PM") : FCaptionPM; }
-QString TuqClock::setText() const { return FCaptionSet.isEmpty() ? tr("Set") : FCaptionSet; }
+QString TuqClock::amText() const { return tr("AM"); }
+QString TuqClock::pmText() const { return tr("PM"); }
 
 QString TuqClock::howToUseText() const
 {
-    if (!FHowToUseMsg.isEmpty())
-        return FHowToUseMsg;
     return tr("Left-click to set Hour\rRight-click to set Minute\r    Ctrl key restricts to %1 minutes")
-        .arg(FRestrictMinutesBy);
+        .arg(kRestrictMinutesBy);
 }
 
 TClockLayout TuqClock::currentLayout() const
@@ -277,13 +257,13 @@ TClockLayout TuqClock::currentLayout() const
     auto width = [&fm](const QString &caption) {
         return fm.horizontalAdvance(QString(caption).remove(QLatin1Char('&')));
     };
-    return ClockLayout(size(), textHeightOf(fm), width(amText()), width(pmText()), FShowTime);
+    return ClockLayout(size(), textHeightOf(fm), width(amText()), width(pmText()));
 }
 
 void TuqClock::SetTime(QTime value)
 {
     const QTime v(value.hour(), value.minute());
-    if (v == FTime && !FForceUpdate)
+    if (v == FTime)
         return;
     FTime = v;
     FTimeIsPM = v.hour() >= 12;
@@ -293,44 +273,6 @@ void TuqClock::SetTime(QTime value)
 
 void TuqClock::AdjustHour(qint64 deltaHours) { SetTime(AdjustTime(FTime, deltaHours * 60)); }
 void TuqClock::AdjustMinute(qint64 deltaMinutes) { SetTime(AdjustTime(FTime, deltaMinutes)); }
-
-void TuqClock::SetButtonColor(QColor c) { FButtonColor = c; update(); }
-void TuqClock::SetButtonFontColor(QColor c) { FButtonFontColor = c; update(); }
-void TuqClock::SetShowSetButton(bool b) { FShowSetButton = b; update(); }
-void TuqClock::SetShowTime(bool b) { FShowTime = b; update(); }
-void TuqClock::SetThemeAware(bool b) { FThemeAware = b; update(); }
-
-void TuqClock::SetCaptionAM(const QString &s)
-{
-    if (s == FCaptionAM)
-        return;
-    FCaptionAM = s;
-    remeasure();
-}
-
-void TuqClock::SetCaptionPM(const QString &s)
-{
-    if (s == FCaptionPM)
-        return;
-    FCaptionPM = s;
-    remeasure();
-}
-
-void TuqClock::SetCaptionSet(const QString &s)
-{
-    if (s == FCaptionSet)
-        return;
-    FCaptionSet = s;
-    remeasure();
-}
-
-void TuqClock::SetFormat(const QString &s)
-{
-    if (s == FFormat)
-        return;
-    FFormat = s;
-    update();
-}
 
 void TuqClock::SetAutoSize(bool b)
 {
@@ -343,7 +285,6 @@ void TuqClock::remeasure()
     const QFontMetrics fm(font());
     FCharSize = QPoint(fm.horizontalAdvance(QLatin1Char('0')), fm.height());
     setMinimumSize(minimumSizeHint());
-    updateAccelerators();
     updateGeometry();
     update();
 }
@@ -351,44 +292,12 @@ void TuqClock::remeasure()
 QSize TuqClock::minimumSizeHint() const
 {
     const int cx = FCharSize.x(), cy = FCharSize.y();
-    const int w = qMax(cx * 9 + 54, FCaptionSet.isEmpty() ? cx * 22
-                                                          : (int(FCaptionSet.size()) + 2) * cx * 2 + cx * 10);
-    return QSize(w, cy * 9 + 6);
+    return QSize(qMax(cx * 9 + 54, cx * 22), cy * 9 + 6);
 }
 
 QSize TuqClock::sizeHint() const
 {
     return FAutoSize ? minimumSizeHint() : QSize(140, 150).expandedTo(minimumSizeHint());
-}
-
-void TuqClock::updateAccelerators()
-{
-    qDeleteAll(FAccelerators);
-    FAccelerators.clear();
-    auto add = [this](const QString &caption, auto action) {
-        const QKeySequence key = QKeySequence::mnemonic(caption);
-        if (key.isEmpty())
-            return;
-        auto *sc = new QShortcut(key, this);
-        sc->setContext(Qt::WindowShortcut);
-        connect(sc, &QShortcut::activated, this, [this, action] {
-            if (isEnabled())
-                action();
-        });
-        FAccelerators << sc;
-    };
-    add(FCaptionAM, [this] {
-        if (FTimeIsPM)
-            SetTime(AdjustTime(FTime, -12 * 60));
-    });
-    add(FCaptionPM, [this] {
-        if (!FTimeIsPM)
-            SetTime(AdjustTime(FTime, 12 * 60));
-    });
-    add(FCaptionSet, [this] {
-        if (FShowSetButton)
-            emit OnSetBtnClick();
-    });
 }
 
 void TuqClock::pickHour(QPoint p)
@@ -401,8 +310,8 @@ void TuqClock::pickMinute(QPoint p, bool ctrl, bool drag)
 {
     const TClockLayout l = currentLayout();
     int minute = MinuteFromPoint(l.Center, p);
-    if (FRestrictMinutes || ctrl)
-        minute = RestrictMinute(minute, FRestrictMinutesBy);
+    if (ctrl)
+        minute = RestrictMinute(minute, kRestrictMinutesBy);
     // A drag across 12 o'clock carries the hour along, however far the pointer jumped.
     if (drag) {
         if (const int step = DragHourStep(FLastMinute, minute))
@@ -424,8 +333,6 @@ void TuqClock::mousePressEvent(QMouseEvent *event)
             FMouseOverAM = true;
         else if (l.PMRect.contains(p))
             FMouseOverPM = true;
-        else if (FShowSetButton && FBottom && l.SetRect.contains(p))
-            FMouseOverSet = true;
         else if (l.ClockRect.contains(p)) {
             FMouseOverClock = true;
             pickHour(p);
@@ -450,12 +357,10 @@ void TuqClock::mouseMoveEvent(QMouseEvent *event)
         pickHour(p);
     else if (FPressingRight && FMouseOverClock && onFace && (event->buttons() & Qt::RightButton))
         pickMinute(p, event->modifiers() & Qt::ControlModifier, true);
-    if (FShowHowToUseHint) {
-        if (onFace)
-            showHowToUse(p);
-        else
-            hideHowToUse();
-    }
+    if (onFace)
+        showHowToUse(p);
+    else
+        hideHowToUse();
     QWidget::mouseMoveEvent(event);
 }
 
@@ -472,8 +377,6 @@ void TuqClock::mouseReleaseEvent(QMouseEvent *event)
             if (!FTimeIsPM)
                 SetTime(AdjustTime(FTime, 12 * 60));
             emit OnSetTime();
-        } else if (FMouseOverSet && FShowSetButton && l.SetRect.contains(p)) {
-            emit OnSetBtnClick();
         } else if (FMouseOverClock && l.ClockRect.contains(p)) {
             pickHour(p);
             emit OnSetTime();
@@ -488,17 +391,13 @@ void TuqClock::mouseReleaseEvent(QMouseEvent *event)
         FPressingRight = false;
     }
     FPressingLeft = false;
-    FMouseOverAM = FMouseOverPM = FMouseOverSet = FMouseOverClock = false;
+    FMouseOverAM = FMouseOverPM = FMouseOverClock = false;
     update();
     QWidget::mouseReleaseEvent(event);
 }
 
 void TuqClock::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && FShowSetButton) {
-        emit OnSetBtnClick();
-        return;
-    }
     const QTime t = ClockKeyTime(FTime, event->key());
     if (t.isValid()) {
         SetTime(t);
@@ -513,7 +412,7 @@ void TuqClock::focusOutEvent(QFocusEvent *event) { QWidget::focusOutEvent(event)
 void TuqClock::enterEvent(QEnterEvent *event)
 {
     QWidget::enterEvent(event);
-    if (FShowHowToUseHint && currentLayout().ClockRect.contains(event->position().toPoint()))
+    if (currentLayout().ClockRect.contains(event->position().toPoint()))
         showHowToUse(event->position().toPoint());
 }
 
@@ -562,30 +461,20 @@ void TuqClock::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Base));
     const TClockLayout l = currentLayout();
-    if (FShowTime) {
-        p.fillRect(l.TimeRect, FButtonColor);
-        p.setPen(FButtonFontColor);
-        const QString pattern = FFormat.isEmpty() ? QStringLiteral("h:mm ampm") : FFormat;
-        p.drawText(l.TimeRect, Qt::AlignCenter | Qt::TextSingleLine,
-                   FormatDateTime(pattern, WallClock(QDate::currentDate(), FTime),
-                                  ProgramFormatSettings()));
-    }
+    p.fillRect(l.TimeRect, FButtonColor);
+    p.setPen(FButtonFontColor);
+    p.drawText(l.TimeRect, Qt::AlignCenter | Qt::TextSingleLine,
+               FormatDateTime(QStringLiteral("h:mm ampm"), WallClock(QDate::currentDate(), FTime),
+                              ProgramFormatSettings()));
     PaintClockFace(p, l.ClockRect, l.Center, l.Radius);
     if (FBottom) {
         const int y = l.AMRect.top() - 5;
-        if (FThemeAware) {
-            p.setPen(palette().color(QPalette::Mid));
-            p.drawLine(5, y, width() - 5, y);
-            p.setPen(palette().color(QPalette::Light));
-            p.drawLine(5, y + 1, width() - 5, y + 1);
-        } else {
-            p.setPen(palette().color(QPalette::Button));
-            p.drawLine(5, y, width() - 5, y);
-        }
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawLine(5, y, width() - 5, y);
+        p.setPen(palette().color(QPalette::Light));
+        p.drawLine(5, y + 1, width() - 5, y + 1);
         paintRadioButton(p, l.AMRect, amText(), !FTimeIsPM);
         paintRadioButton(p, l.PMRect, pmText(), FTimeIsPM);
-        if (FShowSetButton)
-            paintSetButton(p, l.SetRect);
     }
 }
 
@@ -671,43 +560,4 @@ void TuqClock::paintRadioButton(QPainter &p, const QRect &r, const QString &capt
     p.setPen(palette().color(QPalette::WindowText));
     p.drawText(r.adjusted(14, 0, 0, 0), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic,
                caption);
-}
-
-void TuqClock::paintSetButton(QPainter &p, const QRect &r)
-{
-    const bool pressed = FPressingLeft && FMouseOverSet;
-    if (FThemeAware) {
-        QStyleOptionButton opt;
-        opt.initFrom(this);
-        opt.rect = r;
-        opt.text = setText();
-        opt.state |= pressed ? QStyle::State_Sunken : QStyle::State_Raised;
-        style()->drawControl(QStyle::CE_PushButton, &opt, &p, this);
-        return;
-    }
-    QRect inner = r;
-    auto frame = [&p, &inner](QColor color) {
-        p.setPen(color);
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(inner.adjusted(0, 0, -1, -1));
-        inner.adjust(1, 1, -1, -1);
-    };
-    const QColor face = palette().color(QPalette::Button);
-    if (FButtonColor == face) {
-        if (pressed) {
-            frame(palette().color(QPalette::ButtonText));
-            frame(palette().color(QPalette::Dark));
-        } else {
-            frame(palette().color(QPalette::Shadow));
-        }
-    } else if (pressed) {
-        frame(DarkenColor(FButtonColor, 100));
-        frame(DarkenColor(FButtonColor, 50));
-    } else {
-        frame(DarkenColor(FButtonColor, 50));
-    }
-    p.fillRect(inner, FButtonColor);
-    p.setPen(FButtonFontColor);
-    p.drawText(pressed ? inner.translated(2, 2) : inner,
-               Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, setText());
 }

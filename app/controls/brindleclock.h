@@ -5,19 +5,18 @@
 #include <QTime>
 #include <QWidget>
 
-class QShortcut;
 class QTimer;
 
 // Layout of the control for one size and font.
 struct TClockLayout
 {
-    QRect TimeRect, ClockRect, AMRect, PMRect, SetRect;
+    QRect TimeRect, ClockRect, AMRect, PMRect;
     QPoint Center;
     int Radius = 0;
 };
 
 // Pure rules of the clock: geometry, picking and time arithmetic.
-TClockLayout ClockLayout(QSize size, int textHeight, int amTextWidth, int pmTextWidth, bool showTime);
+TClockLayout ClockLayout(QSize size, int textHeight, int amTextWidth, int pmTextWidth);
 double ClockAngle(QPoint center, QPoint p);           // degrees clockwise from 12 o'clock, [0, 360)
 QPoint ClockPoint(QPoint center, double degrees, int length);
 int HourFromPoint(QPoint center, QPoint p);           // 1..12
@@ -45,9 +44,7 @@ class TuqClockFaceColors
 {
 public:
     explicit TuqClockFaceColors(TuqClock *timePicker = nullptr);
-    void Assign(const TuqClockFaceColors &other);
     QColor GetColor(int index) const;   // invalid for an index other than 0..4
-    void SetColor(int index, QColor value);
 
     QColor Face() const { return GetColor(0); }
     QColor Hands() const { return GetColor(1); }
@@ -57,7 +54,6 @@ public:
 
 private:
     QColor FColors[5];
-    TuqClock *FTimePicker;
 };
 
 // Analog clock time picker: left click sets the hour, right click the minute, AM and PM buttons
@@ -78,45 +74,13 @@ public:
     bool IsClear() const { return true; }   // only a time of day is ever stored
     void Clear() { SetTime(QTime(0, 0)); }
 
-    QColor ButtonColor() const { return FButtonColor; }
-    void SetButtonColor(QColor c);
-    QColor ButtonFontColor() const { return FButtonFontColor; }
-    void SetButtonFontColor(QColor c);
-    QString CaptionAM() const { return FCaptionAM; }
-    void SetCaptionAM(const QString &s);
-    QString CaptionPM() const { return FCaptionPM; }
-    void SetCaptionPM(const QString &s);
-    QString CaptionSet() const { return FCaptionSet; }
-    void SetCaptionSet(const QString &s);
-    TuqClockFaceColors &ClockFaceColors() { return *FClockFaceColors; }
-    void SetClockFaceColors(const TuqClockFaceColors &c) { FClockFaceColors->Assign(c); }
-    QString Format() const { return FFormat; }
-    void SetFormat(const QString &s);
-    QString HowToUseMsg() const { return FHowToUseMsg; }
-    void SetHowToUseMsg(const QString &s) { FHowToUseMsg = s; }
-    int RestrictMinutesBy() const { return FRestrictMinutesBy; }
-    void SetRestrictMinutesBy(int n) { FRestrictMinutesBy = qBound(1, n, 60); }
-    bool RestrictMinutes() const { return FRestrictMinutes; }
-    void SetRestrictMinutes(bool b) { FRestrictMinutes = b; }
-    bool ShowHowToUseHint() const { return FShowHowToUseHint; }
-    void SetShowHowToUseHint(bool b) { FShowHowToUseHint = b; }
-    bool ShowSetButton() const { return FShowSetButton; }
-    void SetShowSetButton(bool b);
-    bool ShowTime() const { return FShowTime; }
-    void SetShowTime(bool b);
-    bool ThemeAware() const { return FThemeAware; }
-    void SetThemeAware(bool b);
-    bool Bottom() const { return FBottom; }
     void SetBottom(bool b) { FBottom = b; }
-    bool MinutesOnly() const { return FMinutesOnly; }
     void SetMinutesOnly(bool b) { FMinutesOnly = b; }
-    bool AutoSize() const { return FAutoSize; }
     void SetAutoSize(bool b);
 
-    // The texts in use (the captions, or their defaults when empty).
+    // The texts the clock shows.
     QString amText() const;
     QString pmText() const;
-    QString setText() const;
     QString howToUseText() const;
     TClockLayout currentLayout() const;
 
@@ -144,35 +108,24 @@ protected:
 
 private:
     void remeasure();
-    void updateAccelerators();
     void pickHour(QPoint p);
     void pickMinute(QPoint p, bool ctrl, bool drag);
     void showHowToUse(QPoint pos);
     void hideHowToUse();
     void paintRadioButton(QPainter &p, const QRect &r, const QString &caption, bool selected);
-    void paintSetButton(QPainter &p, const QRect &r);
 
     QTime FTime{0, 0};
     bool FTimeIsPM = false;
-    bool FRestrictMinutes = false;
-    int FRestrictMinutesBy = 5;
-    bool FForceUpdate = false;
     QPoint FCharSize;
-    bool FMouseOverAM = false, FMouseOverPM = false, FMouseOverSet = false, FMouseOverClock = false;
+    bool FMouseOverAM = false, FMouseOverPM = false, FMouseOverClock = false;
     bool FPressingLeft = false, FPressingRight = false;
-    QString FFormat;
-    QString FCaptionAM, FCaptionPM, FCaptionSet;
     QColor FButtonColor, FButtonFontColor;
     TuqClockFaceColors *FClockFaceColors;
-    bool FShowSetButton = false, FShowTime = true, FShowHowToUseHint = true;
-    QString FHowToUseMsg;
     bool FHintShown = false;
     QPoint FHintPos;
     QTimer *FTimer;
     int FLastMinute = 0;
-    bool FThemeAware = true;
     bool FBottom = true;
     bool FMinutesOnly = false;
     bool FAutoSize = true;
-    QList<QShortcut *> FAccelerators;
 };

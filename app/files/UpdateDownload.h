@@ -34,7 +34,6 @@ public:
     void start(const QUrl &versionList, const QUrl &releaseNotes);
     // Drops the running requests; finished() is not emitted.
     void abort();
-    bool isActive() const { return m_reply != nullptr; }
 
     const Response &versionList() const { return m_list; }
     const Response &releaseNotes() const { return m_notes; }

@@ -60,15 +60,6 @@ QList<FileOperationLine> ParseOperationList(const QStringList &lines)
     return result;
 }
 
-QStringList WriteOperationList(const QList<FileOperationLine> &lines)
-{
-    QStringList result;
-    result.reserve(lines.size());
-    for (const FileOperationLine &line : lines)
-        result.append(WriteOperationLine(line));
-    return result;
-}
-
 QString CopyCandidateName(const QString &path, int n)
 {
     const int slash = path.lastIndexOf(QLatin1Char('/'));

@@ -18,7 +18,6 @@ struct FileOperationLine
 FileOperationLine ParseOperationLine(const QString &line);
 QString WriteOperationLine(const FileOperationLine &line);
 QList<FileOperationLine> ParseOperationList(const QStringList &lines);
-QStringList WriteOperationList(const QList<FileOperationLine> &lines);
 
 // Names of copies in the source's own folder: n = 0 gives folder/base(copy).ext, n >= 1
 // folder/base(copy<n>).ext; the extension is the part of the name from its last dot.

@@ -152,11 +152,6 @@ TdmqFileProgressDir::TdmqFileProgressDir(QWidget *parent) : QDialog(parent)
     setFixedSize(QSize(449, 161).expandedTo(minimumSizeHint()));
 }
 
-TCopyFilesThread *TdmqFileProgressDir::worker() const
-{
-    return m_worker;
-}
-
 TdmqFileProgressDir::~TdmqFileProgressDir()
 {
     detach();

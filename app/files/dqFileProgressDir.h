@@ -45,9 +45,6 @@ public:
     QPushButton *btnCancel;
     QPushButton *btnBackgraund;
 
-    // The worker this dialog started (null before the start and once it has ended).
-    TCopyFilesThread *worker() const;
-
     void FormShow();
     void StartProgress();
     void btnCancelClick();

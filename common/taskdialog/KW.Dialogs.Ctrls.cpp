@@ -204,14 +204,6 @@ void TKWCommandLinkButton::setMarginVertical(int value)
     UpdateHeight();
 }
 
-void TKWCommandLinkButton::setMarginHorizontal(int value)
-{
-    if (FMarginHorizontal == value)
-        return;
-    FMarginHorizontal = value;
-    UpdateHeight();
-}
-
 void TKWCommandLinkButton::UpdateHeight()
 {
     const QFontMetrics cm(CaptionFont());
@@ -353,14 +345,6 @@ void TKWProgressBar::setMarquee(bool value)
     if (FMarquee == value)
         return;
     FMarquee = value;
-    SendMarqueeSetting();
-}
-
-void TKWProgressBar::setMarqueeSpeed(unsigned value)
-{
-    if (FMarqueeSpeed == value)
-        return;
-    FMarqueeSpeed = value;
     SendMarqueeSetting();
 }
 

@@ -88,12 +88,8 @@ public:
     void setNote(const QString &value);
     bool IsDefault() const { return FIsDefault; }
     void setIsDefault(bool value);
-    bool IsElevationButton() const { return FIsElevationButton; }
     void setIsElevationButton(bool value);
-    int MarginVertical() const { return FMarginVertical; }
     void setMarginVertical(int value);
-    int MarginHorizontal() const { return FMarginHorizontal; }
-    void setMarginHorizontal(int value);
     bool ShowIcon() const { return FShowIcon; }
     void setShowIcon(bool value);
     int ModalResult() const { return FModalResult; }
@@ -139,11 +135,8 @@ public:
     bool Marquee() const { return FMarquee; }
     void setMarquee(bool value);
     unsigned MarqueeSpeed() const { return FMarqueeSpeed; }
-    void setMarqueeSpeed(unsigned value);
     // The range, kept while a marquee runs and restored when it stops.
     void setBarRange(int min, int max);
-    int BarMinimum() const { return FMin; }
-    int BarMaximum() const { return FMax; }
 
 private:
     void SendMarqueeSetting();
@@ -162,9 +155,7 @@ public:
 
     QString Caption() const { return FCaption; }
     void setCaption(const QString &value);
-    QString CollapsedText() const { return FCollapsedText; }
     void setCollapsedText(const QString &value);
-    QString ExpandedText() const { return FExpandedText; }
     void setExpandedText(const QString &value);
     bool Checked() const { return FChecked; }
     void setChecked(bool value);

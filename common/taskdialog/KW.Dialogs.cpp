@@ -27,11 +27,6 @@ TKWTaskDlgButtonBase::~TKWTaskDlgButtonBase()
     FCollection->Owner()->ItemDestroyed(this);
 }
 
-int TKWTaskDlgButtonBase::Index() const
-{
-    return FCollection->IndexOf(this);
-}
-
 void TKWTaskDlgButtonBase::setEnabled(bool value)
 {
     if (FEnabled == value)
@@ -76,14 +71,6 @@ void TKWTaskDlgBasicButtons::Delete(int index)
     // The item still belongs to the collection while it is destroyed, so it can leave the default.
     FItems.at(size_t(index)).reset();
     FItems.erase(FItems.begin() + index);
-}
-
-int TKWTaskDlgBasicButtons::IndexOf(const TKWTaskDlgButtonBase *item) const
-{
-    for (size_t i = 0; i < FItems.size(); ++i)
-        if (FItems[i].get() == item)
-            return int(i);
-    return -1;
 }
 
 void TKWTaskDlgBasicButtons::SetDefaultBase(TKWTaskDlgButtonBase *item, bool value)

@@ -164,7 +164,6 @@ public:
     TKWTaskDlgButtonBase &operator=(const TKWTaskDlgButtonBase &) = delete;
 
     int Id() const { return FId; }
-    int Index() const;
     TKWTaskDlgBasicButtons *Collection() const { return FCollection; }
     bool Enabled() const { return FEnabled; }
     void setEnabled(bool value);
@@ -219,7 +218,6 @@ public:
     int Count() const { return int(FItems.size()); }
     void Clear();
     void Delete(int index);
-    int IndexOf(const TKWTaskDlgButtonBase *item) const;
 
 protected:
     friend class TKWTaskDlgButtonBase;
@@ -293,9 +291,7 @@ class TKWTaskDlgProgressBar
 public:
     explicit TKWTaskDlgProgressBar(TKWCustomTaskDialog *owner) : FOwner(owner) {}
     int Min() const { return FMin; }
-    void setMin(int value) { set(FMin, value); }
     int Max() const { return FMax; }
-    void setMax(int value) { set(FMax, value); }
     int Position() const { return FPosition; }
     void setPosition(int value) { set(FPosition, value); }
     TProgressBarState State() const { return FState; }
@@ -303,7 +299,6 @@ public:
     bool Marquee() const { return FMarquee; }
     void setMarquee(bool value) { set(FMarquee, value); }
     int MarqueSpeed() const { return FMarqueSpeed; }
-    void setMarqueSpeed(int value) { set(FMarqueSpeed, value); }
     void Assign(const TKWTaskDlgProgressBar &source);
 
 private:
@@ -390,7 +385,6 @@ public:
     TKWTaskDialogIcon MainIcon() const { return FMainIcon; }
     void setMainIcon(TKWTaskDialogIcon value);
     TKWTaskDlgProgressBar &ProgressBar() { return *FProgressBar; }
-    void setProgressBar(const TKWTaskDlgProgressBar &value) { FProgressBar->Assign(value); }
     TKWTaskDlgRadioButtons &RadioButtons() { return *FRadioButtons; }
     const TKWTaskDlgRadioButtons &RadioButtons() const { return *FRadioButtons; }
     void setRadioButtons(const TKWTaskDlgRadioButtons &value);

@@ -13,21 +13,10 @@ void TKWPadding::Set(int &field, int value)
         OnChange();
 }
 
-void TKWPadding::Assign(const TKWPadding &Source)
-{
-    FLeft = Source.FLeft;
-    FTop = Source.FTop;
-    FRight = Source.FRight;
-    FBottom = Source.FBottom;
-    if (OnChange)
-        OnChange();
-}
-
 TKWCustomHTMLLabel::TKWCustomHTMLLabel(QWidget *AOwner) : QWidget(AOwner)
 {
     resize(100, 100);
     setMouseTracking(true);
-    FOptions.OnChange = [this] { OptionsChanged(); };
     FRender = std::make_unique<TKWHTMLRender>();
     FRender->SetDoubleBuffered(false);
     FRender->OnImageNeededEx = [this](TKWHTMLRender *, const QString &src, QImage &image) {
@@ -124,18 +113,6 @@ void TKWCustomHTMLLabel::SetWordWrap(bool Value)
         return;
     FWordWrap = Value;
     DoUpdate();
-}
-
-void TKWCustomHTMLLabel::SetDoubleBuffered(bool Value)
-{
-    FDoubleBuffered = Value;
-    DoUpdate();
-}
-
-void TKWCustomHTMLLabel::SetOffset(QPoint Value)
-{
-    FOffset = Value;
-    update();
 }
 
 void TKWCustomHTMLLabel::SetColor(TColor Value)
@@ -412,26 +389,6 @@ void TKWCustomHTMLLabel::LinkClicked(const QString &HRef)
     }
     if (OnLinkClick)
         OnLinkClick(this, HRef);
-}
-
-void TKWCustomHTMLLabel::PopupLinkMenu(QPoint screenPoint)
-{
-    if (!FLinkPopupMenu)
-        return;
-    if (QWidget *grabber = QWidget::mouseGrabber(); grabber == this)
-        releaseMouse();
-    FLinkPopupMenu->setProperty("PopupComponent", QVariant::fromValue<QObject *>(this));
-    FLinkPopupMenu->popup(screenPoint.x() < 0 ? mapToGlobal(QPoint(0, 0)) : screenPoint);
-}
-
-void TKWCustomHTMLLabel::contextMenuEvent(QContextMenuEvent *event)
-{
-    QString href;
-    if (FLinkPopupMenu && LinkAt(event->pos(), href)) {
-        PopupLinkMenu(event->globalPos());
-        return;
-    }
-    QWidget::contextMenuEvent(event);
 }
 
 void TKWCustomHTMLLabel::enterEvent(QEnterEvent *event) { QWidget::enterEvent(event); }

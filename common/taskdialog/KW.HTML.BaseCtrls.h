@@ -5,12 +5,9 @@
 #include "common/taskdialog/KW.HTML.Storage.h"
 
 #include <QPointer>
-#include <QMenu>
 #include <QWidget>
 
 #include <functional>
-
-
 
 // Padding of the label: four sides, each 1 unless set.
 class TKWPadding
@@ -19,13 +16,10 @@ public:
     int Left() const { return FLeft; }
     void SetLeft(int Value) { Set(FLeft, Value); }
     int Top() const { return FTop; }
-    void SetTop(int Value) { Set(FTop, Value); }
     int Right() const { return FRight; }
-    void SetRight(int Value) { Set(FRight, Value); }
     int Bottom() const { return FBottom; }
     void SetBottom(int Value) { Set(FBottom, Value); }
     QMargins Margins() const { return QMargins(FLeft, FTop, FRight, FBottom); }
-    void Assign(const TKWPadding &Source);
 
     std::function<void()> OnChange;
 
@@ -46,22 +40,15 @@ public:
 
     QString Caption() const { return FCaption; }
     void SetCaption(const QString &Value) override;
-    bool IsHTML() const { return FIsHTML; }
     void SetIsHTML(bool Value);
     TAlignment Alignment() const { return FAlignment; }
     void SetAlignment(TAlignment Value);
     TTextLayout Layout() const { return FTextLayout; }
     void SetLayout(TTextLayout Value);
-    bool AutoSize() const { return FAutoSize; }
     void SetAutoSize(bool Value);
     bool Transparent() const { return FTransparent; }
     void SetTransparent(bool Value);
-    bool WordWrap() const { return FWordWrap; }
     void SetWordWrap(bool Value);
-    bool DoubleBuffered() const { return FDoubleBuffered; }
-    void SetDoubleBuffered(bool Value);
-    QPoint Offset() const { return FOffset; }
-    void SetOffset(QPoint Value);
     // Background colour (used unless transparent) and text colour.
     TColor Color() const { return FColor; }
     void SetColor(TColor Value);
@@ -69,9 +56,7 @@ public:
     void SetFontColor(TColor Value);
 
     TKWHTMLOptions *Options() { return &FOptions; }
-    void SetOptions(const TKWHTMLOptions &Value) { FOptions.Assign(Value); }
     TKWPadding *Padding() { return &FPadding; }
-    void SetPadding(const TKWPadding &Value) { FPadding.Assign(Value); }
     TKWHTMLRender *Render() const { return FRender.get(); }
     QString PlainText() const;
 
@@ -79,14 +64,9 @@ public:
     void SetStorage(TKWHTMLStorage *Value);
     int StorageItemIndex() const { return FIndex; }
     void SetStorageItemIndex(int Value);
-    int StorageItemNotFoundIndex() const { return FNotFoundIndex; }
     void SetStorageItemNotFoundIndex(int Value) { FNotFoundIndex = Value; }
-    bool CheckStorageLinks() const { return FCheckLinks; }
-    void SetCheckStorageLinks(bool Value) { FCheckLinks = Value; }
     TKWImageList *ImageList() const { return FImageList; }
     void SetImageList(TKWImageList *Value);
-    QMenu *LinkPopupMenu() const { return FLinkPopupMenu; }
-    void SetLinkPopupMenu(QMenu *Value) { FLinkPopupMenu = Value; }
 
     // The markup shown: the storage item's lines, or the caption.
     QString GetHTMLText() const;
@@ -97,8 +77,6 @@ public:
     void DoUpdate();
     void OptionsChanged();
     virtual void LinkClicked(const QString &HRef);
-    // Shows the link popup menu at a global point (at the label's corner when X < 0).
-    void PopupLinkMenu(QPoint screenPoint);
 
     QSize sizeHint() const override;
 
@@ -130,7 +108,6 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -151,7 +128,6 @@ private:
     bool FAlreadyInSetBounds = false;
     QString FCaption;
     TKWHTMLOptions FOptions;
-    QPointer<QMenu> FLinkPopupMenu;
     std::unique_ptr<TKWHTMLRender> FRender;
     TTextLayout FTextLayout = tlTop;
     bool FTransparent = false;

@@ -69,7 +69,6 @@ struct KWRect
     constexpr int Height() const { return Bottom - Top; }
     constexpr bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
     QRect ToQRect() const { return QRect(Left, Top, Width(), Height()); }
-    static KWRect FromQRect(const QRect &r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
     KWRect Translated(int dx, int dy) const { return {Left + dx, Top + dy, Right + dx, Bottom + dy}; }
     bool operator==(const KWRect &) const = default;
 };

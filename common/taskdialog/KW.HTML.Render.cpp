@@ -20,61 +20,9 @@
 // ---------------------------------------------------------------------------------------------
 // Options and image list
 
-void TKWHTMLOptions::Changed()
-{
-    if (FUpdate == 0 && OnChange)
-        OnChange();
-}
-
-void TKWHTMLOptions::SetLinkColor(TColor Value)
-{
-    if (Value != FLinkColor) {
-        FLinkColor = Value;
-        Changed();
-    }
-}
-
-void TKWHTMLOptions::SetLineGap(int Value)
-{
-    if (Value != FLineGap) {
-        FLineGap = Value;
-        Changed();
-    }
-}
-
-void TKWHTMLOptions::SetLinkStyle(TFontStyles Value)
-{
-    if (Value != FLinkStyle) {
-        FLinkStyle = Value;
-        Changed();
-    }
-}
-
-void TKWHTMLOptions::EndUpdate(bool aValue)
-{
-    FUpdate = 0;
-    if (aValue && OnChange)
-        OnChange();
-}
-
-void TKWHTMLOptions::Assign(const TKWHTMLOptions &Source)
-{
-    FLineGap = Source.FLineGap;
-    FLinkColor = Source.FLinkColor;
-    FLinkStyle = Source.FLinkStyle;
-    if (OnChange)
-        OnChange();
-}
-
 void TKWImageList::Add(const QImage &image)
 {
     FImages.append(image);
-    emit Changed();
-}
-
-void TKWImageList::Clear()
-{
-    FImages.clear();
     emit Changed();
 }
 
@@ -187,18 +135,6 @@ void TKWHTMLInputItem::SetChecked(bool Value)
     TKWHTMLRender *r = FOwner ? FOwner->FRender : nullptr;
     if (r && r->OnInputItemChecked)
         r->OnInputItemChecked(r, this);
-    if (r)
-        r->Change();
-}
-
-void TKWHTMLInputItem::SetValue(const QString &Value)
-{
-    if (Value == FValue)
-        return;
-    FValue = Value;
-    TKWHTMLRender *r = FOwner ? FOwner->FRender : nullptr;
-    if (r && r->OnInputItemTextChanged)
-        r->OnInputItemTextChanged(r, this);
     if (r)
         r->Change();
 }

@@ -23,23 +23,12 @@ class TKWHTMLOptions
 public:
     explicit TKWHTMLOptions(void *AOwner = nullptr) : FOwner(AOwner) {}
     TColor LinkColor() const { return FLinkColor; }
-    void SetLinkColor(TColor Value);
     int LineGap() const { return FLineGap; }
-    void SetLineGap(int Value);
     TFontStyles LinkStyle() const { return FLinkStyle; }
-    void SetLinkStyle(TFontStyles Value);
-    void BeginUpdate() { FUpdate = 1; }
-    void EndUpdate(bool aValue);
-    bool IsUpdating() const { return FUpdate != 0; }
-    void Assign(const TKWHTMLOptions &Source);
     void *Owner() const { return FOwner; }
 
-    std::function<void()> OnChange;
-
 private:
-    void Changed();
     void *FOwner;
-    quint8 FUpdate = 0;
     int FLineGap = 0;
     TColor FLinkColor = 0xFF0000;
     TFontStyles FLinkStyle = fsUnderline;
@@ -71,7 +60,6 @@ public:
     int Count() const { return int(FImages.size()); }
     QImage Image(int index) const { return FImages.value(index); }
     void Add(const QImage &image);
-    void Clear();
 
 signals:
     void Changed();
@@ -117,7 +105,6 @@ public:
     void SetInputType(TKWHTMLInputType Value);
     QString Name() const { return FName; }
     QString Value() const { return FValue; }
-    void SetValue(const QString &Value);
     TKWHTMLControlPainter *Painter() const { return FControlPainter.get(); }
     void Click();
     void KeyDown(int key);
@@ -219,11 +206,8 @@ public:
     // The target RunURL would open (prefix rules applied); empty when it is refused.
     static QString NormalizeURL(const QString &aURL);
 
-    bool LinkSelect() const { return FLinkSelect; }
     void SetLinkSelect(bool Value) { FLinkSelect = Value; }
-    bool DoubleBuffered() const { return FDoubleBuffered; }
     void SetDoubleBuffered(bool Value) { FDoubleBuffered = Value; }
-    bool Destroying() const { return FDestroying; }
 
     // Events.
     std::function<void(TKWHTMLRender *Sender)> OnChange;

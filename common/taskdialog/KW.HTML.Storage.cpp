@@ -20,11 +20,6 @@ void TKWHTMLStorageItem::SetName(const QString &Value)
     FCollection->Update();
 }
 
-QString TKWHTMLStorageItem::DisplayName() const
-{
-    return FName.isEmpty() ? QStringLiteral("TKWHTMLStorageItem") : FName;
-}
-
 void TKWHTMLStorageItem::SetLines(const QStringList &Value)
 {
     FLines = Value;
@@ -60,14 +55,6 @@ void TKWHTMLStorageItems::Delete(int Index)
     if (Index < 0 || Index >= Count())
         return;
     FItems.erase(FItems.begin() + Index);
-    Update();
-}
-
-void TKWHTMLStorageItems::Clear()
-{
-    if (FItems.empty())
-        return;
-    FItems.clear();
     Update();
 }
 

@@ -33,7 +33,6 @@ public:
     int Index() const;
     QString Name() const { return FName; }
     void SetName(const QString &Value);
-    QString DisplayName() const;
     const QStringList &Lines() const { return FLines; }
     void SetLines(const QStringList &Value);
     QString Text() const { return FLines.join(QStringLiteral("\r\n")); }
@@ -53,7 +52,6 @@ public:
     TKWHTMLStorage *StringContainer() const { return FOwner; }
     TKWHTMLStorageItem *Add();
     void Delete(int Index);
-    void Clear();
     int Count() const { return int(FItems.size()); }
     TKWHTMLStorageItem *Items(int Index) const { return FItems.at(size_t(Index)).get(); }
     int IndexOf(const TKWHTMLStorageItem *item) const;

@@ -1003,7 +1003,6 @@ int TKWHTMLData::RadioGroup(const QString &name)
     return int(FRadioList.size());
 }
 
-void TKWHTMLData::DeleteItem(int Index) { ForgetItem(FArray.takeAt(Index)); }
 
 QString TKWHTMLData::GenerateHTML() const
 {

@@ -50,7 +50,6 @@ public:
     QString Text() const { return FText; }
     void SetText(const QString &value) { FText = value; }
     QString LinkRef() const { return FLinkRef; }
-    void SetLinkRef(const QString &value) { FLinkRef = value; }
     bool Transparent() const { return FTransparent; }
     void SetTransparent(bool value) { FTransparent = value; }
     TKWHTMLItemType ItemType() const { return FItemType; }
@@ -132,7 +131,6 @@ public:
     void SetActiveItem(TKWHTMLItem *Value);
 
     // Removes the item at Index from the list and frees it; every reference to it is dropped.
-    void DeleteItem(int Index);
     // Frees an item and drops every reference that the document keeps to it.
     void ForgetItem(const TKWHTMLItem *item);
     // Lists an item for keyboard navigation.

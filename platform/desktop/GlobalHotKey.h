@@ -16,7 +16,6 @@ public:
     // program holds it; the previous grab is released first in any case.
     bool registerKey(const QKeySequence &key);
     void unregisterKey();
-    bool isActive() const { return m_active; }
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 

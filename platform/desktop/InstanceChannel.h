@@ -25,7 +25,6 @@ public:
 
     bool tryAcquire();          // true only for the process that now holds the lock
     void release();             // gives the lock up and removes the file
-    bool isHeld() const { return m_fd >= 0; }
     QString path() const { return m_path; }
 
 private:

@@ -147,26 +147,6 @@ SideFile::~SideFile()
     discard();
 }
 
-SideFile::SideFile(SideFile &&other) noexcept
-    : m_target(std::move(other.m_target)), m_name(std::move(other.m_name)), m_fd(other.m_fd)
-{
-    other.m_fd = -1;
-    other.m_name.clear();
-}
-
-SideFile &SideFile::operator=(SideFile &&other) noexcept
-{
-    if (this != &other) {
-        discard();
-        m_target = std::move(other.m_target);
-        m_name = std::move(other.m_name);
-        m_fd = other.m_fd;
-        other.m_fd = -1;
-        other.m_name.clear();
-    }
-    return *this;
-}
-
 int SideFile::create(const QByteArray &target)
 {
     discard();

@@ -17,8 +17,6 @@ class SideFile
 public:
     SideFile() = default;
     ~SideFile();   // a file not placed is dropped
-    SideFile(SideFile &&other) noexcept;
-    SideFile &operator=(SideFile &&other) noexcept;
     SideFile(const SideFile &) = delete;
     SideFile &operator=(const SideFile &) = delete;
 

@@ -303,11 +303,6 @@ bool IniFile::writeBool(const QString &section, const QString &key, bool value)
     return writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-bool IniFile::writeFloat(const QString &section, const QString &key, double value)
-{
-    return writeString(section, key, QString::number(value, 'g', 15));
-}
-
 bool IniFile::sectionExists(const QString &section) const
 {
     return findSection(section) != nullptr;

@@ -34,7 +34,6 @@ public:
     bool writeString(const QString &section, const QString &key, const QString &value);
     bool writeInteger(const QString &section, const QString &key, int value);
     bool writeBool(const QString &section, const QString &key, bool value);   // "1" / "0"
-    bool writeFloat(const QString &section, const QString &key, double value); // '.' decimal
 
     bool sectionExists(const QString &section) const;
     bool valueExists(const QString &section, const QString &key) const;

@@ -125,12 +125,6 @@ bool SqlConnection::isConnected() const
     return QSqlDatabase::database(m_name, false).isOpen();
 }
 
-QString SqlConnection::connectionString() const
-{
-    return QStringLiteral("Driver=SQLite;Database=%1;Mode=%2")
-        .arg(m_path, m_readOnly ? QStringLiteral("ro") : QStringLiteral("rw"));
-}
-
 QSqlDatabase SqlConnection::database() const
 {
     return QSqlDatabase::database(m_name, false);

@@ -29,7 +29,6 @@ public:
     bool isReadOnly() const { return m_readOnly; }
     QString path() const { return m_path; }
     QString connectionName() const { return m_name; }
-    QString connectionString() const;
     QSqlDatabase database() const;
     QSqlError lastError() const { return m_lastError; }
 

@@ -21,7 +21,6 @@ public:
 
     int selectedColor() const { return m_color; }
     void setSelectedColor(int value);
-    int automaticColor() const { return m_automatic; }
     void setAutomaticColor(int value) { m_automatic = value; }
 
     // The palette's colours, row by row (Windows colour values).

@@ -18,7 +18,6 @@ public:
     void setSourceModel(QAbstractItemModel *source) override;
     // The source column whose edit value is the group key; -1 groups nothing (one level).
     void setGroupColumn(int column);
-    int groupColumn() const { return m_groupColumn; }
     void setGroupCaption(const QString &caption);
     // The role that gives the key (edit role by default); the display role gives its text.
     void setGroupKeyRole(int role);

@@ -299,7 +299,7 @@ void tst_brindleclock::amClickInMorningStillReportsSetTime()
 
 void tst_brindleclock::layoutKeepsFaceAboveTheButtons()
 {
-    const TClockLayout l = ClockLayout(QSize(140, 150), 17, 20, 20, true);
+    const TClockLayout l = ClockLayout(QSize(140, 150), 17, 20, 20);
     QCOMPARE(l.TimeRect, QRect(0, 0, 140, 21));
     QCOMPARE(l.AMRect, QRect(5, 124, 34, 21));
     QCOMPARE(l.PMRect.left(), 44);

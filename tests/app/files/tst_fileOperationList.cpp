@@ -53,7 +53,8 @@ void tst_fileOperationList::roundTrip()
     const FileOperationLine item{source, target, tag};
     QCOMPARE(WriteOperationLine(item), line);
     QCOMPARE(ParseOperationLine(line), item);
-    QCOMPARE(ParseOperationList(WriteOperationList({item, item})), (QList<FileOperationLine>{item, item}));
+    QCOMPARE(ParseOperationList({WriteOperationLine(item), WriteOperationLine(item)}),
+             (QList<FileOperationLine>{item, item}));
 }
 
 void tst_fileOperationList::readsPlainLines_data()

@@ -42,7 +42,7 @@ private slots:
             ini.writeString("General", "Alpha", "äöü € 𝄞");
             ini.writeInteger("MRU", "0", 42);
             ini.writeBool("General", "Sound", true);
-            ini.writeFloat("General", "DefBilling", 12.5);
+            ini.writeString("General", "DefBilling", "12.5");
             QVERIFY(ini.save());
         }
         const QByteArray bytes = readBytes(p);

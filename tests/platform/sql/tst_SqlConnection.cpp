@@ -123,7 +123,6 @@ void tst_SqlConnection::signalsAndJournal()
     QVERIFY(conn.open(path, false));
     QCOMPARE(connected.count(), 1);
     QCOMPARE(sqlValue(conn.database(), QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
-    QVERIFY(conn.connectionString().contains(path));
     // Opening again closes the first connection before the second opens.
     QVERIFY(conn.open(path, false));
     QCOMPARE(disconnected.count(), 1);
