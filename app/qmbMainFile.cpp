@@ -1,7 +1,7 @@
 // The data file commands of the main window: open, New, Save As, Close, the recent files, Exit.
 #include "app/qmbMain.h"
 
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "app/dialogs/qmbFileNew.h"
 #include "app/qmbMessageQueue.h"
 #include "common/klaUtils.h"

@@ -1,7 +1,7 @@
 // The global hot key that brings the main window up.
 #include "app/qmbMain.h"
 
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "platform/desktop/GlobalHotKey.h"
 #include "platform/ini/IniFile.h"
 

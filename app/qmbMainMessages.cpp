@@ -1,7 +1,7 @@
 // What a second start of the program sends the running one, and the deferred part of the start.
 #include "app/qmbMain.h"
 
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "app/dialogs/qmbWelcomeStart.h"
 #include "app/qmbMessageQueue.h"
 #include "platform/ini/IniFile.h"

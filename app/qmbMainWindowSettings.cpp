@@ -3,7 +3,7 @@
 #include "app/qmbMain.h"
 
 #include "app/data/QmRecorder.h"
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "app/qmbListColumns.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sql/ProgramClock.h"

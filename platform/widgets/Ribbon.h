@@ -196,6 +196,7 @@ public:
     // opens the menu with the tips of its items. Alt+letter goes straight to the application button
     // or a tab. Esc steps back. Accelerators are underlined while Alt is held or tips are shown.
     void setApplicationButtonKeyTip(const QString &tip);
+    QString applicationButtonKeyTip() const { return m_appKeyTip; }
     QStringList shownKeyTips() const;
     bool acceleratorsShown() const { return m_accelerators; }
 
