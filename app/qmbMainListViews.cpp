@@ -9,6 +9,10 @@
 #include "app/data/DataErrorBox.h"
 #include "platform/sql/OleDate.h"
 #include "platform/widgets/GroupingModel.h"
+#include "platform/widgets/ListKeys.h"
+#include "platform/widgets/PaneCycle.h"
+#include "platform/widgets/PopupAccessibility.h"
+#include "platform/widgets/Ribbon.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -278,6 +282,14 @@ void TQMMain::buildLists()
     };
     connect(m_projects, &TNamedListModel::progressEdited, this, storeProgress(&QmPeriodStore::setProjectProgress));
     connect(m_tasks, &TNamedListModel::progressEdited, this, storeProgress(&QmPeriodStore::setTaskProgress));
+
+    // Named after the ribbon groups that act on them.
+    SetUpListKeys(dgProject, QStringLiteral("Projects"));
+    SetUpListKeys(dgTask, QStringLiteral("Tasks"));
+    SetUpListKeys(dgPeriod, QStringLiteral("Periods"));
+    new PaneCycle(this, {m_ribbon, dgProject, dgTask, dgPeriod});
+    // The lists' menus, like every popup of the program, are found from the accessibility root.
+    ShowPopupsToAccessibility();
 
     connect(btnDotDot, &QPushButton::clicked, this, &TQMMain::btnUpAClick);
     connect(btnFilter, &QPushButton::clicked, this, &TQMMain::btnFilterClick);

@@ -8,6 +8,7 @@
 #include "common/zyembedhelp.h"
 #include "platform/sql/SqlExec.h"
 #include "platform/widgets/ColorEdit.h"
+#include "platform/widgets/ListKeys.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -248,6 +249,7 @@ QTableView *TqmsTableDialog::makeGrid()
     dgGrid->verticalHeader()->setDefaultSectionSize(dgGrid->fontMetrics().height() + 6);
     dgGrid->verticalHeader()->setFixedWidth(18);
     dgGrid->setWordWrap(false);
+    SetUpListKeys(dgGrid, windowTitle());
     connect(dgGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 if (!m_syncing && current.isValid())
