@@ -435,8 +435,9 @@ void TQMMain::dbTasksAfterScroll()
 void TQMMain::selectRememberedPeriod()
 {
     const TListRow *t = taskRow();
+    // Without one the first period is current, and shown selected like any other.
     if (t && selectPeriod(t->iRemembered) < 0 && m_periods->rowCount() > 0)
-        m_lastPeriodRow = 0;
+        selectPeriod(m_periods->rows().first().iCode);
 }
 
 QVector<qint64> TQMMain::openPeriodCodes() const

@@ -307,9 +307,18 @@ void tst_keyboardWalk::rowSelectedThroughAccessibilityBecomesCurrent()
 
 void tst_keyboardWalk::focusedCurrentRowStandsOut_data()
 {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("from");   // the pane F6 leaves
+    QTest::addColumn<QString>("list");   // the list it enters
     QTest::addColumn<bool>("dark");
-    QTest::newRow("light") << false;
-    QTest::newRow("dark") << true;
+    for (bool dark : {false, true}) {
+        const char *look = dark ? "dark" : "light";
+        QTest::addRow("task list, %s", look) << "main" << "dgProject" << "dgTask" << dark;
+        // The remembered period is none: the first one is current, and shown.
+        QTest::addRow("period list, %s", look) << "main" << "dgTask" << "dgPeriod" << dark;
+        // Nothing current before: the first row becomes it.
+        QTest::addRow("finder results, %s", look) << "finder" << "pcSearch" << "grMain" << dark;
+    }
 }
 
 static double luminance(QColor c)
@@ -317,30 +326,53 @@ static double luminance(QColor c)
     return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
 }
 
-// F6 into the task list: its current row is drawn apart from the others, under either palette.
-// With QM_SCREENSHOTS set the window is saved for a look by eye.
+// A pixel of a row's background, clear of its text and the grid lines.
+static QColor rowBackground(QAbstractItemView *view, const QModelIndex &index)
+{
+    const QRect r = view->visualRect(index.siblingAtColumn(0));
+    return view->viewport()->grab().toImage().pixelColor(r.left() + r.width() - 3, r.top() + 2);
+}
+
+// F6 into a list: its current row is selected and drawn apart from the other rows, and apart from
+// the current row of the list just left, under either palette. With QM_SCREENSHOTS set the window
+// is saved for a look by eye.
 void tst_keyboardWalk::focusedCurrentRowStandsOut()
 {
+    QFETCH(QString, form);
+    QFETCH(QString, from);
+    QFETCH(QString, list);
     QFETCH(bool, dark);
     PaletteScope palette(dark);
-    QWidget *shown = showForm("main");
-    auto *tasks = child<QTableView>(shown, "dgTask");
-    child(shown, "dgProject")->setFocus();
+    QWidget *shown = showForm(form);
+    QWidget *left = child(shown, from.toLatin1().constData());
+    auto *view = child<QAbstractItemView>(shown, list.toLatin1().constData());
+    left->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
-    QCOMPARE(QApplication::focusWidget(), tasks);
-    const QModelIndex current = tasks->currentIndex();
+    QCOMPARE(QApplication::focusWidget(), view);
+    const QModelIndex current = view->currentIndex();
     QVERIFY(current.isValid());
-    QVERIFY(tasks->selectionModel()->isRowSelected(current.row(), current.parent()));
-    const QModelIndex other = tasks->model()->index(current.row() == 0 ? 1 : 0, 0);
-    const QImage image = tasks->viewport()->grab().toImage();
-    // A pixel of each row's background, clear of the text and the grid lines.
-    auto background = [&](const QModelIndex &index) {
-        const QRect r = tasks->visualRect(index);
-        return image.pixelColor(r.right() - 3, r.top() + 2);
-    };
-    const double difference = qAbs(luminance(background(current)) - luminance(background(other)));
-    QVERIFY2(difference > 0.25, qPrintable(QString("the rows differ by %1 in brightness").arg(difference)));
-    const QString path = ScreenshotPath(dark ? "keyboardWalk-dark.png" : "keyboardWalk-light.png");
+    QVERIFY(view->selectionModel()->isSelected(current));
+    if (form == QLatin1String("main")) {
+        auto &window = *static_cast<TQMMain *>(shown);
+        // The row shown is the period that Edit and Delete act on, not its day.
+        if (list == QLatin1String("dgPeriod")) {
+            QVERIFY(static_cast<GroupingTreeView *>(view)->currentSourceRow() >= 0);
+            QCOMPARE(window.currentPeriodCode(), qint64(100));
+        }
+    }
+    // Another row: a neighbour, else the day group above.
+    QModelIndex other = current.siblingAtRow(current.row() + 1);
+    if (!other.isValid())
+        other = current.row() > 0 ? current.siblingAtRow(current.row() - 1) : current.parent();
+    const QColor selected = rowBackground(view, current);
+    const double fromOthers = qAbs(luminance(selected) - luminance(rowBackground(view, other)));
+    QVERIFY2(fromOthers > 0.25, qPrintable(QString("the current row differs by %1 in brightness").arg(fromOthers)));
+    if (auto *leftList = qobject_cast<QAbstractItemView *>(left)) {
+        const QColor unfocused = rowBackground(leftList, leftList->currentIndex());
+        const double fromLeft = qAbs(luminance(selected) - luminance(unfocused));
+        QVERIFY2(fromLeft > 0.15, qPrintable(QString("the lists' current rows differ by %1 in brightness").arg(fromLeft)));
+    }
+    const QString path = ScreenshotPath(QString("keyboardWalk-%1-%2.png").arg(list, dark ? "dark" : "light"));
     if (!path.isEmpty())
         QVERIFY(shown->grab().save(path));
 }
