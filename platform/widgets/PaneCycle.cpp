@@ -72,6 +72,8 @@ void PaneCycle::step(bool forward)
         if (at == from)
             break;
         if (QWidget *target = focusTarget(at)) {
+            // A move by key: the style draws the focus frame, as after Tab.
+            target->window()->setAttribute(Qt::WA_KeyboardFocusChange);
             target->setFocus(Qt::ShortcutFocusReason);
             return;
         }
