@@ -286,7 +286,10 @@ void TQMMain::buildLists()
     // Named after the ribbon groups that act on them.
     SetUpListKeys(dgProject, QStringLiteral("Projects"));
     SetUpListKeys(dgTask, QStringLiteral("Tasks"));
-    SetUpListKeys(dgPeriod, QStringLiteral("Periods"));
+    // Entered with no row selected, it shows the period the commands act on.
+    SetUpListKeys(dgPeriod, QStringLiteral("Periods"), [this] {
+        return m_lastPeriodRow >= 0 ? m_periodGroups->mapFromSource(m_periods->index(m_lastPeriodRow, 0)) : QModelIndex();
+    });
     new PaneCycle(this, {m_ribbon, dgProject, dgTask, dgPeriod});
     // The lists' menus, like every popup of the program, are found from the accessibility root.
     ShowPopupsToAccessibility();
@@ -435,9 +438,8 @@ void TQMMain::dbTasksAfterScroll()
 void TQMMain::selectRememberedPeriod()
 {
     const TListRow *t = taskRow();
-    // Without one the first period is current, and shown selected like any other.
     if (t && selectPeriod(t->iRemembered) < 0 && m_periods->rowCount() > 0)
-        selectPeriod(m_periods->rows().first().iCode);
+        m_lastPeriodRow = 0;
 }
 
 QVector<qint64> TQMMain::openPeriodCodes() const

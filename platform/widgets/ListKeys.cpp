@@ -49,7 +49,10 @@ void ApplySelectionLook(QAbstractItemView *view)
 class ListKeyFilter : public QObject
 {
 public:
-    explicit ListKeyFilter(QAbstractItemView *view) : QObject(view), m_view(view) {}
+    ListKeyFilter(QAbstractItemView *view, std::function<QModelIndex()> rowToShow)
+        : QObject(view), m_view(view), m_rowToShow(std::move(rowToShow))
+    {
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -97,13 +100,16 @@ protected:
     }
 
 private:
-    // A list entered by key shows the row the keys act on: the current one, else the first.
+    // A list entered by key shows the row the keys act on: the current one, else the one the owner
+    // names, else the first.
     void showCurrentRow()
     {
         QItemSelectionModel *selection = m_view->selectionModel();
         if (!selection || m_view->selectionMode() == QAbstractItemView::NoSelection)
             return;
         QModelIndex current = m_view->currentIndex();
+        if (!current.isValid() && m_rowToShow)
+            current = m_rowToShow();
         if (!current.isValid())
             current = m_view->model()->index(0, 0, m_view->rootIndex());
         if (current.isValid() && !selection->isSelected(current))
@@ -119,6 +125,7 @@ private:
     }
 
     QAbstractItemView *m_view;
+    std::function<QModelIndex()> m_rowToShow;
     bool m_applying = false;
 };
 
@@ -133,11 +140,11 @@ QPoint KeyboardMenuPoint(const QAbstractItemView *view)
     return QPoint(std::max(cell.left(), 0) + 4, std::min(cell.bottom(), shown.bottom()));
 }
 
-void SetUpListKeys(QAbstractItemView *view, const QString &caption)
+void SetUpListKeys(QAbstractItemView *view, const QString &caption, std::function<QModelIndex()> rowToShow)
 {
     view->setAccessibleName(caption);
     view->setTabKeyNavigation(false);
-    view->installEventFilter(new ListKeyFilter(view));
+    view->installEventFilter(new ListKeyFilter(view, std::move(rowToShow)));
     ApplySelectionLook(view);
     // Accessibility selects rows through the selection model alone; the row becomes current too, so
     // whatever follows the current row (linked lists, paths, commands) follows it.

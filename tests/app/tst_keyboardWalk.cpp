@@ -314,7 +314,7 @@ void tst_keyboardWalk::focusedCurrentRowStandsOut_data()
     for (bool dark : {false, true}) {
         const char *look = dark ? "dark" : "light";
         QTest::addRow("task list, %s", look) << "main" << "dgProject" << "dgTask" << dark;
-        // The remembered period is none: the first one is current, and shown.
+        // No period is remembered: the one the commands act on is shown.
         QTest::addRow("period list, %s", look) << "main" << "dgTask" << "dgPeriod" << dark;
         // Nothing current before: the first row becomes it.
         QTest::addRow("finder results, %s", look) << "finder" << "pcSearch" << "grMain" << dark;
