@@ -10,6 +10,10 @@
 #include "common/DataErrorBox.h"
 #include "platform/sql/OleDate.h"
 #include "platform/widgets/GroupingModel.h"
+#include "platform/widgets/ListKeys.h"
+#include "platform/widgets/PaneCycle.h"
+#include "platform/widgets/PopupAccessibility.h"
+#include "platform/widgets/Ribbon.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -281,6 +285,17 @@ void TQMMain::buildLists()
     connect(m_tasks, &TNamedListModel::progressEdited, this, storeProgress(&QmPeriodStore::setTaskProgress));
 
     listenToDataChanges();
+
+    // Named after the ribbon groups that act on them.
+    SetUpListKeys(dgProject, QStringLiteral("Projects"));
+    SetUpListKeys(dgTask, QStringLiteral("Tasks"));
+    // Entered with no row selected, it shows the period the commands act on.
+    SetUpListKeys(dgPeriod, QStringLiteral("Periods"), [this] {
+        return m_lastPeriodRow >= 0 ? m_periodGroups->mapFromSource(m_periods->index(m_lastPeriodRow, 0)) : QModelIndex();
+    });
+    new PaneCycle(this, {m_ribbon, dgProject, dgTask, dgPeriod});
+    // The lists' menus, like every popup of the program, are found from the accessibility root.
+    ShowPopupsToAccessibility();
 
     connect(btnDotDot, &QPushButton::clicked, this, &TQMMain::btnUpAClick);
     connect(btnFilter, &QPushButton::clicked, this, &TQMMain::btnFilterClick);

@@ -1,5 +1,6 @@
 #include "app/billing/qmbInvoiceInfo.h"
 #include "platform/widgets/FixedDialog.h"
+#include "platform/widgets/ListKeys.h"
 
 #include "app/billing/PeriodRange.h"
 #include "app/billing/qmbInvoiceReport.h"
@@ -103,6 +104,7 @@ TqmsInvoiceInfo::TqmsInvoiceInfo(const QSqlDatabase &db, const QString &iniPath,
     dgProject->verticalHeader()->hide();
     dgProject->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     dgProject->setColumnWidth(0, 60);
+    SetUpListKeys(dgProject, QStringLiteral("Tasks to Print"));
 
     cbFilter = new QCheckBox(QStringLiteral("3. Filter by date"));
     cbFilter->setObjectName(QStringLiteral("cbFilter"));

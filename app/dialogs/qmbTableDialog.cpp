@@ -10,6 +10,7 @@
 #include "common/zyembedhelp.h"
 #include "platform/sql/SqlExec.h"
 #include "platform/widgets/ColorEdit.h"
+#include "platform/widgets/ListKeys.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -242,6 +243,7 @@ QTableView *TqmsTableDialog::makeGrid()
     dgGrid->verticalHeader()->setDefaultSectionSize(dgGrid->fontMetrics().height() + 6);
     dgGrid->verticalHeader()->setFixedWidth(18);
     dgGrid->setWordWrap(false);
+    SetUpListKeys(dgGrid, windowTitle());
     connect(dgGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 if (!m_syncing && current.isValid())

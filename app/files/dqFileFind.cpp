@@ -12,6 +12,8 @@
 #include "platform/desktop/FileTransfer.h"
 #include "platform/ini/IniFile.h"
 #include "platform/widgets/ElidedToolTipDelegate.h"
+#include "platform/widgets/ListKeys.h"
+#include "platform/widgets/PaneCycle.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -363,6 +365,7 @@ void TdmqFileFind::buildForm()
     grMain->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *listLabel = new QLabel(QStringLiteral("&File List:"), this);
     listLabel->setBuddy(grMain);
+    SetUpListKeys(grMain, QStringLiteral("File List"));
 
     pmMenu = new QMenu(this);
     pmMenu->setObjectName(QStringLiteral("pmMenu"));
@@ -398,6 +401,7 @@ void TdmqFileFind::buildForm()
     layout->addWidget(listLabel);
     layout->addWidget(grMain, 1);
     layout->addWidget(lblFolder);
+    new PaneCycle(this, {pcSearch, grMain});
 
     connect(btnSearch, &QPushButton::clicked, this, &TdmqFileFind::btnSearchClick);
     connect(btnStop, &QPushButton::clicked, this, &TdmqFileFind::btnStopClick);

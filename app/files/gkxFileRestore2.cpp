@@ -15,6 +15,7 @@
 #include "platform/sql/DataFileCopy.h"
 #include "platform/sql/SqlConnection.h"
 #include "platform/sql/SqlExec.h"
+#include "platform/widgets/PaneCycle.h"
 #include "platform/widgets/RecentEntriesEdit.h"
 
 #include <QApplication>
@@ -177,6 +178,7 @@ TqmFileRestore2::TqmFileRestore2(QmDatabase &db, OpenDatabaseFn openDatabase, QW
     layout->addLayout(fileRow);
     layout->addWidget(grpTarget);
     layout->addLayout(buttons);
+    new PaneCycle(this, {tree, shellfile, edtFilename, grpTarget});
 
     connect(btnRestore, &QPushButton::clicked, this, &TqmFileRestore2::btnRestoreClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);

@@ -215,6 +215,13 @@ TqmsPopup::TqmsPopup(TTimePanelHost &host)
     fields->addWidget(label(QStringLiteral("Continue:"), lblContinue), 1, 2);
     fields->addWidget(lblContinue, 1, 3);
     fields->setColumnStretch(1, 1);
+    // Screen readers say what a box is for, not what it holds now.
+    dgTime->setAccessibleName(QStringLiteral("Work Times"));
+    cbProject->setAccessibleName(QStringLiteral("Project"));
+    cbTask->setAccessibleName(QStringLiteral("Task"));
+    lblStart->setAccessibleName(QStringLiteral("Start"));
+    lblContinue->setAccessibleName(QStringLiteral("Continue"));
+    memPeriod->setAccessibleName(QStringLiteral("Description"));
     fields->setColumnStretch(3, 1);
 
     auto *buttons = new QHBoxLayout;

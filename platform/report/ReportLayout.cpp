@@ -635,3 +635,15 @@ QVector<ReportLine> ReportPageLines(const ReportPage &page, bool columnsApart)
     }
     return out;
 }
+
+QString ReportPageText(const ReportPage &page)
+{
+    QStringList lines;
+    for (const ReportLine &line : ReportPageLines(page)) {
+        QStringList parts;
+        for (const ReportLinePart &part : line.parts)
+            parts << part.text;
+        lines << parts.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n'));
+}

@@ -30,3 +30,6 @@ struct ReportLine
     QVector<ReportLinePart> parts;
 };
 QVector<ReportLine> ReportPageLines(const ReportPage &page, bool columnsApart = false);
+// A page as a screen reader reads it: its lines top to bottom, the items of a line left to right
+// with a tab between them.
+QString ReportPageText(const ReportPage &page);

@@ -1,6 +1,9 @@
 #include "platform/report/ReportPreview.h"
 
+#include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPainter.h"
+
+#include <QAccessibleWidget>
 
 #include <QComboBox>
 #include <QDebug>
@@ -24,6 +27,30 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The page is painted: screen readers get it as text, with its number as name.
+class ReportPageAccessible : public QAccessibleWidget
+{
+public:
+    explicit ReportPageAccessible(ReportPageView *view) : QAccessibleWidget(view, QAccessible::Document) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        const auto *view = static_cast<const ReportPageView *>(widget());
+        if (kind == QAccessible::Name)
+            return QStringLiteral("Page %1 of %2").arg(view->page() + 1).arg(view->pageCount());
+        if (kind == QAccessible::Value || kind == QAccessible::Description)
+            return view->pageText();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface *ReportPageAccessibleFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("ReportPageView") && object && object->isWidgetType())
+        return new ReportPageAccessible(static_cast<ReportPageView *>(object));
+    return nullptr;
+}
 
 constexpr int kPagePad = 12;   // grey border around the page in the view
 
@@ -51,6 +78,11 @@ void showError(const ReportPreviewHooks &hooks, const QString &text)
 ReportPageView::ReportPageView(const ReportDocument &doc, QWidget *parent) : QWidget(parent), m_doc(doc)
 {
     setObjectName(QStringLiteral("pvPage"));
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(ReportPageAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(128, 128, 128));
@@ -59,8 +91,16 @@ ReportPageView::ReportPageView(const ReportDocument &doc, QWidget *parent) : QWi
 
 void ReportPageView::setPage(int page)
 {
-    m_page = std::clamp(page, 0, std::max(0, int(m_doc.pages.size()) - 1));
+    const int shown = std::clamp(page, 0, std::max(0, pageCount() - 1));
+    const bool changed = shown != m_page;
+    m_page = shown;
     update();
+    if (changed && QAccessible::isActive()) {
+        QAccessibleEvent name(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&name);
+        QAccessibleValueChangeEvent value(this, pageText());
+        QAccessible::updateAccessibility(&value);
+    }
 }
 
 void ReportPageView::setZoom(double zoom)
@@ -69,6 +109,16 @@ void ReportPageView::setZoom(double zoom)
     updateGeometry();
     resize(sizeHint());
     update();
+}
+
+int ReportPageView::pageCount() const
+{
+    return int(m_doc.pages.size());
+}
+
+QString ReportPageView::pageText() const
+{
+    return m_page < pageCount() ? ReportPageText(m_doc.pages[m_page]) : QString();
 }
 
 QSize ReportPageView::sizeHint() const

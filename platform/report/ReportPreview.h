@@ -32,6 +32,9 @@ public:
     void setPage(int page);
     void setZoom(double zoom);
     int page() const { return m_page; }
+    int pageCount() const;
+    // The shown page's lines as text.
+    QString pageText() const;
     double zoom() const { return m_zoom; }
     QSize sizeHint() const override;
 

@@ -762,7 +762,9 @@ Ribbon::Ribbon(QWidget *parent)
     m_appButton->setAutoRaise(false);
     m_appButton->setStyleSheet(QStringLiteral(
         "QToolButton { background: #2b579a; color: white; border: none; padding: 4px 14px; }"
-        "QToolButton:hover { background: #3c6cb4; }"));
+        "QToolButton:hover { background: #3c6cb4; }"
+        // Reached by F6 or Tab: a frame inside, the size unchanged.
+        "QToolButton:focus { border: 2px dotted white; padding: 2px 12px; }"));
     top->addWidget(m_appButton);
     m_tabBar = new QTabBar(this);
     m_tabBar->setObjectName(QStringLiteral("ribbonTabs"));

@@ -1,3 +1,5 @@
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QScreen>
@@ -55,6 +57,7 @@ private slots:
     void projectWithoutTasksAndHiddenOnes();
     void autoCloseOnTick();
     void keysMainWindowAndFree();
+    void controlsNamedForScreenReaders();
     void frameAtTheWorkAreasEdge();
     void longNamesShowTheirStart();
     void screenshot();
@@ -506,6 +509,44 @@ void tst_timePanel::autoCloseOnTick()
     QVERIFY(!child<QPushButton>("btnStart")->isEnabled());
     qmsPopup->Tick(QPoint(-500, -500));
     QVERIFY(qmsPopup);
+}
+
+// The label of a control as a screen reader finds it: through the "labelled by" relation.
+static QString labelOf(QWidget *control)
+{
+    for (const auto &[label, relation] : QAccessible::queryAccessibleInterface(control)->relations(QAccessible::Label))
+        return label->text(QAccessible::Name);
+    return QString();
+}
+
+// Every control that shows a value or acts has a plain name a person would say. Qt names a combo
+// box on Linux by its value, so there its label comes through the relation.
+void tst_timePanel::controlsNamedForScreenReaders()
+{
+    QVERIFY(showPanel());
+    QStringList unnamed;
+    for (QWidget *w : qmsPopup->findChildren<QWidget *>()) {
+        if (!qobject_cast<QAbstractItemView *>(w) && !qobject_cast<QComboBox *>(w) && !qobject_cast<QLineEdit *>(w)
+            && !qobject_cast<QPlainTextEdit *>(w) && !qobject_cast<QAbstractButton *>(w))
+            continue;
+        // The parts of a control (a grid's headers, a combo box's edit) go with it.
+        bool part = false;
+        for (QWidget *p = w->parentWidget(); p && p != qmsPopup; p = p->parentWidget())
+            part = part || qobject_cast<QAbstractScrollArea *>(p) || qobject_cast<QComboBox *>(p);
+        if (!w->isVisible() || part)
+            continue;
+        const QString name = qobject_cast<QComboBox *>(w) ? w->accessibleName()
+                                                           : QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+        if (name.trimmed().isEmpty() || name.contains('&') || name.contains('<'))
+            unnamed << QString(w->metaObject()->className()) + " " + w->objectName() + "=\"" + name + "\"";
+    }
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+    QCOMPARE(QAccessible::queryAccessibleInterface(child<QWidget>("dgTime"))->text(QAccessible::Name),
+             QString("Work Times"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(child<QWidget>("memPeriod"))->text(QAccessible::Name),
+             QString("Description"));
+    QCOMPARE(labelOf(child<QComboBox>("cbProject")), QString("Project:"));
+    QCOMPARE(labelOf(child<QComboBox>("cbTask")), QString("Task:"));
 }
 
 void tst_timePanel::keysMainWindowAndFree()

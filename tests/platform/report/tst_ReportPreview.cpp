@@ -3,6 +3,7 @@
 
 #include "tests/support/FileFixture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <functional>
 
 
 namespace {
@@ -96,6 +98,43 @@ private slots:
             QTest::qWait(50);
             preview.grab().save(QStringLiteral("/tmp/qm-preview.png"));
         }
+    }
+
+    // The painted page reaches screen readers as text, line by line, side-by-side items apart, and
+    // follows the page shown.
+    void pageIsTextForScreenReaders()
+    {
+        ReportTemplate r;
+        r.pageHeader.height = 20;
+        r.pageHeader.addText({0, 0, 300, 14}, QStringLiteral("Page: [Page#]/[TotalPages#]")).pageFields = true;
+        r.masterData.height = 14;
+        r.masterData.addField({0, 0, 150, 14}, [](const ReportContext &c) { return ReportCell(c.field(0).toString()); });
+        r.masterData.addField({200, 0, 100, 14}, [](const ReportContext &c) { return ReportCell(c.field(1).toString()); });
+        ReportTable t({QStringLiteral("name"), QStringLiteral("hours")});
+        for (int i = 0; i < 120; ++i)
+            t.appendRow({QStringLiteral("task <%1> & co").arg(i), QStringLiteral("%1:00").arg(i)});
+        ReportPreview preview(LayoutReport(r, t), {});
+        preview.show();
+        // Found by walking the tree from the window, as a screen reader does.
+        std::function<QAccessibleInterface *(QAccessibleInterface *)> findPage = [&](QAccessibleInterface *at) {
+            if (at->role() == QAccessible::Document && at->object() && at->object()->objectName() == "pvPage")
+                return at;
+            for (int i = 0; i < at->childCount(); ++i)
+                if (QAccessibleInterface *c = at->child(i); c && (c = findPage(c)))
+                    return c;
+            return static_cast<QAccessibleInterface *>(nullptr);
+        };
+        QAccessibleInterface *page = findPage(QAccessible::queryAccessibleInterface(&preview));
+        QVERIFY(page);
+        const int pages = int(preview.document().pages.size());
+        QVERIFY(pages > 1);
+        QCOMPARE(page->text(QAccessible::Name), QStringLiteral("Page 1 of %1").arg(pages));
+        QVERIFY2(page->text(QAccessible::Value).startsWith(QStringLiteral("Page: 1/%1\ntask <0> & co\t0:00\ntask <1> & co\t1:00\n").arg(pages)),
+                 qPrintable(page->text(QAccessible::Value).left(80)));
+        preview.setCurrentPage(pages - 1);
+        QCOMPARE(page->text(QAccessible::Name), QStringLiteral("Page %1 of %1").arg(pages));
+        QVERIFY(page->text(QAccessible::Value).startsWith(QStringLiteral("Page: %1/%1\n").arg(pages)));
+        QVERIFY(page->text(QAccessible::Value).endsWith(QStringLiteral("task <119> & co\t119:00")));
     }
 
     // Export asks the program for the file; a failure goes to the program's message, nothing is left.
