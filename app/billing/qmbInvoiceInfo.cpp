@@ -1,4 +1,5 @@
 #include "app/billing/qmbInvoiceInfo.h"
+#include "platform/widgets/AccessibleName.h"
 #include "platform/widgets/FixedDialog.h"
 
 #include "app/billing/PeriodRange.h"
@@ -77,7 +78,7 @@ TqmsInvoiceInfo::TqmsInvoiceInfo(const QSqlDatabase &db, const QString &iniPath,
     projectList->horizontalHeader()->setStretchLastSection(true);
     projectList->setMinimumWidth(400);
     cbProject->setView(projectList);
-    lblProject->setBuddy(cbProject);
+    LabelFor(lblProject, cbProject);
 
     auto *lblTasks = new QLabel(QStringLiteral("2. Check the Task to Print"));
     btnCheckAll = new QPushButton(QStringLiteral("Check all"));

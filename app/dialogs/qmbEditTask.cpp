@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbEditTask.h"
+#include "platform/widgets/AccessibleName.h"
 
 #include "platform/sql/SqlExec.h"
 
@@ -49,11 +50,11 @@ TqmsEditTask::TqmsEditTask(const TRecordContext &context, int type, qint64 proje
 
     auto *left = new QWidget;
     auto *lg = new QVBoxLayout(left);
-    lg->addWidget(new QLabel(QStringLiteral("Name:")));
+    lg->addWidget(NewLabelFor(QStringLiteral("Name:"), edtName));
     lg->addWidget(edtName);
-    lg->addWidget(new QLabel(QStringLiteral("Progress %: ")));
+    lg->addWidget(NewLabelFor(QStringLiteral("Progress %: "), edtProgress));
     lg->addWidget(edtProgress);
-    lg->addWidget(new QLabel(QStringLiteral("Priority:")));
+    lg->addWidget(NewLabelFor(QStringLiteral("Priority:"), edtPriority));
     lg->addWidget(edtPriority);
     lg->addWidget(OptionsBox({cbHide, cbPayable, cbPaidup, cbTrackOnly}));
     lg->addStretch();

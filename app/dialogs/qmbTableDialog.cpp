@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbTableDialog.h"
+#include "platform/widgets/AccessibleName.h"
 
 #include "app/data/qmbCore.h"
 #include "app/dialogs/qmbFormBinding.h"
@@ -180,7 +181,8 @@ QLineEdit *TqmsTableDialog::bindEdit(const char *name, const QString &field, con
     auto *edit = Named(new QLineEdit, name, hint);
     edit->setMaxLength(kRecordFieldLength);
     m_edits.insert(field, edit);
-    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString &text) { userEdited(field, text); });
+    // On every change, not only typing: text set through accessibility is stored the same way.
+    connect(edit, &QLineEdit::textChanged, this, [this, field](const QString &text) { userEdited(field, text); });
     return edit;
 }
 
@@ -238,6 +240,8 @@ void TqmsTableDialog::reloadEditors()
 QTableView *TqmsTableDialog::makeGrid()
 {
     dgGrid = Named(new QTableView, "dgGrid");
+    // The list is read by the dialog's caption.
+    SetSpokenName(dgGrid, windowTitle());
     dgGrid->setModel(m_table);
     dgGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dgGrid->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -1,4 +1,5 @@
 #include "app/files/dqFileFind.h"
+#include "platform/widgets/AccessibleName.h"
 
 #include "app/data/qmbCore.h"
 #include "app/files/dqFileCopyDlg.h"
@@ -247,9 +248,9 @@ void TdmqFileFind::buildForm()
     edtDirDeep->setValue(1);
     edtDirDeep->setEnabled(false);
     auto *searchForLabel = new QLabel(QStringLiteral("Search &for:"), tsGeneral);
-    searchForLabel->setBuddy(edtSearchFor);
+    LabelFor(searchForLabel, edtSearchFor);
     auto *pathLabel = new QLabel(QStringLiteral("Search &in:"), tsGeneral);
-    pathLabel->setBuddy(edtPath);
+    LabelFor(pathLabel, edtPath);
     auto *general = new QGridLayout(tsGeneral);
     general->addWidget(searchForLabel, 0, 0);
     general->addWidget(edtSearchFor, 0, 1, 1, 3);
@@ -362,7 +363,7 @@ void TdmqFileFind::buildForm()
         grMain->setColumnWidth(i, widths[i]);
     grMain->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *listLabel = new QLabel(QStringLiteral("&File List:"), this);
-    listLabel->setBuddy(grMain);
+    LabelFor(listLabel, grMain);
 
     pmMenu = new QMenu(this);
     pmMenu->setObjectName(QStringLiteral("pmMenu"));

@@ -1,4 +1,5 @@
 #include "app/files/gkxFileRestore2.h"
+#include "platform/widgets/AccessibleName.h"
 #include "platform/widgets/FixedDialog.h"
 
 #include "app/data/QmDatabase.h"
@@ -121,7 +122,7 @@ TqmFileRestore2::TqmFileRestore2(QmDatabase &db, OpenDatabaseFn openDatabase, QW
     edtFilename = new RecentEntriesEdit(this);
     edtFilename->setObjectName(QStringLiteral("edtFilename"));
     SetControlHint(edtFilename, QStringLiteral("Click button [...] to select a Backup File."));
-    lblFile->setBuddy(edtFilename);
+    LabelFor(lblFile, edtFilename);
     btnSync = new QPushButton(QStringLiteral("..."), this);
     btnSync->setObjectName(QStringLiteral("btnSync"));
     btnSync->setFixedWidth(32);

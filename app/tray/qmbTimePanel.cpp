@@ -1,4 +1,5 @@
 #include "app/tray/qmbTimePanel.h"
+#include "platform/widgets/AccessibleName.h"
 
 #include "app/data/DataErrorBox.h"
 #include "app/data/QmDatabase.h"
@@ -203,7 +204,7 @@ TqmsPopup::TqmsPopup(TTimePanelHost &host)
     fields->setVerticalSpacing(6);
     auto label = [this](const QString &text, QWidget *buddy) {
         auto *l = new QLabel(text, this);
-        l->setBuddy(buddy);
+        LabelFor(l, buddy);
         return l;
     };
     fields->addWidget(label(QStringLiteral("Project:"), cbProject), 0, 0);

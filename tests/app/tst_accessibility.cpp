@@ -1,0 +1,263 @@
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAccessibleEditableTextInterface>
+#include <QAccessibleTableInterface>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHash>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "app/files/dqFileCopyDlg.h"
+#include "app/dialogs/qmbFileFirst.h"
+#include "app/tray/qmbTimePanel.h"
+#include "common/klaCoreMsgDX.h"
+#include "tests/support/DataFileFixture.h"
+#include "tests/support/MainWindowFixture.h"
+#include "tests/support/TestStartFiles.h"
+
+namespace {
+
+// What a screen reader would read as the control's name.
+QString AccessibleName(QWidget *w)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+// A control a person reaches with Tab or acts on with a click: it needs a name.
+bool TakesInputOrActs(QWidget *w, QWidget *window)
+{
+    if (!w->isVisibleTo(window))
+        return false;
+    // The parts of a combo or spin box, and a list's headers and corner, are read through their owner.
+    for (QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<QComboBox *>(p) || p->inherits("QAbstractSpinBox") || qobject_cast<QAbstractItemView *>(p))
+            return false;
+    if (w->focusProxy())
+        return false;
+    return w->focusPolicy() != Qt::NoFocus || qobject_cast<QAbstractButton *>(w);
+}
+
+// Each control of the window whose name is missing or unfit to be read: "objectName (class): name".
+// Every page of the window's tabs is looked at.
+QStringList UnfitNames(QWidget *window)
+{
+    static const QRegularExpression markup(QStringLiteral("<[a-zA-Z/!]"));
+    QStringList unfit;
+    auto scan = [&] {
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            if (!TakesInputOrActs(w, window))
+                continue;
+            const QString name = AccessibleName(w);
+            const QString line = QStringLiteral("%1 (%2): \"%3\"")
+                                     .arg(w->objectName(), QLatin1String(w->metaObject()->className()), name);
+            if ((name.trimmed().isEmpty() || name.contains(QLatin1Char('&')) || name.contains(markup))
+                && !unfit.contains(line))
+                unfit << line;
+        }
+    };
+    scan();
+    for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
+        const int shown = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            scan();
+        }
+        tabs->setCurrentIndex(shown);
+    }
+    return unfit;
+}
+
+// Runs `open` and checks every window that comes up while it runs (and those still up when it
+// returns): modal ones as they show, with `clicks` pressed in turn to reach the dialogs behind
+// them. Each window seen is closed. Returns the windows' object names; `unfit` gathers bad names.
+class WindowWalk
+{
+public:
+    WindowWalk(QStringList clicks) : m_clicks(std::move(clicks)) {}
+
+    void run(const std::function<void()> &open)
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                m_before.insert(w);
+        schedule();
+        open();
+        m_done = true;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !m_before.contains(w) && !m_seen.contains(w))
+                visit(w, false);
+        for (const QPointer<QWidget> &w : std::as_const(m_left))
+            if (w)
+                w->close();
+    }
+
+    QStringList windows;
+    QStringList unfit;
+
+private:
+    void schedule()
+    {
+        if (!m_done)
+            QTimer::singleShot(20, [this] { poll(); });
+    }
+    void poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || m_seen.contains(modal) || m_before.contains(modal)) {
+            schedule();
+            return;
+        }
+        visit(modal, true);
+    }
+    void visit(QWidget *w, bool modal)
+    {
+        m_seen.insert(w);
+        windows << w->objectName();
+        for (const QString &line : UnfitNames(w))
+            unfit << w->objectName() + QStringLiteral(": ") + line;
+        const int depth = windows.size() - 1;
+        if (depth < m_clicks.size()) {
+            auto *button = w->findChild<QAbstractButton *>(m_clicks.at(depth));
+            if (button) {
+                schedule();
+                QPointer<QWidget> guard(w);
+                button->click();
+                if (modal && guard)
+                    guard->close();
+                else if (guard)
+                    m_left << guard;
+                return;
+            }
+            unfit << QStringLiteral("no button %1 in %2").arg(m_clicks.at(depth), w->objectName());
+        }
+        if (modal) {
+            schedule();
+            w->close();
+        } else {
+            m_left << w;
+        }
+    }
+
+    QStringList m_clicks;
+    QSet<QWidget *> m_before;
+    QSet<QWidget *> m_seen;
+    QList<QPointer<QWidget>> m_left;
+    bool m_done = false;
+};
+
+} // namespace
+
+// Every dialog and form can be read and worked through the accessibility interfaces that screen
+// readers use.
+class tst_accessibility : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void everyControlHasAName_data();
+    void everyControlHasAName();
+
+private:
+    MainWindowFixture *m_main = nullptr;
+    TQMMain *m_window = nullptr;
+    QString m_path;
+    void trigger(const char *action);
+};
+
+void tst_accessibility::init()
+{
+    m_main = new MainWindowFixture;
+    m_main->catchBalloons();
+    m_path = m_main->dir.filePath(QStringLiteral("a11y.qmz"));
+    QVERIFY(CopyTemplate(QStringLiteral("qmz.qmv"), m_path));
+    m_window = m_main->start();
+    m_window->OpenDatabase(m_path);
+}
+
+void tst_accessibility::cleanup()
+{
+    delete m_main;
+    m_main = nullptr;
+}
+
+void tst_accessibility::trigger(const char *action)
+{
+    auto *command = m_window->findChild<QAction *>(QLatin1String(action));
+    QVERIFY2(command, action);
+    command->trigger();
+}
+
+
+void tst_accessibility::everyControlHasAName_data()
+{
+    // How the window is reached: a command of the main window, then buttons inside the windows.
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QStringList>("windows");
+    QTest::newRow("company") << "btnRCompanyInfo" << QStringList() << QStringList{"qmsCompanyInfo"};
+    QTest::newRow("customers") << "btnRCustomerInfo" << QStringList() << QStringList{"qmsCustomerInfo"};
+    QTest::newRow("category") << "btnRCategory" << QStringList() << QStringList{"qmsCategory"};
+    QTest::newRow("priority") << "btnRPriority" << QStringList() << QStringList{"qmsPriority"};
+    QTest::newRow("project, insert date")
+        << "btnPAdd" << QStringList{"btnDate"} << QStringList{"qmsEditProject", "dmqInsertDateTime"};
+    QTest::newRow("task") << "btnTAdd" << QStringList() << QStringList{"qmsEditTask"};
+    QTest::newRow("period") << "btnCAdd" << QStringList() << QStringList{"qmsEditPeriod"};
+    QTest::newRow("move") << "mnuPmCMove" << QStringList() << QStringList{"qmsEditPeriodMove"};
+    QTest::newRow("options") << "btnGeneral" << QStringList() << QStringList{"qmsToolsOptions"};
+    QTest::newRow("invoice, preview")
+        << "btnRInvoices" << QStringList{"btnPreview"} << QStringList{"qmsInvoiceInfo", "ReportPreview"};
+    QTest::newRow("reports") << "btnRReport" << QStringList() << QStringList{"qmsReports"};
+    QTest::newRow("export") << "btnDExport" << QStringList() << QStringList{"qmsFileExport"};
+    QTest::newRow("backup") << "btnDBackup" << QStringList() << QStringList{"gkxFileBackup2A"};
+    QTest::newRow("restore") << "btnDRestore" << QStringList() << QStringList{"qmFileRestore2"};
+    QTest::newRow("update") << "btnHUpdate" << QStringList() << QStringList{"klbCoreHelpUpdate"};
+    QTest::newRow("finder") << "btnFinder" << QStringList() << QStringList{"dmqFileFind"};
+    QTest::newRow("copy") << "copy" << QStringList() << QStringList{"dmqFileCopyDlg"};
+    QTest::newRow("welcome") << "welcome" << QStringList() << QStringList{"qmsFileFirst"};
+    QTest::newRow("tray panel") << "panel" << QStringList() << QStringList{"qmsPopup"};
+    QTest::newRow("new file") << "mnuFileNew" << QStringList() << QStringList{"qmsFileNew"};
+}
+
+void tst_accessibility::everyControlHasAName()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, clicks);
+    QFETCH(QStringList, windows);
+    // Windows the main window has no command for are opened as the program opens them.
+    const QHash<QString, std::function<void()>> calls = {
+        {"copy", [] {
+             QStringList list{QStringLiteral("/tmp/a.qmz")};
+             int mode = 0;
+             ChooseCopyTarget(list, mode);
+         }},
+        {"welcome", [] {
+             TqmsFileFirst form;
+             form.exec();
+         }},
+        {"panel", [] { ShowTimePanel(0, 0, 1); }},
+    };
+    WindowWalk walk(clicks);
+    walk.run([&] {
+        if (calls.contains(action))
+            calls.value(action)();
+        else
+            trigger(action.toLatin1().constData());
+    });
+    QCOMPARE(walk.windows, windows);
+    QVERIFY2(walk.unfit.isEmpty(), qPrintable(walk.unfit.join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(tst_accessibility)
+#include "tst_accessibility.moc"
