@@ -114,6 +114,11 @@ TqmsInvoiceInfo::TqmsInvoiceInfo(const QSqlDatabase &db, const QString &iniPath,
     auto *lblShipped = new QLabel(QStringLiteral("4. Select Invoice Date:"));
     dtShipped = datePicker("dtShipped");
 
+    LabelFor(lblTasks, dgProject);
+    LabelFor(lblFrom, dtFrom);
+    LabelFor(lblTo, dtTo);
+    LabelFor(lblShipped, dtShipped);
+
     btnPreview = new QPushButton(QStringLiteral("Print Preview"));
     btnPreview->setObjectName(QStringLiteral("btnPreview"));
     SetControlHint(btnPreview, QStringLiteral("Click to Print Preview"));

@@ -104,6 +104,8 @@ TdmqInsertDateTime::TdmqInsertDateTime(const QList<QLocale> &languages, QWidget 
     btnNow->setAutoDefault(false);
     btnRefresh->setAutoDefault(false);
 
+    // The list of forms is read as what it offers.
+    SetSpokenName(cbList, QStringLiteral("Date and Time Formats"));
     auto *top = new QGridLayout;
     top->addWidget(lblDate, 0, 0);
     top->addWidget(dtNow, 0, 1);

@@ -99,6 +99,7 @@ TqmsCustomerInfo::TqmsCustomerInfo(const TRecordContext &context, QWidget *paren
     dateRow->addWidget(btnDate);
     comment->addLayout(dateRow);
     comment->addWidget(memDesc, 1);
+    SetSpokenName(memDesc, QStringLiteral("Comment"));
 
     nb = Named(new QTabWidget, "nb");
     nb->addTab(tsNote, QStringLiteral("Customer"));

@@ -1,4 +1,5 @@
 #include "app/files/BackupRestoreForm.h"
+#include "platform/widgets/AccessibleName.h"
 
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -15,6 +16,7 @@ QTreeView *MakeFolderTree(QFileSystemModel *folders, QWidget *form)
     for (int column = 1; column < folders->columnCount(); ++column)
         tree->hideColumn(column);
     tree->header()->hide();
+    SetSpokenName(tree, QStringLiteral("Folders"));
     return tree;
 }
 

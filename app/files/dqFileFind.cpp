@@ -309,6 +309,16 @@ void TdmqFileFind::buildForm()
     cmbSize->setObjectName(QStringLiteral("cmbSize"));
     cmbSize->addItems(FileSizeUnits());
     cmbSize->setCurrentIndex(1);
+    // Boxes that a check box switches on are read by its caption.
+    SetSpokenName(edtDirDeep, gbDirDeep->text());
+    SetSpokenName(edtSearchText, chkSearchText->text());
+    SetSpokenName(dtDateBetweenStart, QStringLiteral("Date Between Start"));
+    SetSpokenName(dtDateBetweenEnd, QStringLiteral("Date Between End"));
+    SetSpokenName(edtDateOlderDate, chkDateOlder->text());
+    SetSpokenName(cmbDateOlderPeriod, QStringLiteral("Not older than Period"));
+    SetSpokenName(cmbFileSizeSign, QStringLiteral("File size Comparison"));
+    SetSpokenName(edtSize, chkFileSize->text());
+    SetSpokenName(cmbSize, QStringLiteral("File size Unit"));
     auto *advanced = new QGridLayout(tsAdvanced);
     advanced->addWidget(textGroup, 0, 0, 1, 5);
     advanced->addWidget(chkDateBetween, 1, 0);

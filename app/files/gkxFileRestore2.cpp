@@ -115,6 +115,7 @@ TqmFileRestore2::TqmFileRestore2(QmDatabase &db, OpenDatabaseFn openDatabase, QW
     shellfile = new QListView(this);
     shellfile->setObjectName(QStringLiteral("shellfile"));
     shellfile->setModel(m_files);
+    SetSpokenName(shellfile, QStringLiteral("Backup Files"));
     shellfile->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     auto *lblFile = new QLabel(QStringLiteral("1. What file do you want to restore?"), this);
@@ -126,6 +127,7 @@ TqmFileRestore2::TqmFileRestore2(QmDatabase &db, OpenDatabaseFn openDatabase, QW
     btnSync = new QPushButton(QStringLiteral("..."), this);
     btnSync->setObjectName(QStringLiteral("btnSync"));
     btnSync->setFixedWidth(32);
+    SetSpokenName(btnSync, QStringLiteral("Synchronize Directory"));
     SetControlHint(btnSync, QStringLiteral("Synchronize Directory to Shell"));
 
     auto *grpTarget = new QGroupBox(QStringLiteral("2. Where do you want to restore to?"), this);
@@ -145,6 +147,9 @@ TqmFileRestore2::TqmFileRestore2(QmDatabase &db, OpenDatabaseFn openDatabase, QW
     edtDir = new RecentEntriesEdit(grpTarget);
     edtDir->setObjectName(QStringLiteral("edtDir"));
     SetControlHint(edtDir, QStringLiteral("Select a Directory to store the Database."));
+    // The boxes are read by the choices that use them.
+    SetSpokenName(edtRestorePath, QStringLiteral("Preferred Place"));
+    SetSpokenName(edtDir->comboBox(), lblHd->text());
     auto *targetLayout = new QVBoxLayout(grpTarget);
     targetLayout->addWidget(lblA);
     targetLayout->addWidget(edtRestorePath);

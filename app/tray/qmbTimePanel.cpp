@@ -173,6 +173,7 @@ TqmsPopup::TqmsPopup(TTimePanelHost &host)
     }
     memPeriod = new QPlainTextEdit(this);
     memPeriod->setObjectName(QStringLiteral("memPeriod"));
+    SetSpokenName(memPeriod, QStringLiteral("Description"));
     lbl1 = new QLabel(this);
     lbl1->setObjectName(QStringLiteral("lbl1"));
     // The running time names the task: as written, and it never widens the panel.

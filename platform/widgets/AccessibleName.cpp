@@ -42,7 +42,11 @@ public:
     {
         if (t == QAccessible::Value)
             return combo()->currentText();
-        return QAccessibleWidget::text(t);
+        const QString text = QAccessibleWidget::text(t);
+        // A box nobody named is still read by its value, as before.
+        if (t == QAccessible::Name && text.isEmpty())
+            return combo()->currentText();
+        return text;
     }
     QAccessible::State state() const override
     {
@@ -87,10 +91,9 @@ QAccessibleInterface *namedComboFactory(const QString &className, QObject *objec
 {
     if (className != QLatin1String("QComboBox"))
         return nullptr;
+    // Every box, named now or later: Qt keeps the first interface it made for a widget.
     auto *combo = qobject_cast<QComboBox *>(object);
-    if (!combo || combo->accessibleName().isEmpty())
-        return nullptr;
-    return new NamedComboBox(combo);
+    return combo ? new NamedComboBox(combo) : nullptr;
 }
 
 } // namespace

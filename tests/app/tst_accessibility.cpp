@@ -19,6 +19,7 @@
 
 #include "app/files/dqFileCopyDlg.h"
 #include "app/dialogs/qmbFileFirst.h"
+#include "app/qmbPanelHost.h"
 #include "app/tray/qmbTimePanel.h"
 #include "common/klaCoreMsgDX.h"
 #include "tests/support/DataFileFixture.h"
@@ -61,7 +62,10 @@ QStringList UnfitNames(QWidget *window)
             const QString name = AccessibleName(w);
             const QString line = QStringLiteral("%1 (%2): \"%3\"")
                                      .arg(w->objectName(), QLatin1String(w->metaObject()->className()), name);
-            if ((name.trimmed().isEmpty() || name.contains(QLatin1Char('&')) || name.contains(markup))
+            // A combo box read by its current value says nothing about what it is for.
+            auto *combo = qobject_cast<QComboBox *>(w);
+            const bool byValue = combo && name == combo->currentText();
+            if ((name.trimmed().isEmpty() || name.contains(QLatin1Char('&')) || name.contains(markup) || byValue)
                 && !unfit.contains(line))
                 unfit << line;
         }
@@ -128,8 +132,13 @@ private:
             unfit << w->objectName() + QStringLiteral(": ") + line;
         const int depth = windows.size() - 1;
         if (depth < m_clicks.size()) {
-            auto *button = w->findChild<QAbstractButton *>(m_clicks.at(depth));
-            if (button) {
+            // Buttons pressed in turn, separated by blanks; the last may open the next window.
+            QStringList names = m_clicks.at(depth).split(QLatin1Char(' '));
+            const QString last = names.takeLast();
+            for (const QString &name : std::as_const(names))
+                if (auto *button = w->findChild<QAbstractButton *>(name))
+                    button->click();
+            if (auto *button = w->findChild<QAbstractButton *>(last)) {
                 schedule();
                 QPointer<QWidget> guard(w);
                 button->click();
@@ -139,7 +148,7 @@ private:
                     m_left << guard;
                 return;
             }
-            unfit << QStringLiteral("no button %1 in %2").arg(m_clicks.at(depth), w->objectName());
+            unfit << QStringLiteral("no button %1 in %2").arg(last, w->objectName());
         }
         if (modal) {
             schedule();
@@ -216,9 +225,9 @@ void tst_accessibility::everyControlHasAName_data()
     QTest::newRow("period") << "btnCAdd" << QStringList() << QStringList{"qmsEditPeriod"};
     QTest::newRow("move") << "mnuPmCMove" << QStringList() << QStringList{"qmsEditPeriodMove"};
     QTest::newRow("options") << "btnGeneral" << QStringList() << QStringList{"qmsToolsOptions"};
-    QTest::newRow("invoice, preview")
-        << "btnRInvoices" << QStringList{"btnPreview"} << QStringList{"qmsInvoiceInfo", "ReportPreview"};
-    QTest::newRow("reports") << "btnRReport" << QStringList() << QStringList{"qmsReports"};
+    QTest::newRow("invoice") << "btnRInvoices" << QStringList() << QStringList{"qmsInvoiceInfo"};
+    QTest::newRow("reports, preview")
+        << "btnRReport" << QStringList{"gbTotalTimeSetDateTime btnTotalTimes1"} << QStringList{"qmsReports", "frmPreview"};
     QTest::newRow("export") << "btnDExport" << QStringList() << QStringList{"qmsFileExport"};
     QTest::newRow("backup") << "btnDBackup" << QStringList() << QStringList{"gkxFileBackup2A"};
     QTest::newRow("restore") << "btnDRestore" << QStringList() << QStringList{"qmFileRestore2"};
@@ -246,8 +255,13 @@ void tst_accessibility::everyControlHasAName()
              TqmsFileFirst form;
              form.exec();
          }},
-        {"panel", [] { ShowTimePanel(0, 0, 1); }},
+        {"panel", [this] {
+             ShowTimePanel(0, 0, ValueOnDataFile(m_path, QStringLiteral("select min(iCode) from dbQmTasks")).toLongLong());
+         }},
     };
+    // The panel stands on the main window.
+    TMainPanelHost host(*m_window);
+    SetTimePanelHost(&host);
     WindowWalk walk(clicks);
     walk.run([&] {
         if (calls.contains(action))
@@ -255,6 +269,8 @@ void tst_accessibility::everyControlHasAName()
         else
             trigger(action.toLatin1().constData());
     });
+    delete qmsPopup.data();
+    SetTimePanelHost(nullptr);
     QCOMPARE(walk.windows, windows);
     QVERIFY2(walk.unfit.isEmpty(), qPrintable(walk.unfit.join(QLatin1Char('\n'))));
 }
