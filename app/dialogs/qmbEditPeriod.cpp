@@ -258,7 +258,8 @@ TqmsEditPeriod::TqmsEditPeriod(const TRecordContext &context, Currency fDefBilli
         setEndEmpty(false);
         setEditorValue(dtEndTime, now);
     });
-    connect(gbEndTime, &QCheckBox::clicked, this, &TqmsEditPeriod::applyEndTime);
+    // Toggled, not clicked: a screen reader's toggle changes the box without a click.
+    connect(gbEndTime, &QCheckBox::toggled, this, &TqmsEditPeriod::applyEndTime);
     connect(Timer1, &QTimer::timeout, this, &TqmsEditPeriod::Recompute);
     connect(btnOK, &QPushButton::clicked, this, &TqmsEditPeriod::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &TqmsEditPeriod::btnCancelClick);

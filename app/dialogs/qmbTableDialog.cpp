@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbTableDialog.h"
+#include "platform/widgets/SelectedRowCurrent.h"
 #include "platform/widgets/AccessibleName.h"
 
 #include "app/data/qmbCore.h"
@@ -257,6 +258,7 @@ QTableView *TqmsTableDialog::makeGrid()
                 if (!m_syncing && current.isValid())
                     gridRowChosen(current.row());
             });
+    MakeSelectedRowCurrent(dgGrid);
 
     btnInsert = Named(new QPushButton(QStringLiteral("Insert")), "btnInsert", QStringLiteral("Insert Record"));
     btnDelete = Named(new QPushButton(QStringLiteral("Delete")), "btnDelete", QStringLiteral("Delete Record"));

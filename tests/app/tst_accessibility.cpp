@@ -113,7 +113,7 @@ private:
     void schedule()
     {
         if (!m_done)
-            QTimer::singleShot(20, [this] { poll(); });
+            QTimer::singleShot(20, &m_context, [this] { poll(); });
     }
     void poll()
     {
@@ -163,7 +163,44 @@ private:
     QSet<QWidget *> m_seen;
     QList<QPointer<QWidget>> m_left;
     bool m_done = false;
+    QObject m_context;   // a poll still queued when the walk ends goes with it
 };
+
+// Every text the window's accessibility tree reads out: names, descriptions and values.
+QStringList ReadTexts(QAccessibleInterface *iface)
+{
+    QStringList texts;
+    if (!iface)
+        return texts;
+    for (QAccessible::Text t : {QAccessible::Name, QAccessible::Description, QAccessible::Value})
+        if (!iface->text(t).isEmpty())
+            texts << iface->text(t);
+    for (int i = 0; i < iface->childCount(); ++i)
+        texts << ReadTexts(iface->child(i));
+    return texts;
+}
+
+// Runs `show` (which shows a modal window) and hands that window to `look` once it is up; then
+// hides it.
+void WhileModal(const std::function<void()> &show, const std::function<void(QWidget *)> &look)
+{
+    bool seen = false;
+    QObject context;
+    std::function<void()> poll = [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal) {
+            QTimer::singleShot(20, &context, poll);
+            return;
+        }
+        seen = true;
+        look(modal);
+        // Hiding a dialog ends its loop whatever its buttons allow.
+        modal->hide();
+    };
+    QTimer::singleShot(20, &context, poll);
+    show();
+    QVERIFY(seen);
+}
 
 } // namespace
 
@@ -177,6 +214,11 @@ private slots:
     void cleanup();
     void everyControlHasAName_data();
     void everyControlHasAName();
+    void messageBoxesReadTheirTexts_data();
+    void messageBoxesReadTheirTexts();
+    void textSetThroughAccessibilityIsStored();
+    void rowSelectedThroughAccessibilityBecomesCurrent();
+    void endTimeToggledThroughAccessibility();
 
 private:
     MainWindowFixture *m_main = nullptr;
@@ -273,6 +315,123 @@ void tst_accessibility::everyControlHasAName()
     SetTimePanelHost(nullptr);
     QCOMPARE(walk.windows, windows);
     QVERIFY2(walk.unfit.isEmpty(), qPrintable(walk.unfit.join(QLatin1Char('\n'))));
+}
+
+void tst_accessibility::messageBoxesReadTheirTexts_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("footer");
+    // What a person hears: the markup's text, outside text escaped as written.
+    QTest::addColumn<QStringList>("heard");
+    QTest::newRow("question with markup")
+        << int(MessageBoxRequest::Message) << "Delete Project"
+        << "Delete <b>" + EscapeMessageText("Alpha & <Beta>") + "</b> and its tasks?" << QString()
+        << QStringList{"Delete Project", "Delete Alpha & <Beta> and its tasks?"};
+    QTest::newRow("information with footer")
+        << int(MessageBoxRequest::Info) << "Nothing to Print" << "Select a task first." << "Invoice"
+        << QStringList{"Nothing to Print", "Select a task first.", "Invoice"};
+    QTest::newRow("confirmation")
+        << int(MessageBoxRequest::Confirm) << QString() << "Do you want to save current changes?"
+        << "Save Company" << QStringList{"Do you want to save current changes?", "Save Company"};
+}
+
+void tst_accessibility::messageBoxesReadTheirTexts()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(QString, footer);
+    QFETCH(QStringList, heard);
+    MessageBoxPresenter *scripted = setMessageBoxPresenter(nullptr);
+    QStringList texts;
+    QStringList unfit;
+    QString caption;
+    WhileModal(
+        [&] {
+            if (kind == MessageBoxRequest::Info)
+                TaskInfoBox(title, text, footer);
+            else if (kind == MessageBoxRequest::Confirm)
+                TaskConfirmBox(title, text, footer);
+            else
+                TaskMessageDlg(title, text, mtConfirmation, mbYes | mbNo, 0, mrNo);
+        },
+        [&](QWidget *box) {
+            caption = AccessibleName(box);
+            texts = ReadTexts(QAccessible::queryAccessibleInterface(box));
+            unfit = UnfitNames(box);
+        });
+    setMessageBoxPresenter(scripted);
+    QVERIFY(!caption.isEmpty());
+    for (const QString &h : heard)
+        QVERIFY2(texts.contains(h), qPrintable(h + QStringLiteral(" not in: ") + texts.join(QStringLiteral(" | "))));
+    QVERIFY2(unfit.isEmpty(), qPrintable(unfit.join(QLatin1Char('\n'))));
+}
+
+void tst_accessibility::textSetThroughAccessibilityIsStored()
+{
+    const QList<std::pair<const char *, QString>> fields = {
+        {"edtCompanyName", "Harbour Works"}, {"edtAddress1", "12 Quay Street"}, {"edtCity", "Lyttelton"},
+        {"edtState", "Canterbury"},          {"edtZip", "8082"},                {"edtEmail", "desk@harbour.example"}};
+    WhileModal([this] { trigger("btnRCompanyInfo"); },
+               [&](QWidget *dialog) {
+                   for (const auto &[name, value] : fields) {
+                       auto *edit = dialog->findChild<QLineEdit *>(QLatin1String(name));
+                       QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(edit);
+                       QVERIFY(iface && iface->editableTextInterface());
+                       iface->editableTextInterface()->replaceText(0, int(edit->text().size()), value);
+                       QCOMPARE(edit->text(), value);
+                   }
+                   dialog->findChild<QAbstractButton *>(QStringLiteral("btnApply"))->click();
+               });
+    const QStringList stored = {"sCompanyName", "sAddress1", "sCity", "sState", "sZIP", "sEmail"};
+    for (int i = 0; i < stored.size(); ++i)
+        QCOMPARE(ValueOnDataFile(m_path, QStringLiteral("select %1 from dbQmCompany").arg(stored.at(i))).toString(),
+                 fields.at(i).second);
+}
+
+void tst_accessibility::rowSelectedThroughAccessibilityBecomesCurrent()
+{
+    QStringList shown;
+    QStringList listed;
+    WhileModal([this] { trigger("btnRCustomerInfo"); },
+               [&](QWidget *dialog) {
+                   auto *grid = dialog->findChild<QAbstractItemView *>(QStringLiteral("dgGrid"));
+                   auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("edtCustomerName"));
+                   QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(grid);
+                   QVERIFY(iface && iface->tableInterface());
+                   // Last row first: the dialog starts on the first.
+                   for (int row = grid->model()->rowCount() - 1; row >= 0; --row) {
+                       QVERIFY(iface->tableInterface()->selectRow(row));
+                       listed << grid->model()->index(row, 0).data().toString();
+                       shown << name->text();
+                   }
+               });
+    QCOMPARE(listed.size(), 3);
+    QCOMPARE(shown, listed);
+}
+
+void tst_accessibility::endTimeToggledThroughAccessibility()
+{
+    // Per toggle: the box's state before it, after it, and whether the end editor and its Now are on.
+    QList<QList<bool>> seen;
+    WhileModal([this] { trigger("btnCAdd"); },
+               [&](QWidget *dialog) {
+                   auto *box = dialog->findChild<QAbstractButton *>(QStringLiteral("gbEndTime"));
+                   auto *editor = dialog->findChild<QWidget *>(QStringLiteral("dtEndTime"));
+                   auto *now = dialog->findChild<QWidget *>(QStringLiteral("btnEndTimeNow"));
+                   QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box);
+                   QVERIFY(iface && iface->actionInterface());
+                   for (int i = 0; i < 2; ++i) {
+                       const bool before = box->isChecked();
+                       iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+                       seen.append({before, box->isChecked(), editor->isEnabled(), now->isEnabled()});
+                   }
+               });
+    QCOMPARE(seen.size(), 2);
+    for (const QList<bool> &toggle : std::as_const(seen))
+        QCOMPARE(toggle, QList<bool>({toggle.at(0), !toggle.at(0), !toggle.at(0), !toggle.at(0)}));
 }
 
 QTEST_MAIN(tst_accessibility)
