@@ -10,27 +10,32 @@
 
 QString SpokenName(const QString &caption)
 {
-    QString text = Qt::mightBeRichText(caption) ? QTextDocumentFragment::fromHtml(caption).toPlainText() : caption;
     QString spoken;
-    spoken.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) != QLatin1Char('&')) {
-            spoken += text.at(i);
-        } else if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('&')) {
-            spoken += QStringLiteral("and");
-            ++i;
+    if (Qt::mightBeRichText(caption)) {
+        // Markup has no mnemonics; an ampersand left after it is a real one.
+        spoken = QTextDocumentFragment::fromHtml(caption).toPlainText().replace(QLatin1Char('&'), QStringLiteral(" and "));
+    } else {
+        spoken.reserve(caption.size());
+        for (qsizetype i = 0; i < caption.size(); ++i) {
+            if (caption.at(i) != QLatin1Char('&')) {
+                spoken += caption.at(i);
+            } else if (i + 1 < caption.size() && caption.at(i + 1) == QLatin1Char('&')) {
+                spoken += QStringLiteral(" and ");
+                ++i;
+            }
         }
     }
     spoken = spoken.simplified();
     while (spoken.endsWith(QLatin1Char(':')))
-        spoken.chop(1);
-    return spoken.trimmed();
+        spoken = spoken.chopped(1).trimmed();
+    return spoken;
 }
 
 namespace {
 
 // Qt reads a combo box on this desktop by its current value and ignores the name it was given;
-// this one says the name and keeps the value, the list and the editor as Qt has them.
+// this one says the name it was given (the value where it has none) and keeps the value, the
+// list and the editor as Qt has them.
 class NamedComboBox : public QAccessibleWidget
 {
 public:
@@ -106,11 +111,21 @@ void SetSpokenName(QWidget *control, const QString &caption)
     }();
     Q_UNUSED(installed);
     control->setAccessibleName(SpokenName(caption));
+    // A combo box asked for before our reader existed keeps Qt's, which ignores the name: drop
+    // it, so the next question gets ours.
+    if (qobject_cast<QComboBox *>(control)) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control);
+        if (iface && !dynamic_cast<NamedComboBox *>(iface))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+    }
 }
 
 void LabelFor(QLabel *label, QWidget *control)
 {
     label->setBuddy(control);
+    // A label shown beside another is read by its own text (a time, say), not by its caption.
+    if (qobject_cast<QLabel *>(control))
+        return;
     SetSpokenName(control, label->text());
     // A compound control is read through the part that takes its focus.
     if (QWidget *proxy = control->focusProxy())

@@ -13,7 +13,8 @@ QString SpokenName(const QString &caption);
 void SetSpokenName(QWidget *control, const QString &caption);
 
 // Makes `label` the buddy label of `control` (the label's mnemonic then moves the focus there) and
-// names the control (and the part that takes its focus) after the label.
+// names the control (and the part that takes its focus) after the label; a label made the buddy
+// of a label keeps its own text as its name.
 void LabelFor(QLabel *label, QWidget *control);
 
 // A new label showing `caption`, linked to `control` as LabelFor does.
