@@ -288,8 +288,8 @@ void tst_accessibility::everyControlHasAName()
     QFETCH(QStringList, windows);
     // Windows the main window has no command for are opened as the program opens them.
     const QHash<QString, std::function<void()>> calls = {
-        {"copy", [] {
-             QStringList list{QStringLiteral("/tmp/a.qmz")};
+        {"copy", [this] {
+             QStringList list{m_path};
              int mode = 0;
              ChooseCopyTarget(list, mode);
          }},
