@@ -1,4 +1,5 @@
 #include "app/files/BackupRestoreForm.h"
+#include "platform/widgets/SelectedRowCurrent.h"
 #include "platform/widgets/AccessibleName.h"
 
 #include <QFileSystemModel>
@@ -16,6 +17,7 @@ QTreeView *MakeFolderTree(QFileSystemModel *folders, QWidget *form)
     for (int column = 1; column < folders->columnCount(); ++column)
         tree->hideColumn(column);
     tree->header()->hide();
+    MakeSelectedRowCurrent(tree);
     SetSpokenName(tree, QStringLiteral("Folders"));
     return tree;
 }

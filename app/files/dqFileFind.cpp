@@ -1,4 +1,5 @@
 #include "app/files/dqFileFind.h"
+#include "platform/widgets/SelectedRowCurrent.h"
 #include "platform/widgets/AccessibleName.h"
 
 #include "app/data/qmbCore.h"
@@ -356,6 +357,7 @@ void TdmqFileFind::buildForm()
     grMain->setModel(m_model);
     grMain->setSelectionBehavior(QAbstractItemView::SelectRows);
     grMain->setSelectionMode(QAbstractItemView::SingleSelection);
+    MakeSelectedRowCurrent(grMain);
     grMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grMain->setShowGrid(false);
     // A long path or name cut short in its column shows whole as the cell's tooltip.

@@ -1,4 +1,5 @@
 #include "app/files/gkxFileRestore2.h"
+#include "platform/widgets/SelectedRowCurrent.h"
 #include "platform/widgets/AccessibleName.h"
 #include "platform/widgets/FixedDialog.h"
 
@@ -116,6 +117,7 @@ TqmFileRestore2::TqmFileRestore2(QmDatabase &db, OpenDatabaseFn openDatabase, QW
     shellfile->setObjectName(QStringLiteral("shellfile"));
     shellfile->setModel(m_files);
     SetSpokenName(shellfile, QStringLiteral("Backup Files"));
+    MakeSelectedRowCurrent(shellfile);
     shellfile->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     auto *lblFile = new QLabel(QStringLiteral("1. What file do you want to restore?"), this);

@@ -7,13 +7,14 @@ void MakeSelectedRowCurrent(QAbstractItemView *view)
 {
     QItemSelectionModel *selection = view->selectionModel();
     QObject::connect(selection, &QItemSelectionModel::selectionChanged, view,
-                     [view, selection](const QItemSelection &selected) {
+                     [selection](const QItemSelection &selected) {
                          if (selected.isEmpty())
                              return;
                          const QModelIndex first = selected.indexes().constFirst();
-                         if (selection->currentIndex().row() == first.row())
+                         const QModelIndex current = selection->currentIndex();
+                         if (current.isValid() && current.row() == first.row() && current.parent() == first.parent())
                              return;
-                         selection->setCurrentIndex(first.sibling(first.row(), qMax(selection->currentIndex().column(), 0)),
+                         selection->setCurrentIndex(current.isValid() ? first.siblingAtColumn(current.column()) : first,
                                                     QItemSelectionModel::NoUpdate);
                      });
 }

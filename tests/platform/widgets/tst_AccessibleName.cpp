@@ -5,6 +5,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "platform/widgets/AccessibleName.h"
@@ -20,6 +21,7 @@ private slots:
     void comboBoxReadByItsLabel();
     void labelledLabelKeepsItsText();
     void selectedRowBecomesCurrent();
+    void selectedTreeRowBecomesCurrent();
 };
 
 void tst_AccessibleName::spokenName_data()
@@ -96,6 +98,26 @@ void tst_AccessibleName::selectedRowBecomesCurrent()
     // Selecting the current row again moves nothing.
     QVERIFY(iface->tableInterface()->selectRow(2));
     QCOMPARE(view.currentIndex(), model.index(2, 1));
+}
+
+void tst_AccessibleName::selectedTreeRowBecomesCurrent()
+{
+    // Two folders, each with a first child: the same row number under different parents.
+    QStandardItemModel model;
+    for (const char *name : {"home", "srv"}) {
+        auto *folder = new QStandardItem(QString::fromLatin1(name));
+        folder->appendRow(new QStandardItem(QStringLiteral("data")));
+        model.appendRow(folder);
+    }
+    QTreeView view;
+    view.setModel(&model);
+    view.expandAll();
+    MakeSelectedRowCurrent(&view);
+    const QModelIndex homeData = model.index(0, 0, model.index(0, 0));
+    const QModelIndex srvData = model.index(0, 0, model.index(1, 0));
+    view.setCurrentIndex(homeData);
+    view.selectionModel()->select(srvData, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QCOMPARE(view.currentIndex(), srvData);
 }
 
 QTEST_MAIN(tst_AccessibleName)
