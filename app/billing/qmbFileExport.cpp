@@ -1,4 +1,5 @@
 #include "app/billing/qmbFileExport.h"
+#include "platform/widgets/AccessibleName.h"
 #include "platform/widgets/FixedDialog.h"
 
 #include "app/billing/PeriodRange.h"
@@ -284,7 +285,7 @@ TqmsFileExport::TqmsFileExport(const QSqlDatabase &db, const QString &iniPath, Q
     edtCSV->setObjectName(QStringLiteral("edtCSV"));
     SetControlHint(edtCSV, QStringLiteral("CSV Filename Export"));
     edtCSV->setMinimumWidth(360);
-    label->setBuddy(edtCSV->comboBox());
+    LabelFor(label, edtCSV->comboBox());
 
     auto radio = [](const char *name, const char *text) {
         auto *r = new QRadioButton(QLatin1String(text));

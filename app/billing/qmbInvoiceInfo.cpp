@@ -1,4 +1,5 @@
 #include "app/billing/qmbInvoiceInfo.h"
+#include "platform/widgets/AccessibleName.h"
 #include "platform/widgets/FixedDialog.h"
 #include "platform/widgets/ListKeys.h"
 
@@ -78,7 +79,7 @@ TqmsInvoiceInfo::TqmsInvoiceInfo(const QSqlDatabase &db, const QString &iniPath,
     projectList->horizontalHeader()->setStretchLastSection(true);
     projectList->setMinimumWidth(400);
     cbProject->setView(projectList);
-    lblProject->setBuddy(cbProject);
+    LabelFor(lblProject, cbProject);
 
     auto *lblTasks = new QLabel(QStringLiteral("2. Check the Task to Print"));
     btnCheckAll = new QPushButton(QStringLiteral("Check all"));
@@ -114,6 +115,11 @@ TqmsInvoiceInfo::TqmsInvoiceInfo(const QSqlDatabase &db, const QString &iniPath,
     dtTo = datePicker("dtTo");
     auto *lblShipped = new QLabel(QStringLiteral("4. Select Invoice Date:"));
     dtShipped = datePicker("dtShipped");
+
+    LabelFor(lblTasks, dgProject);
+    LabelFor(lblFrom, dtFrom);
+    LabelFor(lblTo, dtTo);
+    LabelFor(lblShipped, dtShipped);
 
     btnPreview = new QPushButton(QStringLiteral("Print Preview"));
     btnPreview->setObjectName(QStringLiteral("btnPreview"));

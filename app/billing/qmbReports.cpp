@@ -1,4 +1,5 @@
 #include "app/billing/qmbReports.h"
+#include "platform/widgets/AccessibleName.h"
 #include "platform/widgets/FixedDialog.h"
 
 #include "app/billing/PeriodRange.h"
@@ -107,6 +108,12 @@ TqmsReports::TqmsReports(const QSqlDatabase &db, const QString &iniPath, QWidget
     dtTotalTimeEnd2->setTime(QTime(23, 59, 59));
     btnTotalTimes1 = button("btnTotalTimes1", "Print Preview", "Click to Print Preview to Screen");
     btnTotalTimes2 = button("btnTotalTimes2", "Print Now", "Click to Print Direct to Printer");
+    // The combo box is captioned by the check box beside it; each time box by its date's label.
+    SetSpokenName(cbProjects, QStringLiteral("Project"));
+    LabelFor(lblTotalBegin, dtTotalTimeBegin);
+    LabelFor(lblTotalEnd, dtTotalTimeEnd);
+    SetSpokenName(dtTotalTimeBegin2, QStringLiteral("Begin Time"));
+    SetSpokenName(dtTotalTimeEnd2, QStringLiteral("End Time"));
     auto *total = new QWidget;
     auto *tg = new QGridLayout(total);
     tg->addWidget(cbProject, 0, 0);
@@ -137,9 +144,11 @@ TqmsReports::TqmsReports(const QSqlDatabase &db, const QString &iniPath, QWidget
     dtCustomerEnd = datePicker("dtCustomerEnd", "dddd MMMM dd, yyyy");
     btnCustomer1 = button("btnCustomer1", "Print Preview", "Click to Print Preview to Screen");
     btnCustomer2 = button("btnCustomer2", "Print Now", "Click to Print Direct to Printer");
+    LabelFor(lblCustomerBegin, dtCustomerBegin);
+    LabelFor(lblCustomerEnd, dtCustomerEnd);
     auto *customer = new QWidget;
     auto *cg = new QGridLayout(customer);
-    cg->addWidget(new QLabel(QStringLiteral("Customer:")), 0, 0);
+    cg->addWidget(NewLabelFor(QStringLiteral("Customer:"), cbCustomer), 0, 0);
     cg->addWidget(cbCustomer, 0, 1);
     cg->addWidget(gbCustomerSetDateTime, 1, 0, 1, 2);
     cg->addWidget(lblCustomerBegin, 2, 0);

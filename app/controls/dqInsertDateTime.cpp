@@ -1,4 +1,5 @@
 #include "app/controls/dqInsertDateTime.h"
+#include "platform/widgets/AccessibleName.h"
 #include "platform/widgets/FixedDialog.h"
 
 #include "app/controls/FormatDateTime.h"
@@ -77,7 +78,7 @@ TdmqInsertDateTime::TdmqInsertDateTime(const QList<QLocale> &languages, QWidget 
     dtNow->setTimeSpec(Qt::UTC);   // the wall-clock "now" of the program clock
     dtNow->setDateTimeRange(WallClock(QDate(1900, 1, 1), QTime(0, 0)), WallClock(QDate(2500, 1, 1), QTime(0, 0)));
     auto *lblDate = new QLabel(QStringLiteral("&Date/Time:"), this);
-    lblDate->setBuddy(dtNow);
+    LabelFor(lblDate, dtNow);
 
     btnNow = new QPushButton(QStringLiteral("&Now"), this);
     btnNow->setObjectName(QStringLiteral("btnNow"));
@@ -89,7 +90,7 @@ TdmqInsertDateTime::TdmqInsertDateTime(const QList<QLocale> &languages, QWidget 
     cbLanguage = new QComboBox(this);
     cbLanguage->setObjectName(QStringLiteral("cbLanguage"));
     auto *lblLanguage = new QLabel(QStringLiteral("&Language:"), this);
-    lblLanguage->setBuddy(cbLanguage);
+    LabelFor(lblLanguage, cbLanguage);
 
     cbList = new QListWidget(this);
     cbList->setObjectName(QStringLiteral("cbList"));
@@ -103,6 +104,8 @@ TdmqInsertDateTime::TdmqInsertDateTime(const QList<QLocale> &languages, QWidget 
     btnNow->setAutoDefault(false);
     btnRefresh->setAutoDefault(false);
 
+    // The list of forms is read as what it offers.
+    SetSpokenName(cbList, QStringLiteral("Date and Time Formats"));
     auto *top = new QGridLayout;
     top->addWidget(lblDate, 0, 0);
     top->addWidget(dtNow, 0, 1);

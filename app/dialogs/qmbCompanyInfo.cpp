@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbCompanyInfo.h"
+#include "platform/widgets/AccessibleName.h"
 #include "platform/widgets/FixedDialog.h"
 
 #include "app/dialogs/qmbRecordText.h"
@@ -84,12 +85,12 @@ TqmsCompanyInfo::TqmsCompanyInfo(const TRecordContext &context, QWidget *parent)
         {"Federal ID:", edtFederalID},  {"State ID:", edtStateID},       {"Local Tax:", edtLocalID}};
     int row = 0;
     for (const auto &[label, edit] : left) {
-        fields->addWidget(new QLabel(QString::fromLatin1(label)), row, 0);
+        fields->addWidget(NewLabelFor(QString::fromLatin1(label), edit), row, 0);
         fields->addWidget(edit, row++, 1);
     }
     row = 0;
     for (const auto &[label, edit] : right) {
-        fields->addWidget(new QLabel(QString::fromLatin1(label)), row, 3);
+        fields->addWidget(NewLabelFor(QString::fromLatin1(label), edit), row, 3);
         fields->addWidget(edit, row++, 4);
     }
     fields->setColumnMinimumWidth(2, 12);

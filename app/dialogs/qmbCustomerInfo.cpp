@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbCustomerInfo.h"
+#include "platform/widgets/AccessibleName.h"
 #include "platform/widgets/FixedDialog.h"
 
 #include "app/dialogs/qmbRecordText.h"
@@ -69,18 +70,21 @@ TqmsCustomerInfo::TqmsCustomerInfo(const TRecordContext &context, QWidget *paren
         {"Zip:", edtZip}};
     int row = 0;
     for (const auto &[label, edit] : rows) {
-        form->addWidget(new QLabel(QString::fromLatin1(label)), row, 0);
+        form->addWidget(NewLabelFor(QString::fromLatin1(label), edit), row, 0);
         form->addWidget(edit, row++, 1, 1, 2);
     }
-    form->addWidget(new QLabel(QStringLiteral("Phone:")), row, 0);
+    // Area code and number share their row's label.
+    form->addWidget(NewLabelFor(QStringLiteral("Phone:"), edtPhone1), row, 0);
+    SetSpokenName(edtAreaCode, QStringLiteral("Phone Area Code"));
     form->addWidget(edtAreaCode, row, 1);
     form->addWidget(edtPhone1, row++, 2);
-    form->addWidget(new QLabel(QStringLiteral("Fax:")), row, 0);
+    form->addWidget(NewLabelFor(QStringLiteral("Fax:"), edtFax1), row, 0);
+    SetSpokenName(edtFax2, QStringLiteral("Fax Area Code"));
     form->addWidget(edtFax2, row, 1);
     form->addWidget(edtFax1, row++, 2);
-    form->addWidget(new QLabel(QStringLiteral("Website:")), row, 0);
+    form->addWidget(NewLabelFor(QStringLiteral("Website:"), edtWebSite), row, 0);
     form->addWidget(edtWebSite, row++, 1, 1, 2);
-    form->addWidget(new QLabel(QStringLiteral("Email:")), row, 0);
+    form->addWidget(NewLabelFor(QStringLiteral("Email:"), edtEmail), row, 0);
     form->addWidget(edtEmail, row++, 1, 1, 2);
     form->setRowStretch(row, 1);
     form->setColumnStretch(2, 1);
@@ -93,6 +97,7 @@ TqmsCustomerInfo::TqmsCustomerInfo(const TRecordContext &context, QWidget *paren
     dateRow->addWidget(btnDate);
     comment->addLayout(dateRow);
     comment->addWidget(memDesc, 1);
+    SetSpokenName(memDesc, QStringLiteral("Comment"));
 
     nb = Named(new QTabWidget, "nb");
     nb->addTab(tsNote, QStringLiteral("Customer"));

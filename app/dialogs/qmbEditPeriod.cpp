@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbEditPeriod.h"
+#include "platform/widgets/AccessibleName.h"
 #include "app/data/QmPeriodStore.h"
 
 #include "app/controls/FormatDateTime.h"
@@ -179,9 +180,17 @@ TqmsEditPeriod::TqmsEditPeriod(const TRecordContext &context, Currency fDefBilli
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
 
+    // The end editor's caption is its check box; the clocks and the two Now buttons say which
+    // time they set.
+    SetSpokenName(dtEndTime, gbEndTime->text());
+    SetSpokenName(clock1, QStringLiteral("Start Time Clock"));
+    SetSpokenName(clock2, QStringLiteral("End Time Clock"));
+    SetSpokenName(btnBeginTimeNow, QStringLiteral("Start Time Now"));
+    SetSpokenName(btnEndTimeNow, QStringLiteral("End Time Now"));
+
     auto *start = new QGroupBox;
     auto *sg = new QGridLayout(start);
-    sg->addWidget(new QLabel(QStringLiteral("Start Time:")), 0, 0);
+    sg->addWidget(NewLabelFor(QStringLiteral("Start Time:"), dtBeginTime), 0, 0);
     sg->addWidget(btnBeginTimeNow, 0, 1, Qt::AlignRight);
     sg->addWidget(dtBeginTime, 1, 0, 1, 2);
     sg->addWidget(clock1, 2, 0, 1, 2);
@@ -194,11 +203,11 @@ TqmsEditPeriod::TqmsEditPeriod(const TRecordContext &context, Currency fDefBilli
     eg->addWidget(clock2, 2, 0, 1, 2);
     eg->setRowStretch(2, 1);
     auto *figures = new QGridLayout;
-    figures->addWidget(new QLabel(QStringLiteral("Per Hour:")), 0, 0);
+    figures->addWidget(NewLabelFor(QStringLiteral("Per Hour:"), edtBilling), 0, 0);
     figures->addWidget(edtBilling, 0, 1);
-    figures->addWidget(new QLabel(QStringLiteral("Amount:")), 1, 0);
+    figures->addWidget(NewLabelFor(QStringLiteral("Amount:"), text), 1, 0);
     figures->addWidget(text, 1, 1);
-    figures->addWidget(new QLabel(QStringLiteral("Duration:")), 2, 0);
+    figures->addWidget(NewLabelFor(QStringLiteral("Duration:"), edtDuration), 2, 0);
     figures->addWidget(edtDuration, 2, 1);
     figures->addWidget(lblInfo, 3, 0, 1, 2);
     figures->addWidget(cbPayable, 4, 0, 1, 2);
@@ -210,7 +219,7 @@ TqmsEditPeriod::TqmsEditPeriod(const TRecordContext &context, Currency fDefBilli
     top->addWidget(end, 1);
     top->addLayout(figures);
     auto *descHead = new QHBoxLayout;
-    descHead->addWidget(new QLabel(QStringLiteral("Description:")));
+    descHead->addWidget(NewLabelFor(QStringLiteral("Description:"), memDesc));
     descHead->addStretch();
     descHead->addWidget(btnDate);
     auto *layout = new QVBoxLayout(this);
@@ -249,7 +258,8 @@ TqmsEditPeriod::TqmsEditPeriod(const TRecordContext &context, Currency fDefBilli
         setEndEmpty(false);
         setEditorValue(dtEndTime, now);
     });
-    connect(gbEndTime, &QCheckBox::clicked, this, &TqmsEditPeriod::applyEndTime);
+    // Toggled, not clicked: a screen reader's toggle changes the box without a click.
+    connect(gbEndTime, &QCheckBox::toggled, this, &TqmsEditPeriod::applyEndTime);
     connect(Timer1, &QTimer::timeout, this, &TqmsEditPeriod::Recompute);
     connect(btnOK, &QPushButton::clicked, this, &TqmsEditPeriod::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &TqmsEditPeriod::btnCancelClick);

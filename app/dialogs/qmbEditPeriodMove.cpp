@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbEditPeriodMove.h"
+#include "platform/widgets/AccessibleName.h"
 #include "app/data/QmPeriodStore.h"
 
 #include "platform/sql/SqlExec.h"
@@ -40,9 +41,9 @@ TqmsEditPeriodMove::TqmsEditPeriodMove(const TRecordContext &context, qint64 pro
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
 
     auto *grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("Current Task Section:")), 0, 0);
+    grid->addWidget(NewLabelFor(QStringLiteral("Current Task Section:"), edtName), 0, 0);
     grid->addWidget(edtName, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("New Task Section:")), 1, 0);
+    grid->addWidget(NewLabelFor(QStringLiteral("New Task Section:"), cbProject), 1, 0);
     grid->addWidget(cbProject, 1, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -1,5 +1,6 @@
 #include "app/dialogs/qmbEditProject.h"
 #include "app/data/QmProjectStore.h"
+#include "platform/widgets/AccessibleName.h"
 
 #include "platform/sql/SqlExec.h"
 
@@ -30,6 +31,7 @@ TqmsEditProject::TqmsEditProject(const TRecordContext &context, int type, qint64
     cbCustomer = Named(new QComboBox, "cbCustomer");
     cbCustomer->view()->setMinimumWidth(300);
     btnCAdd = Named(new QPushButton(QStringLiteral("...")), "btnCAdd", QStringLiteral("Edit customers"));
+    SetSpokenName(btnCAdd, QStringLiteral("Edit Customers"));
     btnCAdd->setVisible(bool(context.showCustomers));
     edtName = Named(new QLineEdit, "edtName", QStringLiteral("Enter your Project Name"));
     edtProgress = Named(new QLineEdit, "edtProgress", QStringLiteral("Enter Project Progress"));
@@ -55,13 +57,14 @@ TqmsEditProject::TqmsEditProject(const TRecordContext &context, int type, qint64
 
     auto *left = new QWidget;
     auto *lg = new QGridLayout(left);
-    lg->addWidget(new QLabel(QStringLiteral("Customer:")), 0, 0, 1, 2);
+    lg->addWidget(NewLabelFor(QStringLiteral("Customer:"), cbCustomer), 0, 0, 1, 2);
     lg->addWidget(cbCustomer, 1, 0);
     lg->addWidget(btnCAdd, 1, 1);
-    lg->addWidget(new QLabel(QStringLiteral("Project Name:")), 2, 0, 1, 2);
+    lg->addWidget(NewLabelFor(QStringLiteral("Project Name:"), edtName), 2, 0, 1, 2);
     lg->addWidget(edtName, 3, 0, 1, 2);
-    lg->addWidget(new QLabel(QStringLiteral("Progress: %")), 4, 0, 1, 2);
+    lg->addWidget(NewLabelFor(QStringLiteral("Progress: %"), edtProgress), 4, 0, 1, 2);
     lg->addWidget(edtProgress, 5, 0, 1, 2);
+    LabelFor(lblTask, edtTask);
     lg->addWidget(lblTask, 6, 0, 1, 2);
     lg->addWidget(edtTask, 7, 0, 1, 2);
     lg->addWidget(OptionsBox({cbHide, cbPayable, cbPaidup, cbTrackOnly}), 8, 0, 1, 2);

@@ -1,5 +1,6 @@
 #include "app/dialogs/qmbEditTask.h"
 #include "app/data/QmProjectStore.h"
+#include "platform/widgets/AccessibleName.h"
 
 #include "platform/sql/SqlExec.h"
 
@@ -50,11 +51,11 @@ TqmsEditTask::TqmsEditTask(const TRecordContext &context, int type, qint64 proje
 
     auto *left = new QWidget;
     auto *lg = new QVBoxLayout(left);
-    lg->addWidget(new QLabel(QStringLiteral("Name:")));
+    lg->addWidget(NewLabelFor(QStringLiteral("Name:"), edtName));
     lg->addWidget(edtName);
-    lg->addWidget(new QLabel(QStringLiteral("Progress %: ")));
+    lg->addWidget(NewLabelFor(QStringLiteral("Progress %: "), edtProgress));
     lg->addWidget(edtProgress);
-    lg->addWidget(new QLabel(QStringLiteral("Priority:")));
+    lg->addWidget(NewLabelFor(QStringLiteral("Priority:"), edtPriority));
     lg->addWidget(edtPriority);
     lg->addWidget(OptionsBox({cbHide, cbPayable, cbPaidup, cbTrackOnly}));
     lg->addStretch();

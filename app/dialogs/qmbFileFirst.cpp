@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbFileFirst.h"
+#include "platform/widgets/AccessibleName.h"
 #include "platform/widgets/FixedDialog.h"
 
 #include "common/ProductFolders.h"
@@ -45,6 +46,7 @@ TqmsFileFirst::TqmsFileFirst(QWidget *parent)
     rbOpen->setObjectName(QStringLiteral("rbOpen"));
     SetControlHint(rbOpen, QStringLiteral("Open an Existing Database"));
     makePathBox();
+    SetSpokenName(edtDBPath->comboBox(), rbOpen->text());
     rbView = new QRadioButton(QStringLiteral("&View Demo Database"), this);
     rbView->setObjectName(QStringLiteral("rbView"));
     SetControlHint(rbView, QStringLiteral("Select this Option to View Demo Database"));

@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbFileNew.h"
+#include "platform/widgets/AccessibleName.h"
 #include "platform/widgets/FixedDialog.h"
 
 #include "common/ProductFolders.h"
@@ -99,7 +100,7 @@ TqmsFileNew::TqmsFileNew(const QString &openFile, QWidget *parent)
     lblSpecify->setObjectName(QStringLiteral("lblSpecify"));
     makePathBox();
     SetControlHint(edtDBPath, QStringLiteral("Enter New Database Name"));
-    lblSpecify->setBuddy(edtDBPath);
+    LabelFor(lblSpecify, edtDBPath);
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);

@@ -4,6 +4,7 @@
 #include "common/klaUtils.h"
 #include "common/zyembedhelp.h"
 #include "platform/desktop/ThemeIcons.h"
+#include "platform/widgets/AccessibleName.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -95,12 +96,14 @@ void FlushQueuedKeys()
 
 namespace {
 
-QToolButton *helpToolButton(QWidget *parent, const char *name, const char *icon, const QString &hint)
+QToolButton *helpToolButton(QWidget *parent, const char *name, const char *icon, const QString &spoken,
+                            const QString &hint)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setIcon(ThemeIcon(QLatin1String(icon)));
     SetControlHint(b, hint);
+    SetSpokenName(b, spoken);
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     b->setFixedSize(26, 26);
@@ -111,13 +114,13 @@ QToolButton *helpToolButton(QWidget *parent, const char *name, const char *icon,
 
 QToolButton *WhatsThisButton(QWidget *parent)
 {
-    return helpToolButton(parent, "btnWhatsThis", "dialog-question",
+    return helpToolButton(parent, "btnWhatsThis", "dialog-question", QStringLiteral("What's This Help"),
                           QStringLiteral("Click for What's This Help|Activate What's This? Help"));
 }
 
 QToolButton *HelpButton(QWidget *parent)
 {
-    return helpToolButton(parent, "btnHelp", "help-browser",
+    return helpToolButton(parent, "btnHelp", "help-browser", QStringLiteral("Help"),
                           QStringLiteral("Click for F1 Help|Activate F1 Help"));
 }
 

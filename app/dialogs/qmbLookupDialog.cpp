@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbLookupDialog.h"
+#include "platform/widgets/AccessibleName.h"
 #include "platform/widgets/FixedDialog.h"
 
 #include "common/klaCoreMsgDX.h"
@@ -43,12 +44,12 @@ TqmsLookupDialog::TqmsLookupDialog(const TRecordContext &context, const TLookupF
 
     auto *editors = new QWidget;
     auto *grid = new QGridLayout(editors);
-    grid->addWidget(new QLabel(form.nameLabel), 0, 0);
+    grid->addWidget(NewLabelFor(form.nameLabel, edtCategory), 0, 0);
     grid->addWidget(edtCategory, 1, 0);
     if (form.color) {
         dxDBColorEdit1 = Named(new ColorEdit, "dxDBColorEdit1");
         bindColor(dxDBColorEdit1, QStringLiteral("iColor"));
-        grid->addWidget(new QLabel(QStringLiteral("Color:")), 2, 0);
+        grid->addWidget(NewLabelFor(QStringLiteral("Color:"), dxDBColorEdit1), 2, 0);
         grid->addWidget(dxDBColorEdit1, 3, 0);
     }
     grid->setRowStretch(4, 1);

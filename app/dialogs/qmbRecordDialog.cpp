@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbRecordDialog.h"
+#include "platform/widgets/AccessibleName.h"
 #include "platform/widgets/FixedDialog.h"
 
 #include "common/klaCoreMsb.h"
@@ -252,7 +253,7 @@ void TqmsRecordDialog::layOutRecord(QWidget *left, QPushButton *date, QTextEdit 
 {
     auto *right = new QWidget;
     auto *rg = new QGridLayout(right);
-    rg->addWidget(new QLabel(QStringLiteral("Description:")), 0, 0);
+    rg->addWidget(NewLabelFor(QStringLiteral("Description:"), memo), 0, 0);
     rg->addWidget(date, 0, 1, Qt::AlignRight);
     rg->addWidget(memo, 1, 0, 1, 2);
     auto *splitter = new QSplitter;

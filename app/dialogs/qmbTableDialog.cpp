@@ -1,4 +1,6 @@
 #include "app/dialogs/qmbTableDialog.h"
+#include "platform/widgets/SelectedRowCurrent.h"
+#include "platform/widgets/AccessibleName.h"
 
 #include "app/data/RecordNumbers.h"
 #include "common/ProductFolders.h"
@@ -175,7 +177,8 @@ QLineEdit *TqmsTableDialog::bindEdit(const char *name, const QString &field, con
     auto *edit = Named(new QLineEdit, name, hint);
     edit->setMaxLength(kRecordFieldLength);
     m_edits.insert(field, edit);
-    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString &text) { userEdited(field, text); });
+    // On every change, not only typing: text set through accessibility is stored the same way.
+    connect(edit, &QLineEdit::textChanged, this, [this, field](const QString &text) { userEdited(field, text); });
     return edit;
 }
 
@@ -233,6 +236,8 @@ void TqmsTableDialog::reloadEditors()
 QTableView *TqmsTableDialog::makeGrid()
 {
     dgGrid = Named(new QTableView, "dgGrid");
+    // The list is read by the dialog's caption.
+    SetSpokenName(dgGrid, windowTitle());
     dgGrid->setModel(m_table);
     dgGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dgGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -249,6 +254,7 @@ QTableView *TqmsTableDialog::makeGrid()
                 if (!m_syncing && current.isValid())
                     gridRowChosen(current.row());
             });
+    MakeSelectedRowCurrent(dgGrid);
 
     btnInsert = Named(new QPushButton(QStringLiteral("Insert")), "btnInsert", QStringLiteral("Insert Record"));
     btnDelete = Named(new QPushButton(QStringLiteral("Delete")), "btnDelete", QStringLiteral("Delete Record"));

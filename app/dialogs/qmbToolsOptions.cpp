@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbToolsOptions.h"
+#include "platform/widgets/AccessibleName.h"
 #include "platform/widgets/FixedDialog.h"
 
 #include "common/ProductFolders.h"
@@ -79,7 +80,7 @@ QGroupBox *boxGroup(const QString &title, std::initializer_list<std::pair<QStrin
     auto *grid = new QGridLayout(group);
     int row = 0;
     for (const auto &[caption, box] : rows) {
-        grid->addWidget(new QLabel(caption), row, 0);
+        grid->addWidget(NewLabelFor(caption, box), row, 0);
         grid->addWidget(box, row, 1);
         ++row;
     }
@@ -178,7 +179,7 @@ QWidget *TqmsToolsOptions::pageGeneral()
     // Negative counts can be typed so that OK can say why it refuses them.
     edtMinTimePeriod->setRange(-999999, 999999);
     auto *minRow = new QHBoxLayout(grMinPeriod);
-    minRow->addWidget(new QLabel(QStringLiteral("Delete time period if time is less than")));
+    minRow->addWidget(NewLabelFor(QStringLiteral("Delete time period if time is less than"), edtMinTimePeriod));
     minRow->addWidget(edtMinTimePeriod);
     minRow->addWidget(new QLabel(QStringLiteral("minutes")));
     minRow->addStretch();
@@ -192,9 +193,9 @@ QWidget *TqmsToolsOptions::pageGeneral()
     cbTray = Named(new QCheckBox(QStringLiteral("Tray popup on mouseover")), "cbTray");
     cbTouch = Named(new QCheckBox(QStringLiteral("Larger sized ribbon")), "cbTouch");
     auto *grid = new QGridLayout(general);
-    grid->addWidget(new QLabel(QStringLiteral("Default Billing Rate for Period:")), 0, 0);
+    grid->addWidget(NewLabelFor(QStringLiteral("Default Billing Rate for Period:"), edtDefBilling), 0, 0);
     grid->addWidget(edtDefBilling, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Key to Activate Application:")), 1, 0);
+    grid->addWidget(NewLabelFor(QStringLiteral("Key to Activate Application:"), hotkey), 1, 0);
     grid->addWidget(hotkey, 1, 1);
     int row = 2;
     for (QCheckBox *box : {lblMinimize, cbWelcome, cbSound, cbTray, cbTouch})
@@ -213,7 +214,7 @@ QWidget *TqmsToolsOptions::pageBackup()
     auto *page = new QWidget;
     edtStoreBackupCopies = widthBox("edtStoreBackupCopies");
     auto *row = new QHBoxLayout(page);
-    row->addWidget(new QLabel(QStringLiteral("Store backup copies for:")));
+    row->addWidget(NewLabelFor(QStringLiteral("Store backup copies for:"), edtStoreBackupCopies));
     row->addWidget(edtStoreBackupCopies);
     row->addWidget(new QLabel(QStringLiteral("days")));
     return page;
@@ -272,7 +273,7 @@ QWidget *TqmsToolsOptions::pageColors()
     auto *grid = new QGridLayout(page);
     for (int i = 0; i < 8; ++i) {
         selectors[i]->setAutomaticColor(kColorKeys[i].def);
-        grid->addWidget(new QLabel(QString::fromLatin1(labels[i])), i, 0);
+        grid->addWidget(NewLabelFor(QString::fromLatin1(labels[i]), selectors[i]), i, 0);
         grid->addWidget(selectors[i], i, 1);
     }
     btnReset = button(QStringLiteral("Default"), "btnReset");

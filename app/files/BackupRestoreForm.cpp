@@ -1,4 +1,6 @@
 #include "app/files/BackupRestoreForm.h"
+#include "platform/widgets/SelectedRowCurrent.h"
+#include "platform/widgets/AccessibleName.h"
 
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -15,6 +17,8 @@ QTreeView *MakeFolderTree(QFileSystemModel *folders, QWidget *form)
     for (int column = 1; column < folders->columnCount(); ++column)
         tree->hideColumn(column);
     tree->header()->hide();
+    MakeSelectedRowCurrent(tree);
+    SetSpokenName(tree, QStringLiteral("Folders"));
     return tree;
 }
 

@@ -1,4 +1,5 @@
 #include "app/files/UpdateForm.h"
+#include "platform/widgets/AccessibleName.h"
 #include "platform/ini/WholeWrite.h"
 #include "platform/widgets/FixedDialog.h"
 
@@ -27,6 +28,7 @@ TUpdateForm::TUpdateForm(const Texts &texts, QWidget *parent)
     lblStatus = new QLabel(texts.label, this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     memDebug = new TUpdateNotesView(this);
+    SetSpokenName(memDebug, QStringLiteral("Update Notes"));
 
     auto makeButton = [this](const char *name, const QString &text, const char *hint) {
         auto *b = new QPushButton(text, this);

@@ -1,4 +1,5 @@
 #include "app/files/dqFileCopyDlg.h"
+#include "platform/widgets/AccessibleName.h"
 
 #include "common/ProductFolders.h"
 #include "app/files/dqFileOperationList.h"
@@ -130,6 +131,10 @@ TdmqFileCopyDlg::TdmqFileCopyDlg(QStringList &list, QWidget *parent) : QDialog(p
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
 
+    // The caption above the box shows what is copied; the boxes say what they take.
+    SetSpokenName(edtCopyTo, QStringLiteral("Copy to"));
+    SetSpokenName(btnSelectFolder, QStringLiteral("Select Folder"));
+    SetSpokenName(edtFilesType, QStringLiteral("File Types"));
     auto *target = new QHBoxLayout;
     target->addWidget(edtCopyTo);
     target->addWidget(btnSelectFolder);

@@ -1,4 +1,6 @@
 #include "app/files/dqFileFind.h"
+#include "platform/widgets/SelectedRowCurrent.h"
+#include "platform/widgets/AccessibleName.h"
 
 #include "common/ProductFolders.h"
 #include "app/files/dqFileCopyDlg.h"
@@ -249,9 +251,9 @@ void TdmqFileFind::buildForm()
     edtDirDeep->setValue(1);
     edtDirDeep->setEnabled(false);
     auto *searchForLabel = new QLabel(QStringLiteral("Search &for:"), tsGeneral);
-    searchForLabel->setBuddy(edtSearchFor);
+    LabelFor(searchForLabel, edtSearchFor);
     auto *pathLabel = new QLabel(QStringLiteral("Search &in:"), tsGeneral);
-    pathLabel->setBuddy(edtPath);
+    LabelFor(pathLabel, edtPath);
     auto *general = new QGridLayout(tsGeneral);
     general->addWidget(searchForLabel, 0, 0);
     general->addWidget(edtSearchFor, 0, 1, 1, 3);
@@ -310,6 +312,16 @@ void TdmqFileFind::buildForm()
     cmbSize->setObjectName(QStringLiteral("cmbSize"));
     cmbSize->addItems(FileSizeUnits());
     cmbSize->setCurrentIndex(1);
+    // Boxes that a check box switches on are read by its caption.
+    SetSpokenName(edtDirDeep, gbDirDeep->text());
+    SetSpokenName(edtSearchText, chkSearchText->text());
+    SetSpokenName(dtDateBetweenStart, QStringLiteral("Date Between Start"));
+    SetSpokenName(dtDateBetweenEnd, QStringLiteral("Date Between End"));
+    SetSpokenName(edtDateOlderDate, chkDateOlder->text());
+    SetSpokenName(cmbDateOlderPeriod, QStringLiteral("Not older than Period"));
+    SetSpokenName(cmbFileSizeSign, QStringLiteral("File size Comparison"));
+    SetSpokenName(edtSize, chkFileSize->text());
+    SetSpokenName(cmbSize, QStringLiteral("File size Unit"));
     auto *advanced = new QGridLayout(tsAdvanced);
     advanced->addWidget(textGroup, 0, 0, 1, 5);
     advanced->addWidget(chkDateBetween, 1, 0);
@@ -347,6 +359,7 @@ void TdmqFileFind::buildForm()
     grMain->setModel(m_model);
     grMain->setSelectionBehavior(QAbstractItemView::SelectRows);
     grMain->setSelectionMode(QAbstractItemView::SingleSelection);
+    MakeSelectedRowCurrent(grMain);
     grMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grMain->setShowGrid(false);
     // A long path or name cut short in its column shows whole as the cell's tooltip.
@@ -364,7 +377,7 @@ void TdmqFileFind::buildForm()
         grMain->setColumnWidth(i, widths[i]);
     grMain->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *listLabel = new QLabel(QStringLiteral("&File List:"), this);
-    listLabel->setBuddy(grMain);
+    LabelFor(listLabel, grMain);
     SetUpListKeys(grMain, QStringLiteral("File List"));
 
     pmMenu = new QMenu(this);

@@ -1,4 +1,5 @@
 #include "app/files/gkxFileBackup2.h"
+#include "platform/widgets/AccessibleName.h"
 
 #include "app/data/DataFileCheck.h"
 #include "app/data/QmDatabase.h"
@@ -86,7 +87,7 @@ TgkxFileBackup2A::TgkxFileBackup2A(QmDatabase &db, OpenDatabaseFn openDatabase, 
     edtFilename = new RecentEntriesEdit(this);
     edtFilename->setObjectName(QStringLiteral("edtFilename"));
     edtFilename->button()->hide();   // a plain drop-down box here
-    lblDir->setBuddy(edtFilename);
+    LabelFor(lblDir, edtFilename);
 
     btnBackup = new QPushButton(QStringLiteral("&Backup"), this);
     btnBackup->setObjectName(QStringLiteral("btnBackup"));

@@ -1,4 +1,5 @@
 #include "app/files/gkxFileBackupExists.h"
+#include "platform/widgets/AccessibleName.h"
 #include "platform/widgets/FixedDialog.h"
 
 #include "app/files/CentreOnScreen.h"
@@ -44,7 +45,7 @@ TgkjFileBackupExists::TgkjFileBackupExists(const QString &fileName, QWidget *par
     edtSuffix = new QLineEdit(this);
     edtSuffix->setObjectName(QStringLiteral("edtSuffix"));
     SetControlHint(edtSuffix, QStringLiteral("Enter a character or number to add to the Filename"));
-    lblSuffix->setBuddy(edtSuffix);
+    LabelFor(lblSuffix, edtSuffix);
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);

@@ -1,4 +1,6 @@
 #include "app/files/gkxFileRestore2.h"
+#include "platform/widgets/SelectedRowCurrent.h"
+#include "platform/widgets/AccessibleName.h"
 #include "platform/widgets/FixedDialog.h"
 
 #include "app/data/QmDatabase.h"
@@ -115,6 +117,8 @@ TqmFileRestore2::TqmFileRestore2(QmDatabase &db, OpenDatabaseFn openDatabase, QW
     shellfile = new QListView(this);
     shellfile->setObjectName(QStringLiteral("shellfile"));
     shellfile->setModel(m_files);
+    SetSpokenName(shellfile, QStringLiteral("Backup Files"));
+    MakeSelectedRowCurrent(shellfile);
     shellfile->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     auto *lblFile = new QLabel(QStringLiteral("1. What file do you want to restore?"), this);
@@ -122,10 +126,11 @@ TqmFileRestore2::TqmFileRestore2(QmDatabase &db, OpenDatabaseFn openDatabase, QW
     edtFilename = new RecentEntriesEdit(this);
     edtFilename->setObjectName(QStringLiteral("edtFilename"));
     SetControlHint(edtFilename, QStringLiteral("Click button [...] to select a Backup File."));
-    lblFile->setBuddy(edtFilename);
+    LabelFor(lblFile, edtFilename);
     btnSync = new QPushButton(QStringLiteral("..."), this);
     btnSync->setObjectName(QStringLiteral("btnSync"));
     btnSync->setFixedWidth(32);
+    SetSpokenName(btnSync, QStringLiteral("Synchronize Directory"));
     SetControlHint(btnSync, QStringLiteral("Synchronize Directory to Shell"));
 
     auto *grpTarget = new QGroupBox(QStringLiteral("2. Where do you want to restore to?"), this);
@@ -145,6 +150,9 @@ TqmFileRestore2::TqmFileRestore2(QmDatabase &db, OpenDatabaseFn openDatabase, QW
     edtDir = new RecentEntriesEdit(grpTarget);
     edtDir->setObjectName(QStringLiteral("edtDir"));
     SetControlHint(edtDir, QStringLiteral("Select a Directory to store the Database."));
+    // The boxes are read by the choices that use them.
+    SetSpokenName(edtRestorePath, QStringLiteral("Preferred Place"));
+    SetSpokenName(edtDir->comboBox(), lblHd->text());
     auto *targetLayout = new QVBoxLayout(grpTarget);
     targetLayout->addWidget(lblA);
     targetLayout->addWidget(edtRestorePath);

@@ -1,4 +1,5 @@
 #include "app/tray/qmbTimePanel.h"
+#include "platform/widgets/AccessibleName.h"
 
 #include "common/DataErrorBox.h"
 #include "app/data/QmDatabase.h"
@@ -172,6 +173,7 @@ TqmsPopup::TqmsPopup(TTimePanelHost &host)
     }
     memPeriod = new QPlainTextEdit(this);
     memPeriod->setObjectName(QStringLiteral("memPeriod"));
+    SetSpokenName(memPeriod, QStringLiteral("Description"));
     lbl1 = new QLabel(this);
     lbl1->setObjectName(QStringLiteral("lbl1"));
     // The running time names the task: as written, and it never widens the panel.
@@ -203,7 +205,7 @@ TqmsPopup::TqmsPopup(TTimePanelHost &host)
     fields->setVerticalSpacing(6);
     auto label = [this](const QString &text, QWidget *buddy) {
         auto *l = new QLabel(text, this);
-        l->setBuddy(buddy);
+        LabelFor(l, buddy);
         return l;
     };
     fields->addWidget(label(QStringLiteral("Project:"), cbProject), 0, 0);

@@ -1,4 +1,5 @@
 #include "common/taskdialog/KW.Dialogs.Template.h"
+#include "platform/widgets/AccessibleName.h"
 
 #include "common/taskdialog/KW.Dialogs.Ctrls.h"
 #include "common/taskdialog/KW.Dialogs.Placement.h"
@@ -218,6 +219,8 @@ void TKWCustomDialogTemplate::CreateCommonButtons(int clientWidth)
         const TKWTaskDialogButton &b = FConfig.pButtons[size_t(placed.id)];
         auto *button = new QPushButton(b.pszButtonText, FButtonPanel);
         button->setObjectName(QStringLiteral("CustomButton%1").arg(b.nButtonID));
+        // A caption may hold more than one "&"; Qt would read out all but the first.
+        SetSpokenName(button, b.pszButtonText);
         button->setProperty(ResultIdProperty, b.nButtonID);
         button->setGeometry(placed.left, 0, placed.width, P::PushButtonHeight);
         button->setDefault(FConfig.nDefaultButton == b.nButtonID);
@@ -262,6 +265,7 @@ void TKWCustomDialogTemplate::DoLayout()
                 split = b.pszButtonText.indexOf(QLatin1Char('\n'));
             link->setCaption(split < 0 ? b.pszButtonText : b.pszButtonText.left(split));
             link->setNote(split < 0 ? QString() : b.pszButtonText.mid(split + 1));
+            SetSpokenName(link, link->Caption());
             link->setShowIcon(!HasFlag(TDF_USE_COMMAND_LINKS_NO_ICON));
             link->setProperty(ResultIdProperty, b.nButtonID);
             link->OnClick = [this, id = b.nButtonID](TKWCommandLinkButton *) { ButtonClick(id); };

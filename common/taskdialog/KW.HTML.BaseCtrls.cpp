@@ -1,5 +1,7 @@
 #include "common/taskdialog/KW.HTML.BaseCtrls.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,8 +15,38 @@ void TKWPadding::Set(int &field, int value)
         OnChange();
 }
 
+namespace {
+
+// The label paints its markup itself; a screen reader reads its text without the markup.
+class HTMLLabelAccessible : public QAccessibleWidget
+{
+public:
+    explicit HTMLLabelAccessible(TKWCustomHTMLLabel *label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<TKWCustomHTMLLabel *>(widget())->PlainText().trimmed();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface *htmlLabelAccessible(const QString &, QObject *object)
+{
+    auto *label = qobject_cast<TKWCustomHTMLLabel *>(object);
+    return label ? new HTMLLabelAccessible(label) : nullptr;
+}
+
+} // namespace
+
 TKWCustomHTMLLabel::TKWCustomHTMLLabel(QWidget *AOwner) : QWidget(AOwner)
 {
+    // After the application's own factories, so that ours is asked first.
+    static const bool accessible = [] {
+        QAccessible::installFactory(htmlLabelAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     resize(100, 100);
     setMouseTracking(true);
     FRender = std::make_unique<TKWHTMLRender>();
@@ -64,6 +96,8 @@ void TKWCustomHTMLLabel::SetCaption(const QString &Value)
         return;
     FCaption = Value;
     DoUpdate();
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void TKWCustomHTMLLabel::SetIsHTML(bool Value)

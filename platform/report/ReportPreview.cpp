@@ -1,4 +1,5 @@
 #include "platform/report/ReportPreview.h"
+#include "platform/widgets/AccessibleName.h"
 
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPainter.h"
@@ -189,6 +190,8 @@ ReportPreview::ReportPreview(ReportDocument doc, ReportPreviewHooks hooks, QWidg
     cbZoom->setObjectName(QStringLiteral("cbZoom"));
     cbZoom->addItems({QStringLiteral("Whole Page"), QStringLiteral("Page Width"), QStringLiteral("50%"),
                       QStringLiteral("75%"), QStringLiteral("100%"), QStringLiteral("150%"), QStringLiteral("200%")});
+    SetSpokenName(edtPage, QStringLiteral("Page"));
+    SetSpokenName(cbZoom, QStringLiteral("Zoom"));
     auto *close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("btnClose"));
     close->setAutoDefault(false);
@@ -207,6 +210,7 @@ ReportPreview::ReportPreview(ReportDocument doc, ReportPreviewHooks hooks, QWidg
     m_view = new ReportPageView(m_doc, this);
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("sbPages"));
+    SetSpokenName(m_scroll, QStringLiteral("Pages"));
     m_scroll->setWidget(m_view);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->setBackgroundRole(QPalette::Dark);

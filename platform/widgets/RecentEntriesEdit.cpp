@@ -1,4 +1,5 @@
 #include "platform/widgets/RecentEntriesEdit.h"
+#include "platform/widgets/AccessibleName.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -18,6 +19,7 @@ RecentEntriesEdit::RecentEntriesEdit(QWidget *parent)
     m_combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_combo->setFocusPolicy(Qt::StrongFocus);
     m_button->setText(QStringLiteral("..."));
+    SetSpokenName(m_button, QStringLiteral("Browse"));
     m_button->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_combo, 1);
     layout->addWidget(m_button);

@@ -1,0 +1,438 @@
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAccessibleEditableTextInterface>
+#include <QAccessibleTableInterface>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHash>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "app/files/dqFileCopyDlg.h"
+#include "app/dialogs/qmbFileFirst.h"
+#include "app/qmbPanelHost.h"
+#include "app/tray/qmbTimePanel.h"
+#include "common/klaCoreMsgDX.h"
+#include "tests/support/DataFileFixture.h"
+#include "tests/support/MainWindowFixture.h"
+#include "tests/support/TestStartFiles.h"
+
+namespace {
+
+// What a screen reader would read as the control's name.
+QString AccessibleName(QWidget *w)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+// A control a person reaches with Tab or acts on with a click: it needs a name.
+bool TakesInputOrActs(QWidget *w, QWidget *window)
+{
+    if (!w->isVisibleTo(window))
+        return false;
+    // The parts of a combo or spin box, and a list's headers and corner, are read through their owner.
+    for (QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<QComboBox *>(p) || p->inherits("QAbstractSpinBox") || qobject_cast<QAbstractItemView *>(p))
+            return false;
+    if (w->focusProxy())
+        return false;
+    return w->focusPolicy() != Qt::NoFocus || qobject_cast<QAbstractButton *>(w);
+}
+
+// Each control of the window whose name is missing or unfit to be read: "objectName (class): name".
+// Every page of the window's tabs is looked at.
+QStringList UnfitNames(QWidget *window)
+{
+    static const QRegularExpression markup(QStringLiteral("<[a-zA-Z/!]"));
+    QStringList unfit;
+    auto scan = [&] {
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            if (!TakesInputOrActs(w, window))
+                continue;
+            const QString name = AccessibleName(w);
+            const QString line = QStringLiteral("%1 (%2): \"%3\"")
+                                     .arg(w->objectName(), QLatin1String(w->metaObject()->className()), name);
+            // A combo box read by its current value says nothing about what it is for.
+            auto *combo = qobject_cast<QComboBox *>(w);
+            const bool byValue = combo && name == combo->currentText();
+            if ((name.trimmed().isEmpty() || name.contains(QLatin1Char('&')) || name.contains(markup) || byValue)
+                && !unfit.contains(line))
+                unfit << line;
+        }
+    };
+    scan();
+    for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
+        const int shown = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            scan();
+        }
+        tabs->setCurrentIndex(shown);
+    }
+    return unfit;
+}
+
+// Runs `open` and checks every window that comes up while it runs (and those still up when it
+// returns): modal ones as they show, with `clicks` pressed in turn to reach the dialogs behind
+// them. Each window seen is closed. Returns the windows' object names; `unfit` gathers bad names.
+class WindowWalk
+{
+public:
+    WindowWalk(QStringList clicks) : m_clicks(std::move(clicks)) {}
+
+    void run(const std::function<void()> &open)
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                m_before.insert(w);
+        schedule();
+        open();
+        m_done = true;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !m_before.contains(w) && !m_seen.contains(w))
+                visit(w, false);
+        for (const QPointer<QWidget> &w : std::as_const(m_left))
+            if (w)
+                w->close();
+    }
+
+    QStringList windows;
+    QStringList unfit;
+
+private:
+    void schedule()
+    {
+        if (!m_done)
+            QTimer::singleShot(20, &m_context, [this] { poll(); });
+    }
+    void poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || m_seen.contains(modal) || m_before.contains(modal)) {
+            schedule();
+            return;
+        }
+        visit(modal, true);
+    }
+    void visit(QWidget *w, bool modal)
+    {
+        m_seen.insert(w);
+        windows << w->objectName();
+        for (const QString &line : UnfitNames(w))
+            unfit << w->objectName() + QStringLiteral(": ") + line;
+        const int depth = windows.size() - 1;
+        if (depth < m_clicks.size()) {
+            // Buttons pressed in turn, separated by blanks; the last may open the next window.
+            QStringList names = m_clicks.at(depth).split(QLatin1Char(' '));
+            const QString last = names.takeLast();
+            for (const QString &name : std::as_const(names))
+                if (auto *button = w->findChild<QAbstractButton *>(name))
+                    button->click();
+            if (auto *button = w->findChild<QAbstractButton *>(last)) {
+                schedule();
+                QPointer<QWidget> guard(w);
+                button->click();
+                if (modal && guard)
+                    guard->close();
+                else if (guard)
+                    m_left << guard;
+                return;
+            }
+            unfit << QStringLiteral("no button %1 in %2").arg(last, w->objectName());
+        }
+        if (modal) {
+            schedule();
+            w->close();
+        } else {
+            m_left << w;
+        }
+    }
+
+    QStringList m_clicks;
+    QSet<QWidget *> m_before;
+    QSet<QWidget *> m_seen;
+    QList<QPointer<QWidget>> m_left;
+    bool m_done = false;
+    QObject m_context;   // a poll still queued when the walk ends goes with it
+};
+
+// Every text the window's accessibility tree reads out: names, descriptions and values.
+QStringList ReadTexts(QAccessibleInterface *iface)
+{
+    QStringList texts;
+    if (!iface)
+        return texts;
+    for (QAccessible::Text t : {QAccessible::Name, QAccessible::Description, QAccessible::Value})
+        if (!iface->text(t).isEmpty())
+            texts << iface->text(t);
+    for (int i = 0; i < iface->childCount(); ++i)
+        texts << ReadTexts(iface->child(i));
+    return texts;
+}
+
+// Runs `show` (which shows a modal window) and hands that window to `look` once it is up; then
+// hides it.
+void WhileModal(const std::function<void()> &show, const std::function<void(QWidget *)> &look)
+{
+    bool seen = false;
+    QObject context;
+    std::function<void()> poll = [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal) {
+            QTimer::singleShot(20, &context, poll);
+            return;
+        }
+        seen = true;
+        look(modal);
+        // Hiding a dialog ends its loop whatever its buttons allow.
+        modal->hide();
+    };
+    QTimer::singleShot(20, &context, poll);
+    show();
+    QVERIFY(seen);
+}
+
+} // namespace
+
+// Every dialog and form can be read and worked through the accessibility interfaces that screen
+// readers use.
+class tst_accessibility : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void everyControlHasAName_data();
+    void everyControlHasAName();
+    void messageBoxesReadTheirTexts_data();
+    void messageBoxesReadTheirTexts();
+    void textSetThroughAccessibilityIsStored();
+    void rowSelectedThroughAccessibilityBecomesCurrent();
+    void endTimeToggledThroughAccessibility();
+
+private:
+    MainWindowFixture *m_main = nullptr;
+    TQMMain *m_window = nullptr;
+    QString m_path;
+    void trigger(const char *action);
+};
+
+void tst_accessibility::init()
+{
+    m_main = new MainWindowFixture;
+    m_main->catchBalloons();
+    m_path = m_main->dir.filePath(QStringLiteral("a11y.qmz"));
+    QVERIFY(CopyTemplate(QStringLiteral("qmz.qmv"), m_path));
+    m_window = m_main->start();
+    m_window->OpenDatabase(m_path);
+}
+
+void tst_accessibility::cleanup()
+{
+    delete m_main;
+    m_main = nullptr;
+}
+
+void tst_accessibility::trigger(const char *action)
+{
+    auto *command = m_window->findChild<QAction *>(QLatin1String(action));
+    QVERIFY2(command, action);
+    command->trigger();
+}
+
+
+void tst_accessibility::everyControlHasAName_data()
+{
+    // How the window is reached: a command of the main window, then buttons inside the windows.
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QStringList>("windows");
+    QTest::newRow("company") << "btnRCompanyInfo" << QStringList() << QStringList{"qmsCompanyInfo"};
+    QTest::newRow("customers") << "btnRCustomerInfo" << QStringList() << QStringList{"qmsCustomerInfo"};
+    QTest::newRow("category") << "btnRCategory" << QStringList() << QStringList{"qmsCategory"};
+    QTest::newRow("priority") << "btnRPriority" << QStringList() << QStringList{"qmsPriority"};
+    QTest::newRow("project, insert date")
+        << "btnPAdd" << QStringList{"btnDate"} << QStringList{"qmsEditProject", "dmqInsertDateTime"};
+    QTest::newRow("task") << "btnTAdd" << QStringList() << QStringList{"qmsEditTask"};
+    QTest::newRow("period") << "btnCAdd" << QStringList() << QStringList{"qmsEditPeriod"};
+    QTest::newRow("move") << "mnuPmCMove" << QStringList() << QStringList{"qmsEditPeriodMove"};
+    QTest::newRow("options") << "btnGeneral" << QStringList() << QStringList{"qmsToolsOptions"};
+    QTest::newRow("invoice") << "btnRInvoices" << QStringList() << QStringList{"qmsInvoiceInfo"};
+    QTest::newRow("reports, preview")
+        << "btnRReport" << QStringList{"gbTotalTimeSetDateTime btnTotalTimes1"} << QStringList{"qmsReports", "frmPreview"};
+    QTest::newRow("export") << "btnDExport" << QStringList() << QStringList{"qmsFileExport"};
+    QTest::newRow("backup") << "btnDBackup" << QStringList() << QStringList{"gkxFileBackup2A"};
+    QTest::newRow("restore") << "btnDRestore" << QStringList() << QStringList{"qmFileRestore2"};
+    QTest::newRow("update") << "btnHUpdate" << QStringList() << QStringList{"klbCoreHelpUpdate"};
+    QTest::newRow("finder") << "btnFinder" << QStringList() << QStringList{"dmqFileFind"};
+    QTest::newRow("copy") << "copy" << QStringList() << QStringList{"dmqFileCopyDlg"};
+    QTest::newRow("welcome") << "welcome" << QStringList() << QStringList{"qmsFileFirst"};
+    QTest::newRow("tray panel") << "panel" << QStringList() << QStringList{"qmsPopup"};
+    QTest::newRow("new file") << "mnuFileNew" << QStringList() << QStringList{"qmsFileNew"};
+}
+
+void tst_accessibility::everyControlHasAName()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, clicks);
+    QFETCH(QStringList, windows);
+    // Windows the main window has no command for are opened as the program opens them.
+    const QHash<QString, std::function<void()>> calls = {
+        {"copy", [this] {
+             QStringList list{m_path};
+             int mode = 0;
+             ChooseCopyTarget(list, mode);
+         }},
+        {"welcome", [] {
+             TqmsFileFirst form;
+             form.exec();
+         }},
+        {"panel", [this] {
+             ShowTimePanel(0, 0, ValueOnDataFile(m_path, QStringLiteral("select min(iCode) from dbQmTasks")).toLongLong());
+         }},
+    };
+    // The panel stands on the main window.
+    TMainPanelHost host(*m_window);
+    SetTimePanelHost(&host);
+    WindowWalk walk(clicks);
+    walk.run([&] {
+        if (calls.contains(action))
+            calls.value(action)();
+        else
+            trigger(action.toLatin1().constData());
+    });
+    delete qmsPopup.data();
+    SetTimePanelHost(nullptr);
+    QCOMPARE(walk.windows, windows);
+    QVERIFY2(walk.unfit.isEmpty(), qPrintable(walk.unfit.join(QLatin1Char('\n'))));
+}
+
+void tst_accessibility::messageBoxesReadTheirTexts_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("footer");
+    // What a person hears: the markup's text, outside text escaped as written.
+    QTest::addColumn<QStringList>("heard");
+    QTest::newRow("question with markup")
+        << int(MessageBoxRequest::Message) << "Delete Project"
+        << "Delete <b>" + EscapeMessageText("Alpha & <Beta>") + "</b> and its tasks?" << QString()
+        << QStringList{"Delete Project", "Delete Alpha & <Beta> and its tasks?"};
+    QTest::newRow("information with footer")
+        << int(MessageBoxRequest::Info) << "Nothing to Print" << "Select a task first." << "Invoice"
+        << QStringList{"Nothing to Print", "Select a task first.", "Invoice"};
+    QTest::newRow("confirmation")
+        << int(MessageBoxRequest::Confirm) << QString() << "Do you want to save current changes?"
+        << "Save Company" << QStringList{"Do you want to save current changes?", "Save Company"};
+}
+
+void tst_accessibility::messageBoxesReadTheirTexts()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(QString, footer);
+    QFETCH(QStringList, heard);
+    MessageBoxPresenter *scripted = setMessageBoxPresenter(nullptr);
+    QStringList texts;
+    QStringList unfit;
+    QString caption;
+    WhileModal(
+        [&] {
+            if (kind == MessageBoxRequest::Info)
+                TaskInfoBox(title, text, footer);
+            else if (kind == MessageBoxRequest::Confirm)
+                TaskConfirmBox(title, text, footer);
+            else
+                TaskMessageDlg(title, text, mtConfirmation, mbYes | mbNo, 0, mrNo);
+        },
+        [&](QWidget *box) {
+            caption = AccessibleName(box);
+            texts = ReadTexts(QAccessible::queryAccessibleInterface(box));
+            unfit = UnfitNames(box);
+        });
+    setMessageBoxPresenter(scripted);
+    QVERIFY(!caption.isEmpty());
+    for (const QString &h : heard)
+        QVERIFY2(texts.contains(h), qPrintable(h + QStringLiteral(" not in: ") + texts.join(QStringLiteral(" | "))));
+    QVERIFY2(unfit.isEmpty(), qPrintable(unfit.join(QLatin1Char('\n'))));
+}
+
+void tst_accessibility::textSetThroughAccessibilityIsStored()
+{
+    const QList<std::pair<const char *, QString>> fields = {
+        {"edtCompanyName", "Harbour Works"}, {"edtAddress1", "12 Quay Street"}, {"edtCity", "Lyttelton"},
+        {"edtState", "Canterbury"},          {"edtZip", "8082"},                {"edtEmail", "desk@harbour.example"}};
+    WhileModal([this] { trigger("btnRCompanyInfo"); },
+               [&](QWidget *dialog) {
+                   for (const auto &[name, value] : fields) {
+                       auto *edit = dialog->findChild<QLineEdit *>(QLatin1String(name));
+                       QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(edit);
+                       QVERIFY(iface && iface->editableTextInterface());
+                       iface->editableTextInterface()->replaceText(0, int(edit->text().size()), value);
+                       QCOMPARE(edit->text(), value);
+                   }
+                   dialog->findChild<QAbstractButton *>(QStringLiteral("btnApply"))->click();
+               });
+    const QStringList stored = {"sCompanyName", "sAddress1", "sCity", "sState", "sZIP", "sEmail"};
+    for (int i = 0; i < stored.size(); ++i)
+        QCOMPARE(ValueOnDataFile(m_path, QStringLiteral("select %1 from dbQmCompany").arg(stored.at(i))).toString(),
+                 fields.at(i).second);
+}
+
+void tst_accessibility::rowSelectedThroughAccessibilityBecomesCurrent()
+{
+    QStringList shown;
+    QStringList listed;
+    WhileModal([this] { trigger("btnRCustomerInfo"); },
+               [&](QWidget *dialog) {
+                   auto *grid = dialog->findChild<QAbstractItemView *>(QStringLiteral("dgGrid"));
+                   auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("edtCustomerName"));
+                   QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(grid);
+                   QVERIFY(iface && iface->tableInterface());
+                   // Last row first: the dialog starts on the first.
+                   for (int row = grid->model()->rowCount() - 1; row >= 0; --row) {
+                       QVERIFY(iface->tableInterface()->selectRow(row));
+                       listed << grid->model()->index(row, 0).data().toString();
+                       shown << name->text();
+                   }
+               });
+    QCOMPARE(listed.size(), 3);
+    QCOMPARE(shown, listed);
+}
+
+void tst_accessibility::endTimeToggledThroughAccessibility()
+{
+    // Per toggle: the box's state before it, after it, and whether the end editor and its Now are on.
+    QList<QList<bool>> seen;
+    WhileModal([this] { trigger("btnCAdd"); },
+               [&](QWidget *dialog) {
+                   auto *box = dialog->findChild<QAbstractButton *>(QStringLiteral("gbEndTime"));
+                   auto *editor = dialog->findChild<QWidget *>(QStringLiteral("dtEndTime"));
+                   auto *now = dialog->findChild<QWidget *>(QStringLiteral("btnEndTimeNow"));
+                   QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box);
+                   QVERIFY(iface && iface->actionInterface());
+                   for (int i = 0; i < 2; ++i) {
+                       const bool before = box->isChecked();
+                       iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+                       seen.append({before, box->isChecked(), editor->isEnabled(), now->isEnabled()});
+                   }
+               });
+    QCOMPARE(seen.size(), 2);
+    for (const QList<bool> &toggle : std::as_const(seen))
+        QCOMPARE(toggle, QList<bool>({toggle.at(0), !toggle.at(0), !toggle.at(0), !toggle.at(0)}));
+}
+
+QTEST_MAIN(tst_accessibility)
+#include "tst_accessibility.moc"
