@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "app/billing/qmbInvoiceInfo.h"
-#include "app/data/qmbCore.h"
+#include "common/ProductFolders.h"
 #include "app/dialogs/qmbCustomerInfo.h"
 #include "app/dialogs/qmbRecordDialog.h"
 #include "app/files/dqFileFind.h"
