@@ -110,11 +110,6 @@ TQMMain::TQMMain(QWidget *parent)
         m_lbl2->setText(text);
         m_status->setRunningTime(text);
     });
-    connect(m_recorder, &QmRecorder::stopped, this, [this] {
-        refreshTotals();
-        refreshPeriodRows(openPeriodCodes());
-    });
-
     connect(m_db, &QmDatabase::connected, this, &TQMMain::UpdateTimer);
     connect(m_db, &QmDatabase::disconnected, this, [this] {
         SetTimer(false);
@@ -527,7 +522,7 @@ void TQMMain::btnCStopClick()
     MainHideBalloon();
     if (!m_db->isConnected() || IsReadOnly() || IsSelProject(3) || IsSelTask(3))
         return;
-    // The recorder's stopped() re-reads the lists; the row stays where it was.
+    // The store's change signals repaint the lists; the row stays where it was.
     const qint64 period = currentPeriodCode();
     if (m_recorder->stop())
         selectPeriod(period);

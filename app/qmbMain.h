@@ -62,7 +62,6 @@ public:
     void selectTask(qint64 code);
     QString currentTaskName() const;
     Currency fDefBilling() const { return m_fDefBilling; }
-    void setDefBilling(Currency value) { m_fDefBilling = value; }
     bool hiddenShown() const;
     const TRowColors &rowColors() const { return m_colors; }
     QLabel *runningTimeLabel() const { return m_lbl2; }
@@ -192,8 +191,6 @@ private:
     // After Start, Stop or an edit: these periods' rows of the period list (changed, added, or
     // gone when deleted or no longer of the shown task), keeping the scroll position.
     void refreshPeriodRows(const QVector<qint64> &codes);
-    // The shown periods that have no end: the ones Start and Stop end.
-    QVector<qint64> openPeriodCodes() const;
     // The current task's remembered period, else the first row.
     void selectRememberedPeriod();
     const TListRow *projectRow() const;

@@ -528,15 +528,6 @@ void TQMMain::selectRememberedPeriod()
         m_lastPeriodRow = 0;
 }
 
-QVector<qint64> TQMMain::openPeriodCodes() const
-{
-    QVector<qint64> codes;
-    for (const TPeriodRow &r : m_periods->rows())
-        if (!r.dtEndTime)
-            codes << r.iCode;
-    return codes;
-}
-
 void TQMMain::refreshPeriodRows(const QVector<qint64> &codes)
 {
     if (!m_db->isConnected())

@@ -183,14 +183,6 @@ int TPeriodListModel::rowOfCode(qint64 code) const
     return indexOfCode(m_rows, code);
 }
 
-void TPeriodListModel::setEndTime(int row, double value)
-{
-    if (row < 0 || row >= m_rows.size())
-        return;
-    m_rows[row].dtEndTime = value;
-    emit dataChanged(index(row, ColEnd), index(row, ColWorkTime));
-}
-
 void TPeriodListModel::putRow(const TPeriodRow &row)
 {
     const auto at = std::lower_bound(m_rows.cbegin(), m_rows.cend(), row.iCode,

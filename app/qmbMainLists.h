@@ -62,7 +62,6 @@ public:
     const QVector<TPeriodRow> &rows() const { return m_rows; }
     int rowOfCode(qint64 code) const;
     // Sets the end of one row (the live end of a period being edited).
-    void setEndTime(int row, double value);
     // One period changed: its row is replaced, or inserted in iCode order when it is new.
     void putRow(const TPeriodRow &row);
     void removeCode(qint64 code);

@@ -90,7 +90,6 @@ public:
 signals:
     void OnChange();
     void OnSetTime();
-    void OnSetBtnClick();
     void OnClick();
 
 protected:

@@ -81,7 +81,7 @@ bool AutoUpgrader::protectedBlock(const char *name, const std::function<void()> 
 
 void AutoUpgrader::run()
 {
-    m_before = m_version = detectVersion(m_db);
+    m_version = detectVersion(m_db);
     m_upgraded = m_version == NoVersionTable;
 
     // A whole step is undone when its version cannot be written; the errors of its protected

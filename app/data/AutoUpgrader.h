@@ -28,7 +28,6 @@ public:
     // "Database upgraded to latest verison", when the ladder upgraded anything.
     void announce() const;
 
-    int versionBefore() const { return m_before; }
     int version() const { return m_version; }
     bool upgraded() const { return m_upgraded; }
 
@@ -38,7 +37,6 @@ private:
     bool protectedBlock(const char *name, const std::function<void()> &block);
 
     QSqlDatabase m_db;
-    int m_before = 0;
     int m_version = 0;
     bool m_upgraded = false;
 };

@@ -50,7 +50,6 @@ public:
 
     // iMinPeriod: minimum period length in minutes; 0 switches the purge off.
     void setMinPeriod(int minutes) { m_minPeriod = minutes; }
-    int minPeriod() const { return m_minPeriod; }
 
     // TQMMain.OpenDatabase, data side: a missing file returns NoFile silently; otherwise closes the
     // open file, opens path (read-only when its permission bits say so), upgrades it, purges

@@ -233,7 +233,6 @@ TqmsEditPeriod::TqmsEditPeriod(const TRecordContext &context, Currency fDefBilli
         auto take = [this, editor = editor, clk = clk] { takeClockTime(editor, clk); };
         connect(clk, &TuqClock::OnClick, this, take);
         connect(clk, &TuqClock::OnSetTime, this, take);
-        connect(clk, &TuqClock::OnSetBtnClick, this, take);
         connect(clk, &TuqClock::OnChange, this, &TqmsEditPeriod::hideBalloon);
         auto fromEditor = [this, editor = editor, clk = clk] {
             clk->SetTime(editor->dateTime());

@@ -55,7 +55,6 @@ private:
     void setEditorValue(QDateTimeEdit *editor, const QDateTime &value);
     QDateTime editorValue(const QDateTimeEdit *editor) const;
     void takeClockTime(QDateTimeEdit *editor, TuqClock *clock);
-    bool endIsEmpty() const { return m_endEmpty; }
     bool store();
 
     Currency m_defBilling;
