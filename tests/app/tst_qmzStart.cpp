@@ -174,13 +174,17 @@ void TestQmzStart::freshHomeStartAndSecondStarts()
     QCOMPARE(runSecond({"   ", " "}), 0);
     QCOMPARE(runSecond({QString(100 * 1024, 'p')}), 0);
 
+    QElapsedTimer exiting;
+    exiting.start();
     QVERIFY(RequestRunningInstanceExit("TQMMain"));
     QVERIFY(first.waitForFinished(15000));
-    QCOMPARE(first.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(first.exitCode(), 0);
+    const QString log = QString::fromUtf8(first.readAll());
+    // A rare crash at this exit under heavy load: keep what the program said and how long it took.
+    QVERIFY2(first.exitStatus() == QProcess::NormalExit && first.exitCode() == 0,
+             qPrintable(QStringLiteral("exit after %1 ms, code %2\n").arg(exiting.elapsed()).arg(first.exitCode())
+                        + log.right(4000)));
     QVERIFY(!QFileInfo::exists(home.runtimeDir() + "/TQMMain"));
 
-    const QString log = QString::fromUtf8(first.readAll());
     // Message 1 and message 2 of each start, in order.
     const QStringList expected = {
         "\"/tmp/My Data/time sheet.qmz\"", "\"/tmp/My Data/time sheet.qmz\"",
