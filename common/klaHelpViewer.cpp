@@ -1,6 +1,6 @@
 #include "common/klaHelpViewer.h"
 #include "common/klaVer.h"
-#include "platform/desktop/DesignFonts.h"
+#include "platform/desktop/FontStandIns.h"
 
 #include <QApplication>
 #include <QFile>
@@ -30,7 +30,7 @@ TklbHelpViewer::TklbHelpViewer(QWidget *parent) : QWidget(parent, Qt::Window)
     m_browser->setOpenExternalLinks(true);
     // The pages name no font: they take the family every other text of the program maps to.
     QFont pageFont = m_browser->font();
-    pageFont.setFamilies(DesignFontFamilies(QStringLiteral("sans-serif")));
+    pageFont.setFamilies(FontStandInFamilies(QStringLiteral("sans-serif")));
     m_browser->setFont(pageFont);
 
     auto *bar = new QHBoxLayout;

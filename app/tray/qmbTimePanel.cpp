@@ -6,7 +6,7 @@
 #include "app/data/QmRecorder.h"
 #include "app/data/WorkTimeText.h"
 #include "common/zyembedhelp.h"
-#include "platform/desktop/DesignFonts.h"
+#include "platform/desktop/FontStandIns.h"
 #include "platform/sql/OleDate.h"
 #include "platform/sql/ProgramClock.h"
 #include "platform/widgets/PlainText.h"
@@ -129,7 +129,7 @@ TqmsPopup::TqmsPopup(TTimePanelHost &host)
     setWindowTitle(QStringLiteral("Time Panel"));
     setAttribute(Qt::WA_DeleteOnClose);
     QFont panelFont;
-    panelFont.setFamilies(DesignFontFamilies(QStringLiteral("Segoe UI")));
+    panelFont.setFamilies(FontStandInFamilies(QStringLiteral("Segoe UI")));
     panelFont.setPointSize(9);
     setFont(panelFont);
 

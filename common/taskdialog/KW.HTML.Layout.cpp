@@ -1,7 +1,7 @@
 #include "common/taskdialog/KW.HTML.Layout.h"
 
 #include "common/taskdialog/KW.HTML.Render.h"
-#include "platform/desktop/DesignFonts.h"
+#include "platform/desktop/FontStandIns.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -26,7 +26,7 @@ const TKWQtTextMeasurer::Entry &TKWQtTextMeasurer::Lookup(const TKWFontSpec &fon
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         // The Windows faces our texts name all map to one family, so texts look alike whatever their tags name.
         QFont f;
-        f.setFamilies(DesignFontFamilies(fontSpec.Name));
+        f.setFamilies(FontStandInFamilies(fontSpec.Name));
         f.setBold(fontSpec.Style & fsBold);
         f.setItalic(fontSpec.Style & fsItalic);
         f.setUnderline(fontSpec.Style & fsUnderline);

@@ -2,7 +2,7 @@
 // or folder gives the "not available" message naming file and topic.
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/Screenshots.h"
-#include "platform/desktop/DesignFonts.h"
+#include "platform/desktop/FontStandIns.h"
 #include "common/klaHelpTopic.h"
 #include "common/klaHelpViewer.h"
 
@@ -66,7 +66,7 @@ void TestHelpTopic::everyTopicHasItsPage()
     // Every run of text is in the family the program's other texts map to.
     const QString family = QFontInfo(viewer->browser()->font()).family();
     QFont mapped;
-    mapped.setFamilies(DesignFontFamilies(QStringLiteral("Segoe UI")));
+    mapped.setFamilies(FontStandInFamilies(QStringLiteral("Segoe UI")));
     QCOMPARE(family, QFontInfo(mapped).family());
     for (QTextBlock b = viewer->browser()->document()->begin(); b.isValid(); b = b.next())
         for (auto it = b.begin(); !it.atEnd(); ++it)

@@ -7,6 +7,6 @@
 // all become Liberation Sans, metric-compatible with Arial, then `systemFamily`: every text asking
 // for one of them looks the same, whichever the fontconfig alias of each name would have been.
 // Any other name is kept alone, for the font system's own substitution.
-QStringList DesignFontFamilies(const QString &name, const QString &systemFamily);
+QStringList FontStandInFamilies(const QString &name, const QString &systemFamily);
 // The same with the system font of the running application.
-QStringList DesignFontFamilies(const QString &name);
+QStringList FontStandInFamilies(const QString &name);

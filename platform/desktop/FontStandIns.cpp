@@ -1,4 +1,4 @@
-#include "platform/desktop/DesignFonts.h"
+#include "platform/desktop/FontStandIns.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -10,7 +10,7 @@ const char *const kSansFaces[] = {"Tahoma",       "Segoe UI",     "Verdana",    
 const char *const kStandIn = "Liberation Sans";
 } // namespace
 
-QStringList DesignFontFamilies(const QString &name, const QString &systemFamily)
+QStringList FontStandInFamilies(const QString &name, const QString &systemFamily)
 {
     const QString trimmed = name.trimmed();
     bool sans = trimmed.isEmpty();
@@ -24,10 +24,10 @@ QStringList DesignFontFamilies(const QString &name, const QString &systemFamily)
     return families;
 }
 
-QStringList DesignFontFamilies(const QString &name)
+QStringList FontStandInFamilies(const QString &name)
 {
     const QString system = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
                                ? QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()
                                : QString();
-    return DesignFontFamilies(name, system);
+    return FontStandInFamilies(name, system);
 }

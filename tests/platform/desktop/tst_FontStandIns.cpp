@@ -1,4 +1,4 @@
-#include "platform/desktop/DesignFonts.h"
+#include "platform/desktop/FontStandIns.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -6,7 +6,7 @@
 #include <QtTest>
 
 // The Windows font names our forms use all end in one family, with the system font behind it.
-class tst_DesignFonts : public QObject
+class tst_FontStandIns : public QObject
 {
     Q_OBJECT
 private slots:
@@ -15,7 +15,7 @@ private slots:
     void windowsFacesLookAlike();
 };
 
-void tst_DesignFonts::families_data()
+void tst_FontStandIns::families_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("system");
@@ -37,24 +37,24 @@ void tst_DesignFonts::families_data()
     QTest::newRow("Times New Roman") << "Times New Roman" << "Cantarell" << QStringList{"Times New Roman"};
 }
 
-void tst_DesignFonts::families()
+void tst_FontStandIns::families()
 {
     QFETCH(QString, name);
     QFETCH(QString, system);
     QFETCH(QStringList, expected);
-    QCOMPARE(DesignFontFamilies(name, system), expected);
+    QCOMPARE(FontStandInFamilies(name, system), expected);
 }
 
-void tst_DesignFonts::windowsFacesLookAlike()
+void tst_FontStandIns::windowsFacesLookAlike()
 {
     if (!QFontDatabase::families().contains(QStringLiteral("Liberation Sans")))
         QSKIP("Liberation Sans (fonts-liberation2) is not installed");
     for (const char *face : {"Tahoma", "Segoe UI", "Verdana", "MS Sans Serif", "sans-serif"}) {
         QFont f;
-        f.setFamilies(DesignFontFamilies(QLatin1String(face)));
+        f.setFamilies(FontStandInFamilies(QLatin1String(face)));
         QCOMPARE(QFontInfo(f).family(), QStringLiteral("Liberation Sans"));
     }
 }
 
-QTEST_MAIN(tst_DesignFonts)
-#include "tst_DesignFonts.moc"
+QTEST_MAIN(tst_FontStandIns)
+#include "tst_FontStandIns.moc"
