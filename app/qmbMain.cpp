@@ -110,9 +110,16 @@ TQMMain::TQMMain(QWidget *parent)
         m_lbl2->setText(text);
         m_status->setRunningTime(text);
     });
+    // "%" is edited in the lists only where the file can store it.
+    const auto progressFollowsFile = [this] {
+        m_projects->setProgressEditable(m_db->isWritable());
+        m_tasks->setProgressEditable(m_db->isWritable());
+    };
     connect(m_db, &QmDatabase::connected, this, &TQMMain::UpdateTimer);
-    connect(m_db, &QmDatabase::disconnected, this, [this] {
-        SetTimer(false);
+    connect(m_db, &QmDatabase::connected, this, progressFollowsFile);
+    connect(m_db, &QmDatabase::disconnected, this, [this, progressFollowsFile] {
+        progressFollowsFile();
+        UpdateTimer();
         clearLists();
     });
     connect(m_db, &QmDatabase::recentFilesChanged, this,
@@ -143,7 +150,7 @@ TQMMain::TQMMain(QWidget *parent)
     m_ribbon->applicationMenu()->recentPane()->setItems(m_db->recentFiles());
     bSemaCheck = false;
     TrimWorkingSet();
-    SetTimer(false);
+    UpdateTimer();
     bInitOnce = false;
     LoadGridWidth();
 
@@ -419,8 +426,8 @@ void TQMMain::btnCAddClick()
         return;
     const TPeriodRow &added = m_periods->rows().at(row);
     // A period stored without an end is running: the window records it from now on.
-    if (!added.dtEndTime || *added.dtEndTime == 0)
-        m_recorder->follow(p.sName, t.sName);
+    if (!added.dtEndTime)
+        m_recorder->follow(code);
 }
 
 void TQMMain::btnCEditClick()
@@ -439,9 +446,9 @@ void TQMMain::mnuPmCMoveClick()
     if (!m_db->isConnected() || IsSelProject(1) || IsSelTask(1) || IsSelPeriod(0))
         return;
     const qint64 period = currentPeriodCode();
-    MovePeriod(recordContext(), currentProjectCode(), currentTaskCode(), period, currentTaskName());
-    // The lists start again from the first project.
-    showFirstProject();
+    // After a move the lists start again from the first project; a cancelled one changes nothing.
+    if (MovePeriod(recordContext(), currentProjectCode(), currentTaskCode(), period, currentTaskName()))
+        showFirstProject();
 }
 
 void TQMMain::btnCDeleteClick()
@@ -510,8 +517,7 @@ void TQMMain::btnCStartClick()
     MainHideBalloon();
     if (!m_db->isConnected() || IsReadOnly() || IsSelProject(3) || IsSelTask(3))
         return;
-    const qint64 period = m_recorder->start(currentProjectCode(), currentTaskCode(), currentProjectName(),
-                                            currentTaskName(), m_fDefBilling);
+    const qint64 period = m_recorder->start(currentProjectCode(), currentTaskCode(), m_fDefBilling);
     if (period == 0)
         return;
     selectPeriod(period);
@@ -531,11 +537,6 @@ void TQMMain::btnCStopClick()
 bool TQMMain::GetTimer() const
 {
     return m_recorder->isRecording();
-}
-
-void TQMMain::SetTimer(bool bTimerT)
-{
-    m_recorder->setRecording(bTimerT);
 }
 
 void TQMMain::tmPeriodTimer()

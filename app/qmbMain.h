@@ -119,7 +119,6 @@ public slots:
     void btnCStartClick();
     void btnCStopClick();
     bool GetTimer() const;
-    void SetTimer(bool bTimerT);
     void UpdateTimer();
     void tmPeriodTimer();
 

@@ -176,7 +176,7 @@ void TQMMain::UpdateMenus()
 {
     m_commands.applyRules(commandState());
     // The title names the open file, and no file once none is open (after Close, a cancelled or
-    // failed Save As, a failed open).
+    // failed Save As).
     QString doc;
     if (m_db->isConnected()) {
         doc = FileNameBytes::readable(QFileInfo(m_db->connection().path()).fileName());

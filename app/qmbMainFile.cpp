@@ -22,7 +22,9 @@ void TQMMain::OpenDatabase(const QString &path)
 void TQMMain::showOpenedFile(bool opened)
 {
     if (!opened) {
-        clearLists();
+        // A file that could not be opened left the open one as it was.
+        if (!m_db->isConnected())
+            clearLists();
         UpdateMenus();
         return;
     }

@@ -142,26 +142,26 @@ QVariant TNamedListModel::headerData(int section, Qt::Orientation orientation, i
 Qt::ItemFlags TNamedListModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.column() == ColProgress)
+    if (index.column() == ColProgress && m_progressEditable)
         f |= Qt::ItemIsEditable;
     return f;
 }
 
 bool TNamedListModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || index.column() != ColProgress || index.row() >= m_rows.size())
+    if (role != Qt::EditRole || index.column() != ColProgress || index.row() >= m_rows.size()
+        || !m_progressEditable)
         return false;
     bool ok = false;
     const int v = value.toInt(&ok);
     if (!ok || v < 0 || v > 100)
         return false;
-    TListRow &r = m_rows[index.row()];
+    const TListRow &r = m_rows.at(index.row());
     if (r.iProgress == v)
         return true;
-    r.iProgress = v;
-    emit dataChanged(index, index);
+    // The store's announcement brings the stored value into the row.
     emit progressEdited(r.iCode, v);
-    return true;
+    return index.row() < m_rows.size() && m_rows.at(index.row()).iProgress == v;
 }
 
 // ---------------------------------------------------------------------------------------------

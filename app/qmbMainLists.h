@@ -8,7 +8,9 @@
 
 // The three lists of the main window as models over rows read from the data file.
 
-// Projects or tasks: "<name>", "Work Time" and "%" (editable), coloured by the row colour rule.
+// Projects or tasks: "<name>", "Work Time" and "%" (editable on a writable file), coloured by the
+// row colour rule. An edited "%" is only handed on to be stored: the row shows it once the file
+// announces it, and keeps its old value when the write failed.
 class TNamedListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -28,6 +30,8 @@ public:
     void setWorkTimes(const QHash<qint64, double> &times);
     // Repaints after the colours changed.
     void colorsChanged();
+    // Whether "%" can be edited: only where the file can store it.
+    void setProgressEditable(bool editable) { m_progressEditable = editable; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -37,13 +41,14 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
 
 signals:
-    // The "%" cell was edited; the window stores it.
+    // The "%" cell was edited; the window stores it (the row keeps its value until then).
     void progressEdited(qint64 iCode, int value);
 
 private:
     QString m_nameCaption;
     const TRowColors *m_colors;
     QVector<TListRow> m_rows;
+    bool m_progressEditable = false;
 };
 
 // Periods of one task: "Begin Time", "End Time", "Work Time", one empty column and, last, the

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <memory>
+#include <utility>
 
 bool bFirstInstance = false;
 
@@ -93,6 +94,7 @@ void TInstanceReceiver::onMessage(int kind, const QString &text)
     const auto later = [this](auto emitter) { QMetaObject::invokeMethod(this, emitter, Qt::QueuedConnection); };
     switch (kind) {
     case InstanceProtocol::FirstParameter: {
+        m_passedFirst.reset();
         if (m_mainWindow && m_mainWindow->isMinimized()) {
             restore(m_mainWindow);
             return;
@@ -104,12 +106,19 @@ void TInstanceReceiver::onMessage(int kind, const QString &text)
         }
         if (MessageBoxShowing())
             return;           // so does a message box that is up
+        m_passedFirst = text;
         later([this, text] { emit copyDataReceived(text); });
         return;
     }
-    case InstanceProtocol::AllParameters:
+    case InstanceProtocol::AllParameters: {
+        // A second start sends its path twice; when the first already went on, the same text
+        // again would open (or fail to open) the file a second time.
+        const std::optional<QString> first = std::exchange(m_passedFirst, std::nullopt);
+        if (first && *first == text)
+            return;
         later([this, text] { emit copyDataReceived(text); });
         return;
+    }
     case InstanceProtocol::Exit:
         later([this] { emit closeRequested(); });
         return;

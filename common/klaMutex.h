@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 class InstanceServer;
 
 // One running instance per user. The first process to take the named lock is the first instance
@@ -52,5 +54,7 @@ private:
 
     QPointer<QWidget> m_mainWindow;
     InstanceServer *m_server;
+    // The text of the last message 1 passed on, until message 2 of the same start arrives.
+    std::optional<QString> m_passedFirst;
     bool m_listening = false;
 };

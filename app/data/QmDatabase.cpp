@@ -101,7 +101,6 @@ QString QmDatabase::settingsPath() const
 
 void QmDatabase::failOpen(const QString &text, const QString &footer)
 {
-    m_conn.close();
     dataMessages().inform(QString(), text, footer);
 }
 
@@ -109,7 +108,6 @@ QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
 {
     if (!FileNameBytes::isFile(path))
         return OpenResult::NoFile;
-    m_conn.close();
 
     switch (SqlConnection::fileKind(path)) {
     case SqlConnection::FileKind::SQLite:
@@ -124,8 +122,12 @@ QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
         return OpenResult::Failed;
     }
 
-    if (!m_conn.open(path, readOnlyByPermission(path))) {
-        const QSqlError error = m_conn.lastError();
+    // The new file is opened and prepared beside the open one, which is closed only once the new
+    // one is ready: a file that cannot be opened leaves the open one as it was.
+    SqlConnection next;
+    next.setBusyTimeout(m_conn.busyTimeout());
+    if (!next.open(path, readOnlyByPermission(path))) {
+        const QSqlError error = next.lastError();
         const int code = error.nativeErrorCode().toInt();
         if (code == sqliteBusy || code == sqliteLocked)
             failOpen(QStringLiteral("The Database File ") + quoted(path) + QStringLiteral(" is in use. Cannot open it."),
@@ -141,12 +143,17 @@ QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
     }
 
     bool upgrading = false;
-    const QSqlDatabase db = m_conn.database();
+    const QSqlDatabase db = next.database();
+    const bool writable = !next.isReadOnly();
     AutoUpgrader upgrader(db);
     // Damage anywhere (an index page the open itself never reads) is found before any work goes
     // into the file; the check runs beside the open and is awaited before the open commits.
     TDataFileCheck check(path);
     QString damage;
+    TCompanyRow company;
+    // What the purge and the totals change is told only once the open committed and the file is
+    // this connection's.
+    QmDataChanges::Batch announced(&m_changes);
     try {
         if (!hasDataTables(db)) {
             failOpen(notADataFileText(path), QString());
@@ -154,7 +161,7 @@ QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
         }
         // A read-only file would pass the ladder's swallowed errors half upgraded, and then fail
         // wherever a missing column is used.
-        if (isReadOnly() && AutoUpgrader::needsUpgrade(AutoUpgrader::detectVersion(db))) {
+        if (!writable && AutoUpgrader::needsUpgrade(AutoUpgrader::detectVersion(db))) {
             failOpen(QStringLiteral("The Database File ") + quoted(path)
                          + QStringLiteral(" is read-only and needs an upgrade. Cannot open it."),
                      QString());
@@ -165,13 +172,14 @@ QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
         upgrading = true;
         upgrader.run();
         upgrading = false;
-        if (isWritable())
-            ensureSpeedIndexes();
-        if (m_minPeriod > 0 && isWritable())
-            purgeShortPeriods();
-        readCompanyRow(true);
-        if (isWritable())
-            totalsOrThrow();
+        QmPeriodStore store(db, &m_changes);
+        if (writable)
+            ensureSpeedIndexes(db);
+        if (m_minPeriod > 0 && writable)
+            store.purgeShortPeriods(m_minPeriod);
+        company = readCompanyRow(db, true);
+        if (writable)
+            store.reCalcWorkTime();
         damage = check.damage();
         if (damage.isEmpty())
             open.release();
@@ -182,7 +190,7 @@ QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
             text = QStringLiteral(" is in use. Cannot open it.");
         else if (code == sqliteCorrupt || code == sqliteNotADb)
             text = QStringLiteral(" is damaged. Nothing was opened.");
-        else if (code == sqliteReadOnly || (upgrading && m_conn.isReadOnly()))
+        else if (code == sqliteReadOnly || (upgrading && !writable))
             text = QStringLiteral(" is read-only and needs an upgrade. Cannot open it.");
         else
             text = QStringLiteral(" could not be opened.");
@@ -194,6 +202,11 @@ QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
         return OpenResult::Failed;
     }
 
+    // The old file closes here (its listeners hear of it) and the new one takes its place.
+    m_conn.takeOver(next);
+    announced.commit();
+    m_companyProjectId = company.projectId;
+    m_reportCompanyText += company.text;
     m_databasePath = path;
     writeLastPath(path);
     addRecentFile(path);
@@ -214,7 +227,7 @@ QmDatabase::OpenResult QmDatabase::openNewDatabase(const QString &path)
     const OpenResult result = openDatabase(path);
     if (result == OpenResult::Opened) {
         try {
-            readCompanyRow(false);
+            m_reportCompanyText += readCompanyRow(m_conn.database(), false).text;
         } catch (const SqlError &) {
             // The same row was just read by the open; the bug-report text is all that is missing.
         }
@@ -222,7 +235,7 @@ QmDatabase::OpenResult QmDatabase::openNewDatabase(const QString &path)
     return result;
 }
 
-void QmDatabase::ensureSpeedIndexes()
+void QmDatabase::ensureSpeedIndexes(const QSqlDatabase &db)
 {
     // The templates carry these; a file from an older version gets them on its first writable
     // open, so lists, totals, Start/Stop and the period check stay fast on large files. Each step
@@ -238,7 +251,6 @@ void QmDatabase::ensureSpeedIndexes()
         {QStringLiteral("CREATE INDEX IF NOT EXISTS ixPeriodsOpen ON dbQmPeriods (iCode) WHERE dtEndTime IS NULL")},
         {QmPeriodStore::spanIndexStatement()},
     };
-    const QSqlDatabase db = m_conn.database();
     for (const QStringList &step : steps) {
         try {
             SqlSavepoint savepoint(db, QStringLiteral("qm_index"));
@@ -251,22 +263,16 @@ void QmDatabase::ensureSpeedIndexes()
     }
 }
 
-void QmDatabase::purgeShortPeriods()
+QmDatabase::TCompanyRow QmDatabase::readCompanyRow(const QSqlDatabase &db, bool withTaxes)
 {
-    periodStore().purgeShortPeriods(m_minPeriod);
-}
-
-void QmDatabase::readCompanyRow(bool withTaxes)
-{
-    QSqlQuery q = sqlExec(m_conn.database(), QStringLiteral("SELECT * FROM dbQmCompany LIMIT 1"));
-    if (withTaxes)
-        m_companyProjectId = 0;
+    TCompanyRow company;
+    QSqlQuery q = sqlExec(db, QStringLiteral("SELECT * FROM dbQmCompany LIMIT 1"));
     if (!q.next())
-        return;
+        return company;
     const QSqlRecord row = q.record();
     if (withTaxes) {
         const int projectField = row.indexOf(QStringLiteral("iProjectID"));
-        m_companyProjectId = projectField >= 0 ? row.value(projectField).toLongLong() : 0;
+        company.projectId = projectField >= 0 ? row.value(projectField).toLongLong() : 0;
     }
     static const char *fields[] = {"sCompanyName", "sTradeName", "sAddress1", "sAddress2", "sState",
                                    "sCity", "sZIP", "sTel1", "sTel2", "sFax1", "sFax2", "sWebsite",
@@ -275,7 +281,8 @@ void QmDatabase::readCompanyRow(bool withTaxes)
     QStringList parts;
     for (int i = 0; i < count; ++i)
         parts << row.value(QString::fromLatin1(fields[i])).toString();
-    m_reportCompanyText += parts.join(QStringLiteral("\r\n"));
+    company.text = parts.join(QStringLiteral("\r\n"));
+    return company;
 }
 
 void QmDatabase::totalsOrThrow()

@@ -105,9 +105,13 @@ signals:
     void recentFilesChanged();
 
 private:
-    void purgeShortPeriods();
-    void ensureSpeedIndexes();
-    void readCompanyRow(bool withTaxes);
+    struct TCompanyRow
+    {
+        qint64 projectId = 0;   // iProjectID (read with the taxes only)
+        QString text;           // the fields for bug reports
+    };
+    static TCompanyRow readCompanyRow(const QSqlDatabase &db, bool withTaxes);
+    static void ensureSpeedIndexes(const QSqlDatabase &db);
     void totalsOrThrow();
     void writeLastPath(const QString &path);
     void failOpen(const QString &text, const QString &footer);

@@ -146,5 +146,5 @@ void QmLookupStore::giveBackCode(qint64 code) const
 void QmLookupStore::announce() const
 {
     if (m_changes)
-        emit m_changes->lookupChanged(QLatin1String(info(m_table).change));
+        m_changes->send(&QmDataChanges::lookupChanged, QLatin1String(info(m_table).change));
 }

@@ -65,14 +65,14 @@ int RepairMemos(const QSqlDatabase &db, QmDataChanges *changes)
     const QVector<TRepaired> projects = repairTable(db, QStringLiteral("dbQmProjects"), QStringLiteral("0"));
     for (const TRepaired &p : projects)
         if (changes)
-            emit changes->projectChanged(p.code);
+            changes->send(&QmDataChanges::projectChanged, p.code);
     const QVector<TRepaired> tasks = repairTable(db, QStringLiteral("dbQmTasks"), QStringLiteral("iLinkToProjectCode"));
     for (const TRepaired &t : tasks)
         if (changes)
-            emit changes->taskChanged(t.owner, t.code);
+            changes->send(&QmDataChanges::taskChanged, t.owner, t.code);
     const QVector<TRepaired> periods = repairTable(db, QStringLiteral("dbQmPeriods"), QStringLiteral("iLinkToTaskCode"));
     for (const TRepaired &c : periods)
         if (changes)
-            emit changes->periodsChanged(c.owner, {c.code});
+            changes->send(&QmDataChanges::periodsChanged, c.owner, QList<qint64>{c.code});
     return int(projects.size() + tasks.size() + periods.size());
 }

@@ -58,9 +58,9 @@ void announce(QmDataChanges *changes, const TChange &change)
     if (!changes)
         return;
     for (auto it = change.periods.cbegin(); it != change.periods.cend(); ++it)
-        emit changes->periodsChanged(it.key(), it.value());
+        changes->send(&QmDataChanges::periodsChanged, it.key(), it.value());
     if (!change.tasks.isEmpty() || !change.projects.isEmpty())
-        emit changes->totalsChanged(sortedCodes(change.projects), sortedCodes(change.tasks));
+        changes->send(&QmDataChanges::totalsChanged, sortedCodes(change.projects), sortedCodes(change.tasks));
 }
 
 // Adds the group sums a query returns (task, project, sum; in ascending order) to the totals.
@@ -365,6 +365,21 @@ QString QmPeriodStore::periodNote(qint64 periodCode) const
         .toString();
 }
 
+std::optional<TOpenPeriod> QmPeriodStore::openPeriod(qint64 periodCode) const
+{
+    QSqlQuery q = sqlExec(m_db,
+                          QStringLiteral("select c.iLinkToProjectCode, c.iLinkToTaskCode, p.sProjectName, t.sTaskName "
+                                         "from dbQmPeriods c "
+                                         "left join dbQmProjects p on p.iCode = c.iLinkToProjectCode "
+                                         "left join dbQmTasks t on t.iCode = c.iLinkToTaskCode "
+                                         "where c.iCode = ? and c.dtEndTime is null"),
+                          {periodCode});
+    if (!q.next())
+        return std::nullopt;
+    return TOpenPeriod{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString(),
+                       q.value(3).toString()};
+}
+
 void QmPeriodStore::endPeriod(qint64 periodCode, double end, const QString &note)
 {
     SqlSavepoint savepoint(m_db, QStringLiteral("qm_end"));
@@ -540,7 +555,7 @@ void QmPeriodStore::deleteProject(qint64 projectCode)
     updateTotalsOf(m_db, change.tasks, {});
     savepoint.release();
     if (m_changes)
-        emit m_changes->projectChanged(projectCode);
+        m_changes->send(&QmDataChanges::projectChanged, projectCode);
     announce(m_changes, change);
 }
 
@@ -557,7 +572,7 @@ void QmPeriodStore::deleteTask(qint64 taskCode)
     updateTotalsOf(m_db, {}, change.projects);
     savepoint.release();
     if (m_changes && project.isValid())
-        emit m_changes->taskChanged(project.toLongLong(), taskCode);
+        m_changes->send(&QmDataChanges::taskChanged, project.toLongLong(), taskCode);
     announce(m_changes, change);
 }
 
@@ -683,7 +698,7 @@ void QmPeriodStore::updateProject(qint64 projectCode, const QString &field, cons
 {
     sqlExec(m_db, QStringLiteral("update dbQmProjects set %1 = ? where iCode = ?").arg(field), {value, projectCode});
     if (m_changes)
-        emit m_changes->projectChanged(projectCode);
+        m_changes->send(&QmDataChanges::projectChanged, projectCode);
 }
 
 void QmPeriodStore::updateTask(qint64 taskCode, const QString &field, const QVariant &value)
@@ -694,5 +709,5 @@ void QmPeriodStore::updateTask(qint64 taskCode, const QString &field, const QVar
     const qint64 project = q.next() ? q.value(0).toLongLong() : 0;
     q.finish();
     if (m_changes && project)
-        emit m_changes->taskChanged(project, taskCode);
+        m_changes->send(&QmDataChanges::taskChanged, project, taskCode);
 }

@@ -52,6 +52,15 @@ struct TPanelPeriod
     std::optional<double> end;
 };
 
+// A period without end, with the names of its project and task (empty for a missing one).
+struct TOpenPeriod
+{
+    qint64 project = 0;
+    qint64 task = 0;
+    QString projectName;
+    QString taskName;
+};
+
 // A period as its editor stores it (OLE dates; no end while it runs).
 struct TPeriodValues
 {
@@ -100,6 +109,8 @@ public:
     // when no period is open.
     qint64 runningPeriodCode() const;
     QString periodNote(qint64 periodCode) const;
+    // The period when it is stored and has no end; nothing when it is gone or has ended.
+    std::optional<TOpenPeriod> openPeriod(qint64 periodCode) const;
     // Ends one period at end with its note (an empty note is stored as one blank); its task's and
     // project's totals follow.
     void endPeriod(qint64 periodCode, double end, const QString &note);

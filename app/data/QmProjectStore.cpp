@@ -43,7 +43,7 @@ qint64 QmProjectStore::addProject(const TProjectValues &values, const QString &f
             QVariantList{projectCode} + projectFields(values));
     savepoint.release();
     if (m_changes)
-        emit m_changes->projectChanged(projectCode);
+        m_changes->send(&QmDataChanges::projectChanged, projectCode);
     return projectCode;
 }
 
@@ -54,7 +54,7 @@ void QmProjectStore::updateProject(qint64 projectCode, const TProjectValues &val
                            "bPaidup = ?, bTrack = ?, iLinkToCustomerCode = ?, sDescription = ? where iCode = ?"),
             projectFields(values) + QVariantList{projectCode});
     if (m_changes)
-        emit m_changes->projectChanged(projectCode);
+        m_changes->send(&QmDataChanges::projectChanged, projectCode);
 }
 
 qint64 QmProjectStore::addTask(qint64 projectCode, const TTaskValues &values)
@@ -68,7 +68,7 @@ qint64 QmProjectStore::addTask(qint64 projectCode, const TTaskValues &values)
             QVariantList{code, projectCode} + taskFields(values));
     savepoint.release();
     if (m_changes)
-        emit m_changes->taskChanged(projectCode, code);
+        m_changes->send(&QmDataChanges::taskChanged, projectCode, code);
     return code;
 }
 
@@ -82,5 +82,5 @@ void QmProjectStore::updateTask(qint64 taskCode, const TTaskValues &values)
     const qint64 project = q.next() ? q.value(0).toLongLong() : 0;
     q.finish();
     if (m_changes && project)
-        emit m_changes->taskChanged(project, taskCode);
+        m_changes->send(&QmDataChanges::taskChanged, project, taskCode);
 }

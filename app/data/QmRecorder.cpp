@@ -4,6 +4,7 @@
 #include "app/data/QmDatabase.h"
 #include "app/data/QmPeriodStore.h"
 #include "app/data/qmbRunningTime.h"
+#include "platform/sql/SqlExec.h"
 #include "platform/sql/OleDate.h"
 #include "platform/sql/ProgramClock.h"
 
@@ -15,44 +16,79 @@ QmRecorder::QmRecorder(QmDatabase *db, QObject *parent)
     m_timer->setObjectName(QStringLiteral("tmPeriod"));
     m_timer->setInterval(1000);
     connect(m_timer, &QTimer::timeout, this, &QmRecorder::tick);
+    QmDataChanges *changes = db->changes();
+    connect(changes, &QmDataChanges::periodsChanged, this, &QmRecorder::reread);
+    connect(changes, &QmDataChanges::taskChanged, this, &QmRecorder::reread);
+    connect(changes, &QmDataChanges::projectChanged, this, &QmRecorder::reread);
+    connect(db, &QmDatabase::disconnected, this, &QmRecorder::reread);
 }
 
-qint64 QmRecorder::start(qint64 projectCode, qint64 taskCode, const QString &projectName,
-                         const QString &taskName, Currency defBilling)
+qint64 QmRecorder::start(qint64 projectCode, qint64 taskCode, Currency defBilling)
 {
     const qint64 period = m_db->startRecording(projectCode, taskCode, defBilling);
     if (period != 0)
-        follow(projectName, taskName);
+        follow(period);
     return period;
 }
 
-void QmRecorder::follow(const QString &projectName, const QString &taskName)
+void QmRecorder::follow(qint64 periodCode)
 {
-    m_projectName = projectName;
-    m_taskName = taskName;
+    m_period = periodCode;
     m_begin = ProgramClock::now();
-    setRecording(true);
+    reread();
+    if (m_period != 0)
+        setRecording(true);
+}
+
+void QmRecorder::reread()
+{
+    if (m_period == 0)
+        return;
+    std::optional<TOpenPeriod> running;
+    if (m_db->isConnected()) {
+        try {
+            running = m_db->periodStore().openPeriod(m_period);
+        } catch (const SqlError &) {
+            // The file could not be read this time: what it last said still holds.
+            return;
+        }
+    }
+    if (!running) {
+        m_period = 0;
+        ended();
+        return;
+    }
+    m_projectName = running->projectName;
+    m_taskName = running->taskName;
 }
 
 bool QmRecorder::stop()
 {
     if (!m_db->stopRecording())
         return false;
-    ended();
+    // Every open period ended; the recording heard of it unless it followed none.
+    if (m_period != 0) {
+        m_period = 0;
+        ended();
+    }
     return true;
 }
 
-void QmRecorder::stopWithNote(const QString &note)
+bool QmRecorder::stopWithNote(const QString &note)
 {
     if (!m_db->isWritable())
-        return;
-    WithDataMessage([&] {
+        return false;
+    const bool stored = WithDataMessage([&] {
         QmPeriodStore store = m_db->periodStore();
         const qint64 code = store.runningPeriodCode();
         if (code != 0)
             store.endPeriod(code, toOleDate(ProgramClock::now()), note);
-    });
-    ended();
+    }, QStringLiteral("The time recording could not be stopped."));
+    if (stored && m_period != 0) {
+        m_period = 0;
+        ended();
+    }
+    return stored;
 }
 
 void QmRecorder::ended()
@@ -64,7 +100,6 @@ void QmRecorder::ended()
 
 void QmRecorder::setRecording(bool on)
 {
-    m_recording = on;
     if (on)
         m_timer->start();
     else
@@ -78,8 +113,9 @@ void QmRecorder::tick()
         emit runningTimeChanged(QString());
         return;
     }
-    // A modal dialog may be changing the periods: the line waits for it.
-    if (m_holdLine && m_holdLine())
+    // Nothing runs: no second brings a line back. A modal dialog may be changing the periods: the
+    // line waits for it.
+    if (!isRecording() || (m_holdLine && m_holdLine()))
         return;
     emit runningTimeChanged(RunningTimeText(m_taskName, m_begin, ProgramClock::now()));
     if (m_sound)

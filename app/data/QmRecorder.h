@@ -10,10 +10,12 @@
 class QTimer;
 class QmDatabase;
 
-// The time being recorded: whether a period runs, the task it runs on and its begin, the
+// The time being recorded: which stored period the recording follows, its task and begin, the
 // one-second timer and when the tick sounds. Start and Stop (the main window's, which ends every open
-// period, and the tray panel's, which ends the running one with its note) go through here; the
-// windows show what its signals say. Owns no widget.
+// period, and the tray panel's, which ends the running one with its note) go through here. Whether a
+// period runs, its task and the names come from the file: the recorder rereads them whenever the
+// data file announces a change or closes, so a period deleted, ended or moved by anyone shows at
+// once. The windows show what its signals say. Owns no widget.
 class QmRecorder : public QObject
 {
     Q_OBJECT
@@ -21,7 +23,7 @@ public:
     explicit QmRecorder(QmDatabase *db, QObject *parent = nullptr);
 
     // GetTimer
-    bool isRecording() const { return m_recording; }
+    bool isRecording() const { return m_period != 0; }
     QDateTime begin() const { return m_begin; }
     QString projectName() const { return m_projectName; }
     QString taskName() const { return m_taskName; }
@@ -32,18 +34,17 @@ public:
 
     // Ends every open period and records a new one on the project's task from the program clock's
     // now. The new period's iCode; 0 when the file refused it (the user was told, nothing changed).
-    qint64 start(qint64 projectCode, qint64 taskCode, const QString &projectName, const QString &taskName,
-                 Currency defBilling);
+    qint64 start(qint64 projectCode, qint64 taskCode, Currency defBilling);
     // A period stored without an end (by the period dialog) is recorded from now on.
-    void follow(const QString &projectName, const QString &taskName);
+    void follow(qint64 periodCode);
+    // The period being recorded; 0 when none.
+    qint64 periodCode() const { return m_period; }
     // Ends every open period now; false when the file refused it.
     bool stop();
     // The panel's Stop: ends the running period (the open one begun last) now with this note; its
-    // task's and project's work times follow.
-    void stopWithNote(const QString &note);
-
-    // SetTimer: switches recording (and its timer) on or off.
-    void setRecording(bool on);
+    // task's and project's work times follow. False when the file refused it: the user was told
+    // why and the recording goes on.
+    bool stopWithNote(const QString &note);
     // One second: the running-time line (held back while a modal window is open) and the tick.
     void tick();
 
@@ -57,12 +58,16 @@ signals:
     void tickSounded();
 
 private:
+    // Reads the followed period again: ended or gone stops the recording, else its names follow.
+    void reread();
     void ended();
+    // SetTimer: switches recording (and its timer) on or off.
+    void setRecording(bool on);
 
     QmDatabase *m_db;
     QTimer *m_timer;
     std::function<bool()> m_holdLine;
-    bool m_recording = false;
+    qint64 m_period = 0;
     bool m_sound = false;
     QDateTime m_begin;
     QString m_projectName;

@@ -102,10 +102,11 @@ void TqmsEditPeriodMove::keyReleaseEvent(QKeyEvent *event)
     QDialog::keyReleaseEvent(event);
 }
 
-bool TqmsEditPeriodMove::move(qint64 taskCode)
+bool TqmsEditPeriodMove::move(qint64 taskCode, bool *moved)
 {
-    return storeOrExplain(QStringLiteral("The period could not be moved"),
-                          [&] { QmPeriodStore(database(), context().changes).movePeriod(iNoC, taskCode); });
+    return storeOrExplain(QStringLiteral("The period could not be moved"), [&] {
+        *moved = QmPeriodStore(database(), context().changes).movePeriod(iNoC, taskCode);
+    });
 }
 
 void TqmsEditPeriodMove::btnOKClick()
@@ -120,14 +121,19 @@ void TqmsEditPeriodMove::btnOKClick()
         return;
     }
     // The two tasks' and projects' work times follow in the same transaction.
-    if (!move(chosen))
+    bool moved = false;
+    if (!move(chosen, &moved))
         return;
-    accept();
+    // The period or the task was deleted meanwhile: there is nothing left to move.
+    if (moved)
+        accept();
+    else
+        reject();
 }
 
-void MovePeriod(const TRecordContext &context, qint64 iNoP, qint64 iNoT, qint64 iNoC,
+bool MovePeriod(const TRecordContext &context, qint64 iNoP, qint64 iNoT, qint64 iNoC,
                 const QString &TaskText)
 {
     TqmsEditPeriodMove dialog(context, iNoP, iNoT, iNoC, TaskText);
-    dialog.exec();   // centred on the screen
+    return dialog.exec() == QDialog::Accepted;   // centred on the screen
 }

@@ -19,7 +19,8 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
-    bool move(qint64 taskCode);
+    // False when the file refused the move (the user was told); *moved says whether it moved.
+    bool move(qint64 taskCode, bool *moved);
 
     qint64 iNoP, iNoT, iNoC;
     QLineEdit *edtName;
@@ -27,6 +28,6 @@ private:
     QPushButton *btnOK, *btnCancel;
 };
 
-// The period list's Move command.
-void MovePeriod(const TRecordContext &context, qint64 iNoP, qint64 iNoT, qint64 iNoC,
+// The period list's Move command; true when the period moved (false: cancelled or refused).
+bool MovePeriod(const TRecordContext &context, qint64 iNoP, qint64 iNoT, qint64 iNoC,
                 const QString &TaskText);

@@ -535,8 +535,10 @@ void TqmsPopup::btnStopClick()
 {
     if (!canRecord())
         return;
+    // A refused write leaves the recording running and the note as typed; the user was told why.
+    if (!m_host.recorder().stopWithNote(memPeriod->toPlainText()))
+        return;
     setNoteEditable(false);
-    m_host.recorder().stopWithNote(memPeriod->toPlainText());
     Timer1->stop();
     followMainTimer();
     const Row *task = currentTask();

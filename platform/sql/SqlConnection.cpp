@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 
 #include <cerrno>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,6 +119,16 @@ void SqlConnection::close()
         return;
     db.close();
     emit disconnected();
+}
+
+void SqlConnection::takeOver(SqlConnection &other)
+{
+    close();
+    std::swap(m_name, other.m_name);
+    m_path = std::exchange(other.m_path, QString());
+    m_readOnly = std::exchange(other.m_readOnly, false);
+    m_lastError = other.m_lastError;
+    emit connected();
 }
 
 bool SqlConnection::isConnected() const

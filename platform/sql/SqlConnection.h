@@ -24,6 +24,10 @@ public:
     // closed. A read works as the check, so a successful open means the schema was readable.
     bool open(const QString &path, bool readOnly);
     void close();
+    // Closes this connection's file and goes on with the file other has open (other is left closed):
+    // a new file is opened and prepared beside the old one, which stays open until the new one is
+    // ready.
+    void takeOver(SqlConnection &other);
 
     bool isConnected() const;
     bool isReadOnly() const { return m_readOnly; }
@@ -34,6 +38,7 @@ public:
 
     // How long a statement waits for another program's lock before it fails.
     void setBusyTimeout(int ms) { m_busyTimeoutMs = ms; }
+    int busyTimeout() const { return m_busyTimeoutMs; }
 
 signals:
     void connected();

@@ -37,6 +37,7 @@ private slots:
     void periodTextsFromStoredValue();
     void recordingAndDeleteRefreshRowsInPlace();
     void moveAndAddTouchOnlyTheirRows();
+    void moveStartsAgainFromTheFirstProject_data();
     void moveStartsAgainFromTheFirstProject();
     void periodOnANewDayShowsItsGroupOpen();
     void storeWritesRepaintWithoutARefresh();
@@ -288,10 +289,19 @@ void tst_mainListRefresh::moveAndAddTouchOnlyTheirRows()
     window.btnCStopClick();
 }
 
+void tst_mainListRefresh::moveStartsAgainFromTheFirstProject_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("moved") << false;
+    QTest::newRow("cancelled") << true;
+}
+
 // After a move the lists start again from the first project and its remembered task, as after any
-// reload of the project list; the project rows themselves are only brought up to date.
+// reload of the project list; the project rows themselves are only brought up to date. A cancelled
+// move leaves everything where it was.
 void tst_mainListRefresh::moveStartsAgainFromTheFirstProject()
 {
+    QFETCH(bool, cancel);
     TQMMain &window = openRefreshFile();
     auto *projects = window.findChild<QTableView *>("dgProject");
     projects->setCurrentIndex(projects->model()->index(1, 0));
@@ -300,19 +310,20 @@ void tst_mainListRefresh::moveStartsAgainFromTheFirstProject()
     QVERIFY(periods->selectSourceRow(0));
     QCOMPARE(window.currentPeriodCode(), 100);
     QSignalSpy projectResets(projects->model(), &QAbstractItemModel::modelReset);
-    QTimer::singleShot(0, [] {
+    QTimer::singleShot(0, [cancel] {
         QWidget *dialog = QApplication::activeModalWidget();
         auto *tasks = dialog ? dialog->findChild<QComboBox *>("cbProject") : nullptr;
         if (!tasks)
             return;
         tasks->setCurrentIndex(tasks->findData(11));
-        dialog->findChild<QAbstractButton *>("btnOK")->click();
+        dialog->findChild<QAbstractButton *>(cancel ? "btnCancel" : "btnOK")->click();
     });
     window.mnuPmCMoveClick();
-    QCOMPARE(window.currentProjectName(), QString("Alpha"));
-    QCOMPARE(window.currentTaskName(), QString("Build"));
+    QCOMPARE(window.currentProjectName(), QString(cancel ? "Beta" : "Alpha"));
+    QCOMPARE(window.currentTaskName(), QString(cancel ? "Ship" : "Build"));
+    QCOMPARE(window.currentPeriodCode(), cancel ? 100 : 1);
     QCOMPARE(projectResets.count(), 0);
-    QVERIFY(shownLists(window).contains("Alpha 66h:0m:0s"));
+    QVERIFY(shownLists(window).contains(cancel ? "Alpha 60h:0m:0s" : "Alpha 66h:0m:0s"));
 }
 
 // A day that gets its first period shows open, also when nothing in the list is selected (after

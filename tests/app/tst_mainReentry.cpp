@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +32,7 @@ private slots:
     void cleanup();
     void openDuringUpgradeBoxWaitsForTheBox();
     void firstParameterDuringABoxIsIgnored();
+    void secondStartWithAFileThatCannotBeOpened();
     void exitDuringABoxClosesItAndEnds();
     void exitDuringAModalDialogClosesItAndEnds();
 
@@ -41,6 +43,9 @@ private:
     TQMMain *window();
     // Sends one message from another thread, as a second start does, and returns at once.
     void sendLater(InstanceProtocol::Kind kind, const QString &text);
+    // Sends message 1, then message 2, with the same text from one other thread, as a second
+    // start with one parameter does.
+    void sendPairLater(const QString &text);
     // Plays a box's modal loop: runs events until done() or 5 s.
     static void spinUntil(const std::function<bool()> &done);
 
@@ -131,6 +136,17 @@ void tst_mainReentry::sendLater(InstanceProtocol::Kind kind, const QString &text
     t->start();
 }
 
+void tst_mainReentry::sendPairLater(const QString &text)
+{
+    QThread *t = QThread::create([this, text] {
+        for (const auto kind : {InstanceProtocol::FirstParameter, InstanceProtocol::AllParameters})
+            if (sendInstanceMessage(kChannel, kind, text))
+                m_acked.ref();
+    });
+    m_senders << t;
+    t->start();
+}
+
 void tst_mainReentry::spinUntil(const std::function<bool()> &done)
 {
     QElapsedTimer t;
@@ -196,6 +212,48 @@ void tst_mainReentry::firstParameterDuringABoxIsIgnored()
     QTest::qWait(200);
     QCOMPARE(w->conn().connection().path(), old);
     QCOMPARE(w->conn().databasePath(), old);
+}
+
+// month.qmz is open when a second start brings a damaged file: the open file stays open and
+// untouched, the damaged one is tried once and explained once, and the panel shows once.
+void tst_mainReentry::secondStartWithAFileThatCannotBeOpened()
+{
+    const QString month = makeFile("month.qmz");
+    const QString bad = makeFile("bad.qmz");
+    {
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        for (qint64 at = 4096; at < f.size(); at += 4096) {
+            f.seek(at);
+            f.write(QByteArray(512, '\xA5'));
+        }
+    }
+    int panels = 0;
+    TQMMain::setTimePanelShower([&panels](const QPoint &, qint64) { ++panels; });
+    const auto noShower = qScopeGuard([] { TQMMain::setTimePanelShower({}); });
+    TQMMain *w = window();
+    w->OpenDatabase(month);
+    const QString caption = w->windowTitle();
+    QVERIFY(caption.startsWith("month.qmz - "));
+    const QByteArray before = ValueOnDataFile(month, "select group_concat(iCode) from dbQmTasks").toByteArray();
+    m_boxes->clear();
+
+    sendPairLater(bad);
+    QTRY_COMPARE(m_acked.loadRelaxed(), 2);
+    QTRY_COMPARE(panels, 1);
+    // One more second start, with nothing to open: once its panel shows, both messages before it
+    // were handled.
+    sendLater(InstanceProtocol::AllParameters, "x");
+    QTRY_COMPARE(panels, 2);
+
+    QCOMPARE(m_boxes->count(), 1);
+    QVERIFY2(m_boxes->last().text.contains("bad.qmz"), qPrintable(m_boxes->last().text));
+    QVERIFY(w->conn().isConnected());
+    QCOMPARE(w->conn().connection().path(), month);
+    QCOMPARE(w->conn().databasePath(), month);
+    QCOMPARE(w->windowTitle(), caption);
+    QCOMPARE(w->currentProjectName(), QString("Alpha"));
+    QCOMPARE(ValueOnDataFile(month, "select group_concat(iCode) from dbQmTasks").toByteArray(), before);
 }
 
 void tst_mainReentry::exitDuringABoxClosesItAndEnds()

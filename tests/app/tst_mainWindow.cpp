@@ -26,6 +26,8 @@
 #include "platform/ini/IniFile.h"
 #include "platform/sql/OleDate.h"
 #include "app/data/QmDatabase.h"
+#include "app/data/QmProjectStore.h"
+#include "platform/sql/SqlExec.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/TestStartFiles.h"
 #include "platform/ini/RegistryStore.h"
@@ -44,6 +46,10 @@ private slots:
     void cleanup();
     void startStopRecordsOnePeriod();
     void startOnReadOnlyFileRefuses();
+    void runningLineFollowsTheFile_data();
+    void runningLineFollowsTheFile();
+    void progressShowsWhatIsStored_data();
+    void progressShowsWhatIsStored();
     void startWithoutProjectShowsBalloon();
     void enablingTable_data();
     void enablingTable();
@@ -218,6 +224,112 @@ void tst_mainWindow::startStopRecordsOnePeriod()
     start->trigger();
     QCOMPARE(value(file, "select count(*) from dbQmPeriods").toInt(), 2);
     QCOMPARE(value(file, "select iLinkToTaskCode from dbQmPeriods where dtEndTime is null").toInt(), 12);
+}
+
+void tst_mainWindow::runningLineFollowsTheFile_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QString>("line");   // what the running line shows a second later; "" when cleared
+    QTest::newRow("running period deleted") << "delete" << "";
+    QTest::newRow("running period given an end") << "end" << "";
+    QTest::newRow("recorded task renamed") << "rename" << "Task: Assemble - ";
+}
+
+// A write to the running period or its task, made through the store with no command around it,
+// shows at once: a period that is gone or ended stops the recording, a new name shows in the line.
+void tst_mainWindow::runningLineFollowsTheFile()
+{
+    QFETCH(QString, write);
+    QFETCH(QString, line);
+    const QString file = makeFile("follow.qmz");
+    TQMMain *w = m_main->start();
+    w->OpenDatabase(file);
+    selectProject("Alpha");
+    selectTask("Build");
+    auto *start = child<QAction>("btnCStart");
+    auto *stop = child<QAction>("btnCStop");
+    start->trigger();
+    QVERIFY(w->GetTimer());
+    m_clock->advanceSecs(15);
+    QMetaObject::invokeMethod(w, "tmPeriodTimer");
+    QVERIFY(child<QLabel>("lbl2")->text().startsWith("Task: Build - "));
+    const qint64 period = value(file, "select iCode from dbQmPeriods where dtEndTime is null").toLongLong();
+
+    QmPeriodStore store = w->conn().periodStore();
+    if (write == "delete") {
+        store.deletePeriod(period);
+    } else if (write == "end") {
+        TPeriodValues values;
+        values.begin = toOleDate(WallClock(kStart));
+        values.end = toOleDate(WallClock(kStart.addSecs(10)));
+        store.updatePeriod(period, values);
+    } else {
+        TTaskValues task;
+        task.name = "Assemble";
+        w->conn().projectStore().updateTask(11, task);
+    }
+    m_clock->advanceSecs(1);
+    QMetaObject::invokeMethod(w, "tmPeriodTimer");
+    const bool recording = !line.isEmpty();
+    QCOMPARE(w->GetTimer(), recording);
+    QCOMPARE(start->isEnabled(), !recording);
+    QCOMPARE(stop->isEnabled(), recording);
+    const QString shown = child<QLabel>("lbl2")->text();
+    QCOMPARE(child<QLabel>("stsbrPanel3")->text(), shown);
+    if (recording) {
+        QVERIFY2(shown.startsWith(line), qPrintable(shown));
+        return;
+    }
+    QCOMPARE(shown, QString());
+    // A Stop now has nothing to end.
+    const QString periods = "select group_concat(iCode || ':' || ifnull(dtEndTime, '-'), ' ') from dbQmPeriods";
+    const QString before = value(file, periods).toString();
+    w->btnCStopClick();
+    QCOMPARE(value(file, periods).toString(), before);
+    QVERIFY(!w->GetTimer());
+}
+
+void tst_mainWindow::progressShowsWhatIsStored_data()
+{
+    QTest::addColumn<QString>("file");   // "writable", "refusing" (a write fails), "read-only"
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<int>("shown");      // the task's "%" after 40 was typed
+    QTest::addColumn<int>("boxes");
+    QTest::newRow("stored") << "writable" << true << 40 << 0;
+    QTest::newRow("write fails") << "refusing" << true << 10 << 1;
+    QTest::newRow("read-only file") << "read-only" << false << 10 << 0;
+}
+
+// The "%" column shows the stored value: after a failed write the old one (and why), and it cannot
+// be edited on a read-only file.
+void tst_mainWindow::progressShowsWhatIsStored()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, editable);
+    QFETCH(int, shown);
+    QFETCH(int, boxes);
+    const QString path = makeFile("progress.qmz");
+    exec(path, "update dbQmTasks set iProgress = 10 where iCode = 21");
+    if (file == "read-only")
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup);
+    TQMMain *w = m_main->start();
+    w->OpenDatabase(path);
+    selectProject("Beta");
+    if (file == "refusing")
+        sqlExec(w->conn().database(), "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON dbQmTasks "
+                                      "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");
+    m_main->boxes.clear();
+    QAbstractItemModel *tasks = child<QTableView>("dgTask")->model();
+    const QModelIndex cell = tasks->index(0, TNamedListModel::ColProgress);
+    QCOMPARE(cell.data().toInt(), 10);
+    QCOMPARE(bool(tasks->flags(cell) & Qt::ItemIsEditable), editable);
+    QCOMPARE(tasks->setData(cell, 40), shown == 40);
+    QCOMPARE(cell.data().toInt(), shown);
+    QCOMPARE(value(path, "select iProgress from dbQmTasks where iCode = 21").toInt(), shown);
+    QCOMPARE(m_main->boxes.count(), boxes);
+    if (boxes)
+        QVERIFY(m_main->boxes.last().text.contains("disk I/O error")
+                || m_main->boxes.last().footer.contains("disk I/O error"));
 }
 
 void tst_mainWindow::startOnReadOnlyFileRefuses()
@@ -640,14 +752,16 @@ void tst_mainWindow::ribbonAndCaption()
 void tst_mainWindow::captionFollowsTheFile_data()
 {
     QTest::addColumn<QString>("step");
-    QTest::newRow("File > Close") << "close";
-    QTest::newRow("Save As cancelled") << "save as cancelled";
-    QTest::newRow("another file fails to open") << "failed open";
+    QTest::addColumn<bool>("open");   // demo.qmz is still open after the step
+    QTest::newRow("File > Close") << "close" << false;
+    QTest::newRow("Save As cancelled") << "save as cancelled" << false;
+    QTest::newRow("another file fails to open") << "failed open" << true;
 }
 
 void tst_mainWindow::captionFollowsTheFile()
 {
     QFETCH(QString, step);
+    QFETCH(bool, open);
     TQMMain *w = m_main->start();
     const QString caption = w->windowTitle();
     w->OpenDatabase(makeFile("demo.qmz"));
@@ -672,8 +786,8 @@ void tst_mainWindow::captionFollowsTheFile()
         w->OpenDatabase(junk);
         QCOMPARE(m_main->boxes.count(), 1);
     }
-    QVERIFY(!w->conn().isConnected());
-    QCOMPARE(w->windowTitle(), caption);
+    QCOMPARE(w->conn().isConnected(), open);
+    QCOMPARE(w->windowTitle(), open ? "demo.qmz - " + caption : caption);
 }
 
 void tst_mainWindow::hotKeyTickSoundAndProgress()

@@ -60,6 +60,8 @@ private slots:
     void refusesWhatIsNotADataFile_data();
     void refusesWhatIsNotADataFile();
     void damageCheckOfAFileNotOpenHere();
+    void openAnnouncesOnlyOnceCommitted_data();
+    void openAnnouncesOnlyOnceCommitted();
     void lockedFileSaysInUse();
     void openWritesLastPathAndListsTheFileOnce();
     void readOnlyByPermissionBits();
@@ -138,7 +140,7 @@ void tst_QmDatabase::refusesWhatIsNotADataFile()
 {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
-    // A good file is open first: a failed open must not leave it or the bad one half open.
+    // A good file is open first: a failed open must leave it open and the bad one closed.
     const QString good = smallFile(path(QStringLiteral("good.qmz")));
     QCOMPARE(m_db->openDatabase(good), QmDatabase::OpenResult::Opened);
 
@@ -188,7 +190,9 @@ void tst_QmDatabase::refusesWhatIsNotADataFile()
     QSignalSpy connected(m_db, &QmDatabase::connected);
 
     QCOMPARE(m_db->openDatabase(bad), QmDatabase::OpenResult::Failed);
-    QVERIFY(!m_db->isConnected());
+    // The good file stays open as it was.
+    QVERIFY(m_db->isConnected());
+    QCOMPARE(m_db->connection().path(), good);
     QCOMPARE(connected.count(), 0);
     QCOMPARE(m_boxes->count(), 1);
     QVERIFY2(m_boxes->last().text.contains(reason), qPrintable(m_boxes->last().text));
@@ -197,6 +201,62 @@ void tst_QmDatabase::refusesWhatIsNotADataFile()
     QCOMPARE(m_db->databasePath(), good);
     QCOMPARE(m_db->recentFiles(), QStringList{good});
     QCOMPARE(IniFile(m_db->settingsPath()).readString("Database", "LastPath"), good);
+}
+
+void tst_QmDatabase::openAnnouncesOnlyOnceCommitted_data()
+{
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("sound file") << false;
+    QTest::newRow("damage found before the commit") << true;
+}
+
+// The open purges short periods and recomputes the totals inside its one transaction. Listeners
+// hear of that once the file holds it, and not at all when the damage check rolls the open back.
+void tst_QmDatabase::openAnnouncesOnlyOnceCommitted()
+{
+    QFETCH(bool, damaged);
+    QStringList more{period(90, 1, 1, 46000, num(46000 + 60 * msDay)),   // one minute: purged
+                     period(91, 1, 2, 46000, num(46000 + hour)),
+                     "CREATE TABLE padding (x BLOB)",
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                     "INSERT INTO padding SELECT randomblob(3000) FROM n"};
+    const QString file = smallFile(path(QStringLiteral("announce.qmz")), more);
+    if (damaged) {
+        // Pages of a table the open never reads.
+        const qint64 page = fixture::query(file, "PRAGMA page_size").toLongLong();
+        const qint64 root = fixture::query(file, "SELECT rootpage FROM sqlite_master WHERE name = 'padding'").toLongLong();
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek((root - 1) * page));
+        f.write(QByteArray(600, '\x7f'));
+    }
+    const QByteArray before = fixture::bytes(file);
+    m_db->setMinPeriod(5);
+    QStringList heard;
+    QmDataChanges *changes = m_db->changes();
+    // What a listener reads from the file when it hears of a change.
+    const auto stored = [&] {
+        return fixture::query(file, "SELECT count(*) FROM dbQmPeriods") + '/'
+               + QString::number(value(file, "SELECT dtWorkTime FROM dbQmTasks WHERE iCode = 2"));
+    };
+    connect(changes, &QmDataChanges::periodsChanged, this, [&] { heard << "periods " + stored(); });
+    connect(changes, &QmDataChanges::totalsChanged, this, [&] { heard << "totals " + stored(); });
+    connect(changes, &QmDataChanges::projectChanged, this, [&] { heard << "project"; });
+    connect(changes, &QmDataChanges::taskChanged, this, [&] { heard << "task"; });
+
+    const auto result = m_db->openDatabase(file);
+    if (damaged) {
+        QCOMPARE(result, QmDatabase::OpenResult::Failed);
+        QCOMPARE(heard, QStringList());
+        QCOMPARE(fixture::bytes(file), before);
+        return;
+    }
+    QCOMPARE(result, QmDatabase::OpenResult::Opened);
+    // One period left, task 2 at its one hour (9 days before the open).
+    QVERIFY(heard.contains("periods 1/1"));
+    QVERIFY(heard.contains("totals 1/1"));
+    for (const QString &change : std::as_const(heard))
+        QVERIFY2(change.endsWith(" 1/1"), qPrintable(heard.join(", ")));
 }
 
 // What a backup asks of its source before it archives it.
@@ -340,7 +400,7 @@ void tst_QmDatabase::failedOpenLeavesTheUpgradeUndone()
     QCOMPARE(m_db->openDatabase(good), QmDatabase::OpenResult::Opened);
     const QByteArray before = fixture::bytes(file);
     QCOMPARE(m_db->openDatabase(file), QmDatabase::OpenResult::Failed);
-    QVERIFY(!m_db->isConnected());
+    QCOMPARE(m_db->connection().path(), good);
     QCOMPARE(m_boxes->count(), 1);   // the failure only: no "upgraded" box
     QVERIFY2(m_boxes->last().text.contains(QStringLiteral("could not be opened")), qPrintable(m_boxes->last().text));
     QCOMPARE(fixture::bytes(file), before);

@@ -32,6 +32,9 @@ private slots:
     void recorderTicks_data();
     void recorderTicks();
     void panelStopEndsOnlyTheRunningPeriod();
+    void recorderFollowsTheFile_data();
+    void recorderFollowsTheFile();
+    void refusedPanelStopKeepsRecording();
     void incrementalTotalsEqualFullRecompute_data();
     void incrementalTotalsEqualFullRecompute();
     void periodListOfATask_data();
@@ -154,7 +157,7 @@ void tst_QmPeriodStore::recorderStartStopAndSignals()
     QSignalSpy lines(&recorder, &QmRecorder::runningTimeChanged);
     QSignalSpy stopped(&recorder, &QmRecorder::stopped);
 
-    const qint64 period = recorder.start(1, 11, "Alpha", "Build", Currency::fromDouble(50));
+    const qint64 period = recorder.start(1, 11, Currency::fromDouble(50));
     QVERIFY(period != 0);
     QVERIFY(recorder.isRecording());
     QCOMPARE(recorder.begin(), WallClock(kNow));
@@ -199,7 +202,7 @@ void tst_QmPeriodStore::recorderTicks()
     QmRecorder recorder(m_db);
     recorder.setSound(sound);
     recorder.setHoldLine([held] { return held; });
-    QVERIFY(recorder.start(1, 11, "Alpha", "Build", Currency::fromDouble(50)) != 0);
+    QVERIFY(recorder.start(1, 11, Currency::fromDouble(50)) != 0);
     if (!open)
         m_db->closeConnection();
     QSignalSpy lines(&recorder, &QmRecorder::runningTimeChanged);
@@ -216,7 +219,7 @@ void tst_QmPeriodStore::recorderTicks()
 void tst_QmPeriodStore::panelStopEndsOnlyTheRunningPeriod()
 {
     QmRecorder recorder(m_db);
-    recorder.follow("Beta", "Ship");
+    recorder.follow(4);
     QSignalSpy stopped(&recorder, &QmRecorder::stopped);
     m_clock->advanceSecs(60);
     recorder.stopWithNote(QString());
@@ -226,6 +229,106 @@ void tst_QmPeriodStore::panelStopEndsOnlyTheRunningPeriod()
     QCOMPARE(QmPeriodStore(m_db->database()).periodNote(4), QString(" "));
     // The task of the ended period has its hours now.
     QVERIFY(sqlValue(m_db->database(), "SELECT dtWorkTime FROM dbQmTasks WHERE iCode = 21").toDouble() > 0.4);
+}
+
+void tst_QmPeriodStore::recorderFollowsTheFile_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<bool>("recording");   // after the write
+    QTest::addColumn<QString>("task");     // the name the line shows then
+    QTest::newRow("period deleted") << "delete period" << false << "";
+    QTest::newRow("period given an end") << "end period" << false << "";
+    QTest::newRow("task deleted") << "delete task" << false << "";
+    QTest::newRow("project deleted") << "delete project" << false << "";
+    QTest::newRow("file closed") << "close" << false << "";
+    QTest::newRow("task renamed") << "rename task" << true << "Assemble";
+    QTest::newRow("period moved") << "move period" << true << "Test";
+    QTest::newRow("another period deleted") << "delete other" << true << "Build";
+}
+
+// Writes made through the stores, with no command around them, reach the recording: a period that
+// is gone or has ended stops it (and a later Stop stores nothing), a renamed or other task shows.
+void tst_QmPeriodStore::recorderFollowsTheFile()
+{
+    QFETCH(QString, write);
+    QFETCH(bool, recording);
+    QFETCH(QString, task);
+    QmRecorder recorder(m_db);
+    const qint64 period = recorder.start(1, 11, Currency::fromDouble(50));
+    QVERIFY(period != 0);
+    QSignalSpy states(&recorder, &QmRecorder::recordingChanged);
+    QSignalSpy lines(&recorder, &QmRecorder::runningTimeChanged);
+
+    QmPeriodStore store = m_db->periodStore();
+    if (write == "delete period") {
+        store.deletePeriod(period);
+    } else if (write == "end period") {
+        TPeriodValues values;
+        values.begin = toOleDate(WallClock(kNow));
+        values.end = values.begin + 1.0 / 24;
+        store.updatePeriod(period, values);
+    } else if (write == "delete task") {
+        store.deleteTask(11);
+    } else if (write == "delete project") {
+        store.deleteProject(1);
+    } else if (write == "close") {
+        m_db->closeConnection();
+    } else if (write == "rename task") {
+        TTaskValues values;
+        values.name = "Assemble";
+        m_db->projectStore().updateTask(11, values);
+    } else if (write == "move period") {
+        QVERIFY(store.movePeriod(period, 12));
+    } else {
+        store.deletePeriod(1);
+    }
+
+    QCOMPARE(recorder.isRecording(), recording);
+    QCOMPARE(recorder.periodCode(), recording ? period : 0);
+    if (!recording) {
+        QCOMPARE(states.count(), 1);
+        QCOMPARE(states.first().at(0).toBool(), false);
+        QCOMPARE(lines.last().at(0).toString(), QString());
+        // The line stays empty: no second brings it back.
+        recorder.tick();
+        QCOMPARE(lines.last().at(0).toString(), QString());
+        if (m_db->isConnected()) {
+            const QString periods = "SELECT group_concat(iCode || ':' || ifnull(dtEndTime, '-'), ' ') "
+                                    "FROM dbQmPeriods";
+            const QString before = sqlValue(m_db->database(), periods).toString();
+            QVERIFY(recorder.stop());
+            QCOMPARE(sqlValue(m_db->database(), periods).toString(), before);
+        }
+        return;
+    }
+    QCOMPARE(states.count(), 0);
+    m_clock->advanceSecs(5);
+    recorder.tick();
+    QVERIFY2(lines.last().at(0).toString().startsWith("Task: " + task + " - "),
+             qPrintable(lines.last().at(0).toString()));
+}
+
+// The panel's Stop on a file that refuses the write: the recording goes on and the user hears why.
+void tst_QmPeriodStore::refusedPanelStopKeepsRecording()
+{
+    QmRecorder recorder(m_db);
+    const qint64 period = recorder.start(1, 11, Currency::fromDouble(50));
+    QVERIFY(period != 0);
+    sqlExec(m_db->database(), "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON dbQmPeriods "
+                              "BEGIN SELECT RAISE(ABORT, 'attempt to write a readonly database'); END");
+    QSignalSpy states(&recorder, &QmRecorder::recordingChanged);
+    QVERIFY(!recorder.stopWithNote("half done"));
+    QVERIFY(recorder.isRecording());
+    QCOMPARE(states.count(), 0);
+    QCOMPARE(m_boxes->count(), 1);
+    QCOMPARE(m_boxes->last().text, QString("The time recording could not be stopped."));
+    QVERIFY(m_boxes->last().footer.contains("readonly"));
+    QCOMPARE(openPeriods(), 1);
+    sqlExec(m_db->database(), "DROP TRIGGER refuse");
+    // Once the file takes it, the same Stop ends it.
+    QVERIFY(recorder.stopWithNote("done"));
+    QVERIFY(!recorder.isRecording());
+    QCOMPARE(QmPeriodStore(m_db->database()).periodNote(period), QString("done"));
 }
 
 void tst_QmPeriodStore::periodListOfATask_data()
@@ -332,7 +435,7 @@ void tst_QmPeriodStore::incrementalTotalsEqualFullRecompute()
         QVERIFY(m_db->stopRecording());
     } else {
         QmRecorder recorder(m_db);
-        recorder.follow("Beta", "Ship");
+        recorder.follow(4);
         recorder.stopWithNote("note");
     }
     const QMap<qint64, double> incremental = totals();

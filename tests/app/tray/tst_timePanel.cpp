@@ -31,6 +31,7 @@
 #include "app/qmbBalloonRoute.h"
 #include "common/ProductFolders.h"
 #include "app/qmbMain.h"
+#include "platform/sql/SqlExec.h"
 #include "app/qmbPanelHost.h"
 #include "app/tray/qmbTimePanel.h"
 #include "app/dialogs/qmbWelcomeModel.h"
@@ -53,6 +54,7 @@ private slots:
     void totalsPerColumn_data();
     void totalsPerColumn();
     void stopEndsOnlyTheRunningPeriod();
+    void refusedStopKeepsRecording();
     void closingStoresNoteOnTheRunningPeriod();
     void projectWithoutTasksAndHiddenOnes();
     void autoCloseOnTick();
@@ -436,6 +438,40 @@ void tst_timePanel::stopEndsOnlyTheRunningPeriod()
     const qint64 second = value("select max(iCode) from dbQmPeriods").toLongLong();
     stop->click();
     QCOMPARE(value("select sDescription from dbQmPeriods where iCode = ?", {second}).toString(), QString(" "));
+}
+
+// The file refuses the panel's Stop (as a file made read-only after Start does): the recording
+// and the note being typed go on, and the user is told why.
+void tst_timePanel::refusedStopKeepsRecording()
+{
+    QVERIFY(showPanel());
+    auto *start = child<QPushButton>("btnStart");
+    auto *stop = child<QPushButton>("btnStop");
+    auto *memo = child<QPlainTextEdit>("memPeriod");
+    start->click();
+    const qint64 running = value("select iCode from dbQmPeriods where dtEndTime is null").toLongLong();
+    sqlExec(m_main->conn().database(), "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON dbQmPeriods "
+                                       "BEGIN SELECT RAISE(ABORT, 'attempt to write a readonly database'); END");
+    QTest::keyClicks(memo, "Half way");
+    m_boxes->clear();
+    stop->click();
+    QCOMPARE(m_boxes->count(), 1);
+    QVERIFY(m_boxes->last().footer.contains("readonly"));
+    QVERIFY(m_main->GetTimer());
+    QVERIFY(!start->isEnabled());
+    QVERIFY(stop->isEnabled());
+    QVERIFY(!memo->isReadOnly());
+    QCOMPARE(memo->toPlainText(), QString("Half way"));
+    QVERIFY(value("select dtEndTime from dbQmPeriods where iCode = ?", {running}).isNull());
+    m_clock->advanceSecs(60);
+    QMetaObject::invokeMethod(m_main, "tmPeriodTimer");
+    QVERIFY(!m_main->runningTimeLabel()->text().isEmpty());
+
+    // Once the file takes it, the same Stop ends the period with the note.
+    sqlExec(m_main->conn().database(), "DROP TRIGGER refuse");
+    stop->click();
+    QVERIFY(!m_main->GetTimer());
+    QCOMPARE(value("select sDescription from dbQmPeriods where iCode = ?", {running}).toString(), QString("Half way"));
 }
 
 void tst_timePanel::closingStoresNoteOnTheRunningPeriod()
