@@ -259,6 +259,9 @@ TqmsPopup::TqmsPopup(TTimePanelHost &host)
     connect(&m_host, &TTimePanelHost::periodsReloaded, lbl1, &QLabel::clear);
     // The totals are summed from the periods: any stored change of periods sums them again.
     connect(m_host.database().changes(), &QmDataChanges::periodsChanged, this, &TqmsPopup::LoadTotals);
+    // Its lists show what the file holds while it is open: a deleted project or task leaves at once.
+    connect(m_host.database().changes(), &QmDataChanges::projectChanged, this, &TqmsPopup::followListChange);
+    connect(m_host.database().changes(), &QmDataChanges::taskChanged, this, &TqmsPopup::followListChange);
     connect(&m_host.recorder(), &QmRecorder::recordingChanged, this, &TqmsPopup::followMainTimer);
     connect(&m_host.database(), &QmDatabase::connected, this, &TqmsPopup::followMainTimer);
     connect(&m_host.database(), &QmDatabase::disconnected, this, &TqmsPopup::followMainTimer);
@@ -367,6 +370,62 @@ void TqmsPopup::showEvent(QShowEvent *event)
         FormShow();
 }
 
+void TqmsPopup::fillLists()
+{
+    cbProject->clear();
+    cbTask->clear();
+    for (const Row &p : m_projects)
+        cbProject->addItem(p.name);
+    cbProject->setCurrentIndex(m_projectPos);
+    iCurrProject = m_projectPos >= 0 ? m_projects.at(m_projectPos).code : 0;
+    int last = -1, chosen = -1;
+    for (int i = 0; i < m_tasks.size(); ++i) {
+        if (m_tasks.at(i).project != iCurrProject)
+            continue;
+        cbTask->addItem(m_tasks.at(i).name);
+        last = i;
+        if (i == m_taskPos)
+            chosen = cbTask->count() - 1;
+    }
+    if (chosen < 0) {
+        m_taskPos = last;
+        chosen = cbTask->count() - 1;
+    }
+    cbTask->setCurrentIndex(chosen);
+    const Row *task = currentTask();
+    iCurrTask = task ? task->code : 0;
+    const QString where = (m_projectPos >= 0 ? m_projects.at(m_projectPos).name : QString())
+                          + QStringLiteral("/") + (task ? task->name : QString());
+    for (QLineEdit *e : {lblStart, lblContinue}) {
+        // A long name shows its start (not its tail), and whole as the tooltip.
+        e->setText(where);
+        e->setCursorPosition(0);
+        e->setToolTip(PlainToolTip(where));
+    }
+}
+
+void TqmsPopup::followListChange()
+{
+    if (isHidden() || !connected())
+        return;
+    const qint64 task = iCurrTask;
+    if (!WithDataErrorBox([&] { readLists(task); }))
+        return;
+    fillLists();
+    // Start records on the main window's selection: it follows a task that is gone from here.
+    if (iCurrTask != task) {
+        if (m_projectPos >= 0 && m_host.currentProjectCode() != iCurrProject)
+            m_host.selectProject(iCurrProject);
+        if (iCurrTask)
+            m_host.selectTask(iCurrTask);
+        const Row *current = currentTask();
+        if (!m_host.recorder().isRecording())
+            memPeriod->setPlainText(current ? current->description : QString());
+    }
+    followMainTimer();
+    LoadTotals();
+}
+
 void TqmsPopup::FormShow()
 {
     dgTime->clearContents();
@@ -374,34 +433,8 @@ void TqmsPopup::FormShow()
     cbProject->clear();
     cbTask->clear();
     if (isConnected) {
-        for (const Row &p : m_projects)
-            cbProject->addItem(p.name);
-        cbProject->setCurrentIndex(m_projectPos);
-        iCurrProject = m_projectPos >= 0 ? m_projects.at(m_projectPos).code : 0;
-        int last = -1, chosen = -1;
-        for (int i = 0; i < m_tasks.size(); ++i) {
-            if (m_tasks.at(i).project != iCurrProject)
-                continue;
-            cbTask->addItem(m_tasks.at(i).name);
-            last = i;
-            if (i == m_taskPos)
-                chosen = cbTask->count() - 1;
-        }
-        if (chosen < 0) {
-            m_taskPos = last;
-            chosen = cbTask->count() - 1;
-        }
-        cbTask->setCurrentIndex(chosen);
+        fillLists();
         const Row *task = currentTask();
-        iCurrTask = task ? task->code : 0;
-        const QString where = (m_projectPos >= 0 ? m_projects.at(m_projectPos).name : QString())
-                              + QStringLiteral("/") + (task ? task->name : QString());
-        for (QLineEdit *e : {lblStart, lblContinue}) {
-            // A long name shows its start (not its tail), and whole as the tooltip.
-            e->setText(where);
-            e->setCursorPosition(0);
-            e->setToolTip(PlainToolTip(where));
-        }
         // While recording, the note belongs to the running period and shows its text.
         memPeriod->setPlainText(m_host.recorder().isRecording() ? runningNote()
                                                                  : (task ? task->description : QString()));

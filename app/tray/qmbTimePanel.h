@@ -133,6 +133,10 @@ private:
     using Row = TPanelRow;
 
     void FormShow();
+    // The project and task boxes and the two path texts from the lists read last.
+    void fillLists();
+    // A project or task was stored, hidden or deleted: the open panel lists what the file holds.
+    void followListChange();
     void placeWindow();
     void followFrame();
     void readLists(qint64 iTask);

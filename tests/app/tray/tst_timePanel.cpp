@@ -24,6 +24,7 @@
 #include "platform/sql/OleDate.h"
 #include "platform/widgets/PlainText.h"
 #include "app/data/QmDatabase.h"
+#include "app/data/QmProjectStore.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TimeZoneGuard.h"
@@ -55,6 +56,8 @@ private slots:
     void totalsPerColumn();
     void stopEndsOnlyTheRunningPeriod();
     void refusedStopKeepsRecording();
+    void openPanelFollowsTheLists_data();
+    void openPanelFollowsTheLists();
     void closingStoresNoteOnTheRunningPeriod();
     void projectWithoutTasksAndHiddenOnes();
     void autoCloseOnTick();
@@ -472,6 +475,65 @@ void tst_timePanel::refusedStopKeepsRecording()
     stop->click();
     QVERIFY(!m_main->GetTimer());
     QCOMPARE(value("select sDescription from dbQmPeriods where iCode = ?", {running}).toString(), QString("Half way"));
+}
+
+void tst_timePanel::openPanelFollowsTheLists_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QStringList>("projects");
+    QTest::addColumn<QStringList>("tasks");
+    QTest::addColumn<QString>("where");
+    QTest::newRow("other task deleted") << "delete task 12" << QStringList{"Alpha", "Beta", "Empty"}
+                                        << QStringList{"Build"} << "Alpha/Build";
+    QTest::newRow("shown task deleted") << "delete task 11" << QStringList{"Alpha", "Beta", "Empty"}
+                                        << QStringList{"Test"} << "Alpha/Test";
+    QTest::newRow("other project deleted") << "delete project 2" << QStringList{"Alpha", "Empty"}
+                                           << QStringList{"Build", "Test"} << "Alpha/Build";
+    QTest::newRow("task renamed") << "rename task 11" << QStringList{"Alpha", "Beta", "Empty"}
+                                  << QStringList{"Assemble", "Test"} << "Alpha/Assemble";
+    QTest::newRow("task added") << "add task" << QStringList{"Alpha", "Beta", "Empty"}
+                                << QStringList{"Paint", "Build", "Test"} << "Alpha/Build";   // by number: the new one is 1
+}
+
+// Writes through the stores while the panel is open: its boxes show what the file then holds.
+void tst_timePanel::openPanelFollowsTheLists()
+{
+    QFETCH(QString, write);
+    QFETCH(QStringList, projects);
+    QFETCH(QStringList, tasks);
+    QFETCH(QString, where);
+    QVERIFY(showPanel());
+    auto *projectBox = child<QComboBox>("cbProject");
+    auto *taskBox = child<QComboBox>("cbTask");
+    const auto items = [](QComboBox *box) {
+        QStringList names;
+        for (int i = 0; i < box->count(); ++i)
+            names << box->itemText(i);
+        return names;
+    };
+    QCOMPARE(items(taskBox), (QStringList{"Build", "Test"}));
+
+    QmDatabase &db = m_main->conn();
+    if (write == "delete task 12") {
+        db.periodStore().deleteTask(12);
+    } else if (write == "delete task 11") {
+        db.periodStore().deleteTask(11);
+    } else if (write == "delete project 2") {
+        db.periodStore().deleteProject(2);
+    } else if (write == "rename task 11") {
+        TTaskValues task;
+        task.name = "Assemble";
+        db.projectStore().updateTask(11, task);
+    } else {
+        TTaskValues task;
+        task.name = "Paint";
+        db.projectStore().addTask(1, task);
+    }
+    QVERIFY(qmsPopup);
+    QCOMPARE(items(projectBox), projects);
+    QCOMPARE(items(taskBox), tasks);
+    QCOMPARE(child<QLineEdit>("lblStart")->text(), where);
+    QCOMPARE(m_main->currentTaskName(), where.section('/', 1));
 }
 
 void tst_timePanel::closingStoresNoteOnTheRunningPeriod()
