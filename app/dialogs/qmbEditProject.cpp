@@ -91,8 +91,13 @@ TqmsEditProject::TqmsEditProject(const TRecordContext &context, int type, qint64
     connect(btnCAdd, &QPushButton::clicked, this, [this] {
         hideBalloon();
         this->context().showCustomers();
-        loadCustomers();
     });
+    // The customer box lists what the file holds, also after the customers were edited meanwhile.
+    if (context.changes)
+        connect(context.changes, &QmDataChanges::lookupChanged, this, [this](const QString &table) {
+            if (table == QLatin1String("Customers"))
+                loadCustomers();
+        });
 
     prepare();
 }

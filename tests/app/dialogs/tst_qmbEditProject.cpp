@@ -1,6 +1,8 @@
 #include "tests/app/dialogs/DialogFixture.h"
 #include "app/dialogs/qmbEditProject.h"
 #include "app/dialogs/qmbEditTask.h"
+#include "app/data/QmDataChanges.h"
+#include "app/data/QmLookupStore.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,6 +26,7 @@ private slots:
     void newProjectNeedsTaskName();
     void projectAndTaskStoredTogetherOrNotAtAll();
     void editingDoesNotAskForTask();
+    void customersEditedMeanwhileShow();
     void progressRange_data();
     void progressRange();
     void projectCopyPasteRoundTripUnderFrenchLocale();
@@ -174,6 +177,30 @@ void tst_qmbEditProject::editingDoesNotAskForTask()
     QCOMPARE(f.value("select iLinkToCustomerCode from dbQmProjects where iCode = 3").toInt(), 5);
     QCOMPARE(f.value("select bHide from dbQmProjects where iCode = 3").toInt(), 1);
     QCOMPARE(f.value("select count(*) from dbQmTasks").toInt(), 0);
+}
+
+// Customers stored while the project dialog is open (its "..." opens their dialog) show in its box
+// at once; the chosen one stays chosen.
+void tst_qmbEditProject::customersEditedMeanwhileShow()
+{
+    DialogFixture f;
+    f.exec("insert into dbQmCustomers (iCode, sCustomerName) values (5, 'Acme')");
+    QmDataChanges changes;
+    TRecordContext context = f.context();
+    context.changes = &changes;
+    TqmsEditProject dlg(context, 1, 0, true);
+    dlg.show();
+    auto *customers = child<QComboBox>(&dlg, "cbCustomer");
+    customers->setCurrentIndex(customers->findData(5));
+
+    QmLookupStore store(f.db(), &changes, TLookupTable::Customers, {"sCustomerName"});
+    store.insert(6, {"Brix"});
+    store.update(5, 5, {"Acme Ltd"});
+    QStringList names;
+    for (int i = 0; i < customers->count(); ++i)
+        names << customers->itemText(i);
+    QCOMPARE(names, (QStringList{"Acme Ltd", "Brix"}));
+    QCOMPARE(customers->currentData().toLongLong(), 5);
 }
 
 void tst_qmbEditProject::progressRange_data()
