@@ -75,10 +75,7 @@ int main(int argc, char *argv[])
 
     auto *receiver = new TInstanceReceiver(mainWindow.get(), QStringLiteral("TQMMain"));
     QObject::connect(receiver, &TInstanceReceiver::copyDataReceived, mainWindow.get(),
-                     [w = mainWindow.get()](const QString &text) {
-                         qCDebug(lcInstance) << "received:" << text.size() << "characters:" << text.left(200);
-                         w->WMCOPY(text);
-                     });
+                     [w = mainWindow.get()](const QString &text) { w->WMCOPY(text); });
     QObject::connect(receiver, &TInstanceReceiver::closeRequested, mainWindow.get(), [w = mainWindow.get()] {
         TerminationSignals::armDeadline();
         w->WMCLOSE();

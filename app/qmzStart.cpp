@@ -14,7 +14,6 @@
 
 #include <ctime>
 
-Q_LOGGING_CATEGORY(lcInstance, "qmz.instance")
 Q_LOGGING_CATEGORY(lcStart, "qmz.start", QtInfoMsg)
 
 TProgramFormats FormatSettings;

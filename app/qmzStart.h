@@ -12,7 +12,6 @@ class QWidget;
 // The start of qmz: the formats fixed for the whole run, the checks, and the hand-over of a second
 // start's command line to the running instance.
 
-Q_DECLARE_LOGGING_CATEGORY(lcInstance)
 // The cost of the start ("qmz.start", quiet unless its debug output is switched on): main-thread
 // CPU up to the first painted window.
 Q_DECLARE_LOGGING_CATEGORY(lcStart)

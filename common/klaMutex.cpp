@@ -3,9 +3,12 @@
 #include "platform/desktop/InstanceChannel.h"
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QThread>
 #include <memory>
 #include <utility>
+
+Q_LOGGING_CATEGORY(lcInstanceChannel, "qmz.instance")
 
 bool bFirstInstance = false;
 
@@ -88,6 +91,8 @@ TInstanceReceiver::~TInstanceReceiver() = default;
 
 void TInstanceReceiver::onMessage(int kind, const QString &text)
 {
+    // Every message as it arrives, also one that goes no further.
+    qCDebug(lcInstanceChannel) << "received:" << text.size() << "characters:" << text.left(200);
     // What the window's state means is decided on arrival; what the message does runs later, from
     // the event loop. The socket's handler then never holds a box or a nested loop, and whatever
     // the message starts (an open, the exit) may close or delete the socket safely.

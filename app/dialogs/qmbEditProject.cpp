@@ -91,6 +91,8 @@ TqmsEditProject::TqmsEditProject(const TRecordContext &context, int type, qint64
     connect(btnCAdd, &QPushButton::clicked, this, [this] {
         hideBalloon();
         this->context().showCustomers();
+        // Also where nothing announces the customers' writes.
+        loadCustomers();
     });
     // The customer box lists what the file holds, also after the customers were edited meanwhile.
     if (context.changes)
