@@ -177,9 +177,13 @@ void tst_copyEngine::overwriteQuestion_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("readOnly");
-    QTest::newRow("yes replaces") << int(mrYes) << 99 << QByteArray("new") << false;
-    QTest::newRow("no keeps, mode 1 still applies") << int(mrNo) << 1 << QByteArray("old") << true;
-    QTest::newRow("esc skips the mode too") << int(mrCancel) << 1 << QByteArray("old") << false;
+    QTest::addColumn<QString>("oper");
+    QTest::addColumn<bool>("folder");   // the target is a folder: refused without a question
+    QTest::newRow("yes replaces") << int(mrYes) << 99 << QByteArray("new") << false << "Copy" << false;
+    QTest::newRow("no keeps, mode 1 still applies") << int(mrNo) << 1 << QByteArray("old") << true << "Copy" << false;
+    QTest::newRow("esc skips the mode too") << int(mrCancel) << 1 << QByteArray("old") << false << "Copy" << false;
+    QTest::newRow("copy onto a folder") << int(mrYes) << 99 << QByteArray("<missing>") << false << "Copy" << true;
+    QTest::newRow("move onto a folder") << int(mrYes) << 99 << QByteArray("<missing>") << false << "Move" << true;
 }
 
 void tst_copyEngine::overwriteQuestion()
@@ -188,10 +192,21 @@ void tst_copyEngine::overwriteQuestion()
     QFETCH(bool, readOnly);
     QFETCH(int, answer);
     QFETCH(int, mode);
+    QFETCH(QString, oper);
+    QFETCH(bool, folder);
     write(path("src/a.txt"), "new");
-    write(path("dst/a.txt"), "old");
+    write(path(folder ? "dst/a.txt/inside.txt" : "dst/a.txt"), "old");
     m_box->queueAnswer(answer);
-    run("Copy", {path("src/a.txt") + "|" + path("dst/a.txt") + "|FO_COPY"}, mode);
+    run(oper, {path("src/a.txt") + "|" + path("dst/a.txt") + "|FO_" + oper.toUpper()}, mode);
+    if (folder) {
+        // Only the failure is told; the folder and the file stay as they were.
+        QCOMPARE(m_box->count(), 1);
+        QCOMPARE(m_box->last().title, "Not all files were " + QString(oper == "Copy" ? "copied" : "moved"));
+        QVERIFY2(m_box->last().text.contains("(Is a directory)"), qPrintable(m_box->last().text));
+        QCOMPARE(read(path("dst/a.txt/inside.txt")), QByteArray("old"));
+        QCOMPARE(read(path("src/a.txt")), QByteArray("new"));
+        return;
+    }
     QCOMPARE(read(path("dst/a.txt")), content);
     QCOMPARE(FileTransfer::isReadOnly(path("dst/a.txt")), readOnly);
     QCOMPARE(m_box->count(), 1);
