@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -161,9 +162,13 @@ quint32 le(const QByteArray &b, qsizetype at, int bytes)
 // this finds that case in the central directory, so the user learns what is wrong.
 bool hasMarkedNameThatIsNotUtf8(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    const int fd = ::open(FileNameBytes::encode(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         return false;
+    }
     constexpr qint64 endRecord = 22;
     const qint64 tailSize = qMin(file.size(), endRecord + 0xFFFF);
     if (tailSize < endRecord || !file.seek(file.size() - tailSize))

@@ -503,6 +503,18 @@ void tst_QmDatabase::namesThatAreNotText()
     next.closeDatabase(1, 1);
     QCOMPARE(m_boxes->count(), 0);
 
+    // Save As from it to another name that is not text, and from there to a plain name.
+    const QString copy = FileNameBytes::decode(dir + "/copy\xFE" + name);
+    QCOMPARE(next.openDatabase(file), QmDatabase::OpenResult::Opened);
+    QCOMPARE(next.saveAs(copy), QmDatabase::SaveAsResult::Saved);
+    QCOMPARE(next.databasePath(), copy);
+    const QString plain = path(QStringLiteral("plain.qmz"));
+    QCOMPARE(next.saveAs(plain), QmDatabase::SaveAsResult::Saved);
+    QCOMPARE(next.databasePath(), plain);
+    next.closeDatabase(1, 1);
+    QVERIFY(FileNameBytes::entryNames(FileNameBytes::decode(dir)).contains(FileNameBytes::decode("copy\xFE" + name)));
+    QCOMPARE(m_boxes->count(), 0);
+
     const QByteArray junk = dir + "/junk\xFF";
     QFile out;
     QVERIFY(out.open(::open(junk.constData(), O_CREAT | O_WRONLY, 0600), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));

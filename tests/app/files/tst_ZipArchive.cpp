@@ -337,6 +337,7 @@ void tst_ZipArchive::everyNameRestoresByteIdentical()
     QFETCH(QByteArray, name);
     QFETCH(bool, stored);
     QTemporaryDir dir;
+    const auto removeAll = qScopeGuard([&dir] { RemoveTree(dir.path()); });   // QDir cannot name them
     const auto path = [&dir](const QByteArray &relative) {
         return FileNameBytes::decode(QFile::encodeName(dir.path()) + '/' + relative);
     };

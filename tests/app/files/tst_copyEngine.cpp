@@ -60,6 +60,8 @@ private slots:
     void archiveTargetDoesNothing();
     void cancelDuringLargeCopyKeepsOldTarget();
     void failingCopyIsReported();
+    void sideFileNamesAreNotTaken_data();
+    void sideFileNamesAreNotTaken();
 
     void moveRenamesAndRemovesSourceTree();
     void moveOntoItselfMakesCopyName();
@@ -329,6 +331,34 @@ void tst_copyEngine::failingCopyIsReported()
     QVERIFY(m_box->last().text.contains("Could not copy " + path("src/a.txt")));
     QVERIFY(m_box->last().text.contains("Could not copy " + path("src/b.txt")));
     QCOMPARE(read(path("src/a.txt")), QByteArray("a"));
+}
+
+void tst_copyEngine::sideFileNamesAreNotTaken_data()
+{
+    // A file under the name form of the side files could be removed by a later sweep as abandoned.
+    QTest::addColumn<QString>("oper");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("copy keeping the name") << "Copy" << "src/.a.qmz.part-1-abcdef" << "dst/*.*";
+    QTest::newRow("move keeping the name") << "Move" << "src/.a.qmz.part-1-abcdef" << "dst/*.*";
+    QTest::newRow("copy to such a name") << "Copy" << "src/a.qmz" << "dst/.a.qmz.part-1-abcdef";
+}
+
+void tst_copyEngine::sideFileNamesAreNotTaken()
+{
+    QFETCH(QString, oper);
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    write(path(source), "data");
+    QDir().mkpath(path("dst"));
+    // "*.*" takes each source's name when there are several lines.
+    const QString line = path(source) + "|" + path(target) + "|FO_" + oper.toUpper();
+    run(oper, target.endsWith("*.*") ? QStringList{line, line} : QStringList{line});
+    QCOMPARE(m_box->count(), 1);
+    QVERIFY2(m_box->last().text.contains("the name has the form of an unfinished file of this program"),
+             qPrintable(m_box->last().text));
+    QCOMPARE(QDir(path("dst")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(read(path(source)), QByteArray("data"));
 }
 
 // ---------------------------------------------------------------------------------------------
