@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -204,7 +206,7 @@ void tst_copyEngine::overwriteQuestion()
         // Only the failure is told; the folder and the file stay as they were.
         QCOMPARE(m_box->count(), 1);
         QCOMPARE(m_box->last().title, "Not all files were " + QString(oper == "Copy" ? "copied" : "moved"));
-        QVERIFY2(m_box->last().text.contains("(Is a directory)"), qPrintable(m_box->last().text));
+        QVERIFY2(m_box->last().text.contains("(" + qt_error_string(EISDIR) + ")"), qPrintable(m_box->last().text));
         QCOMPARE(read(path("dst/a.txt/inside.txt")), QByteArray("old"));
         QCOMPARE(read(path("src/a.txt")), QByteArray("new"));
         return;
