@@ -408,7 +408,7 @@ qint64 QmPeriodStore::start(qint64 projectCode, qint64 taskCode, Currency defBil
     sqlExec(m_db, QStringLiteral("INSERT INTO dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, "
                                  "dtEndTime, bTrack, bPayable, bPaidup, fBilling, sDescription) "
                                  "VALUES (?, ?, ?, ?, NULL, 0, ?, ?, ?, ' ')"),
-            {code, projectCode, taskCode, toOleDate(ProgramClock::now()), payable, paidUp,
+            {code, projectCode, taskCode, ProgramClock::storedNow(), payable, paidUp,
              defBilling.toDouble()});
     savepoint.release();
     change.addPeriod(taskCode, code);
