@@ -586,6 +586,8 @@ bool ExportReportXlsx(const ReportDocument &doc, const QString &path, QString *e
                 format_set_num_format(format, "#,##0.00");
             else if (item.numberKind == ReportItem::Money)
                 format_set_num_format(format, money.constData());
+            else if (item.numberKind == ReportItem::Duration)
+                format_set_num_format(format, "[h]\"h:\"m\"m:\"s\"s\"");
         }
         return format;
     };
