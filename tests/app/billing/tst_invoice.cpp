@@ -538,6 +538,10 @@ private slots:
         QVERIFY(!texts.join(QLatin1Char('|')).contains(QStringLiteral("16,448")));
         QVERIFY(QString::fromUtf8(ReportHtml(doc)).contains(amount));
         QVERIFY(ReportRtf(doc).contains("16.448,11\\u160?\\u8364?"));
+        // What another program reads stays free of the locale.
+        const QString csv = QStringDecoder(QStringDecoder::System).decode(ReportCsv(doc));
+        QVERIFY(csv.contains(QStringLiteral(";\u20ac16,448.11\r\n")));
+        QVERIFY(!csv.contains(QStringLiteral("16.448")));
         const auto cell = std::find_if(doc.pages[0].items.cbegin(), doc.pages[0].items.cend(),
                                        [&](const ReportItem &item) { return item.text == amount; });
         QVERIFY(cell != doc.pages[0].items.cend());
