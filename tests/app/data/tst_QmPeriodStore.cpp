@@ -33,6 +33,7 @@ private slots:
     void recorderTicks();
     void panelStopEndsOnlyTheRunningPeriod();
     void recordedTimesAreWholeSeconds_data();
+    void totalsCountTheShownSeconds();
     void recordedTimesAreWholeSeconds();
     void incrementalTotalsEqualFullRecompute_data();
     void incrementalTotalsEqualFullRecompute();
@@ -263,6 +264,22 @@ void tst_QmPeriodStore::recordedTimesAreWholeSeconds()
     }
     QCOMPARE(fromOleDate(sqlValue(m_db->database(), stored).toDouble()), WallClock(kNow.addSecs(seconds)));
     QCOMPARE(m_boxes->count(), 0);
+}
+
+// Work-time totals add the lengths the lists show: times an older version stored with milliseconds
+// count at their whole seconds (10:00:00.900 to 10:00:05.100 is 5 s, not 4.2 s).
+void tst_QmPeriodStore::totalsCountTheShownSeconds()
+{
+    const QDate day(2026, 3, 2);
+    const double begin = toOleDate(WallClock(day, QTime(10, 0, 0, 900)));
+    const double end = toOleDate(WallClock(day, QTime(10, 0, 5, 100)));
+    sqlExec(m_db->database(), "UPDATE dbQmPeriods SET dtBeginTime = ?, dtEndTime = ? WHERE iCode IN (1, 2)",
+            {begin, end});
+    QVERIFY(m_db->reCalcWorkTime());
+    QCOMPARE(qRound64(sqlValue(m_db->database(), "SELECT dtWorkTime FROM dbQmTasks WHERE iCode = 11").toDouble()
+                      * 86400000.0), qint64(5000));
+    QCOMPARE(qRound64(sqlValue(m_db->database(), "SELECT dtWorkTime FROM dbQmProjects WHERE iCode = 1").toDouble()
+                      * 86400000.0), qint64(10000));
 }
 
 void tst_QmPeriodStore::periodListOfATask_data()
