@@ -380,7 +380,7 @@ bool QmDatabase::stopRecording()
 {
     if (!isWritable())
         return false;
-    return WithDataMessage([this] { periodStore().stop(toOleDate(ProgramClock::now())); },
+    return WithDataMessage([this] { periodStore().stop(ProgramClock::storedNow()); },
                             QStringLiteral("The time recording could not be stopped."));
 }
 

@@ -124,6 +124,19 @@ QByteArray csvField(const QString &text, QChar separator)
     return encoder.encode(value);
 }
 
+// Money in a CSV file does not follow the locale the printed text follows: the symbol, "," between
+// thousands and "." before the two decimals ("$1,234.50", "-$3.00"), as other programs read it.
+QString csvMoney(double value, const QString &symbol)
+{
+    const qint64 cents = qRound64(value * 100);
+    const quint64 a = quint64(cents < 0 ? -cents : cents);
+    QString whole = QString::number(a / 100);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+        whole.insert(i, QLatin1Char(','));
+    const QString text = symbol + whole + QLatin1Char('.') + QString::number(a % 100).rightJustified(2, QLatin1Char('0'));
+    return cents < 0 ? QLatin1Char('-') + text : text;
+}
+
 // libxlsxwriter prints numbers with printf, which follows LC_NUMERIC ("3,33" under de_DE makes an
 // invalid workbook). This thread prints with the C locale while the object lives.
 class CNumbersOnThisThread
@@ -436,7 +449,10 @@ bool csvChunks(const ReportDocument &doc, const ChunkSink &sink)
             for (int i = 0; i < line.parts.size(); ++i) {
                 if (i > 0)
                     csv += separator;
-                csv += csvField(line.parts[i].text, doc.exportInfo.csvSeparator);
+                const ReportLinePart &part = line.parts[i];
+                const bool money = part.item->numberKind == ReportItem::Money && !part.item->text.contains(QLatin1Char('\n'));
+                csv += csvField(money ? csvMoney(part.item->number, doc.exportInfo.currencySymbol) : part.text,
+                                doc.exportInfo.csvSeparator);
             }
             csv += "\r\n";
         }
@@ -482,6 +498,8 @@ bool ExportReportXlsx(const ReportDocument &doc, const QString &path, QString *e
                 format_set_num_format(format, "#,##0.00");
             else if (item.numberKind == ReportItem::Money)
                 format_set_num_format(format, money.constData());
+            else if (item.numberKind == ReportItem::Duration)
+                format_set_num_format(format, "[h]\"h:\"m\"m:\"s\"s\"");
         }
         return format;
     };

@@ -1,6 +1,7 @@
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportLayout.h"
 #include "tests/support/KilledRuns.h"
+#include "tests/support/LocaleGuard.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -9,36 +10,7 @@
 
 #include <zip.h>
 
-#include <clocale>
-
 namespace {
-
-// Runs a test under a named locale (the C library's and Qt's default) and gives the previous
-// one back afterwards.
-class LocaleGuard
-{
-public:
-    explicit LocaleGuard(const char *name)
-        : m_previous(std::setlocale(LC_ALL, nullptr)), m_qt(QLocale())
-    {
-        m_active = std::setlocale(LC_ALL, name) != nullptr;
-        if (m_active)
-            QLocale::setDefault(QLocale(QString::fromLatin1(name).section(QLatin1Char('.'), 0, 0)));
-    }
-    ~LocaleGuard()
-    {
-        std::setlocale(LC_ALL, m_previous.constData());
-        QLocale::setDefault(m_qt);
-    }
-    LocaleGuard(const LocaleGuard &) = delete;
-    LocaleGuard &operator=(const LocaleGuard &) = delete;
-    bool active() const { return m_active; }
-
-private:
-    QByteArray m_previous;
-    QLocale m_qt;
-    bool m_active = false;
-};
 
 void addLocales()
 {
