@@ -5,7 +5,6 @@
 #include "app/data/QmPeriodStore.h"
 #include "app/data/qmbRunningTime.h"
 #include "platform/sql/SqlExec.h"
-#include "platform/sql/OleDate.h"
 #include "platform/sql/ProgramClock.h"
 
 #include <QTimer>
@@ -82,7 +81,7 @@ bool QmRecorder::stopWithNote(const QString &note)
         QmPeriodStore store = m_db->periodStore();
         const qint64 code = store.runningPeriodCode();
         if (code != 0)
-            store.endPeriod(code, toOleDate(ProgramClock::now()), note);
+            store.endPeriod(code, ProgramClock::storedNow(), note);
     }, QStringLiteral("The time recording could not be stopped."));
     if (stored && m_period != 0) {
         m_period = 0;
