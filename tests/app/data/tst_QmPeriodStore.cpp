@@ -332,6 +332,8 @@ void tst_QmPeriodStore::refusedPanelStopKeepsRecording()
     QVERIFY(recorder.stopWithNote("done"));
     QVERIFY(!recorder.isRecording());
     QCOMPARE(QmPeriodStore(m_db->database()).periodNote(period), QString("done"));
+}
+
 void tst_QmPeriodStore::recordedTimesAreWholeSeconds_data()
 {
     QTest::addColumn<int>("action");      // 0 Start, 1 Start and Stop a while later, 2 the panel's Stop
