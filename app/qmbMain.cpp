@@ -310,7 +310,7 @@ bool TQMMain::IsSelTask(int iNo)
     case 1: text = QStringLiteral("Please make sure a Task is selected"); break;
     case 3: text = QStringLiteral("You cannot start the timer without having a Task created in the main window."); break;
     }
-    return warnUnselected(taskRow(), dgProject, text);
+    return warnUnselected(taskRow(), dgTask, text);
 }
 
 bool TQMMain::IsSelPeriod(int iNo)
