@@ -204,6 +204,7 @@ private:
     // read-only, no row).
     bool toggleHide(void (QmPeriodStore::*setHidden)(qint64, bool), const TListRow *row);
     QmPeriodStore periodStore() const { return m_db->periodStore(); }
+    QmPeriodQueries periodQueries() const { return m_db->periodQueries(); }
     // The lists, commands and recent files after a file was opened or failed to open.
     void showOpenedFile(bool opened);
     // Makes the period with this code current; its source row, or -1 when the list lacks it.

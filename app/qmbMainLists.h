@@ -3,7 +3,7 @@
 #include <QVector>
 #include <optional>
 
-#include "app/data/QmPeriodStore.h"
+#include "app/data/QmPeriodQueries.h"
 #include "app/qmbMainSettings.h"
 
 // The three lists of the main window as models over rows read from the data file.

@@ -236,7 +236,7 @@ void QmDatabase::ensureSpeedIndexes()
                         "(iLinkToProjectCode, iLinkToTaskCode)"),
          QStringLiteral("DROP INDEX IF EXISTS ixPeriodsProject")},
         {QStringLiteral("CREATE INDEX IF NOT EXISTS ixPeriodsOpen ON dbQmPeriods (iCode) WHERE dtEndTime IS NULL")},
-        {QmPeriodStore::spanIndexStatement()},
+        {QmPeriodQueries::spanIndexStatement()},
     };
     const QSqlDatabase db = m_conn.database();
     for (const QStringList &step : steps) {
@@ -288,14 +288,6 @@ bool QmDatabase::reCalcWorkTime()
     if (!isWritable())
         return false;
     return WithDataMessage([this] { totalsOrThrow(); }, QStringLiteral("The work times could not be updated."));
-}
-
-bool QmDatabase::updateTableTime(int iTable)
-{
-    if (!isWritable())
-        return false;
-    return WithDataMessage([&] { periodStore().updateTableTime(iTable); },
-                            QStringLiteral("The work times could not be updated."));
 }
 
 void QmDatabase::closeDatabase(qint64 projectCode, qint64 taskCode)

@@ -47,10 +47,9 @@ void QmRecorder::stopWithNote(const QString &note)
     if (!m_db->isWritable())
         return;
     WithDataMessage([&] {
-        QmPeriodStore store = m_db->periodStore();
-        const qint64 code = store.runningPeriodCode();
+        const qint64 code = m_db->periodQueries().runningPeriodCode();
         if (code != 0)
-            store.endPeriod(code, toOleDate(ProgramClock::now()), note);
+            m_db->periodStore().endPeriod(code, toOleDate(ProgramClock::now()), note);
     });
     ended();
 }

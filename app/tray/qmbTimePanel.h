@@ -1,5 +1,5 @@
 #pragma once
-#include "app/data/QmPeriodStore.h"
+#include "app/data/QmPeriodQueries.h"
 
 #include <QDateTime>
 #include <QMargins>
