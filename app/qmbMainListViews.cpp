@@ -339,7 +339,7 @@ void TQMMain::listenToDataChanges()
     QmDataChanges *changes = m_db->changes();
     connect(changes, &QmDataChanges::projectChanged, this, [this](qint64 code) {
         QVector<TListRow> rows;
-        if (!m_db->isConnected() || !WithDataErrorBox([&] { rows = periodQueries().projects(hiddenShown()); }))
+        if (!m_db->isConnected() || !WithDataErrorBox([&] { rows = ListRows(periodQueries().projects(hiddenShown())); }))
             return;
         const qint64 current = currentProjectCode();
         const bool listed = m_projects->rowOfCode(code) >= 0;
@@ -363,7 +363,7 @@ void TQMMain::listenToDataChanges()
     connect(changes, &QmDataChanges::taskChanged, this, [this](qint64 project, qint64 code) {
         QVector<TListRow> rows;
         if (!m_db->isConnected() || project != currentProjectCode()
-            || !WithDataErrorBox([&] { rows = periodQueries().tasks(project, hiddenShown()); }))
+            || !WithDataErrorBox([&] { rows = ListRows(periodQueries().tasks(project, hiddenShown())); }))
             return;
         switch (updateList(m_tasks, rows, code, currentTaskCode())) {
         case TListUpdate::CurrentChanged:
@@ -456,7 +456,7 @@ void TQMMain::UpdateProject(qint64 iNo)
         return;
     }
     m_loading = true;
-    if (!WithDataErrorBox([&] { m_projects->setRows(periodQueries().projects(hiddenShown())); }))
+    if (!WithDataErrorBox([&] { m_projects->setRows(ListRows(periodQueries().projects(hiddenShown()))); }))
         m_projects->clear();
     // -1 leaves the first row current.
     selectListRow(dgProject, iNo == -1 ? -1 : m_projects->rowOfCode(iNo));
@@ -480,7 +480,7 @@ void TQMMain::dbProjectsAfterScroll()
     }
     m_loading = true;
     const TListRow *p = projectRow();
-    if (!WithDataErrorBox([&] { m_tasks->setRows(p ? periodQueries().tasks(p->iCode, hiddenShown()) : QVector<TListRow>()); }))
+    if (!WithDataErrorBox([&] { m_tasks->setRows(p ? ListRows(periodQueries().tasks(p->iCode, hiddenShown())) : QVector<TListRow>()); }))
         m_tasks->clear();
     selectListRow(dgTask, p ? m_tasks->rowOfCode(p->iRemembered) : -1);
     m_loading = false;

@@ -6,31 +6,45 @@
 
 namespace {
 
-TListRow readListRow(const QSqlQuery &q, const char *nameField, const char *trackField,
-                     const char *rememberedField)
+TProjectRecord readProject(const QSqlQuery &q)
 {
-    TListRow r;
-    r.iCode = q.value(QStringLiteral("iCode")).toLongLong();
-    r.sName = q.value(QString::fromLatin1(nameField)).toString();
-    r.sDescription = q.value(QStringLiteral("sDescription")).toString();
-    r.dtWorkTime = q.value(QStringLiteral("dtWorkTime")).toDouble();
-    r.iProgress = q.value(QStringLiteral("iProgress")).toInt();
-    r.bHide = q.value(QStringLiteral("bHide")).toInt() != 0;
-    r.bPayable = q.value(QStringLiteral("bPayable")).toInt() != 0;
-    r.bPaidup = q.value(QStringLiteral("bPaidup")).toInt() != 0;
-    r.bTrack = q.value(QString::fromLatin1(trackField)).toInt() != 0;
-    r.iRemembered = q.value(QString::fromLatin1(rememberedField)).toLongLong();
+    TProjectRecord r;
+    r.code = q.value(QStringLiteral("iCode")).toLongLong();
+    r.name = q.value(QStringLiteral("sProjectName")).toString();
+    r.description = q.value(QStringLiteral("sDescription")).toString();
+    r.workTime = q.value(QStringLiteral("dtWorkTime")).toDouble();
+    r.progress = q.value(QStringLiteral("iProgress")).toInt();
+    r.hide = q.value(QStringLiteral("bHide")).toInt() != 0;
+    r.payable = q.value(QStringLiteral("bPayable")).toInt() != 0;
+    r.paidUp = q.value(QStringLiteral("bPaidup")).toInt() != 0;
+    r.track = q.value(QStringLiteral("bTrack")).toInt() != 0;
+    r.lastTask = q.value(QStringLiteral("iCodeA")).toLongLong();
     return r;
 }
 
-QVector<TPanelRow> readPanelRows(QSqlQuery q, bool withProject)
+TTaskRecord readTask(const QSqlQuery &q)
 {
-    QVector<TPanelRow> rows;
-    while (q.next()) {
-        const int n = withProject ? 1 : 0;
-        rows.append({q.value(0).toLongLong(), withProject ? q.value(1).toLongLong() : 0,
-                     q.value(1 + n).toString(), q.value(2 + n).toString()});
-    }
+    TTaskRecord r;
+    r.code = q.value(QStringLiteral("iCode")).toLongLong();
+    r.project = q.value(QStringLiteral("iLinkToProjectCode")).toLongLong();
+    r.name = q.value(QStringLiteral("sTaskName")).toString();
+    r.description = q.value(QStringLiteral("sDescription")).toString();
+    r.workTime = q.value(QStringLiteral("dtWorkTime")).toDouble();
+    r.progress = q.value(QStringLiteral("iProgress")).toInt();
+    r.hide = q.value(QStringLiteral("bHide")).toInt() != 0;
+    r.payable = q.value(QStringLiteral("bPayable")).toInt() != 0;
+    r.paidUp = q.value(QStringLiteral("bPaidup")).toInt() != 0;
+    r.trackOnly = q.value(QStringLiteral("bTrackOnly")).toInt() != 0;
+    r.lastPeriod = q.value(QStringLiteral("iLastSelectedPeriod")).toLongLong();
+    return r;
+}
+
+template<class Record>
+QVector<Record> readRecords(QSqlQuery q, Record (*read)(const QSqlQuery &))
+{
+    QVector<Record> rows;
+    while (q.next())
+        rows.append(read(q));
     return rows;
 }
 
@@ -45,33 +59,27 @@ constexpr char kSpanClass[] = "(CASE WHEN dtEndTime - dtBeginTime > 64 THEN 3 "
 
 } // namespace
 
-QVector<TListRow> QmPeriodQueries::projects(bool showHidden) const
+QVector<TProjectRecord> QmPeriodQueries::projects(bool showHidden) const
 {
-    QVector<TListRow> rows;
-    QSqlQuery q = sqlExec(m_db, showHidden
+    return readRecords(sqlExec(m_db, showHidden
                                     ? QStringLiteral("select * from dbQmProjects "
                                                      "order by sProjectName collate nocase, iCode")
                                     : QStringLiteral("select * from dbQmProjects where bHide = 0 "
-                                                     "order by sProjectName collate nocase, iCode"));
-    while (q.next())
-        rows.append(readListRow(q, "sProjectName", "bTrack", "iCodeA"));
-    return rows;
+                                                     "order by sProjectName collate nocase, iCode")),
+                       readProject);
 }
 
-QVector<TListRow> QmPeriodQueries::tasks(qint64 projectCode, bool showHidden) const
+QVector<TTaskRecord> QmPeriodQueries::tasks(qint64 projectCode, bool showHidden) const
 {
-    QVector<TListRow> rows;
-    QSqlQuery q = sqlExec(m_db, showHidden
+    return readRecords(sqlExec(m_db, showHidden
                                     ? QStringLiteral("select * from dbQmTasks where iLinkToProjectCode = ? "
                                                      "order by coalesce(iLinkToPriorityCode, 0), "
                                                      "sTaskName collate nocase, iCode")
                                     : QStringLiteral("select * from dbQmTasks where iLinkToProjectCode = ? "
                                                      "and bHide = 0 order by coalesce(iLinkToPriorityCode, 0), "
                                                      "sTaskName collate nocase, iCode"),
-                          {projectCode});
-    while (q.next())
-        rows.append(readListRow(q, "sTaskName", "bTrackOnly", "iLastSelectedPeriod"));
-    return rows;
+                               {projectCode}),
+                       readTask);
 }
 
 QVector<TPeriodRow> QmPeriodQueries::periods(qint64 projectCode, qint64 taskCode, const TPeriodFilter &filter) const
@@ -100,22 +108,20 @@ QVector<TPeriodRow> QmPeriodQueries::periods(qint64 projectCode, qint64 taskCode
     return rows;
 }
 
-QVector<TPanelRow> QmPeriodQueries::panelProjects(bool showHidden) const
+QVector<TProjectRecord> QmPeriodQueries::panelProjects(bool showHidden) const
 {
-    return readPanelRows(sqlExec(m_db,
-                                 QStringLiteral("select iCode, sProjectName, sDescription from dbQmProjects "
-                                                "where (bHide = 0) or (? = 1) order by iCode"),
-                                 {int(showHidden)}),
-                         false);
+    return readRecords(sqlExec(m_db,
+                               QStringLiteral("select * from dbQmProjects where (bHide = 0) or (? = 1) order by iCode"),
+                               {int(showHidden)}),
+                       readProject);
 }
 
-QVector<TPanelRow> QmPeriodQueries::panelTasks(bool showHidden) const
+QVector<TTaskRecord> QmPeriodQueries::panelTasks(bool showHidden) const
 {
-    return readPanelRows(sqlExec(m_db,
-                                 QStringLiteral("select iCode, iLinkToProjectCode, sTaskName, sDescription "
-                                                "from dbQmTasks where (bHide = 0) or (? = 1) order by iCode"),
-                                 {int(showHidden)}),
-                         true);
+    return readRecords(sqlExec(m_db,
+                               QStringLiteral("select * from dbQmTasks where (bHide = 0) or (? = 1) order by iCode"),
+                               {int(showHidden)}),
+                       readTask);
 }
 
 QVector<TPanelPeriod> QmPeriodQueries::periodsOf(qint64 projectCode, qint64 taskCode) const

@@ -8,21 +8,35 @@
 #include <optional>
 #include <utility>
 
-// One project or task row of the main window's lists.
-struct TListRow
+// A project row as stored: the columns the lists and the tray panel show.
+struct TProjectRecord
 {
-    qint64 iCode = 0;
-    QString sName;
-    QString sDescription;
-    double dtWorkTime = 0;
-    int iProgress = 0;
-    bool bHide = false;
-    bool bPayable = false;
-    bool bPaidup = false;
-    bool bTrack = false;      // projects: bTrack; tasks: bTrackOnly
-    qint64 iRemembered = 0;   // projects: iCodeA (last task); tasks: iLastSelectedPeriod
+    qint64 code = 0;
+    QString name;
+    QString description;
+    double workTime = 0;
+    int progress = 0;
+    bool hide = false;
+    bool payable = false;
+    bool paidUp = false;
+    bool track = false;
+    qint64 lastTask = 0;   // iCodeA: the task last chosen under it
+};
 
-    bool operator==(const TListRow &) const = default;
+// A task row as stored: the columns the lists and the tray panel show.
+struct TTaskRecord
+{
+    qint64 code = 0;
+    qint64 project = 0;
+    QString name;
+    QString description;
+    double workTime = 0;
+    int progress = 0;
+    bool hide = false;
+    bool payable = false;
+    bool paidUp = false;
+    bool trackOnly = false;
+    qint64 lastPeriod = 0;   // iLastSelectedPeriod
 };
 
 // One period row of the main window's list.
@@ -31,15 +45,6 @@ struct TPeriodRow
     qint64 iCode = 0;
     double dtBeginTime = 0;
     std::optional<double> dtEndTime;   // empty while the period runs
-};
-
-// A project or task as the tray panel lists it (tasks carry their project).
-struct TPanelRow
-{
-    qint64 code = 0;
-    qint64 project = 0;
-    QString name;
-    QString description;
 };
 
 // One period as the panel's totals see it (OLE dates; no end while it runs).
@@ -68,16 +73,16 @@ public:
     explicit QmPeriodQueries(QSqlDatabase db) : m_db(std::move(db)) {}
 
     // Projects by name, hidden ones only when showHidden.
-    QVector<TListRow> projects(bool showHidden) const;
+    QVector<TProjectRecord> projects(bool showHidden) const;
     // Tasks of one project by name, hidden ones only when showHidden.
-    QVector<TListRow> tasks(qint64 projectCode, bool showHidden) const;
+    QVector<TTaskRecord> tasks(qint64 projectCode, bool showHidden) const;
     // The periods of a project's task ordered by iCode; with the filter only those that begin at or
     // after its start and end at or before its end (running ones are never listed then).
     QVector<TPeriodRow> periods(qint64 projectCode, qint64 taskCode, const TPeriodFilter &filter) const;
 
     // All projects and all tasks by iCode, hidden ones only when showHidden.
-    QVector<TPanelRow> panelProjects(bool showHidden) const;
-    QVector<TPanelRow> panelTasks(bool showHidden) const;
+    QVector<TProjectRecord> panelProjects(bool showHidden) const;
+    QVector<TTaskRecord> panelTasks(bool showHidden) const;
     // The begun periods of a project or of a task.
     QVector<TPanelPeriod> periodsOf(qint64 projectCode, qint64 taskCode) const;
 

@@ -279,8 +279,10 @@ void TqmsPopup::readLists(qint64 iTask)
     m_tasks.clear();
     m_projectPos = m_taskPos = -1;
     const QmPeriodQueries store(m_host.database().database());
-    m_projects = store.panelProjects(m_host.hiddenShown());
-    m_tasks = store.panelTasks(m_host.hiddenShown());
+    for (const TProjectRecord &p : store.panelProjects(m_host.hiddenShown()))
+        m_projects.append({p.code, 0, p.name, p.description});
+    for (const TTaskRecord &t : store.panelTasks(m_host.hiddenShown()))
+        m_tasks.append({t.code, t.project, t.name, t.description});
     for (int i = 0; i < m_tasks.size() && m_taskPos < 0; ++i)
         if (m_tasks.at(i).code == iTask)
             m_taskPos = i;

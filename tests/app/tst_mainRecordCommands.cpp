@@ -55,8 +55,8 @@ void tst_mainRecordCommands::tasksFollowPriorityNumber()
     QVERIFY(conn.open(path, true));
     QStringList names;
     const QmPeriodQueries store(conn.database());
-    for (const TListRow &row : store.tasks(9, false))
-        names << row.sName;
+    for (const TTaskRecord &row : store.tasks(9, false))
+        names << row.name;
     QCOMPARE(names, QStringList({"Delta", "Able", "Beta", "Gamma", "Alpha"}));
     QCOMPARE(store.tasks(9, true).size(), 6);
 }

@@ -26,6 +26,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/sql/OleDate.h"
 #include "app/data/QmDatabase.h"
+#include "app/qmbMainHotKey.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/TestStartFiles.h"
 #include "platform/ini/RegistryStore.h"
@@ -688,9 +689,11 @@ void tst_mainWindow::hotKeyTickSoundAndProgress()
     TQMMain *w = m_main->start();
     // The hot key brings a window back from the tray; another id does nothing.
     w->hide();
-    w->WMHotKey(7);
+    auto *hotKey = w->findChild<TMainHotKey *>();
+    QVERIFY(hotKey);
+    hotKey->WMHotKey(7);
     QVERIFY(!w->isVisible());
-    w->WMHotKey(1);
+    hotKey->WMHotKey(1);
     QVERIFY(w->isVisible());
 
     w->OpenDatabase(file);
