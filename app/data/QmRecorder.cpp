@@ -4,7 +4,6 @@
 #include "app/data/QmDatabase.h"
 #include "app/data/QmPeriodStore.h"
 #include "app/data/qmbRunningTime.h"
-#include "platform/sql/OleDate.h"
 #include "platform/sql/ProgramClock.h"
 
 #include <QTimer>
@@ -49,7 +48,7 @@ void QmRecorder::stopWithNote(const QString &note)
     WithDataMessage([&] {
         const qint64 code = m_db->periodQueries().runningPeriodCode();
         if (code != 0)
-            m_db->periodStore().endPeriod(code, toOleDate(ProgramClock::now()), note);
+            m_db->periodStore().endPeriod(code, ProgramClock::storedNow(), note);
     });
     ended();
 }
