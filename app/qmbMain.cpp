@@ -1,6 +1,5 @@
 #include "app/qmbMain.h"
 
-#include "platform/desktop/GlobalHotKey.h"
 #include "platform/files/FileNameBytes.h"
 #include "platform/widgets/GroupingModel.h"
 #include "platform/ini/IniFile.h"
@@ -23,6 +22,7 @@
 #include "app/dialogs/qmbRecordDialog.h"
 #include "app/qmbBalloonRoute.h"
 #include "app/qmbListColumns.h"
+#include "app/qmbMainHotKey.h"
 #include "app/qmbMainStatusBar.h"
 #include "app/qmbMessageQueue.h"
 #include "app/qmbTickSound.h"
@@ -101,8 +101,7 @@ TQMMain::TQMMain(QWidget *parent)
     m_status = new TMainStatusBar(statusBar());
     buildTray();
 
-    m_hotKey = new GlobalHotKey(this);
-    connect(m_hotKey, &GlobalHotKey::activated, this, [this] { WMHotKey(iHotkey2); });
+    m_hotKey = new TMainHotKey(this);
     connect(m_recorder, &QmRecorder::recordingChanged, this, &TQMMain::UpdateTimer);
     connect(m_recorder, &QmRecorder::tickSounded, new TTickSound(this), &TTickSound::play);
     m_recorder->setHoldLine([] { return QApplication::modalWindow() != nullptr; });
@@ -145,7 +144,7 @@ TQMMain::TQMMain(QWidget *parent)
     StoreFormPlacement(false, this, objectName(), QStringLiteral("Quillmark"));
     // Commands, hot key and recent files, no file open yet.
     UpdateMenus();
-    HotKey(true);
+    m_hotKey->HotKey(true);
     m_db->loadRecentFiles();
     m_ribbon->applicationMenu()->recentPane()->setItems(m_db->recentFiles());
     bSemaCheck = false;
@@ -168,7 +167,7 @@ TQMMain::~TQMMain()
     writeFilterSettings();
     SaveGridWidth();
     m_db->saveRecentFiles();
-    HotKey(false);
+    m_hotKey->HotKey(false);
 }
 
 void TQMMain::closeSequence()
@@ -317,7 +316,7 @@ bool TQMMain::IsSelTask(int iNo)
     case 1: text = QStringLiteral("Please make sure a Task is selected"); break;
     case 3: text = QStringLiteral("You cannot start the timer without having a Task created in the main window."); break;
     }
-    return warnUnselected(taskRow(), dgProject, text);
+    return warnUnselected(taskRow(), dgTask, text);
 }
 
 bool TQMMain::IsSelPeriod(int iNo)

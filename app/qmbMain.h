@@ -12,7 +12,6 @@
 #include "app/qmbMainLists.h"
 #include "app/qmbMainSettings.h"
 
-class GlobalHotKey;
 class GroupingModel;
 class GroupingTreeView;
 class QAction;
@@ -26,6 +25,7 @@ class QSplitter;
 class QSystemTrayIcon;
 class QTableView;
 class QmRecorder;
+class TMainHotKey;
 class TMainStatusBar;
 class TListColumnFitter;
 class TMessageQueue;
@@ -33,7 +33,7 @@ struct TRecordContext;
 class Ribbon;
 
 // The main window: ribbon, the project, task and period lists, the running time, the status bar,
-// the tray icon and the global hot key. It owns the program's one data file connection and the
+// the tray icon and the global hot key (a part of its own, TMainHotKey). It owns the program's one data file connection and the
 // recorder. Closing it only hides it; it really closes once the close mode is Exit (File > Exit,
 // the exit command).
 class TQMMain : public QMainWindow
@@ -130,7 +130,6 @@ public slots:
     // Settings
     void LoadGridWidth();
     void SaveGridWidth();
-    void HotKey(bool bLoadOrUnload);
 
     // Messages
     // A second start's forwarded text (the receiver of the single-instance protocol). Handled at
@@ -142,8 +141,6 @@ public slots:
     void WMCLOSE();
     // The deferred part of the start, run once after the first show.
     void WMShow();
-    // The global hot key with its id.
-    void WMHotKey(int id);
 
 signals:
     // The deferred start has run.
@@ -203,6 +200,7 @@ private:
     // read-only, no row).
     bool toggleHide(void (QmPeriodStore::*setHidden)(qint64, bool), const TListRow *row);
     QmPeriodStore periodStore() const { return m_db->periodStore(); }
+    QmPeriodQueries periodQueries() const { return m_db->periodQueries(); }
     // The lists, commands and recent files after a file was opened or failed to open.
     void showOpenedFile(bool opened);
     // Makes the period with this code current; its source row, or -1 when the list lacks it.
@@ -230,8 +228,6 @@ private:
     bool bInitOnce = false;
     bool bMin = false;
     Currency m_fDefBilling = Currency::fromUnits(500000);
-    int iHotkey1 = 0;
-    int iHotkey2 = 0;
     int iMinPeriod = 0;
     TRowColors m_colors;
     bool m_filterOn = false;    // btnFilter.Tag
@@ -267,7 +263,7 @@ private:
     GroupingTreeView *dgPeriod;
     TMainStatusBar *m_status;
     QSystemTrayIcon *tiTrayIcon;
-    GlobalHotKey *m_hotKey;
+    TMainHotKey *m_hotKey;
     QMenu *pmProject;
     QMenu *pmTasks;
     QMenu *pmPeriods;

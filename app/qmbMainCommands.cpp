@@ -2,6 +2,7 @@
 // are built from, and their enabling.
 #include "app/qmbMain.h"
 
+#include "app/qmbMainHotKey.h"
 #include "app/qmbSystemReport.h"
 #include "app/billing/qmbFileExport.h"
 #include "app/billing/qmbInvoiceInfo.h"
@@ -112,8 +113,8 @@ QVector<TCommand> TQMMain::commandList()
              if (const std::optional<Currency> rate = ShowOptions(this))
                  m_fDefBilling = *rate;
              LoadGridWidth();
-             HotKey(false);
-             HotKey(true);
+             m_hotKey->HotKey(false);
+             m_hotKey->HotKey(true);
              TrimWorkingSet();
          }},
         {"btnFinder", "Finder", "Database Finder (Alt+F7)", "system-search", "F", none,

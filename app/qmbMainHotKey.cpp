@@ -1,11 +1,19 @@
-// The global hot key that brings the main window up.
-#include "app/qmbMain.h"
+#include "app/qmbMainHotKey.h"
 
+#include "app/qmbMainSettings.h"
 #include "common/ProductFolders.h"
 #include "platform/desktop/GlobalHotKey.h"
 #include "platform/ini/IniFile.h"
 
-void TQMMain::HotKey(bool bLoadOrUnload)
+#include <QWidget>
+
+TMainHotKey::TMainHotKey(QWidget *window) : QObject(window), m_window(window), m_hotKey(new GlobalHotKey(this))
+{
+    setObjectName(QStringLiteral("hotKey"));
+    connect(m_hotKey, &GlobalHotKey::activated, this, [this] { WMHotKey(iHotkey2); });
+}
+
+void TMainHotKey::HotKey(bool bLoadOrUnload)
 {
     if (!bLoadOrUnload) {
         m_hotKey->unregisterKey();
@@ -20,13 +28,13 @@ void TQMMain::HotKey(bool bLoadOrUnload)
     }
 }
 
-void TQMMain::WMHotKey(int id)
+void TMainHotKey::WMHotKey(int id)
 {
     if (id != iHotkey2 || id == 0)
         return;
-    if (isMinimized())
-        showNormal();
-    show();
-    raise();
-    activateWindow();
+    if (m_window->isMinimized())
+        m_window->showNormal();
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
 }

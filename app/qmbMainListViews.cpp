@@ -339,7 +339,7 @@ void TQMMain::listenToDataChanges()
     QmDataChanges *changes = m_db->changes();
     connect(changes, &QmDataChanges::projectChanged, this, [this](qint64 code) {
         QVector<TListRow> rows;
-        if (!m_db->isConnected() || !WithDataErrorBox([&] { rows = periodStore().projects(hiddenShown()); }))
+        if (!m_db->isConnected() || !WithDataErrorBox([&] { rows = ListRows(periodQueries().projects(hiddenShown())); }))
             return;
         const qint64 current = currentProjectCode();
         const bool listed = m_projects->rowOfCode(code) >= 0;
@@ -363,7 +363,7 @@ void TQMMain::listenToDataChanges()
     connect(changes, &QmDataChanges::taskChanged, this, [this](qint64 project, qint64 code) {
         QVector<TListRow> rows;
         if (!m_db->isConnected() || project != currentProjectCode()
-            || !WithDataErrorBox([&] { rows = periodStore().tasks(project, hiddenShown()); }))
+            || !WithDataErrorBox([&] { rows = ListRows(periodQueries().tasks(project, hiddenShown())); }))
             return;
         switch (updateList(m_tasks, rows, code, currentTaskCode())) {
         case TListUpdate::CurrentChanged:
@@ -456,7 +456,7 @@ void TQMMain::UpdateProject(qint64 iNo)
         return;
     }
     m_loading = true;
-    if (!WithDataErrorBox([&] { m_projects->setRows(periodStore().projects(hiddenShown())); }))
+    if (!WithDataErrorBox([&] { m_projects->setRows(ListRows(periodQueries().projects(hiddenShown()))); }))
         m_projects->clear();
     // -1 leaves the first row current.
     selectListRow(dgProject, iNo == -1 ? -1 : m_projects->rowOfCode(iNo));
@@ -480,7 +480,7 @@ void TQMMain::dbProjectsAfterScroll()
     }
     m_loading = true;
     const TListRow *p = projectRow();
-    if (!WithDataErrorBox([&] { m_tasks->setRows(p ? periodStore().tasks(p->iCode, hiddenShown()) : QVector<TListRow>()); }))
+    if (!WithDataErrorBox([&] { m_tasks->setRows(p ? ListRows(periodQueries().tasks(p->iCode, hiddenShown())) : QVector<TListRow>()); }))
         m_tasks->clear();
     selectListRow(dgTask, p ? m_tasks->rowOfCode(p->iRemembered) : -1);
     m_loading = false;
@@ -505,7 +505,7 @@ void TQMMain::dbTasksAfterScroll()
     const TListRow *t = taskRow();
     m_lastPeriodRow = -1;
     if (!WithDataErrorBox([&] {
-            m_periods->setRows(p && t ? periodStore().periods(p->iCode, t->iCode, periodFilter())
+            m_periods->setRows(p && t ? periodQueries().periods(p->iCode, t->iCode, periodFilter())
                                       : QVector<TPeriodRow>());
         }))
         m_periods->clear();
@@ -543,7 +543,7 @@ void TQMMain::refreshPeriodRows(const QVector<qint64> &codes)
     const QMetaObject::Connection reset = connect(m_periodGroups, &QAbstractItemModel::modelReset, this,
                                                   [&regrouped] { regrouped = true; });
     try {
-        const QmPeriodStore store = periodStore();
+        const QmPeriodQueries store = periodQueries();
         for (qint64 code : codes) {
             qint64 periodTask = 0, periodProject = 0;
             const std::optional<TPeriodRow> row = store.period(code, &periodTask, &periodProject);
@@ -611,7 +611,7 @@ void TQMMain::refreshTotals()
         return;
     const qint64 projectCode = currentProjectCode();
     try {
-        const QmPeriodStore store = periodStore();
+        const QmPeriodQueries store = periodQueries();
         m_projects->setWorkTimes(store.projectWorkTimes());
         if (projectCode)
             m_tasks->setWorkTimes(store.taskWorkTimes(projectCode));

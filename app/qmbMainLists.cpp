@@ -44,6 +44,26 @@ int indexOfCode(const QVector<Row> &rows, qint64 code)
 }
 }
 
+QVector<TListRow> ListRows(const QVector<TProjectRecord> &projects)
+{
+    QVector<TListRow> rows;
+    rows.reserve(projects.size());
+    for (const TProjectRecord &p : projects)
+        rows.append({p.code, p.name, p.description, p.workTime, p.progress, p.hide, p.payable, p.paidUp, p.track,
+                     p.lastTask});
+    return rows;
+}
+
+QVector<TListRow> ListRows(const QVector<TTaskRecord> &tasks)
+{
+    QVector<TListRow> rows;
+    rows.reserve(tasks.size());
+    for (const TTaskRecord &t : tasks)
+        rows.append({t.code, t.name, t.description, t.workTime, t.progress, t.hide, t.payable, t.paidUp, t.trackOnly,
+                     t.lastPeriod});
+    return rows;
+}
+
 TNamedListModel::TNamedListModel(const QString &nameCaption, const TRowColors *colors,
                                  QObject *parent)
     : QAbstractTableModel(parent), m_nameCaption(nameCaption), m_colors(colors)

@@ -3,10 +3,31 @@
 #include <QVector>
 #include <optional>
 
-#include "app/data/QmPeriodStore.h"
+#include "app/data/QmPeriodQueries.h"
 #include "app/qmbMainSettings.h"
 
 // The three lists of the main window as models over rows read from the data file.
+
+// One project or task row of the main window's lists.
+struct TListRow
+{
+    qint64 iCode = 0;
+    QString sName;
+    QString sDescription;
+    double dtWorkTime = 0;
+    int iProgress = 0;
+    bool bHide = false;
+    bool bPayable = false;
+    bool bPaidup = false;
+    bool bTrack = false;      // projects: bTrack; tasks: bTrackOnly
+    qint64 iRemembered = 0;   // projects: iCodeA (last task); tasks: iLastSelectedPeriod
+
+    bool operator==(const TListRow &) const = default;
+};
+
+// The stored projects or tasks as the lists show them.
+QVector<TListRow> ListRows(const QVector<TProjectRecord> &projects);
+QVector<TListRow> ListRows(const QVector<TTaskRecord> &tasks);
 
 // Projects or tasks: "<name>", "Work Time" and "%" (editable on a writable file), coloured by the
 // row colour rule. An edited "%" is only handed on to be stored: the row shows it once the file

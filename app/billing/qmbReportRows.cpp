@@ -2,7 +2,7 @@
 
 #include "app/billing/qmbInvoiceRows.h"
 
-#include "app/data/QmPeriodStore.h"
+#include "app/data/QmPeriodQueries.h"
 #include "platform/sql/SqlExec.h"
 
 #include <QSqlQuery>
@@ -39,7 +39,7 @@ void AddPeriodRange(QString &where, QVariantList &params, const std::optional<TR
 {
     if (!range)
         return;
-    where += QStringLiteral("AND ") + QmPeriodStore::spanIndexCondition(QStringLiteral("p")) + QLatin1Char(' ');
+    where += QStringLiteral("AND ") + QmPeriodQueries::spanIndexCondition(QStringLiteral("p")) + QLatin1Char(' ');
     AddRangeCondition(where, params, QStringLiteral("p"), range);
 }
 

@@ -76,8 +76,8 @@ void refuse(const QString &text)
 
 } // namespace
 
-TqmsReports::TqmsReports(const QSqlDatabase &db, const QString &iniPath, QWidget *parent)
-    : QDialog(parent), m_db(db), m_iniPath(iniPath), m_parent(parent)
+TqmsReports::TqmsReports(const QSqlDatabase &db, QmDataChanges &changes, const QString &iniPath, QWidget *parent)
+    : QDialog(parent), m_db(db), m_changes(changes), m_iniPath(iniPath), m_parent(parent)
 {
     setObjectName(QStringLiteral("qmsReports"));
     setWindowTitle(QStringLiteral("Reports"));
@@ -419,9 +419,8 @@ void ShowReports(QmDatabase &database, QWidget *mainWindow)
 {
     if (!database.isConnected())
         return;
-    TqmsReports dialog(database.database(), database.settingsPath(), mainWindow);
+    TqmsReports dialog(database.database(), *database.changes(), database.settingsPath(), mainWindow);
     dialog.setWritable(database.isWritable());
-    dialog.setChanges(database.changes());
     dialog.setReCalcWorkTime([&database] { return database.reCalcWorkTime(); });
     dialog.execCentred();
 }

@@ -28,7 +28,8 @@ class TqmsReports : public QDialog
 {
     Q_OBJECT
 public:
-    TqmsReports(const QSqlDatabase &db, const QString &iniPath, QWidget *parent = nullptr);
+    // changes: where the memo repair and the work-time recompute announce what they wrote.
+    TqmsReports(const QSqlDatabase &db, QmDataChanges &changes, const QString &iniPath, QWidget *parent = nullptr);
     ~TqmsReports() override;
 
     // Where a finished report goes: tag 1 the preview, 2 the printer. Tests catch it here.
@@ -38,8 +39,6 @@ public:
     void setReCalcWorkTime(std::function<bool()> reCalc) { m_reCalc = std::move(reCalc); }
     // The memo repair writes; off for a data file opened read-only.
     void setWritable(bool writable) { m_writable = writable; }
-    // Where the descriptions it repairs are announced.
-    void setChanges(QmDataChanges *changes) { m_changes = changes; }
 
     int execCentred();
 
@@ -85,6 +84,7 @@ private:
                       bool customer, int tag);
 
     QSqlDatabase m_db;
+    QmDataChanges &m_changes;
     QString m_iniPath;
     QWidget *m_parent;
     QDateTime dtAFrom, dtATo;
@@ -93,7 +93,6 @@ private:
     QStringList slCustomerIndex;
     int m_page = 0;
     bool m_writable = true;
-    QmDataChanges *m_changes = nullptr;
     Output m_output;
     std::function<bool()> m_reCalc;
 };

@@ -253,7 +253,7 @@ void QmDatabase::ensureSpeedIndexes(const QSqlDatabase &db)
                         "(iLinkToProjectCode, iLinkToTaskCode)"),
          QStringLiteral("DROP INDEX IF EXISTS ixPeriodsProject")},
         {QStringLiteral("CREATE INDEX IF NOT EXISTS ixPeriodsOpen ON dbQmPeriods (iCode) WHERE dtEndTime IS NULL")},
-        {QmPeriodStore::spanIndexStatement()},
+        {QmPeriodQueries::spanIndexStatement()},
     };
     for (const QStringList &step : steps) {
         try {
@@ -299,14 +299,6 @@ bool QmDatabase::reCalcWorkTime()
     if (!isWritable())
         return false;
     return WithDataMessage([this] { totalsOrThrow(); }, QStringLiteral("The work times could not be updated."));
-}
-
-bool QmDatabase::updateTableTime(int iTable)
-{
-    if (!isWritable())
-        return false;
-    return WithDataMessage([&] { periodStore().updateTableTime(iTable); },
-                            QStringLiteral("The work times could not be updated."));
 }
 
 void QmDatabase::closeDatabase(qint64 projectCode, qint64 taskCode)

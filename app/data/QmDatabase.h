@@ -1,8 +1,8 @@
 #pragma once
 #include "platform/sql/Currency.h"
 #include "app/data/QmDataChanges.h"
+#include "app/data/QmPeriodQueries.h"
 #include "app/data/QmPeriodStore.h"
-#include "app/data/QmProjectStore.h"
 #include "app/data/RecentFiles.h"
 #include "platform/sql/SqlConnection.h"
 
@@ -31,9 +31,9 @@ public:
     SqlConnection &connection() { return m_conn; }
     // Where the writers announce their changes to this connection's file.
     QmDataChanges *changes() { return &m_changes; }
-    // The writers of this connection's file, announcing through changes().
-    QmPeriodStore periodStore() { return QmPeriodStore(m_conn.database(), &m_changes); }
-    QmProjectStore projectStore() { return QmProjectStore(m_conn.database(), &m_changes); }
+    // The period writer of this connection's file, announcing through changes(), and its reads.
+    QmPeriodStore periodStore() { return QmPeriodStore(m_conn.database(), m_changes); }
+    QmPeriodQueries periodQueries() const { return QmPeriodQueries(m_conn.database()); }
     QSqlDatabase database() const { return m_conn.database(); }
     QString connectionName() const { return m_conn.connectionName(); }
     bool isConnected() const { return m_conn.isConnected(); }
@@ -69,8 +69,6 @@ public:
     // TQMMain.ReCalcWorkTime: dtWorkTime of all tasks, then all projects, from their finished
     // periods (reversed ones by their absolute length). Only when writable; false on failure.
     bool reCalcWorkTime();
-    // TQMMain.UpdateTableTime: 2 = tasks, 1 = projects (anything else counts as tasks).
-    bool updateTableTime(int iTable);
 
     // File > Close: lists the file as recent, recomputes the totals, stores the selection
     // (0 = none) in the company row and closes.

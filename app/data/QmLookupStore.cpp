@@ -53,9 +53,9 @@ QString tableName(TLookupTable table)
 
 } // namespace
 
-QmLookupStore::QmLookupStore(const QSqlDatabase &db, QmDataChanges *changes, TLookupTable table,
+QmLookupStore::QmLookupStore(const QSqlDatabase &db, QmDataChanges &changes, TLookupTable table,
                              const QStringList &fields)
-    : m_db(db), m_changes(changes), m_table(table), m_fields(fields)
+    : m_db(db), m_changes(&changes), m_table(table), m_fields(fields)
 {
 }
 
@@ -145,6 +145,5 @@ void QmLookupStore::giveBackCode(qint64 code) const
 
 void QmLookupStore::announce() const
 {
-    if (m_changes)
-        m_changes->send(&QmDataChanges::lookupChanged, QLatin1String(info(m_table).change));
+    m_changes->send(&QmDataChanges::lookupChanged, QLatin1String(info(m_table).change));
 }

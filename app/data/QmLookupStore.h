@@ -21,13 +21,13 @@ struct TLookupRow
 // Every read and write of one lookup table's rows, limited to the fields given. Each write is
 // one transaction: a row is added, changed, or deleted together with the links other tables
 // hold to it (projects lose their customer, tasks their priority, tasks and periods their
-// category). After a write is committed the hub (when there is one) hears lookupChanged with
+// category). After a write is committed the hub hears lookupChanged with
 // the table's name ("Company", "Customers", "Category", "Priority"). Every call throws SqlError
 // on a database error, and a failed write leaves the file as it was.
 class QmLookupStore
 {
 public:
-    QmLookupStore(const QSqlDatabase &db, QmDataChanges *changes, TLookupTable table, const QStringList &fields);
+    QmLookupStore(const QSqlDatabase &db, QmDataChanges &changes, TLookupTable table, const QStringList &fields);
 
     TLookupTable table() const { return m_table; }
     QStringList fields() const { return m_fields; }
@@ -54,7 +54,7 @@ private:
     void announce() const;
 
     QSqlDatabase m_db;
-    QmDataChanges *m_changes;
+    QmDataChanges *m_changes;   // never null
     TLookupTable m_table;
     QStringList m_fields;
 };

@@ -59,20 +59,17 @@ QVector<TRepaired> repairTable(const QSqlDatabase &db, const QString &table, con
 
 } // namespace
 
-int RepairMemos(const QSqlDatabase &db, QmDataChanges *changes)
+int RepairMemos(const QSqlDatabase &db, QmDataChanges &changes)
 {
     // Each table is announced as soon as it is stored: a later one may still fail.
     const QVector<TRepaired> projects = repairTable(db, QStringLiteral("dbQmProjects"), QStringLiteral("0"));
     for (const TRepaired &p : projects)
-        if (changes)
-            changes->send(&QmDataChanges::projectChanged, p.code);
+        changes.send(&QmDataChanges::projectChanged, p.code);
     const QVector<TRepaired> tasks = repairTable(db, QStringLiteral("dbQmTasks"), QStringLiteral("iLinkToProjectCode"));
     for (const TRepaired &t : tasks)
-        if (changes)
-            changes->send(&QmDataChanges::taskChanged, t.owner, t.code);
+        changes.send(&QmDataChanges::taskChanged, t.owner, t.code);
     const QVector<TRepaired> periods = repairTable(db, QStringLiteral("dbQmPeriods"), QStringLiteral("iLinkToTaskCode"));
     for (const TRepaired &c : periods)
-        if (changes)
-            changes->send(&QmDataChanges::periodsChanged, c.owner, QList<qint64>{c.code});
+        changes.send(&QmDataChanges::periodsChanged, c.owner, QList<qint64>{c.code});
     return int(projects.size() + tasks.size() + periods.size());
 }

@@ -13,6 +13,6 @@
 std::optional<QString> RepairedMemo(const QByteArray &stored);
 
 // Rewrites the project, task and period descriptions that end with the character 0 (RepairedMemo),
-// each table in one transaction; other rows are never written. With a hub, the rows rewritten are
-// announced once stored. Returns how many were rewritten; throws SqlError.
-int RepairMemos(const QSqlDatabase &db, QmDataChanges *changes);
+// each table in one transaction; other rows are never written. The rows rewritten are announced on
+// the hub once stored. Returns how many were rewritten; throws SqlError.
+int RepairMemos(const QSqlDatabase &db, QmDataChanges &changes);

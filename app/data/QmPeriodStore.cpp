@@ -6,6 +6,7 @@
 #include "platform/sql/SqlExec.h"
 
 #include <QMap>
+#include <QSqlQuery>
 #include <QSet>
 #include <algorithm>
 
@@ -21,23 +22,6 @@ namespace {
                           "CAST(round(" p "dtBeginTime * 86400000.0) AS INTEGER) / 1000) / 86400.0"
 constexpr char kGroupSum[] = "SELECT iLinkToTaskCode, iLinkToProjectCode, sum(" QM_PERIOD_DAYS("") ") "
                              "FROM dbQmPeriods WHERE dtEndTime IS NOT NULL";
-
-TListRow readListRow(const QSqlQuery &q, const char *nameField, const char *trackField,
-                     const char *rememberedField)
-{
-    TListRow r;
-    r.iCode = q.value(QStringLiteral("iCode")).toLongLong();
-    r.sName = q.value(QString::fromLatin1(nameField)).toString();
-    r.sDescription = q.value(QStringLiteral("sDescription")).toString();
-    r.dtWorkTime = q.value(QStringLiteral("dtWorkTime")).toDouble();
-    r.iProgress = q.value(QStringLiteral("iProgress")).toInt();
-    r.bHide = q.value(QStringLiteral("bHide")).toInt() != 0;
-    r.bPayable = q.value(QStringLiteral("bPayable")).toInt() != 0;
-    r.bPaidup = q.value(QStringLiteral("bPaidup")).toInt() != 0;
-    r.bTrack = q.value(QString::fromLatin1(trackField)).toInt() != 0;
-    r.iRemembered = q.value(QString::fromLatin1(rememberedField)).toLongLong();
-    return r;
-}
 
 using Totals = QHash<qint64, double>;
 
@@ -59,12 +43,10 @@ QList<qint64> sortedCodes(const QSet<qint64> &codes)
 
 void announce(QmDataChanges *changes, const TChange &change)
 {
-    if (!changes)
-        return;
     for (auto it = change.periods.cbegin(); it != change.periods.cend(); ++it)
-        changes->send(&QmDataChanges::periodsChanged, it.key(), it.value());
+        emit changes->periodsChanged(it.key(), it.value());
     if (!change.tasks.isEmpty() || !change.projects.isEmpty())
-        changes->send(&QmDataChanges::totalsChanged, sortedCodes(change.projects), sortedCodes(change.tasks));
+        emit changes->totalsChanged(sortedCodes(change.projects), sortedCodes(change.tasks));
 }
 
 // Adds the group sums a query returns (task, project, sum; in ascending order) to the totals.
@@ -238,151 +220,7 @@ QString noteToStore(const QString &text)
     return text.trimmed().isEmpty() ? QStringLiteral(" ") : text;
 }
 
-QVector<TPanelRow> readPanelRows(QSqlQuery q, bool withProject)
-{
-    QVector<TPanelRow> rows;
-    while (q.next()) {
-        const int n = withProject ? 1 : 0;
-        rows.append({q.value(0).toLongLong(), withProject ? q.value(1).toLongLong() : 0,
-                     q.value(1 + n).toString(), q.value(2 + n).toString()});
-    }
-    return rows;
-}
-
-// Periods by length: the longest length of each class (in days) but the last, which takes the rest.
-// A period of a class that contains a time begins at most its class's length before it, so each
-// class is searched within a window of start times (twice the length, wide of any rounding of the
-// subtraction). Running periods sit in the first class, where they stay when stopped.
-constexpr double kSpanClassLengths[] = {0.125, 2, 64};
-constexpr char kSpanClass[] = "(CASE WHEN dtEndTime - dtBeginTime > 64 THEN 3 "
-                              "WHEN dtEndTime - dtBeginTime > 2 THEN 2 "
-                              "WHEN dtEndTime - dtBeginTime > 0.125 THEN 1 ELSE 0 END)";
-
 } // namespace
-
-QVector<TListRow> QmPeriodStore::projects(bool showHidden) const
-{
-    QVector<TListRow> rows;
-    QSqlQuery q = sqlExec(m_db, showHidden
-                                    ? QStringLiteral("select * from dbQmProjects "
-                                                     "order by sProjectName collate nocase, iCode")
-                                    : QStringLiteral("select * from dbQmProjects where bHide = 0 "
-                                                     "order by sProjectName collate nocase, iCode"));
-    while (q.next())
-        rows.append(readListRow(q, "sProjectName", "bTrack", "iCodeA"));
-    return rows;
-}
-
-QVector<TListRow> QmPeriodStore::tasks(qint64 projectCode, bool showHidden) const
-{
-    QVector<TListRow> rows;
-    QSqlQuery q = sqlExec(m_db, showHidden
-                                    ? QStringLiteral("select * from dbQmTasks where iLinkToProjectCode = ? "
-                                                     "order by coalesce(iLinkToPriorityCode, 0), "
-                                                     "sTaskName collate nocase, iCode")
-                                    : QStringLiteral("select * from dbQmTasks where iLinkToProjectCode = ? "
-                                                     "and bHide = 0 order by coalesce(iLinkToPriorityCode, 0), "
-                                                     "sTaskName collate nocase, iCode"),
-                          {projectCode});
-    while (q.next())
-        rows.append(readListRow(q, "sTaskName", "bTrackOnly", "iLastSelectedPeriod"));
-    return rows;
-}
-
-QVector<TPeriodRow> QmPeriodStore::periods(qint64 projectCode, qint64 taskCode, const TPeriodFilter &filter) const
-{
-    // The task index holds every column read here, so the rows come from it alone, without a
-    // look-up in the table per period ("+" keeps the planner off the project index, which would
-    // need one). They come in the index's order and are put in iCode order below.
-    QVector<TPeriodRow> rows;
-    QSqlQuery q = filter
-        ? sqlExec(m_db, QStringLiteral("select iCode, dtBeginTime, dtEndTime from dbQmPeriods "
-                                       "where (((+iLinkToProjectCode = ?) and (iLinkToTaskCode = ?)) and "
-                                       "(dtBeginTime >= ?) and (dtEndTime <= ?))"),
-                  {projectCode, taskCode, filter->first, filter->second})
-        : sqlExec(m_db, QStringLiteral("select iCode, dtBeginTime, dtEndTime from dbQmPeriods "
-                                       "where ((+iLinkToProjectCode = ?) and (iLinkToTaskCode = ?))"),
-                  {projectCode, taskCode});
-    while (q.next()) {
-        TPeriodRow r;
-        r.iCode = q.value(0).toLongLong();
-        r.dtBeginTime = q.value(1).toDouble();
-        if (!q.value(2).isNull())
-            r.dtEndTime = q.value(2).toDouble();
-        rows.append(r);
-    }
-    std::sort(rows.begin(), rows.end(), [](const TPeriodRow &a, const TPeriodRow &b) { return a.iCode < b.iCode; });
-    return rows;
-}
-
-QVector<TPanelRow> QmPeriodStore::panelProjects(bool showHidden) const
-{
-    return readPanelRows(sqlExec(m_db,
-                                 QStringLiteral("select iCode, sProjectName, sDescription from dbQmProjects "
-                                                "where (bHide = 0) or (? = 1) order by iCode"),
-                                 {int(showHidden)}),
-                         false);
-}
-
-QVector<TPanelRow> QmPeriodStore::panelTasks(bool showHidden) const
-{
-    return readPanelRows(sqlExec(m_db,
-                                 QStringLiteral("select iCode, iLinkToProjectCode, sTaskName, sDescription "
-                                                "from dbQmTasks where (bHide = 0) or (? = 1) order by iCode"),
-                                 {int(showHidden)}),
-                         true);
-}
-
-QVector<TPanelPeriod> QmPeriodStore::periodsOf(qint64 projectCode, qint64 taskCode) const
-{
-    QSqlQuery q = sqlExec(m_db,
-                          QStringLiteral("select iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime "
-                                         "from dbQmPeriods where iLinkToProjectCode = ? or iLinkToTaskCode = ?"),
-                          {projectCode, taskCode});
-    QVector<TPanelPeriod> periods;
-    while (q.next()) {
-        if (q.value(2).isNull())
-            continue;
-        TPanelPeriod p;
-        p.project = q.value(0).toLongLong();
-        p.task = q.value(1).toLongLong();
-        p.begin = q.value(2).toDouble();
-        if (!q.value(3).isNull())
-            p.end = q.value(3).toDouble();
-        periods << p;
-    }
-    return periods;
-}
-
-qint64 QmPeriodStore::runningPeriodCode() const
-{
-    return sqlValue(m_db,
-                    QStringLiteral("select iCode from dbQmPeriods where dtEndTime is null "
-                                   "order by dtBeginTime desc, iCode desc limit 1"),
-                    {}, 0)
-        .toLongLong();
-}
-
-QString QmPeriodStore::periodNote(qint64 periodCode) const
-{
-    return sqlValue(m_db, QStringLiteral("select sDescription from dbQmPeriods where iCode = ?"), {periodCode})
-        .toString();
-}
-
-std::optional<TOpenPeriod> QmPeriodStore::openPeriod(qint64 periodCode) const
-{
-    QSqlQuery q = sqlExec(m_db,
-                          QStringLiteral("select c.iLinkToProjectCode, c.iLinkToTaskCode, p.sProjectName, t.sTaskName "
-                                         "from dbQmPeriods c "
-                                         "left join dbQmProjects p on p.iCode = c.iLinkToProjectCode "
-                                         "left join dbQmTasks t on t.iCode = c.iLinkToTaskCode "
-                                         "where c.iCode = ? and c.dtEndTime is null"),
-                          {periodCode});
-    if (!q.next())
-        return std::nullopt;
-    return TOpenPeriod{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString(),
-                       q.value(3).toString()};
-}
 
 void QmPeriodStore::endPeriod(qint64 periodCode, double end, const QString &note)
 {
@@ -450,11 +288,6 @@ void QmPeriodStore::reCalcWorkTime()
     updateTableTimes(true, true);
 }
 
-void QmPeriodStore::updateTableTime(int iTable)
-{
-    updateTableTimes(iTable != 1, iTable == 1);
-}
-
 void QmPeriodStore::updateTableTimes(bool tasks, bool projects)
 {
     SqlSavepoint savepoint(m_db, QStringLiteral("qm_worktime"));
@@ -520,11 +353,6 @@ void QmPeriodStore::updatePeriod(qint64 periodCode, const TPeriodValues &values)
     announce(m_changes, change);
 }
 
-void QmPeriodStore::updatePeriodTotals(qint64 periodCode)
-{
-    periodTotals(m_db, periodCode);
-}
-
 bool QmPeriodStore::movePeriod(qint64 periodCode, qint64 taskCode)
 {
     SqlSavepoint savepoint(m_db, QStringLiteral("qm_move"));
@@ -558,8 +386,7 @@ void QmPeriodStore::deleteProject(qint64 projectCode)
     sqlExec(m_db, QStringLiteral("delete from dbQmProjects where iCode = ?"), {projectCode});
     updateTotalsOf(m_db, change.tasks, {});
     savepoint.release();
-    if (m_changes)
-        m_changes->send(&QmDataChanges::projectChanged, projectCode);
+    emit m_changes->projectChanged(projectCode);
     announce(m_changes, change);
 }
 
@@ -575,8 +402,8 @@ void QmPeriodStore::deleteTask(qint64 taskCode)
     sqlExec(m_db, QStringLiteral("delete from dbQmTasks where iCode = ?"), {taskCode});
     updateTotalsOf(m_db, {}, change.projects);
     savepoint.release();
-    if (m_changes && project.isValid())
-        m_changes->send(&QmDataChanges::taskChanged, project.toLongLong(), taskCode);
+    if (project.isValid())
+        emit m_changes->taskChanged(project.toLongLong(), taskCode);
     announce(m_changes, change);
 }
 
@@ -589,83 +416,6 @@ void QmPeriodStore::deletePeriod(qint64 periodCode)
     updateTotalsOf(m_db, change.tasks, change.projects);
     savepoint.release();
     announce(m_changes, change);
-}
-
-QHash<qint64, double> QmPeriodStore::projectWorkTimes() const
-{
-    QHash<qint64, double> times;
-    QSqlQuery q = sqlExec(m_db, QStringLiteral("select iCode, dtWorkTime from dbQmProjects"));
-    while (q.next())
-        times.insert(q.value(0).toLongLong(), q.value(1).toDouble());
-    return times;
-}
-
-QHash<qint64, double> QmPeriodStore::taskWorkTimes(qint64 projectCode) const
-{
-    QHash<qint64, double> times;
-    QSqlQuery q = sqlExec(m_db, QStringLiteral("select iCode, dtWorkTime from dbQmTasks where iLinkToProjectCode = ?"),
-                          {projectCode});
-    while (q.next())
-        times.insert(q.value(0).toLongLong(), q.value(1).toDouble());
-    return times;
-}
-
-QString QmPeriodStore::periodsAroundSql()
-{
-    // One count per length class; each binds the time for the finish and its window of starts.
-    QStringList counts;
-    const int classes = int(std::size(kSpanClassLengths));
-    for (int c = 0; c <= classes; ++c)
-        counts << QStringLiteral("(SELECT count(*) FROM dbQmPeriods WHERE %1 = %2 AND dtEndTime >= ? AND %3)")
-                      .arg(QLatin1String(kSpanClass))
-                      .arg(c)
-                      .arg(c < classes ? QStringLiteral("dtBeginTime BETWEEN ? AND ?") : QStringLiteral("dtBeginTime <= ?"));
-    return QStringLiteral("SELECT ") + counts.join(QStringLiteral(" + "));
-}
-
-qint64 QmPeriodStore::periodsAround(double time) const
-{
-    QVariantList params;
-    for (double length : kSpanClassLengths)
-        params << time << time - 2 * length << time;
-    params << time << time;
-    QSqlQuery q = sqlExec(m_db, periodsAroundSql(), params);
-    return q.next() ? q.value(0).toLongLong() : 0;
-}
-
-QString QmPeriodStore::spanIndexStatement()
-{
-    return QStringLiteral("CREATE INDEX IF NOT EXISTS ixPeriodsSpan ON dbQmPeriods (%1, dtBeginTime)")
-        .arg(QLatin1String(kSpanClass));
-}
-
-QString QmPeriodStore::spanIndexCondition(const QString &periods)
-{
-    QStringList classes;
-    for (int c = 0; c <= int(std::size(kSpanClassLengths)); ++c)
-        classes << QString::number(c);
-    // The index matches only its own expression, so the columns keep their order and spelling.
-    QString span = QLatin1String(kSpanClass);
-    span.replace(QStringLiteral("dtEndTime - dtBeginTime"),
-                 QStringLiteral("%1.dtEndTime - %1.dtBeginTime").arg(periods));
-    return span + QStringLiteral(" IN (") + classes.join(QStringLiteral(", ")) + QLatin1Char(')');
-}
-
-std::optional<TPeriodRow> QmPeriodStore::period(qint64 periodCode, qint64 *taskCode, qint64 *projectCode) const
-{
-    QSqlQuery q = sqlExec(m_db, QStringLiteral("select iCode, dtBeginTime, dtEndTime, iLinkToTaskCode, "
-                                               "iLinkToProjectCode from dbQmPeriods where iCode = ?"),
-                          {periodCode});
-    if (!q.next())
-        return std::nullopt;
-    TPeriodRow r;
-    r.iCode = q.value(0).toLongLong();
-    r.dtBeginTime = q.value(1).toDouble();
-    if (!q.value(2).isNull())
-        r.dtEndTime = q.value(2).toDouble();
-    *taskCode = q.value(3).toLongLong();
-    *projectCode = q.value(4).toLongLong();
-    return r;
 }
 
 void QmPeriodStore::setProjectHidden(qint64 projectCode, bool hidden)
@@ -701,8 +451,7 @@ void QmPeriodStore::rememberPeriod(qint64 taskCode, qint64 periodCode)
 void QmPeriodStore::updateProject(qint64 projectCode, const QString &field, const QVariant &value)
 {
     sqlExec(m_db, QStringLiteral("update dbQmProjects set %1 = ? where iCode = ?").arg(field), {value, projectCode});
-    if (m_changes)
-        m_changes->send(&QmDataChanges::projectChanged, projectCode);
+    emit m_changes->projectChanged(projectCode);
 }
 
 void QmPeriodStore::updateTask(qint64 taskCode, const QString &field, const QVariant &value)
@@ -712,6 +461,6 @@ void QmPeriodStore::updateTask(qint64 taskCode, const QString &field, const QVar
                           {value, taskCode});
     const qint64 project = q.next() ? q.value(0).toLongLong() : 0;
     q.finish();
-    if (m_changes && project)
-        m_changes->send(&QmDataChanges::taskChanged, project, taskCode);
+    if (project)
+        emit m_changes->taskChanged(project, taskCode);
 }

@@ -42,8 +42,7 @@ qint64 QmProjectStore::addProject(const TProjectValues &values, const QString &f
                            "bPaidup, bTrack, iLinkToCustomerCode, sDescription) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             QVariantList{projectCode} + projectFields(values));
     savepoint.release();
-    if (m_changes)
-        m_changes->send(&QmDataChanges::projectChanged, projectCode);
+    m_changes->send(&QmDataChanges::projectChanged, projectCode);
     return projectCode;
 }
 
@@ -53,8 +52,7 @@ void QmProjectStore::updateProject(qint64 projectCode, const TProjectValues &val
             QStringLiteral("update dbQmProjects set sProjectName = ?, iProgress = ?, bHide = ?, bPayable = ?, "
                            "bPaidup = ?, bTrack = ?, iLinkToCustomerCode = ?, sDescription = ? where iCode = ?"),
             projectFields(values) + QVariantList{projectCode});
-    if (m_changes)
-        m_changes->send(&QmDataChanges::projectChanged, projectCode);
+    m_changes->send(&QmDataChanges::projectChanged, projectCode);
 }
 
 qint64 QmProjectStore::addTask(qint64 projectCode, const TTaskValues &values)
@@ -67,8 +65,7 @@ qint64 QmProjectStore::addTask(qint64 projectCode, const TTaskValues &values)
                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             QVariantList{code, projectCode} + taskFields(values));
     savepoint.release();
-    if (m_changes)
-        m_changes->send(&QmDataChanges::taskChanged, projectCode, code);
+    m_changes->send(&QmDataChanges::taskChanged, projectCode, code);
     return code;
 }
 
@@ -81,6 +78,6 @@ void QmProjectStore::updateTask(qint64 taskCode, const TTaskValues &values)
                           taskFields(values) + QVariantList{taskCode});
     const qint64 project = q.next() ? q.value(0).toLongLong() : 0;
     q.finish();
-    if (m_changes && project)
+    if (project)
         m_changes->send(&QmDataChanges::taskChanged, project, taskCode);
 }

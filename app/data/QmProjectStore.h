@@ -32,13 +32,12 @@ struct TTaskValues
 };
 
 // The project and task rows their editors add and change. Works on one open connection and throws
-// SqlError; each call is all or nothing and, with a hub, announces its change once committed.
+// SqlError; each call is all or nothing and announces its change on the hub once committed.
 // Deletes, hide flags and progress are the period store's: they touch periods and totals.
 class QmProjectStore
 {
 public:
-    explicit QmProjectStore(QSqlDatabase db, QmDataChanges *changes = nullptr)
-        : m_db(std::move(db)), m_changes(changes) {}
+    QmProjectStore(QSqlDatabase db, QmDataChanges &changes) : m_db(std::move(db)), m_changes(&changes) {}
 
     // A new project with its first task, which takes the project's flags (track as its bTrackOnly).
     // Returns the project's iCode.
@@ -50,5 +49,5 @@ public:
 
 private:
     QSqlDatabase m_db;
-    QmDataChanges *m_changes = nullptr;
+    QmDataChanges *m_changes;   // never null
 };

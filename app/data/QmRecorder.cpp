@@ -2,6 +2,7 @@
 
 #include "app/data/QmDataMessages.h"
 #include "app/data/QmDatabase.h"
+#include "app/data/QmPeriodQueries.h"
 #include "app/data/QmPeriodStore.h"
 #include "app/data/qmbRunningTime.h"
 #include "platform/sql/SqlExec.h"
@@ -46,7 +47,7 @@ void QmRecorder::reread()
     std::optional<TOpenPeriod> running;
     if (m_db->isConnected()) {
         try {
-            running = m_db->periodStore().openPeriod(m_period);
+            running = m_db->periodQueries().openPeriod(m_period);
         } catch (const SqlError &) {
             // The file could not be read this time: what it last said still holds.
             return;
@@ -78,10 +79,9 @@ bool QmRecorder::stopWithNote(const QString &note)
     if (!m_db->isWritable())
         return false;
     const bool stored = WithDataMessage([&] {
-        QmPeriodStore store = m_db->periodStore();
-        const qint64 code = store.runningPeriodCode();
+        const qint64 code = m_db->periodQueries().runningPeriodCode();
         if (code != 0)
-            store.endPeriod(code, ProgramClock::storedNow(), note);
+            m_db->periodStore().endPeriod(code, ProgramClock::storedNow(), note);
     }, QStringLiteral("The time recording could not be stopped."));
     if (stored && m_period != 0) {
         m_period = 0;

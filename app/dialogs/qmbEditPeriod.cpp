@@ -1,6 +1,7 @@
 #include "app/dialogs/qmbEditPeriod.h"
 #include "platform/widgets/AccessibleName.h"
 #include "app/data/PeriodFigures.h"
+#include "app/data/QmPeriodQueries.h"
 #include "app/data/QmPeriodStore.h"
 
 #include "app/controls/FormatDateTime.h"
@@ -301,8 +302,8 @@ void TqmsEditPeriod::open(qint64 iProject, qint64 iTask, bool bTrack, bool bPaya
     m_task = iTask;
     QVariant description;
     if (m_iPeriod != 0) {
-        readRecord(QStringLiteral("dbQmPeriods"), m_iPeriod, QStringLiteral("The period could not be read"),
-                   [&](const QSqlQuery &q) {
+        readRecord(TRecordKind::Period, m_iPeriod, QStringLiteral("The period could not be read"),
+                   [&](const QSqlRecord &q) {
                        m_iCode = q.value("iCode").toLongLong();
                        m_project = q.value("iLinkToProjectCode").toLongLong();
                        m_task = q.value("iLinkToTaskCode").toLongLong();
@@ -505,7 +506,7 @@ bool TqmsEditPeriod::store()
     values.payable = cbPayable->isChecked();
     values.paidUp = cbPaidup->isChecked();
     return storeOrExplain(QStringLiteral("The period could not be saved"), [&] {
-        QmPeriodStore store(database(), context().changes);
+        QmPeriodStore store(database(), *context().changes);
         if (m_inserting)
             m_iCode = store.addPeriod(m_project, m_task, values);
         else
@@ -529,7 +530,7 @@ void TqmsEditPeriod::btnOKClick()
         const QDateTime end = editorValue(dtEndTime);
         qint64 around = 0;
         try {
-            around = QmPeriodStore(database()).periodsAround(toOleDate(end));
+            around = QmPeriodQueries(database()).periodsAround(toOleDate(end));
         } catch (const SqlError &e) {
             showStoreError(QStringLiteral("The period could not be checked"), e.text());
             return;

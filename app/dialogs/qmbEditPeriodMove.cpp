@@ -56,11 +56,8 @@ TqmsEditPeriodMove::TqmsEditPeriodMove(const TRecordContext &context, qint64 pro
     try {
         // Each task with its project (\project\task, as the main window names a place): tasks
         // of the same name in different projects must be told apart.
-        QSqlQuery q = sqlExec(database(), QStringLiteral("select t.iCode, t.sTaskName, p.sProjectName From dbQmTasks t "
-                                                         "left join dbQmProjects p on p.iCode = t.iLinkToProjectCode"));
-        while (q.next())
-            cbProject->addItem(QLatin1Char('\\') + q.value(2).toString() + QLatin1Char('\\') + q.value(1).toString(),
-                               q.value(0).toLongLong());
+        for (const TTaskPlace &t : QmRecordQueries(database()).taskPlaces())
+            cbProject->addItem(QLatin1Char('\\') + t.project + QLatin1Char('\\') + t.task, t.code);
     } catch (const SqlError &e) {
         showStoreError(QStringLiteral("The tasks could not be read"), e.text());
     }
@@ -105,7 +102,7 @@ void TqmsEditPeriodMove::keyReleaseEvent(QKeyEvent *event)
 bool TqmsEditPeriodMove::move(qint64 taskCode, bool *moved)
 {
     return storeOrExplain(QStringLiteral("The period could not be moved"), [&] {
-        *moved = QmPeriodStore(database(), context().changes).movePeriod(iNoC, taskCode);
+        *moved = QmPeriodStore(database(), *context().changes).movePeriod(iNoC, taskCode);
     });
 }
 

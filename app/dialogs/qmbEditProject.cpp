@@ -109,9 +109,8 @@ void TqmsEditProject::loadCustomers()
     const QVariant current = cbCustomer->currentIndex() >= 0 ? cbCustomer->currentData() : m_customer;
     cbCustomer->clear();
     try {
-        QSqlQuery q = sqlExec(database(), QStringLiteral("select iCode, sCustomerName from dbQmCustomers"));
-        while (q.next())
-            cbCustomer->addItem(q.value(1).toString(), q.value(0).toLongLong());
+        for (const TNamedCode &c : QmRecordQueries(database()).customers())
+            cbCustomer->addItem(c.name, c.code);
     } catch (const SqlError &) {
         // A file without customers still lets the project be edited.
     }
@@ -125,8 +124,8 @@ void TqmsEditProject::prepare()
     setWindowTitle(bNew ? QStringLiteral("Add New Project ") : QStringLiteral("Edit Existing Project"));
     QVariant description;
     if (!bNew) {
-        readRecord(QStringLiteral("dbQmProjects"), iCode, QStringLiteral("The project could not be read"),
-                   [&](const QSqlQuery &q) {
+        readRecord(TRecordKind::Project, iCode, QStringLiteral("The project could not be read"),
+                   [&](const QSqlRecord &q) {
                        edtName->setText(q.value("sProjectName").toString());
                        edtProgress->setText(q.value("iProgress").isNull() ? QString()
                                                                           : q.value("iProgress").toString());
@@ -195,7 +194,7 @@ bool TqmsEditProject::store()
         values.customer = cbCustomer->currentData().toLongLong();
     values.description = memDesc->toPlainText();
     return storeOrExplain(QStringLiteral("The project could not be saved"), [&] {
-        QmProjectStore store(database(), context().changes);
+        QmProjectStore store(database(), *context().changes);
         if (m_inserting)
             iCode = store.addProject(values, edtTask->text());
         else

@@ -85,9 +85,8 @@ void TqmsEditTask::loadPriorities()
 {
     edtPriority->clear();
     try {
-        QSqlQuery q = sqlExec(database(), QStringLiteral("Select iCode, sPriorityName From dbQmPriorities"));
-        while (q.next())
-            edtPriority->addItem(q.value(1).toString(), q.value(0).toLongLong());
+        for (const TNamedCode &p : QmRecordQueries(database()).priorities())
+            edtPriority->addItem(p.name, p.code);
     } catch (const SqlError &) {
         // Without a priority table the task is stored without a priority.
     }
@@ -101,8 +100,8 @@ void TqmsEditTask::prepare(bool bNewTrack, bool bNewPayable, bool bNewPaid)
     QVariant description;
     QVariant priority;
     if (!bNew) {
-        readRecord(QStringLiteral("dbQmTasks"), iTask, QStringLiteral("The task could not be read"),
-                   [&](const QSqlQuery &q) {
+        readRecord(TRecordKind::Task, iTask, QStringLiteral("The task could not be read"),
+                   [&](const QSqlRecord &q) {
                        edtName->setText(q.value("sTaskName").toString());
                        edtProgress->blockSignals(true);
                        edtProgress->setText(q.value("iProgress").isNull() ? QString()
@@ -185,7 +184,7 @@ bool TqmsEditTask::store()
     values.trackOnly = cbTrackOnly->isChecked();
     values.description = memDesc->toPlainText();
     return storeOrExplain(QStringLiteral("The task could not be saved"), [&] {
-        QmProjectStore store(database(), context().changes);
+        QmProjectStore store(database(), *context().changes);
         if (m_inserting)
             iTask = store.addTask(iProject, values);
         else

@@ -7,7 +7,6 @@
 #include "common/klaHelpTopic.h"
 #include "app/data/QmDatabase.h"
 #include "app/controls/dqInsertDateTime.h"
-#include "app/data/RecordNumbers.h"
 #include "platform/sql/SqlExec.h"
 
 #include <QApplication>
@@ -223,18 +222,12 @@ void TqmsRecordDialog::capitalise(QLineEdit *edit, bool asciiOnly)
     edit->installEventFilter(this);
 }
 
-qint64 TqmsRecordDialog::NextRecordNumber(const QString &tableKey, const QString &description)
-{
-    return ::NextRecordNumber(m_context.db, tableKey, description);
-}
-
-void TqmsRecordDialog::readRecord(const QString &table, qint64 code, const QString &failure,
-                                  const std::function<void(const QSqlQuery &)> &take)
+void TqmsRecordDialog::readRecord(TRecordKind kind, qint64 code, const QString &failure,
+                                  const std::function<void(const QSqlRecord &)> &take)
 {
     try {
-        QSqlQuery q = sqlExec(m_context.db, QStringLiteral("Select * From %1 where iCode = ?").arg(table), {code});
-        if (q.next())
-            take(q);
+        if (const std::optional<QSqlRecord> row = QmRecordQueries(m_context.db).record(kind, code))
+            take(*row);
     } catch (const SqlError &e) {
         showStoreError(failure, e.text());
     }

@@ -1,4 +1,6 @@
 #pragma once
+#include "app/data/QmRecordQueries.h"
+
 #include <QDialog>
 #include <QSqlDatabase>
 #include <QString>
@@ -10,14 +12,14 @@ class QmDatabase;
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
-class QSqlQuery;
+class QSqlRecord;
 class QTextEdit;
 
 // What a record dialog needs from the program: the open data file and its window.
 struct TRecordContext
 {
     QSqlDatabase db;
-    QmDataChanges *changes = nullptr;       // where writes are announced
+    QmDataChanges *changes = nullptr;       // where writes are announced; set before a dialog writes
     bool readOnly = false;
     std::function<void()> showCustomers;    // the customers dialog, where the program has one
     QWidget *mainWindow = nullptr;          // dialogs are centred on it
@@ -111,10 +113,9 @@ protected:
     // A store that failed: the error in a message box; the dialog stays open.
     void showStoreError(const QString &what, const QString &error);
     void capitalise(QLineEdit *edit, bool asciiOnly);
-    qint64 NextRecordNumber(const QString &tableKey, const QString &description);
-    // Hands the row `code` of `table` to `take` when there is one; a failure is shown under `failure`.
-    void readRecord(const QString &table, qint64 code, const QString &failure,
-                    const std::function<void(const QSqlQuery &row)> &take);
+    // Hands the stored row `code` to `take` when there is one; a failure is shown under `failure`.
+    void readRecord(TRecordKind kind, qint64 code, const QString &failure,
+                    const std::function<void(const QSqlRecord &row)> &take);
     void insertDateInto(QTextEdit *memo);
 
     // Lays out a project or task: `left` beside the description with its Insert Date button above,

@@ -282,9 +282,11 @@ void TqmsPopup::readLists(qint64 iTask)
     m_projects.clear();
     m_tasks.clear();
     m_projectPos = m_taskPos = -1;
-    const QmPeriodStore store(m_host.database().database());
-    m_projects = store.panelProjects(m_host.hiddenShown());
-    m_tasks = store.panelTasks(m_host.hiddenShown());
+    const QmPeriodQueries store(m_host.database().database());
+    for (const TProjectRecord &p : store.panelProjects(m_host.hiddenShown()))
+        m_projects.append({p.code, 0, p.name, p.description});
+    for (const TTaskRecord &t : store.panelTasks(m_host.hiddenShown()))
+        m_tasks.append({t.code, t.project, t.name, t.description});
     for (int i = 0; i < m_tasks.size() && m_taskPos < 0; ++i)
         if (m_tasks.at(i).code == iTask)
             m_taskPos = i;
@@ -471,7 +473,7 @@ QString TqmsPopup::runningNote() const
 {
     QString note;
     WithDataErrorBox([&] {
-        const QmPeriodStore store(m_host.database().database());
+        const QmPeriodQueries store(m_host.database().database());
         const qint64 code = store.runningPeriodCode();
         if (code != 0)
             note = store.periodNote(code);
@@ -507,7 +509,7 @@ void TqmsPopup::LoadTotals()
     arTotals = TPanelTotals();
     WithDataErrorBox([&] {
         const QVector<TPanelPeriod> periods =
-            QmPeriodStore(m_host.database().database()).periodsOf(iCurrProject, iCurrTask);
+            QmPeriodQueries(m_host.database().database()).periodsOf(iCurrProject, iCurrTask);
         arTotals = ComputePanelTotals(periods, iCurrProject, iCurrTask, ProgramClock::now(),
                                       QLocale().firstDayOfWeek());
     });
@@ -618,10 +620,9 @@ void TqmsPopup::btnShowWinClick()
 void TqmsPopup::storeNoteOnClose()
 {
     WithDataErrorBox([&] {
-        QmPeriodStore store = m_host.database().periodStore();
-        const qint64 code = store.runningPeriodCode();
+        const qint64 code = m_host.database().periodQueries().runningPeriodCode();
         if (code != 0)
-            store.storeRunningNote(code, memPeriod->toPlainText());
+            m_host.database().periodStore().storeRunningNote(code, memPeriod->toPlainText());
     });
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/data/QmPeriodStore.h"
+#include "app/data/QmPeriodQueries.h"
 
 #include <QDateTime>
 #include <QMargins>
@@ -10,6 +10,15 @@
 #include <QWidget>
 
 class QmDatabase;
+
+// A project or task as the tray panel lists it (tasks carry their project).
+struct TPanelRow
+{
+    qint64 code = 0;
+    qint64 project = 0;
+    QString name;
+    QString description;
+};
 class QmRecorder;
 class QComboBox;
 class QLabel;

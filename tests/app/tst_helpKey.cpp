@@ -105,7 +105,7 @@ void tst_helpKey::f1FromEveryFocusedControl_data()
     row("options", "options", [](QmDatabase &) { return new TqmsToolsOptions; });
     row("invoice", "invoice",
         [](QmDatabase &db) { return new TqmsInvoiceInfo(db.database(), db.settingsPath()); });
-    row("reports", "reports", [](QmDatabase &db) { return new TqmsReports(db.database(), db.settingsPath()); });
+    row("reports", "reports", [](QmDatabase &db) { return new TqmsReports(db.database(), *db.changes(), db.settingsPath()); });
     row("export", "export", [](QmDatabase &db) { return new TqmsFileExport(db.database(), db.settingsPath()); });
     row("backup", "backup", [](QmDatabase &db) { return new TgkxFileBackup2A(db, [](const QString &) {}); });
     row("restore", "restore", [](QmDatabase &db) { return new TqmFileRestore2(db, [](const QString &) {}); });

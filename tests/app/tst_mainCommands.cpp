@@ -219,8 +219,12 @@ void tst_mainCommands::selectionGuards()
         QCOMPARE(w->currentTaskName(), QStringLiteral("Build"));
     }
     m_main->balloons.clear();
+    m_main->balloonAnchors.clear();
     QCOMPARE(task ? w->IsSelTask(iNo) : w->IsSelProject(iNo), stops);
     QCOMPARE(m_main->balloons, balloon.isEmpty() ? QStringList() : QStringList{balloon});
+    // The balloon points at the list that lacks a current row.
+    const QString list = task ? QStringLiteral("dgTask") : QStringLiteral("dgProject");
+    QCOMPARE(m_main->balloonAnchors, balloon.isEmpty() ? QStringList() : QStringList{list});
 }
 
 QTEST_MAIN(tst_mainCommands)

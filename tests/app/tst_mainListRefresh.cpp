@@ -20,6 +20,7 @@
 #include "app/qmbMain.h"
 #include "app/qmbMainLists.h"
 #include "app/data/QmDatabase.h"
+#include "app/data/QmProjectStore.h"
 #include "platform/sql/OleDate.h"
 #include "platform/widgets/GroupingModel.h"
 
@@ -373,7 +374,7 @@ void tst_mainListRefresh::storeWritesRepaintWithoutARefresh()
 
     TTaskValues make;
     make.name = "Make";
-    db.projectStore().updateTask(11, make);
+    QmProjectStore(db.database(), *db.changes()).updateTask(11, make);
     QCOMPARE(window.currentTaskName(), QString("Make"));
     QCOMPARE(pathShown("\\Alpha\\Make"), 2);   // above the periods and in the status bar
 
@@ -386,7 +387,7 @@ void tst_mainListRefresh::storeWritesRepaintWithoutARefresh()
     // Renamed before Alpha, Beta moves up; Alpha stays current.
     TProjectValues first;
     first.name = "Aardvark";
-    db.projectStore().updateProject(2, first);
+    QmProjectStore(db.database(), *db.changes()).updateProject(2, first);
     QCOMPARE(projects->model()->index(0, 0).data().toString(), QString("Aardvark"));
     QCOMPARE(window.currentProjectName(), QString("Alpha"));
 

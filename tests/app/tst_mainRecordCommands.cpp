@@ -12,7 +12,7 @@
 #include "app/dialogs/qmbRecordDialog.h"
 #include "app/qmbMain.h"
 #include "app/qmbMainLists.h"
-#include "app/data/QmPeriodStore.h"
+#include "app/data/QmPeriodQueries.h"
 #include "platform/sql/SqlConnection.h"
 
 // The main window's Company, Customers, Category and Priority commands, and its tasks in the order
@@ -54,9 +54,9 @@ void tst_mainRecordCommands::tasksFollowPriorityNumber()
     SqlConnection conn;
     QVERIFY(conn.open(path, true));
     QStringList names;
-    const QmPeriodStore store(conn.database());
-    for (const TListRow &row : store.tasks(9, false))
-        names << row.sName;
+    const QmPeriodQueries store(conn.database());
+    for (const TTaskRecord &row : store.tasks(9, false))
+        names << row.name;
     QCOMPARE(names, QStringList({"Delta", "Able", "Beta", "Gamma", "Alpha"}));
     QCOMPARE(store.tasks(9, true).size(), 6);
 }

@@ -207,11 +207,17 @@ void tst_mainReentry::firstParameterDuringABoxIsIgnored()
         sendLater(InstanceProtocol::FirstParameter, other);
         spinUntil([&] { return m_acked.loadRelaxed() == 1; });
     });
+    QStringList opened;
+    connect(&w->conn(), &QmDatabase::connected, w, [&] { opened << w->conn().databasePath(); });
     w->OpenDatabase(old);
     QCOMPARE(m_acked.loadRelaxed(), 1);
-    QTest::qWait(200);
-    QCOMPARE(w->conn().connection().path(), old);
     QCOMPARE(w->conn().databasePath(), old);
+    // A later start's file opens once the box is gone; had the first message been kept for later,
+    // its file would have opened before this one.
+    const QString third = makeFile("third.qmz");
+    sendLater(InstanceProtocol::AllParameters, third);
+    QTRY_COMPARE(w->conn().connection().path(), third);
+    QCOMPARE(opened, QStringList({old, third}));
 }
 
 // month.qmz is open when a second start brings a damaged file: the open file stays open and

@@ -1,3 +1,6 @@
+#include <QLabel>
+#include <QRegularExpression>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -5,6 +8,7 @@
 #include "platform/ini/IniFile.h"
 #include "app/qmbMainLayout.h"
 #include "app/qmbMainSettings.h"
+#include "app/qmbMainStatusBar.h"
 #include "app/data/qmbRunningTime.h"
 
 // The main window's settings keys, colour rules, running-time text and layout arithmetic.
@@ -30,6 +34,8 @@ private slots:
     void runningTimeLine();
     void layoutArithmetic_data();
     void layoutArithmetic();
+    void statusPanels_data();
+    void statusPanels();
     void listColumns_data();
     void listColumns();
     void splitterClamp_data();
@@ -305,7 +311,31 @@ void tst_mainSettings::layoutArithmetic()
     QFETCH(int, left);
     QFETCH(int, expected);
     QCOMPARE(ProjectsPanelHeight(projects, left), expected);
-    QCOMPARE(StatusPanelWidth(922), 304);
+}
+
+void tst_mainSettings::statusPanels_data()
+{
+    QTest::addColumn<int>("window");
+    QTest::addColumn<int>("panel");
+    QTest::newRow("default window") << 922 << 304;
+    QTest::newRow("wide window") << 1600 << 528;
+    QTest::newRow("a third cut down") << 100 << 33;
+    QTest::newRow("too narrow for a pixel") << 3 << 0;
+}
+
+// The status bar shows three panels of one width, together never wider than the window.
+void tst_mainSettings::statusPanels()
+{
+    QFETCH(int, window);
+    QFETCH(int, panel);
+    QStatusBar bar;
+    TMainStatusBar panels(&bar);
+    panels.fitTo(window);
+    const QList<QLabel *> shown = bar.findChildren<QLabel *>(QRegularExpression(QStringLiteral("^stsbrPanel[123]$")));
+    QCOMPARE(shown.size(), 3);
+    for (const QLabel *label : shown)
+        QCOMPARE(label->width(), panel);
+    QVERIFY(3 * panel <= window);
 }
 
 // Work Time 100 and "%" 45 wide; the name column at least 30.

@@ -28,6 +28,7 @@
 #include "app/data/QmDatabase.h"
 #include "app/data/QmProjectStore.h"
 #include "platform/sql/SqlExec.h"
+#include "app/qmbMainHotKey.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/TestStartFiles.h"
 #include "platform/ini/RegistryStore.h"
@@ -802,9 +803,11 @@ void tst_mainWindow::hotKeyTickSoundAndProgress()
     TQMMain *w = m_main->start();
     // The hot key brings a window back from the tray; another id does nothing.
     w->hide();
-    w->WMHotKey(7);
+    auto *hotKey = w->findChild<TMainHotKey *>();
+    QVERIFY(hotKey);
+    hotKey->WMHotKey(7);
     QVERIFY(!w->isVisible());
-    w->WMHotKey(1);
+    hotKey->WMHotKey(1);
     QVERIFY(w->isVisible());
 
     w->OpenDatabase(file);

@@ -26,11 +26,17 @@ public:
     MainWindowFixture(const MainWindowFixture &) = delete;
     MainWindowFixture &operator=(const MainWindowFixture &) = delete;
 
-    // The window's balloons are collected in `balloons` instead of shown.
+    // The window's balloons are collected in `balloons` instead of shown, the object names of
+    // the controls they point at in `balloonAnchors`.
     void catchBalloons()
     {
         m_balloonsCaught = true;
-        SetMainBalloonRoute([this](QWidget *, const QString &text) { balloons << text; }, [] {});
+        SetMainBalloonRoute(
+            [this](QWidget *anchor, const QString &text) {
+                balloons << text;
+                balloonAnchors << (anchor ? anchor->objectName() : QString());
+            },
+            [] {});
     }
 
     // Starts the main window as the program does, with no file on the command line and without
@@ -51,6 +57,7 @@ public:
     QTemporaryDir dir;
     ScriptedMessageBoxPresenter boxes;
     QStringList balloons;
+    QStringList balloonAnchors;
     TQMMain *window = nullptr;
 
 private:

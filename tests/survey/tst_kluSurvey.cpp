@@ -1,6 +1,9 @@
 #include "survey/kluSurvey.h"
+#include "survey/kluform.h"
+#include "survey/uzButton.h"
 
 #include <QDesktopServices>
+#include <QLabel>
 #include <QTest>
 
 class UrlCatcher : public QObject
@@ -76,34 +79,34 @@ void TestKluSurvey::gate()
 void TestKluSurvey::productTable_data()
 {
     QTest::addColumn<QString>("code");
-    QTest::addColumn<bool>("found");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("opened");    // the page Yes opens; empty when it opens none
+    QTest::addColumn<QString>("product");   // the product the page thanks for evaluating
 
-    QTest::newRow("qm") << "qm" << true << "Quillmark" << "/uninstall-qmz.asp";
-    QTest::newRow("qmz") << "qmz" << true << "Quillmark" << "/uninstall-qmz.asp";
-    QTest::newRow("upper case") << "QM" << false << "" << "";
-    QTest::newRow("unknown") << "abc" << false << "" << "";
-    QTest::newRow("empty") << "" << false << "" << "";
+    const QString page = QStringLiteral("https://www.brix.example/uninstall-qmz.asp");
+    QTest::newRow("qm") << "qm" << page << "Quillmark";
+    QTest::newRow("qmz") << "qmz" << page << "Quillmark";
+    QTest::newRow("upper case") << "QM" << "" << "";
+    QTest::newRow("unknown") << "abc" << "" << "";
+    QTest::newRow("empty") << "" << "" << "";
 }
 
+// What the survey window does with the product code it was started with: the page its Yes button
+// opens and the product its text names.
 void TestKluSurvey::productTable()
 {
     QFETCH(QString, code);
-    QFETCH(bool, found);
-    QFETCH(QString, name);
-    QFETCH(QString, path);
+    QFETCH(QString, opened);
+    QFETCH(QString, product);
 
-    const auto product = lookupSurveyProduct(code);
-    QCOMPARE(product.has_value(), found);
-    if (!found)
-        return;
-    QCOMPARE(product->name, name);
-    QCOMPARE(product->address, surveySite() + path);
-    const QUrl url(product->address);
-    QVERIFY(url.isValid());
-    QCOMPARE(url.scheme(), QStringLiteral("https"));
-    QCOMPARE(url.path(), path);
+    QWidget application;
+    TUninstall form(code, &application);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    m_catcher.urls.clear();
+    QTest::mouseClick(form.findChild<TuqButton *>(QStringLiteral("btnOK")), Qt::LeftButton, {}, QPoint(20, 10));
+    QCOMPARE(m_catcher.urls, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
+    const QString html = form.findChild<QLabel *>(QStringLiteral("html"))->text();
+    QVERIFY2(html.endsWith(QStringLiteral("Once again, thank you for evaluating ") + product), qPrintable(html.right(60)));
 }
 
 void TestKluSurvey::openOnlyWebAddresses_data()

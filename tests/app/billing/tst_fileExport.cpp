@@ -1,3 +1,4 @@
+#include "app/data/QmDataChanges.h"
 #include "app/billing/qmbFileExport.h"
 #include "app/billing/qmbInvoiceInfo.h"
 #include "app/billing/qmbReports.h"
@@ -357,7 +358,8 @@ private slots:
             } else if (dialog == QLatin1String("invoice")) {
                 TqmsInvoiceInfo d(m_file->database(), iniPath);
             } else {
-                TqmsReports d(m_file->database(), iniPath);
+                QmDataChanges changes;
+                TqmsReports d(m_file->database(), changes, iniPath);
             }
         }
         QCOMPARE(boxes.count(), 1);

@@ -106,6 +106,7 @@ class tst_reports : public QObject
 private:
     const TimeZoneGuard m_zone{"Europe/Berlin"};   // a zone with daylight saving (29 March 2026)
     TemplateDataFile *m_file = nullptr;
+    QmDataChanges m_changes;
     FakeClockGuard *m_clock = nullptr;
     ScriptedMessageBoxPresenter *m_boxes = nullptr;
     RecordingServices *m_services = nullptr;
@@ -126,7 +127,7 @@ private:
     }
     TqmsReports *dialog()
     {
-        auto *d = new TqmsReports(m_file->database(), m_file->iniPath());
+        auto *d = new TqmsReports(m_file->database(), m_changes, m_file->iniPath());
         m_docs.clear();
         d->setOutput([this](const ReportDocument &doc, int) { m_docs.append(doc); });
         d->setReCalcWorkTime([this] { ++m_reCalcs; return true; });

@@ -73,7 +73,7 @@ private slots:
     void purgeBoundaries_data();
     void purgeBoundaries();
     void totalsWithReversedAndRunningPeriods();
-    void updateTableTimeTouchesOneTable();
+    void reCalcWorkTimeMendsStaleTotals();
     void closeStoresTheSelection();
     void namesThatAreNotText_data();
     void namesThatAreNotText();
@@ -492,18 +492,20 @@ void tst_QmDatabase::totalsWithReversedAndRunningPeriods()
     QCOMPARE(value(file, "SELECT dtWorkTime FROM dbQmProjects WHERE iCode = 2"), 4.0);
 }
 
-void tst_QmDatabase::updateTableTimeTouchesOneTable()
+// What the reports run before the Total Times Listing: totals that went stale while the file was
+// open are recomputed in both tables.
+void tst_QmDatabase::reCalcWorkTimeMendsStaleTotals()
 {
     const QString file = smallFile(path(QStringLiteral("one.qmz")), {period(1, 1, 1, 46000.25, num(46000.25 + hour))});
     QCOMPARE(m_db->openDatabase(file), QmDatabase::OpenResult::Opened);
     sqlExec(m_db->database(), "UPDATE dbQmTasks SET dtWorkTime = 7");
     sqlExec(m_db->database(), "UPDATE dbQmProjects SET dtWorkTime = 7");
-    QVERIFY(m_db->updateTableTime(1));
-    QCOMPARE(fixture::query(file, "SELECT group_concat(dtWorkTime) FROM dbQmTasks"), QStringLiteral("7.0,7.0,7.0"));
+    QSignalSpy totals(m_db->changes(), &QmDataChanges::totalsChanged);
+    QVERIFY(m_db->reCalcWorkTime());
     QCOMPARE(value(file, "SELECT dtWorkTime FROM dbQmProjects WHERE iCode = 1"), 1.0);
-    QVERIFY(m_db->updateTableTime(2));
     QCOMPARE(value(file, "SELECT dtWorkTime FROM dbQmTasks WHERE iCode = 1"), 1.0);
     QCOMPARE(fixture::query(file, "SELECT dtWorkTime FROM dbQmTasks WHERE iCode = 2"), QStringLiteral("0"));
+    QCOMPARE(totals.count(), 1);
 }
 
 void tst_QmDatabase::closeStoresTheSelection()

@@ -108,7 +108,7 @@ void tst_QmLookupStore::cleanup()
 
 QmLookupStore tst_QmLookupStore::store(TLookupTable table)
 {
-    return QmLookupStore(m_conn->database(), m_changes, table, {nameField(table)});
+    return QmLookupStore(m_conn->database(), *m_changes, table, {nameField(table)});
 }
 
 QString tst_QmLookupStore::rows(TLookupTable table) const

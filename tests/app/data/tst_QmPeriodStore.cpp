@@ -1,4 +1,5 @@
 #include "app/data/QmDatabase.h"
+#include "app/data/QmPeriodQueries.h"
 #include "app/data/QmPeriodStore.h"
 #include "app/data/QmRecorder.h"
 #include "platform/sql/OleDate.h"
@@ -114,7 +115,7 @@ void tst_QmPeriodStore::cascadesDeleteOnlyTheirRows()
 {
     QFETCH(QString, what);
     QFETCH(QString, left);
-    QmPeriodStore store(m_db->database());
+    QmPeriodStore store = m_db->periodStore();
     if (what == "project")
         store.deleteProject(1);
     else if (what == "task")
@@ -128,29 +129,30 @@ void tst_QmPeriodStore::failedCascadeChangesNothing()
 {
     sqlExec(m_db->database(), "CREATE TEMP TRIGGER keepAlpha BEFORE DELETE ON dbQmProjects "
                               "BEGIN SELECT RAISE(ABORT, 'kept'); END");
-    QVERIFY_THROWS_EXCEPTION(SqlError, QmPeriodStore(m_db->database()).deleteProject(1));
+    QVERIFY_THROWS_EXCEPTION(SqlError, m_db->periodStore().deleteProject(1));
     QCOMPARE(count("1"), QString("2/3/4"));
 }
 
 void tst_QmPeriodStore::runningPeriodAndNotes()
 {
-    QmPeriodStore store(m_db->database());
+    QmPeriodStore store = m_db->periodStore();
+    const QmPeriodQueries queries = m_db->periodQueries();
     // Two open periods begun together: the higher number is the running one.
-    QCOMPARE(store.runningPeriodCode(), 4);
+    QCOMPARE(queries.runningPeriodCode(), 4);
     store.storeRunningNote(4, "  \n ");
-    QCOMPARE(store.periodNote(4), QString(" "));
+    QCOMPARE(queries.periodNote(4), QString(" "));
     store.endPeriod(4, toOleDate(kNow), "done");
-    QCOMPARE(store.runningPeriodCode(), 3);
+    QCOMPARE(queries.runningPeriodCode(), 3);
     QCOMPARE(fromOleDate(sqlValue(m_db->database(), "SELECT dtEndTime FROM dbQmPeriods WHERE iCode = 4").toDouble()),
              WallClock(kNow));
-    QCOMPARE(store.periodNote(4), QString("done"));
+    QCOMPARE(queries.periodNote(4), QString("done"));
 
     // The panel's lists: by number, hidden ones only when asked for.
     store.setTaskHidden(12, true);
-    QCOMPARE(store.panelTasks(false).size(), 2);
-    QCOMPARE(store.panelTasks(true).at(1).name, QString("Test"));
-    QCOMPARE(store.panelTasks(true).at(2).project, 2);
-    QCOMPARE(store.periodsOf(1, 21).size(), 4);
+    QCOMPARE(queries.panelTasks(false).size(), 2);
+    QCOMPARE(queries.panelTasks(true).at(1).name, QString("Test"));
+    QCOMPARE(queries.panelTasks(true).at(2).project, 2);
+    QCOMPARE(queries.periodsOf(1, 21).size(), 4);
 }
 
 void tst_QmPeriodStore::recorderStartStopAndSignals()
@@ -229,7 +231,7 @@ void tst_QmPeriodStore::panelStopEndsOnlyTheRunningPeriod()
     QCOMPARE(stopped.count(), 1);
     QVERIFY(!recorder.isRecording());
     QCOMPARE(sqlValue(m_db->database(), "SELECT iCode FROM dbQmPeriods WHERE dtEndTime IS NULL").toInt(), 3);
-    QCOMPARE(QmPeriodStore(m_db->database()).periodNote(4), QString(" "));
+    QCOMPARE(m_db->periodQueries().periodNote(4), QString(" "));
     // The task of the ended period has its hours now.
     QVERIFY(sqlValue(m_db->database(), "SELECT dtWorkTime FROM dbQmTasks WHERE iCode = 21").toDouble() > 0.4);
 }
@@ -331,7 +333,7 @@ void tst_QmPeriodStore::refusedPanelStopKeepsRecording()
     // Once the file takes it, the same Stop ends it.
     QVERIFY(recorder.stopWithNote("done"));
     QVERIFY(!recorder.isRecording());
-    QCOMPARE(QmPeriodStore(m_db->database()).periodNote(period), QString("done"));
+    QCOMPARE(m_db->periodQueries().periodNote(period), QString("done"));
 }
 
 void tst_QmPeriodStore::recordedTimesAreWholeSeconds_data()
@@ -406,7 +408,7 @@ void tst_QmPeriodStore::periodListOfATask()
             "(53, 1, 11, 46002.2, NULL), (54, 2, 11, 46002, 46002.1), (55, 1, 12, 46002, 46002.1)");
     const TPeriodFilter filter = filtered ? TPeriodFilter(std::make_pair(46001.0, 46003.0)) : std::nullopt;
     QList<qint64> listed;
-    for (const TPeriodRow &row : QmPeriodStore(m_db->database()).periods(1, 11, filter)) {
+    for (const TPeriodRow &row : m_db->periodQueries().periods(1, 11, filter)) {
         listed << row.iCode;
         QCOMPARE(row.dtEndTime.has_value(), row.iCode != 53);
     }
@@ -460,21 +462,26 @@ void tst_QmPeriodStore::incrementalTotalsEqualFullRecompute()
         QVERIFY(recorded != before.value(-1));
     }
 
-    QmPeriodStore store(m_db->database());
+    QmPeriodStore store = m_db->periodStore();
     const QSqlDatabase db = m_db->database();
     m_clock->advanceSecs(3333);
+    // A period as the editor stores it, with its begin and end changed.
+    auto edited = [&](qint64 code, double beginShift, std::optional<double> end) {
+        TPeriodValues values;
+        values.begin = sqlValue(db, "SELECT dtBeginTime FROM dbQmPeriods WHERE iCode = ?", {code}).toDouble() + beginShift;
+        values.end = end ? end : sqlValue(db, "SELECT dtEndTime FROM dbQmPeriods WHERE iCode = ?", {code}).toDouble();
+        return values;
+    };
     if (edit == "add") {
-        sqlExec(db, "INSERT INTO dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime) "
-                    "VALUES (900, 1, 12, 46001.123456, 46001.98765)");
-        store.updatePeriodTotals(900);
+        TPeriodValues added;
+        added.begin = 46001.123456;
+        added.end = 46001.98765;
+        QVERIFY(store.addPeriod(1, 12, added) != 0);
     } else if (edit == "edit" || edit == "edit reversed") {
-        sqlExec(db, "UPDATE dbQmPeriods SET dtEndTime = ? WHERE iCode = 150",
-                {edit == "edit" ? 46003.3141592 : 45990.0});
-        store.updatePeriodTotals(150);
+        store.updatePeriod(150, edited(150, 0, edit == "edit" ? 46003.3141592 : 45990.0));
     } else if (edit == "edit across tasks") {
         // A period of project 2 filed under task 11 of project 1.
-        sqlExec(db, "UPDATE dbQmPeriods SET dtBeginTime = dtBeginTime - 0.3 WHERE iCode = 103");
-        store.updatePeriodTotals(103);
+        store.updatePeriod(103, edited(103, -0.3, std::nullopt));
     } else if (edit == "move") {
         QVERIFY(store.movePeriod(103, 21));
     } else if (edit == "delete period") {
@@ -520,7 +527,7 @@ void tst_QmPeriodStore::periodsAroundATime()
         for (const QVariant &edge : {begin, end})
             if (!edge.isNull())
                 times << edge.toDouble() << std::nextafter(edge.toDouble(), 0.0) << std::nextafter(edge.toDouble(), 1e9);
-    QmPeriodStore store(db);
+    const QmPeriodQueries store(db);
     for (double time : times)
         QCOMPARE(store.periodsAround(time),
                  sqlValue(db, "SELECT count(*) FROM dbQmPeriods WHERE ? BETWEEN dtBeginTime AND dtEndTime", {time})
@@ -530,7 +537,7 @@ void tst_QmPeriodStore::periodsAroundATime()
     // Every count searches the span index of a new file (a template whose index differs from the
     // query's classes would scan all periods).
     QSqlQuery plan(db);
-    QVERIFY(plan.prepare("EXPLAIN QUERY PLAN " + QmPeriodStore::periodsAroundSql()));
+    QVERIFY(plan.prepare("EXPLAIN QUERY PLAN " + QmPeriodQueries::periodsAroundSql()));
     for (int i = 0; i < 11; ++i)
         plan.bindValue(i, t0);
     QVERIFY(plan.exec());

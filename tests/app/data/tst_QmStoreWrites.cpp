@@ -1,4 +1,5 @@
 #include "app/data/QmDatabase.h"
+#include "app/data/QmProjectStore.h"
 #include "platform/sql/OleDate.h"
 #include "platform/sql/SqlExec.h"
 #include "tests/app/data/DataFixture.h"
@@ -124,7 +125,7 @@ void tst_QmStoreWrites::run(const QString &writer)
     docs.trackOnly = true;
 
     QmPeriodStore periods = m_db->periodStore();
-    QmProjectStore projects = m_db->projectStore();
+    QmProjectStore projects(m_db->database(), *m_db->changes());
     const QHash<QString, std::function<void()>> writers{
         {"add period", [&] { QCOMPARE(periods.addPeriod(1, 12, hour), 5); }},
         {"add running period", [&] { QCOMPARE(periods.addPeriod(1, 12, running), 5); }},

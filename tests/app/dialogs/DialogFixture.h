@@ -7,6 +7,7 @@
 #include "platform/sql/SqlExec.h"
 #include "tests/support/RecordingServices.h"
 #include "tests/support/TempHome.h"
+#include "app/data/QmDataChanges.h"
 #include "app/dialogs/qmbRecordDialog.h"
 
 #include <QFile>
@@ -34,6 +35,7 @@ public:
     {
         TRecordContext c;
         c.db = conn.database();
+        c.changes = &changes;
         c.readOnly = conn.isReadOnly();
         return c;
     }
@@ -59,6 +61,7 @@ public:
     QTemporaryDir dir;
     QString path;
     SqlConnection conn;
+    QmDataChanges changes;
     ScriptedMessageBoxPresenter boxes;
     RecordingServices services;
 };
