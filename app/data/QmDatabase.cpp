@@ -176,7 +176,7 @@ QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
         upgrading = true;
         upgrader.run();
         upgrading = false;
-        QmPeriodStore store(db, &m_changes);
+        QmPeriodStore store(db, m_changes);
         if (writable)
             ensureSpeedIndexes(db);
         if (m_minPeriod > 0 && writable)

@@ -44,9 +44,9 @@ QList<qint64> sortedCodes(const QSet<qint64> &codes)
 void announce(QmDataChanges *changes, const TChange &change)
 {
     for (auto it = change.periods.cbegin(); it != change.periods.cend(); ++it)
-        emit changes->periodsChanged(it.key(), it.value());
+        changes->send(&QmDataChanges::periodsChanged, it.key(), it.value());
     if (!change.tasks.isEmpty() || !change.projects.isEmpty())
-        emit changes->totalsChanged(sortedCodes(change.projects), sortedCodes(change.tasks));
+        changes->send(&QmDataChanges::totalsChanged, sortedCodes(change.projects), sortedCodes(change.tasks));
 }
 
 // Adds the group sums a query returns (task, project, sum; in ascending order) to the totals.
@@ -386,7 +386,7 @@ void QmPeriodStore::deleteProject(qint64 projectCode)
     sqlExec(m_db, QStringLiteral("delete from dbQmProjects where iCode = ?"), {projectCode});
     updateTotalsOf(m_db, change.tasks, {});
     savepoint.release();
-    emit m_changes->projectChanged(projectCode);
+    m_changes->send(&QmDataChanges::projectChanged, projectCode);
     announce(m_changes, change);
 }
 
@@ -403,7 +403,7 @@ void QmPeriodStore::deleteTask(qint64 taskCode)
     updateTotalsOf(m_db, {}, change.projects);
     savepoint.release();
     if (project.isValid())
-        emit m_changes->taskChanged(project.toLongLong(), taskCode);
+        m_changes->send(&QmDataChanges::taskChanged, project.toLongLong(), taskCode);
     announce(m_changes, change);
 }
 
@@ -451,7 +451,7 @@ void QmPeriodStore::rememberPeriod(qint64 taskCode, qint64 periodCode)
 void QmPeriodStore::updateProject(qint64 projectCode, const QString &field, const QVariant &value)
 {
     sqlExec(m_db, QStringLiteral("update dbQmProjects set %1 = ? where iCode = ?").arg(field), {value, projectCode});
-    emit m_changes->projectChanged(projectCode);
+    m_changes->send(&QmDataChanges::projectChanged, projectCode);
 }
 
 void QmPeriodStore::updateTask(qint64 taskCode, const QString &field, const QVariant &value)
@@ -462,5 +462,5 @@ void QmPeriodStore::updateTask(qint64 taskCode, const QString &field, const QVar
     const qint64 project = q.next() ? q.value(0).toLongLong() : 0;
     q.finish();
     if (project)
-        emit m_changes->taskChanged(project, taskCode);
+        m_changes->send(&QmDataChanges::taskChanged, project, taskCode);
 }

@@ -267,7 +267,7 @@ void tst_mainWindow::runningLineFollowsTheFile()
     } else {
         TTaskValues task;
         task.name = "Assemble";
-        w->conn().projectStore().updateTask(11, task);
+        QmProjectStore(w->conn().database(), *w->conn().changes()).updateTask(11, task);
     }
     m_clock->advanceSecs(1);
     QMetaObject::invokeMethod(w, "tmPeriodTimer");

@@ -1,6 +1,7 @@
 #include "app/data/QmDatabase.h"
 #include "app/data/QmPeriodQueries.h"
 #include "app/data/QmPeriodStore.h"
+#include "app/data/QmProjectStore.h"
 #include "app/data/QmRecorder.h"
 #include "platform/sql/OleDate.h"
 #include "platform/sql/SqlExec.h"
@@ -281,7 +282,7 @@ void tst_QmPeriodStore::recorderFollowsTheFile()
     } else if (write == "rename task") {
         TTaskValues values;
         values.name = "Assemble";
-        m_db->projectStore().updateTask(11, values);
+        QmProjectStore(m_db->database(), *m_db->changes()).updateTask(11, values);
     } else if (write == "move period") {
         QVERIFY(store.movePeriod(period, 12));
     } else {

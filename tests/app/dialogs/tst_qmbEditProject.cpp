@@ -193,7 +193,7 @@ void tst_qmbEditProject::customersEditedMeanwhileShow()
     auto *customers = child<QComboBox>(&dlg, "cbCustomer");
     customers->setCurrentIndex(customers->findData(5));
 
-    QmLookupStore store(f.db(), &changes, TLookupTable::Customers, {"sCustomerName"});
+    QmLookupStore store(f.db(), changes, TLookupTable::Customers, {"sCustomerName"});
     store.insert(6, {"Brix"});
     store.update(5, 5, {"Acme Ltd"});
     QStringList names;

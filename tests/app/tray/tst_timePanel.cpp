@@ -523,11 +523,11 @@ void tst_timePanel::openPanelFollowsTheLists()
     } else if (write == "rename task 11") {
         TTaskValues task;
         task.name = "Assemble";
-        db.projectStore().updateTask(11, task);
+        QmProjectStore(db.database(), *db.changes()).updateTask(11, task);
     } else {
         TTaskValues task;
         task.name = "Paint";
-        db.projectStore().addTask(1, task);
+        QmProjectStore(db.database(), *db.changes()).addTask(1, task);
     }
     QVERIFY(qmsPopup);
     QCOMPARE(items(projectBox), projects);
