@@ -281,6 +281,68 @@ Outcome copyFile(const QString &source, const QString &target, bool replace, con
     return place(staged, target, replace);
 }
 
+struct CopyBatch::Waiting
+{
+    QString source;
+    QString target;
+    Staged staged;
+};
+
+CopyBatch::CopyBatch(int maxFiles, qint64 maxBytes) : m_maxFiles(std::max(maxFiles, 1)), m_maxBytes(maxBytes)
+{
+}
+
+CopyBatch::~CopyBatch() = default;
+
+Outcome CopyBatch::add(const QString &source, const QString &target, const Progress &progress, QList<Placed> &placed)
+{
+    auto waiting = std::make_unique<Waiting>();
+    waiting->source = source;
+    waiting->target = target;
+    const Outcome copied = stage(source, target, progress, waiting->staged);
+    if (!copied.ok())
+        return copied;
+    if (!waiting->staged.isLink)
+        m_bytes += entrySize(source);
+    m_waiting.push_back(std::move(waiting));
+    if (int(m_waiting.size()) >= m_maxFiles || m_bytes >= m_maxBytes)
+        placed += place();
+    return {};
+}
+
+QList<CopyBatch::Placed> CopyBatch::place()
+{
+    QList<Placed> placed;
+    if (m_waiting.empty())
+        return placed;
+    // One sync of each file system the copies are on; a lone copy flushes just itself as it is
+    // placed. A failed sync names nothing: the copies are dropped and say why.
+    int syncError = 0;
+    if (m_waiting.size() > 1) {
+        std::vector<dev_t> synced;
+        for (const auto &w : m_waiting) {
+            struct stat st;
+            if (w->staged.isLink || ::fstat(w->staged.file.handle(), &st) != 0
+                || std::find(synced.begin(), synced.end(), st.st_dev) != synced.end())
+                continue;
+            if (::syncfs(w->staged.file.handle()) != 0) {
+                syncError = errno;
+                break;
+            }
+            synced.push_back(st.st_dev);
+        }
+    }
+    for (const auto &w : m_waiting) {
+        Outcome outcome = syncError ? failed(syncError) : FileTransfer::place(w->staged, w->target, false);
+        if (syncError && !w->staged.isLink)
+            w->staged.file.discard();
+        placed.append({w->source, w->target, outcome});
+    }
+    m_waiting.clear();
+    m_bytes = 0;
+    return placed;
+}
+
 Outcome moveFile(const QString &source, const QString &target, bool replace, const Progress &progress)
 {
     if (!entryExists(source))
