@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -182,11 +183,12 @@ Outcome stage(const QString &source, const QString &target, const Progress &prog
     return {};
 }
 
-// Puts a staged copy under the target name (its data synced first).
-Outcome place(Staged &staged, const QString &target, bool replace)
+// Puts a staged copy under the target name (its data synced first, unless dataOnDisk says the
+// caller synced it).
+Outcome place(Staged &staged, const QString &target, bool replace, bool dataOnDisk = false)
 {
     const int err = staged.isLink ? PlaceSymLink(staged.linkText, enc(target), replace)
-                                  : staged.file.place(replace);
+                                  : staged.file.place(replace, dataOnDisk);
     if (err == EEXIST && !replace)
         return {Result::Exists, {}};
     return err ? failed(err) : Outcome{};
@@ -288,7 +290,18 @@ struct CopyBatch::Waiting
     Staged staged;
 };
 
-CopyBatch::CopyBatch(int maxFiles, qint64 maxBytes) : m_maxFiles(std::max(maxFiles, 1)), m_maxBytes(maxBytes)
+namespace {
+int filesPerBatch()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 1024;
+    return int(std::clamp<rlim_t>(limit.rlim_cur / 4, 16, 1024));
+}
+}
+
+CopyBatch::CopyBatch(int maxFiles, qint64 maxBytes)
+    : m_maxFiles(maxFiles > 0 ? maxFiles : filesPerBatch()), m_maxBytes(maxBytes)
 {
 }
 
@@ -315,25 +328,32 @@ QList<CopyBatch::Placed> CopyBatch::place()
     QList<Placed> placed;
     if (m_waiting.empty())
         return placed;
-    // One sync of each file system the copies are on; a lone copy flushes just itself as it is
-    // placed. A failed sync names nothing: the copies are dropped and say why.
+    // One sync of each file system the copies are on (a flush per file costs the disk a cache
+    // flush each); a lone copy flushes just itself as it is placed. A failed sync names nothing:
+    // the copies are dropped and say why.
     int syncError = 0;
-    if (m_waiting.size() > 1) {
-        std::vector<dev_t> synced;
+    const bool synced = m_waiting.size() > 1;
+    if (synced) {
+        std::vector<dev_t> devices;
         for (const auto &w : m_waiting) {
             struct stat st;
-            if (w->staged.isLink || ::fstat(w->staged.file.handle(), &st) != 0
-                || std::find(synced.begin(), synced.end(), st.st_dev) != synced.end())
+            if (w->staged.isLink)
+                continue;
+            if (::fstat(w->staged.file.handle(), &st) != 0) {
+                syncError = errno;
+                break;
+            }
+            if (std::find(devices.begin(), devices.end(), st.st_dev) != devices.end())
                 continue;
             if (::syncfs(w->staged.file.handle()) != 0) {
                 syncError = errno;
                 break;
             }
-            synced.push_back(st.st_dev);
+            devices.push_back(st.st_dev);
         }
     }
     for (const auto &w : m_waiting) {
-        Outcome outcome = syncError ? failed(syncError) : FileTransfer::place(w->staged, w->target, false);
+        Outcome outcome = syncError ? failed(syncError) : FileTransfer::place(w->staged, w->target, false, synced);
         if (syncError && !w->staged.isLink)
             w->staged.file.discard();
         placed.append({w->source, w->target, outcome});

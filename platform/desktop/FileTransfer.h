@@ -54,7 +54,9 @@ public:
         Outcome outcome;   // Exists when the target appeared meanwhile (it is left alone)
     };
 
-    explicit CopyBatch(int maxFiles = 256, qint64 maxBytes = qint64(64) << 20);
+    // maxFiles 0: as many as a quarter of the open files the process may have (each waiting copy
+    // holds one), between 16 and 1024.
+    explicit CopyBatch(int maxFiles = 0, qint64 maxBytes = qint64(64) << 20);
     ~CopyBatch();   // copies not placed are dropped
     CopyBatch(const CopyBatch &) = delete;
     CopyBatch &operator=(const CopyBatch &) = delete;
