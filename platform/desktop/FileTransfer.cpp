@@ -317,6 +317,8 @@ CopyBatch::~CopyBatch() = default;
 
 Outcome CopyBatch::add(const QString &source, const QString &target, const Progress &progress, QList<Placed> &placed)
 {
+    if (IsSideFileName(enc(target)))
+        return sideFileNameRefused();
     auto waiting = std::make_unique<Waiting>();
     waiting->source = source;
     waiting->target = target;
