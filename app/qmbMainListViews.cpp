@@ -198,6 +198,9 @@ void TQMMain::buildLists()
         l->setTextFormat(Qt::PlainText);
         l->setSizePolicy(QSizePolicy::Ignored, l->sizePolicy().verticalPolicy());
     }
+    // The running line paints its own background, so its new text every second repaints it
+    // alone, not the panes behind it.
+    m_lbl2->setAutoFillBackground(true);
     labels->addWidget(new FixedSizeSlot(m_lbl2, gbVisible));
     labels->addWidget(lblL1);
     gl->addLayout(labels, 1);
