@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbEditPeriod.h"
+#include "platform/widgets/MemoEdit.h"
 #include "platform/widgets/AccessibleName.h"
 #include "app/data/QmPeriodStore.h"
 
@@ -169,8 +170,7 @@ TqmsEditPeriod::TqmsEditPeriod(const TRecordContext &context, Currency fDefBilli
     cbPaidup = Named(new QCheckBox(QStringLiteral("Paid")), "cbPaidup");
     cbTrackOnly = Named(new QCheckBox(QStringLiteral("Track Only")), "cbTrackOnly");
     cbTrackOnly->hide();
-    memDesc = Named(new QTextEdit, "memDesc");
-    memDesc->setAcceptRichText(false);
+    memDesc = Named(new MemoEdit, "memDesc");
     btnDate = Named(new QPushButton(QStringLiteral("Insert Date")), "btnDate");
     btnCopy = Named(new QPushButton(QStringLiteral("Copy")), "btnCopy");
     btnPaste = Named(new QPushButton(QStringLiteral("Paste from Clipboard")), "btnPaste");

@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbEditTask.h"
+#include "platform/widgets/MemoEdit.h"
 #include "app/data/QmProjectStore.h"
 #include "platform/widgets/AccessibleName.h"
 
@@ -39,8 +40,7 @@ TqmsEditTask::TqmsEditTask(const TRecordContext &context, int type, qint64 proje
     cbTrackOnly = Named(new QCheckBox(QStringLiteral("Track Only")), "cbTrackOnly");
     cbTrackOnly->hide();
     btnDate = Named(new QPushButton(QStringLiteral("Insert Date")), "btnDate", QStringLiteral("Insert Date/Time"));
-    memDesc = Named(new QTextEdit, "memDesc", QStringLiteral("Enter Task Description"));
-    memDesc->setAcceptRichText(false);
+    memDesc = Named(new MemoEdit, "memDesc", QStringLiteral("Enter Task Description"));
     btnCopy = Named(new QPushButton(QStringLiteral("Copy")), "btnCopy", QStringLiteral("Copy to Clipboard"));
     btnPaste = Named(new QPushButton(QStringLiteral("Paste from Clipboard")), "btnPaste",
                      QStringLiteral("Copy to Clipboard"));
