@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QItemSelectionModel>
 #include <QTextDocumentFragment>
 
 QString SpokenName(const QString &caption)
@@ -33,9 +34,28 @@ QString SpokenName(const QString &caption)
 
 namespace {
 
-// Qt reads a combo box on this desktop by its current value and ignores the name it was given;
-// this one says the name it was given (the value where it has none) and keeps the value, the
-// list and the editor as Qt has them.
+// What a combo box is for: the name it was given, else the text of a label linked to it.
+QString ComboLabel(const QComboBox *combo)
+{
+    if (!combo->accessibleName().isEmpty())
+        return combo->accessibleName();
+    if (QWidget *parent = combo->parentWidget())
+        for (QLabel *label : parent->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+            if (label->buddy() == combo)
+                return SpokenName(label->text());
+    return {};
+}
+
+bool HasLabelRelation(const QAccessibleInterface *iface)
+{
+    return !iface->relations(QAccessible::Label).isEmpty();
+}
+
+// Qt 6.4's AT-SPI bridge carries no text Value for a combo box, so a screen reader hears a combo
+// by its name alone. As Qt's own combo box does, the name is the current value and the label is
+// read through the labelled-by relation (a box named without a label on screen gives that name as
+// its description). A new value is announced as a new name. The drop-down list and the editor of
+// an editable box are its children.
 class NamedComboBox : public QAccessibleWidget
 {
 public:
@@ -45,13 +65,21 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Value)
+        switch (t) {
+        case QAccessible::Value:
             return combo()->currentText();
-        const QString text = QAccessibleWidget::text(t);
-        // A box nobody named is still read by its value, as before.
-        if (t == QAccessible::Name && text.isEmpty())
-            return combo()->currentText();
-        return text;
+        case QAccessible::Name:
+            // An empty box still says what it is for.
+            return combo()->currentText().isEmpty() ? ComboLabel(combo()) : combo()->currentText();
+        case QAccessible::Description: {
+            const QString described = QAccessibleWidget::text(t);
+            if (!described.isEmpty() || HasLabelRelation(this) || combo()->currentText().isEmpty())
+                return described;
+            return ComboLabel(combo());
+        }
+        default:
+            return QAccessibleWidget::text(t);
+        }
     }
     QAccessible::State state() const override
     {
@@ -61,7 +89,6 @@ public:
         s.editable = combo()->isEditable();
         return s;
     }
-    // The drop-down list, and the editor of an editable box.
     int childCount() const override { return combo()->lineEdit() ? 2 : 1; }
     QAccessibleInterface *child(int index) const override
     {
@@ -92,13 +119,54 @@ public:
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 };
 
+// A row of the drop-down list selected through accessibility (the list's Toggle or its table's
+// selectRow, as screen readers and voice control choose an item) becomes the box's value. The
+// keyboard and mouse in the open list move the list's current row with the selection; a selection
+// elsewhere, or in the closed list, came from outside.
+void FollowListSelection(QComboBox *combo)
+{
+    if (combo->property("qmFollowsListSelection").toBool())
+        return;
+    QAbstractItemView *view = combo->view();
+    if (!view || !view->selectionModel())
+        return;
+    combo->setProperty("qmFollowsListSelection", true);
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, combo,
+                     [combo, view](const QItemSelection &selected) {
+                         if (selected.indexes().isEmpty())
+                             return;
+                         const QModelIndex chosen = selected.indexes().constFirst();
+                         if (chosen.parent() != combo->rootModelIndex() || chosen.row() == combo->currentIndex())
+                             return;
+                         if (view->isVisible() && view->currentIndex().row() == chosen.row())
+                             return;
+                         const bool open = view->isVisible();
+                         combo->setCurrentIndex(chosen.row());
+                         if (open)
+                             combo->hidePopup();
+                     });
+}
+
 QAccessibleInterface *namedComboFactory(const QString &className, QObject *object)
 {
     if (className != QLatin1String("QComboBox"))
         return nullptr;
     // Every box, named now or later: Qt keeps the first interface it made for a widget.
     auto *combo = qobject_cast<QComboBox *>(object);
-    return combo ? new NamedComboBox(combo) : nullptr;
+    if (!combo)
+        return nullptr;
+    FollowListSelection(combo);
+    // The editor of an editable box is read by the box's label.
+    if (QLineEdit *edit = combo->lineEdit(); edit && edit->accessibleName().isEmpty())
+        edit->setAccessibleName(ComboLabel(combo));
+    if (!combo->property("qmAnnouncesValue").toBool()) {
+        combo->setProperty("qmAnnouncesValue", true);
+        QObject::connect(combo, &QComboBox::currentTextChanged, combo, [combo] {
+            QAccessibleEvent renamed(combo, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&renamed);
+        });
+    }
+    return new NamedComboBox(combo);
 }
 
 } // namespace
@@ -111,9 +179,11 @@ void SetSpokenName(QWidget *control, const QString &caption)
     }();
     Q_UNUSED(installed);
     control->setAccessibleName(SpokenName(caption));
-    // A combo box asked for before our reader existed keeps Qt's, which ignores the name: drop
+    // A combo box asked for before our reader existed keeps Qt's, which has no description: drop
     // it, so the next question gets ours.
-    if (qobject_cast<QComboBox *>(control)) {
+    if (auto *combo = qobject_cast<QComboBox *>(control)) {
+        if (combo->lineEdit() && combo->lineEdit()->accessibleName().isEmpty())
+            combo->lineEdit()->setAccessibleName(SpokenName(caption));
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control);
         if (iface && !dynamic_cast<NamedComboBox *>(iface))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
