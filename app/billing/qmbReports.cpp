@@ -90,6 +90,7 @@ TqmsReports::TqmsReports(const QSqlDatabase &db, const QString &iniPath, QWidget
 
     nb = new QTabWidget;
     nb->setObjectName(QStringLiteral("nb"));
+    SetSpokenName(nb, QStringLiteral("Reports"));
 
     // Total Times Listing page
     cbProject = check("cbProject", "Select Project:");

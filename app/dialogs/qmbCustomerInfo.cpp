@@ -100,6 +100,7 @@ TqmsCustomerInfo::TqmsCustomerInfo(const TRecordContext &context, QWidget *paren
     SetSpokenName(memDesc, QStringLiteral("Comment"));
 
     nb = Named(new QTabWidget, "nb");
+    SetSpokenName(nb, QStringLiteral("Customer Pages"));
     nb->addTab(tsNote, QStringLiteral("Customer"));
     nb->addTab(tsComment, QStringLiteral("Comment"));
 

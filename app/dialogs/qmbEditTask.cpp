@@ -32,6 +32,8 @@ TqmsEditTask::TqmsEditTask(const TRecordContext &context, int type, qint64 proje
 
     edtName = Named(new QLineEdit, "edtName", QStringLiteral("Enter Task Name"));
     edtProgress = Named(new QLineEdit, "edtProgress", QStringLiteral("Enter Task Name"));
+    // The hint is the design's own; a screen reader is told what the box holds.
+    edtProgress->setAccessibleDescription(QStringLiteral("How much of the task is done, in percent"));
     edtPriority = Named(new QComboBox, "edtPriority");
     edtPriority->view()->setMinimumWidth(300);
     cbHide = Named(new QCheckBox(QStringLiteral("Hide")), "cbHide", QStringLiteral("Hide this Task from View"));

@@ -197,9 +197,15 @@ void LabelFor(QLabel *label, QWidget *control)
     if (qobject_cast<QLabel *>(control))
         return;
     SetSpokenName(control, label->text());
-    // A compound control is read through the part that takes its focus.
-    if (QWidget *proxy = control->focusProxy())
+    // A compound control is read through the part that takes its focus: its focus proxy, or the
+    // one editor inside it (a key sequence box).
+    if (QWidget *proxy = control->focusProxy()) {
         SetSpokenName(proxy, label->text());
+    } else if (!qobject_cast<QComboBox *>(control)) {
+        const auto editors = control->findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly);
+        if (editors.size() == 1 && editors.constFirst()->accessibleName().isEmpty())
+            SetSpokenName(editors.constFirst(), label->text());
+    }
 }
 
 QLabel *NewLabelFor(const QString &caption, QWidget *control)
