@@ -147,6 +147,18 @@ void FollowListSelection(QComboBox *combo)
                      });
 }
 
+// The current value's item is the selected one in the list, closed or open: a screen reader finds
+// the value there (Qt marks it only while the list is open).
+void MarkCurrentItem(QComboBox *combo)
+{
+    QAbstractItemView *view = combo->view();
+    if (!view || !view->selectionModel() || view->isVisible() || combo->currentIndex() < 0)
+        return;
+    const QModelIndex current = combo->model()->index(combo->currentIndex(), combo->modelColumn(),
+                                                      combo->rootModelIndex());
+    view->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+}
+
 QAccessibleInterface *namedComboFactory(const QString &className, QObject *object)
 {
     if (className != QLatin1String("QComboBox"))
@@ -161,6 +173,8 @@ QAccessibleInterface *namedComboFactory(const QString &className, QObject *objec
         edit->setAccessibleName(ComboLabel(combo));
     if (!combo->property("qmAnnouncesValue").toBool()) {
         combo->setProperty("qmAnnouncesValue", true);
+        MarkCurrentItem(combo);
+        QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo] { MarkCurrentItem(combo); });
         QObject::connect(combo, &QComboBox::currentTextChanged, combo, [combo] {
             QAccessibleEvent renamed(combo, QAccessible::NameChanged);
             QAccessible::updateAccessibility(&renamed);

@@ -107,8 +107,13 @@ void tst_AccessibleName::comboBoxReadByLabelAndValue()
         QCOMPARE(QAccessible::queryAccessibleInterface(combo->lineEdit())->text(QAccessible::Name),
                  QStringLiteral("Zoom"));
 
-    // A new value is read as the new name (the bridge announces it as a name change).
+    // A new value is read as the new name (the bridge announces it as a name change), and its item
+    // is the selected one of the closed list, where a screen reader looks for the value.
     combo->setCurrentIndex(2);
+    QAccessibleInterface *list = iface->child(0);
+    QVERIFY(list && list->tableInterface());
+    QVERIFY(list->tableInterface()->cellAt(2, 0)->state().selected);
+    QVERIFY(!list->tableInterface()->cellAt(1, 0)->state().selected);
     QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("75%"));
 }
 
