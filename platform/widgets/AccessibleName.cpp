@@ -54,14 +54,42 @@ bool HasLabelRelation(const QAccessibleInterface *iface)
 // Qt 6.4's AT-SPI bridge carries no text Value for a combo box, so a screen reader hears a combo
 // by its name alone. As Qt's own combo box does, the name is the current value and the label is
 // read through the labelled-by relation (a box named without a label on screen gives that name as
-// its description). A new value is announced as a new name. The drop-down list and the editor of
-// an editable box are its children.
-class NamedComboBox : public QAccessibleWidget
+// its description). A box that is not editable also shows its value as read-only text, where Orca
+// looks for it without a selection interface; a new value is announced as a new name and as new
+// text. The drop-down list and the editor of an editable box are its children.
+class NamedComboBox : public QAccessibleWidget, public QAccessibleTextInterface
 {
 public:
     explicit NamedComboBox(QComboBox *combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
 
     QComboBox *combo() const { return static_cast<QComboBox *>(widget()); }
+
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface && !combo()->isEditable())
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    // The value as read-only text.
+    void selection(int, int *start, int *end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override { return combo()->currentText().mid(start, end - start); }
+    int characterCount() const override { return int(combo()->currentText().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *start, int *end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
 
     QString text(QAccessible::Text t) const override
     {
@@ -175,9 +203,16 @@ QAccessibleInterface *namedComboFactory(const QString &className, QObject *objec
         combo->setProperty("qmAnnouncesValue", true);
         MarkCurrentItem(combo);
         QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo] { MarkCurrentItem(combo); });
-        QObject::connect(combo, &QComboBox::currentTextChanged, combo, [combo] {
+        combo->setProperty("qmSpokenValue", combo->currentText());
+        QObject::connect(combo, &QComboBox::currentTextChanged, combo, [combo](const QString &now) {
             QAccessibleEvent renamed(combo, QAccessible::NameChanged);
             QAccessible::updateAccessibility(&renamed);
+            const QString before = combo->property("qmSpokenValue").toString();
+            combo->setProperty("qmSpokenValue", now);
+            if (!combo->isEditable() && before != now) {
+                QAccessibleTextUpdateEvent retext(combo, 0, before, now);
+                QAccessible::updateAccessibility(&retext);
+            }
         });
     }
     return new NamedComboBox(combo);

@@ -115,6 +115,11 @@ void tst_AccessibleName::comboBoxReadByLabelAndValue()
     QVERIFY(list->tableInterface()->cellAt(2, 0)->state().selected);
     QVERIFY(!list->tableInterface()->cellAt(1, 0)->state().selected);
     QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("75%"));
+    // Orca, without a selection interface, reads a box's value from its text.
+    if (!combo->isEditable()) {
+        QVERIFY(iface->textInterface());
+        QCOMPARE(iface->textInterface()->text(0, iface->textInterface()->characterCount()), QStringLiteral("75%"));
+    }
 }
 
 void tst_AccessibleName::comboBoxSetThroughItsList_data()
