@@ -82,7 +82,7 @@ private slots:
         ReportTable t({QStringLiteral("x")});
         t.appendRow({1});
         const ReportDocument doc = LayoutReport(r, t);
-        QCOMPARE(ReportPageText(doc.pages.at(0)),
+        QCOMPARE(ReportPageText(doc.pages[0]),
                  QStringLiteral("Lumen\n21 Mill Lane\nYork\nHarbour Works\n7 Quay Road\nHull\nrow\t1:00"));
     }
 
