@@ -1,6 +1,7 @@
 // The main window's three lists: building them, reading them through the period store and
 // keeping their current rows.
 #include "app/qmbMain.h"
+#include "platform/widgets/AccessibleName.h"
 #include "app/qmbListColumns.h"
 #include "app/qmbMainLayout.h"
 #include "app/qmbMainStatusBar.h"
@@ -207,6 +208,7 @@ void TQMMain::buildLists()
     btnDotDot = new QPushButton(QStringLiteral("..."), gbVisible);
     btnDotDot->setObjectName(QStringLiteral("btnDotDot"));
     btnDotDot->setToolTip(QStringLiteral("Show Filter"));
+    SetSpokenName(btnDotDot, btnDotDot->toolTip());
     btnDotDot->setStatusTip(btnDotDot->toolTip());
     btnDotDot->setFixedWidth(32);
     gl->addWidget(btnDotDot);

@@ -231,6 +231,7 @@ void TdmqFileFind::buildForm()
 {
     pcSearch = new QTabWidget(this);
     pcSearch->setObjectName(QStringLiteral("pcSearch"));
+    SetSpokenName(pcSearch, QStringLiteral("Search Pages"));
     tsGeneral = new QWidget;
     tsGeneral->setObjectName(QStringLiteral("tsGeneral"));
     tsAdvanced = new QWidget;

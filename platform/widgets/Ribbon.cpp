@@ -1,4 +1,5 @@
 #include "platform/widgets/Ribbon.h"
+#include "platform/widgets/AccessibleName.h"
 #include "platform/files/FileNameBytes.h"
 #include "platform/widgets/PlainText.h"
 
@@ -622,6 +623,7 @@ RibbonRecentPane::RibbonRecentPane(QWidget *parent)
     // Long paths elide within the pane (the tooltip has them in full) instead of scrolling sideways.
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(m_list, 1);
+    LabelFor(title, m_list);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         clickItem(m_list->row(item));
     });
@@ -662,6 +664,8 @@ RibbonAppMenu::RibbonAppMenu(QWidget *parent)
     : QFrame(parent, Qt::Popup)
 {
     setObjectName(QStringLiteral("barmenu"));
+    // A window of its own to a screen reader: say what it is.
+    setAccessibleName(tr("Application Menu"));
     setFrameShape(QFrame::StyledPanel);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(2, 2, 2, 2);
