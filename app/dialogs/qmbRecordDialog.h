@@ -82,7 +82,7 @@ QString RecordClipboardText(const QString &namePrefix, const QString &name, cons
 
 // Base of the record dialogs: keys on release (F1 help topic, Ctrl+W closes, Esc cancels), no
 // default button (Enter presses only the focused button), balloon hidden before every action and
-// when the dialog closes, read-only data files, capitalising name boxes and record numbers.
+// when the dialog closes, read-only data files, capitalising name boxes.
 class TqmsRecordDialog : public QDialog
 {
     Q_OBJECT
