@@ -61,6 +61,36 @@ QRect PlacementForRestore(QRect stored, QSize screen)
     return {left, top, width, height};
 }
 
+QRect FitPlacementToScreens(QRect frame, const QList<QRect> &available)
+{
+    if (available.isEmpty())
+        return frame;
+    QRect area = available.first();
+    int best = -1;
+    for (const QRect &a : available) {
+        if (a.contains(frame.center())) {
+            area = a;
+            break;
+        }
+        const QRect common = a.intersected(frame);
+        const int overlap = common.isEmpty() ? 0 : common.width() * common.height();
+        if (overlap > best && overlap > 0) {
+            best = overlap;
+            area = a;
+        }
+    }
+    QRect r(frame.topLeft(), frame.size().boundedTo(area.size()));
+    if (r.right() > area.right())
+        r.moveRight(area.right());
+    if (r.bottom() > area.bottom())
+        r.moveBottom(area.bottom());
+    if (r.left() < area.left())
+        r.moveLeft(area.left());
+    if (r.top() < area.top())
+        r.moveTop(area.top());
+    return r;
+}
+
 bool StoreFormPlacement(bool Save, QWidget *Form, const QString &FormName, const QString &KeySuffix,
                         int, int, int)
 {
@@ -93,7 +123,16 @@ bool StoreFormPlacement(bool Save, QWidget *Form, const QString &FormName, const
     if (!left || !top || !width || !height)
         return true;
     const QRect r = PlacementForRestore(QRect(*left, *top, *width, *height), screen);
-    Form->move(r.topLeft());
-    Form->resize(r.size());
+    // The stored size is the window without its frame; fit the framed window as far as the frame
+    // is known yet.
+    const QSize frameExtra = (Form->frameGeometry().size() - Form->size()).expandedTo(QSize(0, 0));
+    QList<QRect> areas;
+    for (const QScreen *s : QGuiApplication::screens())
+        areas.append(s->availableGeometry());
+    if (const QScreen *primary = QGuiApplication::primaryScreen())
+        areas.prepend(primary->availableGeometry());
+    const QRect fitted = FitPlacementToScreens(QRect(r.topLeft(), r.size() + frameExtra), areas);
+    Form->move(fitted.topLeft());
+    Form->resize(fitted.size() - frameExtra);
     return true;
 }
