@@ -1,5 +1,6 @@
 #include "common/klaFormPlacement.h"
 #include "platform/ini/RegistryStore.h"
+#include "platform/widgets/ScreenFit.h"
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -79,16 +80,7 @@ QRect FitPlacementToScreens(QRect frame, const QList<QRect> &available)
             area = a;
         }
     }
-    QRect r(frame.topLeft(), frame.size().boundedTo(area.size()));
-    if (r.right() > area.right())
-        r.moveRight(area.right());
-    if (r.bottom() > area.bottom())
-        r.moveBottom(area.bottom());
-    if (r.left() < area.left())
-        r.moveLeft(area.left());
-    if (r.top() < area.top())
-        r.moveTop(area.top());
-    return r;
+    return FitRectInArea(frame, area);
 }
 
 bool StoreFormPlacement(bool Save, QWidget *Form, const QString &FormName, const QString &KeySuffix,
