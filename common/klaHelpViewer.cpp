@@ -78,6 +78,18 @@ bool TklbHelpViewer::ShowPage(const QString &page)
         setParent(owner, windowFlags() | Qt::Window);
         setGeometry(keep);
     }
+    if (!m_placed) {
+        // Opened over the window the user works in (or the middle of the screen), never where the
+        // window system happens to put a new window.
+        QWidget *over = owner ? owner->window() : QApplication::activeWindow();
+        if (over == this)
+            over = nullptr;
+        const QScreen *screen = over ? over->screen() : QGuiApplication::primaryScreen();
+        const QRect on = over ? over->frameGeometry() : screen ? screen->availableGeometry() : QRect();
+        if (on.isValid())
+            move(on.center() - QPoint(width() / 2, height() / 2));
+        m_placed = true;
+    }
     show();
     keepOnScreen();
     raise();

@@ -1,4 +1,6 @@
 #include "app/files/dqFileFind.h"
+
+#include <algorithm>
 #include "platform/widgets/SelectedRowCurrent.h"
 #include "platform/widgets/AccessibleName.h"
 
@@ -374,7 +376,7 @@ void TdmqFileFind::buildForm()
     const int timeWidth = QFontMetrics(font()).horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 14;
     const int widths[] = {147, 185, timeWidth, 90, 30};
     for (int i = 0; i < 5; ++i)
-        grMain->setColumnWidth(i, widths[i]);
+        grMain->setColumnWidth(i, std::max(widths[i], grMain->horizontalHeader()->sectionSizeHint(i)));
     grMain->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *listLabel = new QLabel(QStringLiteral("&File List:"), this);
     LabelFor(listLabel, grMain);

@@ -96,6 +96,7 @@ bool scrollTheForm(QWidget *dialog)
     dialog->setProperty(kScrolled, true);
     return true;
 }
+}
 
 QRect FitRectInArea(QRect r, const QRect &area)
 {
