@@ -115,9 +115,8 @@ bool StoreFormPlacement(bool Save, QWidget *Form, const QString &FormName, const
     if (!left || !top || !width || !height)
         return true;
     const QRect r = PlacementForRestore(QRect(*left, *top, *width, *height), screen);
-    // The stored size is the window without its frame; fit the framed window as far as the frame
-    // is known yet.
-    const QSize frameExtra = (Form->frameGeometry().size() - Form->size()).expandedTo(QSize(0, 0));
+    // The stored size is the window without its frame; the framed window is what must fit.
+    const QSize frameExtra = FrameExtra(Form);
     QList<QRect> areas;
     for (const QScreen *s : QGuiApplication::screens())
         areas.append(s->availableGeometry());
