@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileIconProvider>
 #include <QFileSystemModel>
 #include <QListView>
 #include <QTreeView>
