@@ -1,6 +1,7 @@
 #include "common/klaHelpViewer.h"
 #include "common/klaVer.h"
 #include "platform/desktop/FontStandIns.h"
+#include "platform/widgets/ScreenFit.h"
 
 #include <QApplication>
 #include <QFile>
@@ -104,7 +105,8 @@ void TklbHelpViewer::keepOnScreen()
         return;
     const QRect area = screen->availableGeometry();
     const QRect frame = frameGeometry();
-    const QSize margins = frame.size() - size();
+    // Right after show the window manager may not have told the frame yet: a title bar's worth.
+    const QSize margins = FrameExtra(this);
     QSize size = this->size().boundedTo(area.size() - margins);
     QPoint at = frame.topLeft();
     at.setX(qBound(area.left(), at.x(), area.right() + 1 - size.width() - margins.width()));
