@@ -123,6 +123,8 @@ bool StoreFormPlacement(bool Save, QWidget *Form, const QString &FormName, const
     if (const QScreen *primary = QGuiApplication::primaryScreen())
         areas.prepend(primary->availableGeometry());
     const QRect fitted = FitPlacementToScreens(QRect(r.topLeft(), r.size() + frameExtra), areas);
+    // A minimum size larger than a small or scaled screen would push the window off it again.
+    Form->setMinimumSize(Form->minimumSize().boundedTo(fitted.size() - frameExtra));
     Form->move(fitted.topLeft());
     Form->resize(fitted.size() - frameExtra);
     return true;

@@ -214,6 +214,7 @@ void TestKlaFormPlacement::restoreLandsOnTheScreen()
     reg.writeInteger(key, "CWidth", screen.width() + 20);
     reg.writeInteger(key, "CHeight", screen.height() + 20);
     QWidget w;
+    w.setMinimumSize(screen + QSize(10, 10));   // a minimum made for larger screens
     QVERIFY(StoreFormPlacement(false, &w, "QMMain", "Quillmark"));
     QVERIFY2(area.contains(w.geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(w.x()).arg(w.y())
                                                          .arg(w.width()).arg(w.height())));
