@@ -1,6 +1,7 @@
 #include "app/files/dqFileFind.h"
 
 #include <algorithm>
+#include "platform/widgets/ScreenFit.h"
 #include "platform/widgets/SelectedRowCurrent.h"
 #include "platform/widgets/AccessibleName.h"
 
@@ -213,9 +214,11 @@ TdmqFileFind::TdmqFileFind(const OpenDataFileFn &openDataFile, QWidget *parent)
     QFont f(QStringLiteral("Arial"));
     f.setPixelSize(13);
     setFont(f);
-    resize(623, 497);
     buildForm();
     readSettings();
+    // A small or scaled screen gets a smaller window, title bar and buttons in view.
+    const QRect area = AvailableAreaFor(this, parentWidget());
+    resize(area.isValid() ? QSize(623, 497).boundedTo(area.size() - FrameExtra(this)) : QSize(623, 497));
     applyOptionRules();
     pcSearch->setCurrentWidget(tsGeneral);
 }
