@@ -8,7 +8,7 @@
 # Build the program first:
 #   cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 #         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DQM_SANITIZE=ON -DQM_BUILD_BENCH=OFF
-#   cmake --build build-sanitize --target qmz
+#   cmake --build build-sanitize --target qmz qm_data_templates
 #
 # Every run starts the program on a copy of the sample data file in a throw-away home. Started as
 # root, the program runs as the user "nobody", so random file actions (the finder's Delete, a
@@ -45,8 +45,8 @@ sample=$build/bin/qmz.qmv
 for tool in Xvfb openbox xdotool sqlite3 gdb; do
     command -v $tool >/dev/null || { echo "soak: $tool is missing" >&2; exit 2; }
 done
-[[ -x $qmz ]] || { echo "soak: no program at $qmz (build the target qmz first)" >&2; exit 2; }
-[[ -f $sample ]] || { echo "soak: no sample data file at $sample" >&2; exit 2; }
+[[ -x $qmz ]] || { echo "soak: no program at $qmz (build the targets qmz and qm_data_templates first)" >&2; exit 2; }
+[[ -f $sample ]] || { echo "soak: no sample data file at $sample (build the target qm_data_templates)" >&2; exit 2; }
 
 runas=()
 if [[ $(id -u) = 0 ]]; then
