@@ -496,10 +496,11 @@ void tst_Ribbon::groupCaptionsReadable()
         if (label->text() == "Projects")
             caption = label;
     QVERIFY(caption);
+    // A change of the desktop's scheme reaches the widgets as events.
+    QTRY_COMPARE(caption->palette().color(QPalette::WindowText), RibbonCaptionColor(TestPalette(dark)));
     const int text = caption->palette().color(QPalette::WindowText).lightness();
     const int back = group->palette().color(QPalette::Window).lightness();
     QVERIFY2(std::abs(text - back) >= 100, qPrintable(QStringLiteral("%1 on %2").arg(text).arg(back)));
-    QCOMPARE(caption->palette().color(QPalette::WindowText), RibbonCaptionColor(TestPalette(dark)));
 }
 
 QTEST_MAIN(tst_Ribbon)
