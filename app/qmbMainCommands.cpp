@@ -119,7 +119,9 @@ QVector<TCommand> TQMMain::commandList()
         {"btnFinder", "Finder", "Database Finder (Alt+F7)", "system-search", "F", none,
          QKeySequence(Qt::ALT | Qt::Key_F7), R::Always, {},
          [this] {
-             ShowFileFinder(QString(), [this](const QString &path) { OpenDatabase(path); });
+             ShowFileFinder(
+                 QString(), [this](const QString &path) { OpenDatabase(path); },
+                 [this] { return m_db->isConnected() ? m_db->databasePath() : QString(); });
              TrimWorkingSet();
          }},
 

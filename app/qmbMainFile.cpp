@@ -5,6 +5,7 @@
 #include "app/dialogs/qmbFileNew.h"
 #include "app/qmbMessageQueue.h"
 #include "common/klaUtils.h"
+#include "platform/files/FileNameBytes.h"
 #include "platform/widgets/GroupingModel.h"
 #include "platform/widgets/Ribbon.h"
 
@@ -50,8 +51,10 @@ void TQMMain::mnuFileOpenClick()
         this, QString(), FileDialogFolder(m_lastDialogPath, current), QStringLiteral("Quillmark (*.qmz);;All Files (*)"));
     if (name.isEmpty())
         return;
-    m_lastDialogPath = name;
-    OpenDatabase(name);
+    // The dialog shows a name that is not text readably; the file is found by its real bytes.
+    const QString path = FileNameBytes::resolve(name);
+    m_lastDialogPath = path;
+    OpenDatabase(path);
     flushKeys(5);
 }
 
@@ -69,7 +72,7 @@ void TQMMain::mnuFileSaveClick()
         flushKeys(2);
         return;
     }
-    const QString target = dialog.selectedFiles().constFirst().trimmed();
+    const QString target = FileNameBytes::resolve(dialog.selectedFiles().constFirst().trimmed());
     if (m_db->saveAs(target) == QmDatabase::SaveAsResult::Saved) {
         m_lastDialogPath = target;
         UpdateProject(m_db->companyProjectId());

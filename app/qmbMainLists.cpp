@@ -1,5 +1,6 @@
 #include "app/qmbMainLists.h"
 
+#include "app/data/PeriodFigures.h"
 #include "app/data/WorkTimeText.h"
 #include "app/qmzStart.h"
 
@@ -241,7 +242,7 @@ QString TPeriodListModel::PeriodWorkTime(const TPeriodRow &row)
     // An empty end reads as 0, like a running period.
     if (!row.dtEndTime || *row.dtEndTime == 0)
         return WorkTimeText(0);
-    return WorkTimeText(std::fabs(*row.dtEndTime - row.dtBeginTime));
+    return WorkTimeText(double(std::llabs(PeriodDurationMs(row.dtBeginTime, *row.dtEndTime))) / 86400000.0);
 }
 
 int TPeriodListModel::rowCount(const QModelIndex &parent) const

@@ -78,7 +78,7 @@ ReportDocument invoiceDocument(const QSqlDatabase &db, const InvoiceData &data)
     TInvoiceFunctions functions;
     functions.company = source.company();
     functions.shipped = QDate(2026, 4, 1);
-    functions.currencySymbol = QStringLiteral("$");
+    functions.locale = QLocale(QLocale::English, QLocale::UnitedStates);
     return LayoutReport(InvoiceReport(rows, functions), rows);
 }
 
@@ -156,7 +156,7 @@ void BM_Layout(benchmark::State &state)
     }
     TInvoiceFunctions functions;
     functions.shipped = QDate(2026, 4, 1);
-    functions.currencySymbol = QStringLiteral("$");
+    functions.locale = QLocale(QLocale::English, QLocale::UnitedStates);
     const ReportTemplate report = InvoiceReport(rows, functions);
     int pages = 0;
     for (auto _ : state) {

@@ -48,9 +48,8 @@ BENCHMARK(BM_CsvExportPeriods)->Unit(benchmark::kMillisecond)->Iterations(3);
 TReportFunctions listingFunctions(const QDate &to)
 {
     TReportFunctions functions;
-    functions.from = QDateTime(QDate(2009, 7, 6), QTime(0, 0));
-    functions.to = QDateTime(to, QTime(0, 0));
-    functions.printedAt = functions.to;
+    functions.range = WholeDaysRange(QDate(2009, 7, 6), to);
+    functions.printedAt = QDateTime(to, QTime(0, 0));
     return functions;
 }
 

@@ -2,8 +2,10 @@
 
 #include "common/klaUtils.h"
 
-#include <QFile>
-#include <QTemporaryFile>
+#include "platform/desktop/SideFile.h"
+#include "platform/files/FileNameBytes.h"
+
+#include <unistd.h>
 
 bool IsFolderWritable(const QString &folder)
 {
@@ -18,19 +20,13 @@ bool IsFolderWritable(const QString &folder)
         "- this means the drive may out of disk-space\r\n"
         "- this means the drive cannot be written to twice\r\n";
     const qint64 size = qint64(sizeof text) - 1;
-    try {
-        // A name of our own: an existing "test.txt" of the user is never overwritten or deleted.
-        QTemporaryFile probe(AddTrailingBackslash(folder) + QStringLiteral("qmz-write-test-XXXXXX.txt"));
-        if (!probe.open() || probe.write(text, size) != size || !probe.flush())
-            return false;
-        probe.close();
-        QFile again(probe.fileName());
-        if (!again.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        const bool ok = again.write(text, size) == size && again.flush();
-        again.close();
-        return ok;   // the temporary file removes itself
-    } catch (...) {
+    // A side file that is never placed: gone with the probe, or with the process if it is killed.
+    SideFile probe;
+    if (probe.create(FileNameBytes::encode(AddTrailingBackslash(folder) + QStringLiteral("qmz-write-test.txt"))) != 0)
         return false;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (::pwrite(probe.handle(), text, size_t(size), 0) != size || ::fdatasync(probe.handle()) != 0)
+            return false;
     }
+    return true;
 }

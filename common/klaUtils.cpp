@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 #include <QThread>
 #include <memory>
 #include <stdexcept>
@@ -83,7 +82,7 @@ void dropQueuedKeys()
 
 void SaveTextFileUTF16(const QString &FileName, const QString &Text)
 {
-    QSaveFile f(FileName);
+    SideFileDevice f(FileName);
     if (!OpenForWholeWrite(f))
         throw fileError("Cannot create file", FileName, f.errorString());
     if (!WriteWhole(f, QByteArray(kBom, 2) + utf16le(Text)) || !f.commit())

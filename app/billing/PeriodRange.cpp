@@ -1,6 +1,7 @@
 #include "app/billing/PeriodRange.h"
 
 #include "app/billing/qmbInvoiceText.h"
+#include "app/controls/FormatDateTime.h"
 #include "common/klaCoreMsgDX.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sql/OleDate.h"
@@ -12,6 +13,14 @@ std::optional<TPeriodRange> WholeDaysRange(const QDate &first, const QDate &last
     return TPeriodRange{toOleDate(WallClock(first, QTime(0, 0))), toOleDate(WallClock(last.addDays(1), QTime(0, 0)))};
 }
 
+std::optional<TPeriodRange> TimeOfDayRange(const QDateTime &first, const QDateTime &last)
+{
+    const QDateTime from = WholeSeconds(WallClock(first)), to = WholeSeconds(WallClock(last));
+    if (to <= from)
+        return std::nullopt;
+    return TPeriodRange{toOleDate(from), toOleDate(to.addSecs(1))};
+}
+
 void AddRangeCondition(QString &where, QVariantList &params, const QString &periods,
                        const std::optional<TPeriodRange> &range)
 {
@@ -19,8 +28,8 @@ void AddRangeCondition(QString &where, QVariantList &params, const QString &peri
         return;
     // Half a millisecond either side absorbs the rounding of times that were computed, not typed.
     constexpr double halfMs = 0.5 / 86400000.0;
-    where += QStringLiteral("AND %1.dtBeginTime >= ? AND %1.dtBeginTime < ? AND %1.dtEndTime <= ? ").arg(periods);
-    params << range->from - halfMs << range->to - halfMs << range->to + halfMs;
+    where += QStringLiteral("AND %1.dtBeginTime >= ? AND %1.dtBeginTime < ? ").arg(periods);
+    params << range->from - halfMs << range->to - halfMs;
 }
 
 namespace {

@@ -1,15 +1,16 @@
 #pragma once
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QVariantList>
 #include <optional>
 
 class IniFile;
 
-// Which periods an invoice or report counts (OLE days): those wholly inside, beginning at or after
-// `from` and ending at or before `to`. A period that begins at `to` belongs to the range after it,
-// so back-to-back ranges count every period once, a zero-length one at the shared bound too.
-// Compared at whole milliseconds, as times are stored.
+// Which periods an invoice or report counts (OLE days): a period belongs to the range in which it
+// begins, at or after `from` and before `to`, however long it runs. Back-to-back ranges so bill
+// every period exactly once, one across the midnight between them too. Running periods have no
+// amount yet and never count. Compared at whole milliseconds, as times are stored.
 struct TPeriodRange
 {
     double from = 0;
@@ -20,8 +21,12 @@ struct TPeriodRange
 // before `first`.
 std::optional<TPeriodRange> WholeDaysRange(const QDate &first, const QDate &last);
 
-// Adds the range's condition on the begin and end of `periods` (a table or its alias) to `where`,
-// its two values to `params`; nothing without a range.
+// From `first` to the end of the last second of `last` (dates and times of day as typed, wall
+// clock; milliseconds dropped); none when `last` is not later than `first`.
+std::optional<TPeriodRange> TimeOfDayRange(const QDateTime &first, const QDateTime &last);
+
+// Adds the range's condition on the begin of `periods` (a table or its alias) to `where`, its two
+// values to `params`; nothing without a range. The callers' queries keep running periods out.
 void AddRangeCondition(QString &where, QVariantList &params, const QString &periods,
                        const std::optional<TPeriodRange> &range);
 

@@ -27,7 +27,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -226,7 +225,7 @@ bool ExportTableToCsv(const QSqlDatabase &db, const QString &table, const QStrin
         return fail(q.lastError().text());
 
     // The rows are written in large chunks of our own.
-    QSaveFile file(path);
+    SideFileDevice file(path);
     if (!OpenForWholeWrite(file))
         return fail(file.errorString());
 
@@ -250,10 +249,8 @@ bool ExportTableToCsv(const QSqlDatabase &db, const QString &table, const QStrin
         chunk.clear();
         return true;
     };
-    auto writeError = [&file] {
-        return file.error() != QFileDevice::NoError ? file.errorString()
-                                                     : QStringLiteral("Not all of the file could be written.");
-    };
+    // The side file names the reason of every failed write, a short one included.
+    auto writeError = [&file] { return file.errorString(); };
     DateWriter dates;
     while (q.next()) {
         for (int i = 0; i < columns; ++i) {

@@ -355,7 +355,7 @@ void TqmsInvoiceInfo::btnPrintClick(int tag)
     TInvoiceFunctions functions;
     functions.company = company;
     functions.shipped = dtShipped->date();
-    functions.currencySymbol = QLocale::system().currencySymbol(QLocale::CurrencySymbol);
+    functions.locale = QLocale::system();
     const ReportDocument invoice = LayoutReport(InvoiceReport(rows, functions), rows);
     if (m_output)
         m_output(invoice, tag);

@@ -48,13 +48,20 @@ qint64 durationMs(const ReportContext &c, int begin, int end)
     const QVariant e = c.field(end);
     if (e.isNull())
         return 0;
-    return OleMilliseconds(e.toDouble()) - OleMilliseconds(c.field(begin).toDouble());
+    return PeriodDurationMs(c.field(begin).toDouble(), e.toDouble());
 }
 
-ReportCell money(Currency value, const QString &symbol)
+// Working time as TimeToHours prints it; a spreadsheet gets the length in days.
+ReportCell workTime(qint64 ms)
 {
-    const Currency cents = value;
-    return ReportCell(InvoiceMoneyText(cents, symbol), double(cents.units()) / 10000.0, ReportItem::Money);
+    const QString text = TimeToHours(QVariantList{ms / 86400000.0});
+    return ms < 0 ? ReportCell(text) : ReportCell(text, ms / 86400000.0, ReportItem::Duration);
+}
+
+// The text follows the user's locale; a spreadsheet gets the number behind it.
+ReportCell money(Currency value, const QLocale &locale)
+{
+    return ReportCell(InvoiceMoneyText(value, locale), double(value.units()) / 10000.0, ReportItem::Money);
 }
 
 } // namespace
@@ -77,8 +84,7 @@ ReportTable InvoiceRows(const ReportTable &query, const QSet<qint64> &tickedTask
             cells[c] = query.value(r, c);
         const qint64 ms = query.value(r, end).isNull()
                               ? 0
-                              : OleMilliseconds(query.value(r, end).toDouble())
-                                    - OleMilliseconds(query.value(r, begin).toDouble());
+                              : PeriodDurationMs(query.value(r, begin).toDouble(), query.value(r, end).toDouble());
         cells[width] = true;
         cells[width + 1] = InvoiceAmount(Currency::fromDouble(query.value(r, rate).toDouble()), ms).units();
         rows.appendRow(std::move(cells));
@@ -103,9 +109,9 @@ ReportTemplate InvoiceReport(const ReportTable &rows, const TInvoiceFunctions &f
     r.exportInfo.pdfAuthor = QStringLiteral("Brix");
     r.exportInfo.pdfSubject = QStringLiteral("Quillmark Report");
     r.exportInfo.csvSeparator = QLatin1Char(';');
-    r.exportInfo.currencySymbol = functions.currencySymbol;
+    r.exportInfo.currencySymbol = functions.locale.currencySymbol(QLocale::CurrencySymbol);
     const double w = r.bodyWidth();
-    const QString symbol = functions.currencySymbol;
+    const QLocale locale = functions.locale;
     auto column = [&rows](const char *name) { return rows.columnIndex(QLatin1String(name)); };
     const int begin = column("dtBeginTime");
     const int end = column("dtEndTime");
@@ -174,13 +180,13 @@ ReportTemplate InvoiceReport(const ReportTable &rows, const TInvoiceFunctions &f
     r.masterData.addField(columnRect(kEndColumn, kWorkColumn, 1, 11), TimeText(end, kMasterDateFormat), BandFont(8),
                           right);
     r.masterData.addField(columnRect(kWorkColumn, kRateColumn, 1, 11), [begin, end](const ReportContext &c) {
-        return ReportCell(TimeToHours(QVariantList{durationMs(c, begin, end) / 86400000.0}));
+        return workTime(durationMs(c, begin, end));
     }, BandFont(8), right);
-    r.masterData.addField(columnRect(kRateColumn, kTotalColumn, 1, 11), [rate, symbol](const ReportContext &c) {
-        return money(Currency::fromDouble(c.field(rate).toDouble()), symbol);
+    r.masterData.addField(columnRect(kRateColumn, kTotalColumn, 1, 11), [rate, locale](const ReportContext &c) {
+        return money(Currency::fromDouble(c.field(rate).toDouble()), locale);
     }, BandFont(8), right);
-    r.masterData.addField(columnRect(kTotalColumn, w, 1, 11), [total, symbol](const ReportContext &c) {
-        return money(Currency::fromUnits(c.field(total).toLongLong()), symbol);
+    r.masterData.addField(columnRect(kTotalColumn, w, 1, 11), [total, locale](const ReportContext &c) {
+        return money(Currency::fromUnits(c.field(total).toLongLong()), locale);
     }, BandFont(8), right);
 
     // Under each task and each project: the hours and the amount it sums, below a rule.
@@ -189,10 +195,10 @@ ReportTemplate InvoiceReport(const ReportTable &rows, const TInvoiceFunctions &f
         band.addRule(1, 0, w);
         band.addText(columnRect(kBeginColumn, kWorkColumn - kColumnGap, 5, 13), label, BandFont(9, true), right);
         band.addField(columnRect(kWorkColumn, kRateColumn, 5, 13), [timeSum](const ReportContext &c) {
-            return ReportCell(TimeToHours(QVariantList{c.sum(timeSum) / 86400000.0}));
+            return workTime(c.sum(timeSum));
         }, BandFont(9), right);
-        band.addField(columnRect(kTotalColumn, w, 5, 13), [moneySum, symbol](const ReportContext &c) {
-            return money(Currency::fromUnits(c.sum(moneySum)), symbol);
+        band.addField(columnRect(kTotalColumn, w, 5, 13), [moneySum, locale](const ReportContext &c) {
+            return money(Currency::fromUnits(c.sum(moneySum)), locale);
         }, BandFont(9, true), right);
     };
     footer(task.footer, QStringLiteral("Total time for Task:"));

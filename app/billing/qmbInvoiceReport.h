@@ -2,6 +2,7 @@
 #include "platform/report/ReportTemplate.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QSet>
 #include <QVariantMap>
 
@@ -12,7 +13,7 @@ struct TInvoiceFunctions
 {
     QVariantMap company;     // dsCompany, the company row
     QDate shipped;           // DATEX, the invoice date
-    QString currencySymbol;  // of every amount
+    QLocale locale;          // the user's: every amount's text and currency symbol
 };
 
 // The invoice rows (dbInvoiceDb): the rows of the invoice query whose task is ticked, with two more

@@ -1,12 +1,10 @@
 #include "app/billing/qmbInvoiceText.h"
 
 #include "app/data/WorkTimeText.h"
-#include "app/billing/RoundToCents.h"
+#include "app/data/RoundToCents.h"
 #include "app/data/qmbRunningTime.h"
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -93,26 +91,17 @@ QString TimeToHours(const QVariant &argument)
     return WorkTimeText(days);
 }
 
-Currency InvoiceAmount(Currency rate, qint64 durationMs)
-{
-    // Beyond what the money type holds the amount stays the largest one, never a wrapped sign.
-    constexpr qint64 largest = (std::numeric_limits<qint64>::max() - 50) / 100 * 100;
-    const bool negative = (rate.units() < 0) != (durationMs < 0);
-    const qint64 units = Currency::amountFor(rate, durationMs)
-                             .value_or(Currency::fromUnits(negative ? -largest : largest))
-                             .units();
-    return RoundToCents(Currency::fromUnits(std::clamp(units, -largest, largest)));
-}
-
-QString InvoiceMoneyText(Currency value, const QString &symbol)
+QString InvoiceMoneyText(Currency value, const QLocale &locale)
 {
     const qint64 cents = RoundToCents(value).units() / 100;
     const quint64 a = quint64(cents < 0 ? -cents : cents);
-    QString whole = QString::number(a / 100);
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
-        whole.insert(i, QLatin1Char(','));
-    const QString text = symbol + whole + QLatin1Char('.') + QString::number(a % 100).rightJustified(2, QLatin1Char('0'));
-    return cents < 0 ? QLatin1Char('-') + text : text;
+    const QString figure = locale.toString(a / 100) + locale.decimalPoint() + locale.toString(a % 100 / 10)
+                           + locale.toString(a % 10);
+    // The locale's own pattern around a one: the symbol, its place and how a negative amount reads.
+    QString pattern = locale.toCurrencyString(qlonglong(cents < 0 ? -1 : 1));
+    const QString one = locale.toString(1);
+    const qsizetype at = pattern.lastIndexOf(one);
+    return at < 0 ? figure : pattern.replace(at, one.size(), figure);
 }
 
 QString AddressBlock(const TAddress &a)

@@ -1,8 +1,10 @@
 #pragma once
+#include "app/data/PeriodFigures.h"
 #include "platform/sql/Currency.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -27,13 +29,10 @@ QString TaskWorkTimeText(double days);
 // element; empty or unreadable text counts as 0; a negative duration gives "BAD DATE".
 QString TimeToHours(const QVariant &argument);
 
-// A period's amount: rate x hours rounded to 1/10000 (ties to even), then to whole cents (halves
-// away from zero). Exact: computed from the duration's whole milliseconds, never in floating point.
-Currency InvoiceAmount(Currency rate, qint64 durationMs);
-
-// Money as the invoice prints it ("%2.2m"): the currency symbol, thousands separated by ",", two
-// decimals ("$1,234.50", "-$3.00").
-QString InvoiceMoneyText(Currency value, const QString &symbol);
+// Money as a person reads it on the invoice, in `locale` whole: its digits, separators, currency
+// symbol and where the symbol and sign stand ("$1,234.50" and "($3.00)" in en_US, "1.234,50 €" in
+// de_DE, "₺248,58" in tr_TR); always two decimals, the amount rounded to whole cents.
+QString InvoiceMoneyText(Currency value, const QLocale &locale);
 
 // An address block: the kept lines, each followed by CR LF. A line is kept when it is not empty once
 // blanks and control characters are trimmed; the untrimmed text is what goes in. Lines: address 1,

@@ -3,6 +3,7 @@
 #include "app/billing/ReportBands.h"
 #include "app/billing/qmbInvoiceText.h"
 #include "app/billing/qmbReportText.h"
+#include "app/data/PeriodFigures.h"
 
 namespace {
 
@@ -25,11 +26,11 @@ ReportTemplate timeListing(const ReportTable &rows, const TReportFunctions &f, b
     const Qt::Alignment headingAlign = customer ? Qt::Alignment(Qt::AlignHCenter | Qt::AlignTop) : right;
 
     auto duration = [begin, end](const ReportContext &c) {
-        return OleMilliseconds(c.field(end).toDouble()) - OleMilliseconds(c.field(begin).toDouble());
+        return PeriodDurationMs(c.field(begin).toDouble(), c.field(end).toDouble());
     };
     const int timeSum = r.addSum(duration);
     auto hours = [decimal](qint64 ms) {
-        return ReportCell(ReportTimeToHours(ms, decimal));
+        return ReportTimeCell(ms, decimal);
     };
 
     // Page header
@@ -43,7 +44,8 @@ ReportTemplate timeListing(const ReportTable &rows, const TReportFunctions &f, b
         r.pageHeader.addText({0, 0, w - 170, 20}, QStringLiteral("Total Time Listing"), BandFont(14, true));
     }
     r.pageHeader.addText({0, 22, w - 170, 14}, f.companyName, BandFont(10, true));
-    r.pageHeader.addText({0, 38, w - 170, 14}, TimeRangeText(f.from, f.to), BandFont(9));
+    if (f.range)
+        r.pageHeader.addText({0, 38, w - 170, 14}, RangeText(*f.range), BandFont(9));
     r.pageHeader.addText({w - 168, 2, 168, 14}, QStringLiteral("Page: [Page#]/[TotalPages#]"), BandFont(9), right)
         .pageFields = true;
     r.pageHeader.addText({w - 168, 18, 168, 14}, QStringLiteral("Date: ") + PrintedAtText(f.printedAt), BandFont(9), right);

@@ -1,8 +1,10 @@
 #pragma once
+#include "app/billing/PeriodRange.h"
 #include "platform/report/ReportTemplate.h"
 
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 // The two time-listing templates of the Reports dialog (PeriodsReport on dsPeriods,
 // CustomerReport on dsCustomers), over the rows of TReportRowSource.
@@ -11,7 +13,7 @@
 struct TReportFunctions
 {
     QString companyName;   // dsCompany."sCompanyName"
-    QDateTime from, to;    // TIMERANGE (dtAFrom, dtATo)
+    std::optional<TPeriodRange> range;   // TIMERANGE: the range that selected the rows, if any
     QDateTime printedAt;   // [Date] [Time]
     bool decimal = false;  // bCheckDecimal
 };

@@ -69,12 +69,6 @@ QCheckBox *check(const char *name, const char *text)
     return c;
 }
 
-// The date and time as picked, as an OLE date: no time zone enters.
-double ole(const QDate &date, const QTime &time)
-{
-    return toOleDate(WallClock(date, time));
-}
-
 void refuse(const QString &text)
 {
     TaskInfoBox(text, QString(), QString());
@@ -357,13 +351,12 @@ void TqmsReports::btnTotalTimesClick(int tag)
                 return;
             }
         } else {
-            const double from = ole(beginDay, dtTotalTimeBegin2->time());
-            const double to = ole(endDay, dtTotalTimeEnd2->time());
-            if (to <= from) {
+            range = TimeOfDayRange(WallClock(beginDay, dtTotalTimeBegin2->time()),
+                                   WallClock(endDay, dtTotalTimeEnd2->time()));
+            if (!range) {
                 refuse(QStringLiteral("Start Date cannot be Later than End Date"));
                 return;
             }
-            range = TReportRowSource::Range{from, to};
         }
     }
 
@@ -374,7 +367,7 @@ void TqmsReports::btnTotalTimesClick(int tag)
             companyName = source.companyName();
         }))
         return;
-    printListing(rows, companyName, false, tag);
+    printListing(rows, companyName, range, false, tag);
 }
 
 void TqmsReports::btnCustomerClick(int tag)
@@ -404,10 +397,11 @@ void TqmsReports::btnCustomerClick(int tag)
             companyName = source.companyName();
         }))
         return;
-    printListing(rows, companyName, true, tag);
+    printListing(rows, companyName, range, true, tag);
 }
 
-void TqmsReports::printListing(const ReportTable &rows, const QString &companyName, bool customer, int tag)
+void TqmsReports::printListing(const ReportTable &rows, const QString &companyName,
+                               const std::optional<TPeriodRange> &range, bool customer, int tag)
 {
     if (rows.rowCount() == 0) {
         refuse(QStringLiteral("Nothing to Print"));
@@ -415,8 +409,7 @@ void TqmsReports::printListing(const ReportTable &rows, const QString &companyNa
     }
     TReportFunctions functions;
     functions.companyName = companyName;
-    functions.from = dtAFrom;
-    functions.to = dtATo;
+    functions.range = range;
     functions.printedAt = ProgramClock::now();
     functions.decimal = bCheckDecimal;
     output(LayoutReport(customer ? CustomerReport(rows, functions) : PeriodsReport(rows, functions), rows), tag);

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/billing/PeriodRange.h"
 #include "platform/report/ReportDocument.h"
 
 #include <QDateTime>
@@ -7,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QmDataChanges;
 
@@ -79,7 +81,8 @@ private:
     void output(const ReportDocument &doc, int tag);
     // Lays out the rows as the Total Times Listing or the Customer Report for output; no rows are
     // refused as "Nothing to Print".
-    void printListing(const ReportTable &rows, const QString &companyName, bool customer, int tag);
+    void printListing(const ReportTable &rows, const QString &companyName, const std::optional<TPeriodRange> &range,
+                      bool customer, int tag);
 
     QSqlDatabase m_db;
     QString m_iniPath;

@@ -12,7 +12,6 @@
 #include "app/data/QmPeriodStore.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -52,10 +51,10 @@ bool readOnlyByPermission(const QString &path)
 
 bool sameFile(const QString &a, const QString &b)
 {
-    const QFileInfo fa(a), fb(b);
-    if (fa.exists() && fb.exists())
-        return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+    struct stat sa, sb;
+    if (::stat(absoluteName(a).constData(), &sa) == 0 && ::stat(absoluteName(b).constData(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return absoluteName(a) == absoluteName(b);
 }
 
 // Ours: every table that a data file had before the first upgrade step. Checked before the upgrade
@@ -107,6 +106,11 @@ void QmDatabase::failOpen(const QString &text, const QString &footer)
 
 QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
 {
+    // A folder is something, just not a data file: it gets the same words as any other.
+    if (FileNameBytes::isDir(path)) {
+        failOpen(notADataFileText(path), QString());
+        return OpenResult::Failed;
+    }
     if (!FileNameBytes::isFile(path))
         return OpenResult::NoFile;
     m_conn.close();
@@ -342,18 +346,21 @@ QmDatabase::SaveAsResult QmDatabase::saveAs(const QString &targetName)
                     QStringLiteral("Someone else or another application is using this File. All users need to close this file before SaveAs"));
         return SaveAsResult::SourceInUse;
     }
-    if (target.isEmpty() || !QFileInfo(QFileInfo(target).absolutePath()).isDir()) {
+    const QByteArray targetBytes = absoluteName(target);
+    const QString targetFolder = FileNameBytes::decode(targetBytes.left(std::max<qsizetype>(targetBytes.lastIndexOf('/'), 1)));
+    if (target.isEmpty() || !FileNameBytes::isDir(targetFolder)) {
         dataMessages().inform(QString(), sourceText + QStringLiteral(" is non-existent. Cannot SaveAs."), QString());
         return SaveAsResult::NoTargetFolder;
     }
     // Copying the file onto itself would at best do nothing; a read-only target is the user's.
-    const QFileInfo targetInfo(target);
-    if (sameFile(source, target) || targetInfo.isDir()
-        || (targetInfo.exists() && readOnlyByPermission(target))
-        || !copyDataFile(source, target)) {
-        dataMessages().inform(QString(), QStringLiteral("Database Save Issue: The directory or file ") + dataMessages().escaped(target)
+    QString why;
+    if (sameFile(source, target) || FileNameBytes::isDir(target)
+        || (FileNameBytes::exists(target) && readOnlyByPermission(target))
+        || !copyDataFile(source, target, &why)) {
+        dataMessages().inform(QString(), QStringLiteral("Database Save Issue: The directory or file ")
+                                   + dataMessages().escaped(FileNameBytes::readable(target))
                                    + QStringLiteral(" is read only or you do not have rights to access this directory."),
-                    QString());
+                    dataMessages().escaped(why));
         return SaveAsResult::CopyFailed;
     }
     return openDatabase(target) == OpenResult::Opened ? SaveAsResult::Saved : SaveAsResult::OpenFailed;
@@ -373,7 +380,7 @@ bool QmDatabase::stopRecording()
 {
     if (!isWritable())
         return false;
-    return WithDataMessage([this] { periodStore().stop(toOleDate(ProgramClock::now())); },
+    return WithDataMessage([this] { periodStore().stop(ProgramClock::storedNow()); },
                             QStringLiteral("The time recording could not be stopped."));
 }
 

@@ -15,7 +15,11 @@ namespace {
 // index (reversed ones count with their length). Every total is built from these group sums,
 // added in ascending order of the other code, whether one task or project is updated or all of
 // them, so an edit leaves exactly the double the full recompute would.
-constexpr char kGroupSum[] = "SELECT iLinkToTaskCode, iLinkToProjectCode, sum(abs(dtEndTime - dtBeginTime)) "
+// A period counts with the length its shown times give (PeriodDurationMs): each time at its whole
+// second, so milliseconds an older version stored do not reach the totals.
+#define QM_PERIOD_DAYS(p) "abs(CAST(round(" p "dtEndTime * 86400000.0) AS INTEGER) / 1000 - " \
+                          "CAST(round(" p "dtBeginTime * 86400000.0) AS INTEGER) / 1000) / 86400.0"
+constexpr char kGroupSum[] = "SELECT iLinkToTaskCode, iLinkToProjectCode, sum(" QM_PERIOD_DAYS("") ") "
                              "FROM dbQmPeriods WHERE dtEndTime IS NOT NULL";
 
 TListRow readListRow(const QSqlQuery &q, const char *nameField, const char *trackField,
@@ -152,7 +156,7 @@ void updateTotalsOf(const QSqlDatabase &db, const QSet<qint64> &tasks, const QSe
     // A project's groups one task at a time, so each is summed over the task index as in the full
     // pass (the project index would give its periods in another order).
     addGroupSumsOf(db,
-                   QStringLiteral("SELECT g.t, ?, (SELECT sum(abs(p.dtEndTime - p.dtBeginTime)) FROM dbQmPeriods p "
+                   QStringLiteral("SELECT g.t, ?, (SELECT sum(" QM_PERIOD_DAYS("p.") ") FROM dbQmPeriods p "
                                   "WHERE p.iLinkToTaskCode IS g.t AND p.iLinkToProjectCode = ? "
                                   "AND p.dtEndTime IS NOT NULL) FROM (SELECT DISTINCT iLinkToTaskCode AS t "
                                   "FROM dbQmPeriods WHERE iLinkToProjectCode = ?) g ORDER BY g.t"),
@@ -408,7 +412,7 @@ qint64 QmPeriodStore::start(qint64 projectCode, qint64 taskCode, Currency defBil
     sqlExec(m_db, QStringLiteral("INSERT INTO dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, "
                                  "dtEndTime, bTrack, bPayable, bPaidup, fBilling, sDescription) "
                                  "VALUES (?, ?, ?, ?, NULL, 0, ?, ?, ?, ' ')"),
-            {code, projectCode, taskCode, toOleDate(ProgramClock::now()), payable, paidUp,
+            {code, projectCode, taskCode, ProgramClock::storedNow(), payable, paidUp,
              defBilling.toDouble()});
     savepoint.release();
     change.addPeriod(taskCode, code);

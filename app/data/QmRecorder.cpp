@@ -4,7 +4,6 @@
 #include "app/data/QmDatabase.h"
 #include "app/data/QmPeriodStore.h"
 #include "app/data/qmbRunningTime.h"
-#include "platform/sql/OleDate.h"
 #include "platform/sql/ProgramClock.h"
 
 #include <QTimer>
@@ -50,7 +49,7 @@ void QmRecorder::stopWithNote(const QString &note)
         QmPeriodStore store = m_db->periodStore();
         const qint64 code = store.runningPeriodCode();
         if (code != 0)
-            store.endPeriod(code, toOleDate(ProgramClock::now()), note);
+            store.endPeriod(code, ProgramClock::storedNow(), note);
     });
     ended();
 }

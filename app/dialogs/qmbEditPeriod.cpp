@@ -1,5 +1,6 @@
 #include "app/dialogs/qmbEditPeriod.h"
 #include "platform/widgets/AccessibleName.h"
+#include "app/data/PeriodFigures.h"
 #include "app/data/QmPeriodStore.h"
 
 #include "app/controls/FormatDateTime.h"
@@ -56,14 +57,9 @@ QDateTime editorNow()
 
 QString PeriodAmountText(Currency rate, qint64 milliseconds)
 {
-    const std::optional<Currency> amount = Currency::amountFor(rate, milliseconds);
-    if (!amount)
+    if (!Currency::amountFor(rate, milliseconds))
         return {};
-    QString s = unitsText(amount->units(), 0);
-    const int dot = int(s.indexOf(QLatin1Char('.')));
-    if (dot >= 0)
-        s.truncate(dot + 3);
-    return s;
+    return unitsText(InvoiceAmount(rate, milliseconds).units(), 2);
 }
 
 QString MoneyText(Currency value)
@@ -89,7 +85,7 @@ bool ParseMoney(const QString &text, Currency &value)
 
 QString DurationText(qint64 milliseconds)
 {
-    const qint64 seconds = (std::abs(milliseconds) + 500) / 1000;
+    const qint64 seconds = std::abs(milliseconds) / 1000;
     return QStringLiteral("%1:%2:%3")
         .arg(seconds / 3600)
         .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
@@ -400,8 +396,8 @@ void TqmsEditPeriod::Recompute()
         text->clear();   // a running period has no amount yet
         return;
     }
-    // End minus start as the data file holds them, the rule the totals use too.
-    const qint64 ms = std::llround((toOleDate(editorValue(dtEndTime)) - toOleDate(editorValue(dtBeginTime))) * 86400000.0);
+    // The rule of every list, report and invoice: the length the shown times give.
+    const qint64 ms = PeriodDurationMs(toOleDate(editorValue(dtBeginTime)), toOleDate(editorValue(dtEndTime)));
     if (ms > 0) {
         edtDuration->setText(DurationText(ms));
         lblInfo->setText(QStringLiteral("Time OK"));

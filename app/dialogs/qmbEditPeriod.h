@@ -12,16 +12,16 @@ class QPushButton;
 class QTimer;
 class TuqClock;
 
-// The amount text of a period: rate x duration, exact, as money (1/10000, halves to even), in the
-// general format with everything beyond two decimals cut off (1234.5678 -> "1234.56", 12.5 ->
-// "12.5"); empty when the amount does not fit the money type.
+// The amount text of a period: what the invoice bills for it (InvoiceAmount), always with two
+// decimals ("25.00", "16.67"); empty when the amount does not fit the money type.
 QString PeriodAmountText(Currency rate, qint64 milliseconds);
 // A rate as the rate box shows it: at least two decimals, at most four, "." as separator.
 QString MoneyText(Currency value);
 // A rate typed or pasted: digits with one optional "." and at most four decimals, small enough for
 // the data file to keep exactly; false otherwise.
 bool ParseMoney(const QString &text, Currency &value);
-// A duration as hours:minutes:seconds, hours not wrapped at a day.
+// A duration as hours:minutes:seconds, hours not wrapped at a day (whole seconds, as
+// PeriodDurationMs gives them; a part of a second is dropped like everywhere else).
 QString DurationText(qint64 milliseconds);
 // A date and time pasted in the program's fixed date format: with 12- or 24-hour time, with or
 // without seconds, leading zeros optional. An invalid QDateTime for anything else.

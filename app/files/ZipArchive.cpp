@@ -1,9 +1,9 @@
 #include "app/files/ZipArchive.h"
 #include "platform/desktop/SideFile.h"
+#include "platform/files/FileNameBytes.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSet>
 #include <QStringDecoder>
 #include <QScopeGuard>
@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,16 +123,29 @@ bool verifySingleEntry(const QByteArray &archive, const QString &entryName, qint
     return ok;
 }
 
-// The mode for a file renamed over path: a replaced file's own, else a new file's (umask applied),
-// never the temporary file's owner-only mode.
-mode_t modeFor(const QString &path)
+// The mode for a file renamed over path: a replaced file's own, else a new file's (umask applied)
+// and no more than recorded (the entry's mode, -1 when the archive records none); never the
+// temporary file's owner-only mode.
+mode_t modeFor(const QString &path, int recorded = -1)
 {
     struct stat old;
-    if (::lstat(QFile::encodeName(path).constData(), &old) == 0 && S_ISREG(old.st_mode))
+    if (::lstat(FileNameBytes::encode(path).constData(), &old) == 0 && S_ISREG(old.st_mode))
         return old.st_mode & 07777;
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    return 0666 & ~mask;
+    return 0666 & ~mask & (recorded >= 0 ? mode_t(recorded) : 0666);
+}
+
+// The mark that an entry's comment holds its file's real name (percent-encoded bytes), for a
+// name that is not a safe entry name itself.
+const QByteArray kNameMark = QByteArrayLiteral("qmz-name:");
+
+// Whether a restored file may be called name: one part of a path, and never a name of the form
+// the side-file sweep removes.
+bool isSingleName(const QByteArray &name)
+{
+    return !name.isEmpty() && name.size() <= 255 && name != "." && name != ".." && !name.contains('/')
+        && !name.contains('\0') && !IsSideFileName(name);
 }
 
 const QString kNotText = QStringLiteral("The zip archive is unsafe: an entry name is not readable text.");
@@ -148,9 +162,13 @@ quint32 le(const QByteArray &b, qsizetype at, int bytes)
 // this finds that case in the central directory, so the user learns what is wrong.
 bool hasMarkedNameThatIsNotUtf8(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    const int fd = ::open(FileNameBytes::encode(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         return false;
+    }
     constexpr qint64 endRecord = 22;
     const qint64 tailSize = qMin(file.size(), endRecord + 0xFFFF);
     if (tailSize < endRecord || !file.seek(file.size() - tailSize))
@@ -182,6 +200,20 @@ bool hasMarkedNameThatIsNotUtf8(const QString &path)
 
 } // namespace
 
+bool MakeFolders(const QString &path)
+{
+    const QByteArray bytes = FileNameBytes::encode(QDir::cleanPath(QDir::current().absoluteFilePath(path)));
+    struct stat st;
+    for (qsizetype at = 1; at <= bytes.size(); ++at) {
+        if (at < bytes.size() && bytes.at(at) != '/')
+            continue;
+        const QByteArray level = bytes.left(at);
+        if (::mkdir(level.constData(), 0777) != 0 && errno != EEXIST)
+            return false;
+    }
+    return ::stat(bytes.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 QString ZipEntryNameProblem(const QString &name)
 {
     if (name.isEmpty())
@@ -203,8 +235,28 @@ QString ZipEntryNameProblem(const QString &name)
             return QStringLiteral("an entry name leads out of the folder (\"..\")");
         if (part.isEmpty() || part == QLatin1String("."))
             return QStringLiteral("an entry name has an empty or \".\" part");
+        if (IsSideFileName(FileNameBytes::encode(part)))
+            return QStringLiteral("an entry name has the form of an unfinished file of this program");
     }
     return QString();
+}
+
+QString ZipSafeEntryName(const QString &name)
+{
+    QString safe;
+    for (const QChar c : name) {
+        const ushort u = c.unicode();
+        safe += (u < 0x20 || u == 0x7f || c == QLatin1Char('\\') || c == QLatin1Char('/') || c.isSurrogate())
+                    ? QLatin1Char('_')
+                    : c;
+    }
+    if (safe.size() >= 2 && safe.at(1) == QLatin1Char(':') && safe.at(0).isLetter())
+        safe[1] = QLatin1Char('_');
+    if (safe.isEmpty() || safe == QLatin1String(".") || safe == QLatin1String(".."))
+        safe.prepend(QLatin1Char('_'));
+    if (IsSideFileName(FileNameBytes::encode(safe)))
+        safe.prepend(QLatin1Char('_'));
+    return safe;
 }
 
 ZipWriter::Result ZipWriter::writeSingleFile(const QString &archive, const QString &source,
@@ -212,7 +264,7 @@ ZipWriter::Result ZipWriter::writeSingleFile(const QString &archive, const QStri
 {
     Result result;
     struct stat sourceInfo;
-    if (::stat(QFile::encodeName(source).constData(), &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode)) {
+    if (::stat(FileNameBytes::encode(source).constData(), &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode)) {
         result.error = QStringLiteral("The file to back up does not exist.");
         return result;
     }
@@ -221,8 +273,12 @@ ZipWriter::Result ZipWriter::writeSingleFile(const QString &archive, const QStri
         result.error = QString::fromLocal8Bit(std::strerror(err));
         return result;
     };
+    if (!isSingleName(FileNameBytes::encode(entryName))) {
+        result.error = QStringLiteral("The file's name cannot be stored so that it restores as it is.");
+        return result;
+    }
     SideFile side;
-    if (const int err = side.create(QFile::encodeName(archive)))
+    if (const int err = side.create(FileNameBytes::encode(archive)))
         return failWith(err);
 
     ArchiveSink sink;
@@ -241,13 +297,21 @@ ZipWriter::Result ZipWriter::writeSingleFile(const QString &archive, const QStri
         return result;
     }
     zip_error_fini(&openError);
-    const QByteArray entry = entryName.toUtf8();
-    zip_source_t *src = zip_source_file(za, QFile::encodeName(source).constData(), 0, 0);
+    // A name the restore would refuse goes in readable form; its real bytes ride in the entry's
+    // comment, so the restore gives the file back its own name.
+    const QString storedName = ZipSafeEntryName(entryName);
+    const QByteArray entry = storedName.toUtf8();
+    const QByteArray realName = kNameMark + FileNameBytes::encode(entryName).toPercentEncoding();
+    zip_source_t *src = zip_source_file(za, FileNameBytes::encode(source).constData(), 0, 0);
     zip_int64_t index = -1;
     if (src) {
         index = zip_file_add(za, entry.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0)
             zip_source_free(src);
+        else if (storedName != entryName
+                 && zip_file_set_comment(za, zip_uint64_t(index), realName.constData(), zip_uint16_t(realName.size()),
+                                         ZIP_FL_ENC_UTF_8) != 0)
+            index = -1;
     }
     // Level 6 as zip and zlib use by default; libzip's own default is the slow level 9.
     if (index < 0 || zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 6) != 0) {
@@ -265,7 +329,7 @@ ZipWriter::Result ZipWriter::writeSingleFile(const QString &archive, const QStri
     }
     if (const int err = side.giveName())
         return failWith(err);
-    if (!verifySingleEntry(side.path(), entryName, qint64(sourceInfo.st_size), &result.error))
+    if (!verifySingleEntry(side.path(), storedName, qint64(sourceInfo.st_size), &result.error))
         return result;
     // Group and others get no more than the file it holds gives them.
     if (::fchmod(side.handle(), modeFor(archive) & (sourceInfo.st_mode | 0700)) != 0)
@@ -303,7 +367,7 @@ bool ZipReader::open(const QString &path)
     close();
     m_error.clear();
     int code = 0;
-    m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    m_zip = zip_open(FileNameBytes::encode(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!m_zip) {
         switch (code) {
         case ZIP_ER_NOENT:
@@ -357,6 +421,20 @@ bool ZipReader::open(const QString &path)
         entry.index = int(i);
         entry.isDir = name.endsWith(QLatin1Char('/'));
         entry.name = entry.isDir ? name.chopped(1) : name;
+        if (opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFREG)
+            entry.mode = int((attributes >> 16) & 0777);
+        // A file at the top whose comment holds its real name (see writeSingleFile) gets that
+        // name back, when it is one name and its readable form is the entry's.
+        zip_uint32_t commentSize = 0;
+        const char *comment = entry.isDir || name.contains(QLatin1Char('/'))
+            ? nullptr
+            : zip_file_get_comment(m_zip, zip_uint64_t(i), &commentSize, ZIP_FL_ENC_RAW);
+        const QByteArray note = comment ? QByteArray(comment, qsizetype(commentSize)) : QByteArray();
+        if (note.startsWith(kNameMark)) {
+            const QByteArray real = QByteArray::fromPercentEncoding(note.mid(kNameMark.size()));
+            if (isSingleName(real) && ZipSafeEntryName(FileNameBytes::decode(real)) == name)
+                entry.name = FileNameBytes::decode(real);
+        }
         entry.size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
         if (st.valid & ZIP_STAT_MTIME)
             entry.modified = QDateTime::fromSecsSinceEpoch(st.mtime);
@@ -379,11 +457,11 @@ ZipReader::ExtractResult ZipReader::extract(const Entry &entry, const QString &f
         result.error = QStringLiteral("The zip archive is not open.");
         return result;
     }
-    const QString root = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QString root = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
     const QString target = targetPath(folder, entry);
 
-    if (!QDir().mkpath(root)) {
-        result.error = QStringLiteral("The folder ") + root + QStringLiteral(" could not be made.");
+    if (!MakeFolders(root)) {
+        result.error = QStringLiteral("The folder ") + FileNameBytes::readable(root) + QStringLiteral(" could not be made.");
         return result;
     }
     // Every folder level below root must be a real folder of root, never a link leading elsewhere.
@@ -391,14 +469,16 @@ ZipReader::ExtractResult ZipReader::extract(const Entry &entry, const QString &f
     const QStringList parts = entry.name.split(QLatin1Char('/'));
     for (int i = 0; i + (entry.isDir ? 0 : 1) < parts.size(); ++i) {
         level += QLatin1Char('/') + parts.at(i);
-        const QFileInfo info(level);
-        if (info.isSymLink() || (info.exists() && !info.isDir())) {
+        struct stat st;
+        const QByteArray bytes = FileNameBytes::encode(level);
+        const bool exists = ::lstat(bytes.constData(), &st) == 0;
+        if (exists && !S_ISDIR(st.st_mode)) {
             result.status = ExtractStatus::Refused;
-            result.error = QStringLiteral("The folder ") + level + QStringLiteral(" is a link or a file.");
+            result.error = QStringLiteral("The folder ") + FileNameBytes::readable(level) + QStringLiteral(" is a link or a file.");
             return result;
         }
-        if (!info.exists() && !QDir().mkdir(level)) {
-            result.error = QStringLiteral("The folder ") + level + QStringLiteral(" could not be made.");
+        if (!exists && ::mkdir(bytes.constData(), 0777) != 0) {
+            result.error = QStringLiteral("The folder ") + FileNameBytes::readable(level) + QStringLiteral(" could not be made.");
             return result;
         }
     }
@@ -406,14 +486,15 @@ ZipReader::ExtractResult ZipReader::extract(const Entry &entry, const QString &f
         result.status = ExtractStatus::Ok;
         return result;
     }
-    if (QFileInfo(target).isDir() && !QFileInfo(target).isSymLink()) {
+    struct stat there;
+    if (::lstat(FileNameBytes::encode(target).constData(), &there) == 0 && S_ISDIR(there.st_mode)) {
         result.status = ExtractStatus::Refused;
         result.error = QStringLiteral("A folder of that name is in the way.");
         return result;
     }
 
     SideFile temp;
-    if (const int err = temp.create(QFile::encodeName(target))) {
+    if (const int err = temp.create(FileNameBytes::encode(target))) {
         result.status = isDiskFullErrno(err) ? ExtractStatus::DiskFull : ExtractStatus::Failed;
         result.error = QString::fromLocal8Bit(std::strerror(err));
         return result;
@@ -478,13 +559,13 @@ ZipReader::ExtractResult ZipReader::extract(const Entry &entry, const QString &f
     struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
     if (entry.modified.isValid())
         times[1].tv_sec = time_t(entry.modified.toSecsSinceEpoch()), times[1].tv_nsec = 0;
-    if (::fchmod(temp.handle(), modeFor(target)) != 0 || ::futimens(temp.handle(), times) != 0)
+    if (::fchmod(temp.handle(), modeFor(target, entry.mode)) != 0 || ::futimens(temp.handle(), times) != 0)
         return failWith(errno);
 
     if (check) {
         if (const int err = temp.giveName())
             return failWith(err);
-        if (!check(QFile::decodeName(temp.path()), &result.error)) {
+        if (!check(FileNameBytes::decode(temp.path()), &result.error)) {
             result.status = ExtractStatus::Refused;
             return result;
         }
@@ -497,5 +578,5 @@ ZipReader::ExtractResult ZipReader::extract(const Entry &entry, const QString &f
 
 QString ZipReader::targetPath(const QString &folder, const Entry &entry)
 {
-    return QDir::cleanPath(QFileInfo(folder).absoluteFilePath() + QLatin1Char('/') + entry.name);
+    return QDir::cleanPath(QDir::current().absoluteFilePath(folder) + QLatin1Char('/') + entry.name);
 }

@@ -20,7 +20,18 @@ struct zip;
 // target, so an existing file survives any failure.
 
 // Why an entry name is unsafe to extract (empty when it is fine). Names use '/' as separator.
+// A part in the form of the program's own unfinished files is refused too: the side-file sweep
+// would take such a file.
 QString ZipEntryNameProblem(const QString &name);
+
+// The entry name a file called name is stored under (a name of FileNameBytes, one part): name
+// itself when it is safe, else with every character the restore refuses replaced by '_'. The
+// writer then keeps the real name in the entry's comment.
+QString ZipSafeEntryName(const QString &name);
+
+// Makes the folder path and the folders above it, by the real bytes of a FileNameBytes name;
+// true when it is a folder afterwards.
+bool MakeFolders(const QString &path);
 
 class ZipWriter
 {
@@ -33,7 +44,9 @@ public:
     };
 
     // Writes archive holding one entry, entryName, with the bytes of source (deflate). An existing
-    // archive is replaced only on success.
+    // archive is replaced only on success. Paths and entryName are names of FileNameBytes; an
+    // entryName that is not a safe entry name is stored readably, and the reader gives the file
+    // its real name back.
     static Result writeSingleFile(const QString &archive, const QString &source, const QString &entryName);
 };
 
@@ -51,6 +64,7 @@ public:
         qint64 size = 0;       // declared uncompressed size
         QDateTime modified;
         bool isDir = false;
+        int mode = -1;         // permission bits the archive records for a file; -1: none
     };
 
     enum class ExtractStatus { Ok, Refused, DiskFull, Failed };

@@ -195,9 +195,11 @@ QPushButton *makeButton(QWidget *parent, const QString &name, const QString &tex
 
 } // namespace
 
-void ShowFileFinder(const QString &StartPath, const OpenDataFileFn &openDataFile)
+void ShowFileFinder(const QString &StartPath, const OpenDataFileFn &openDataFile,
+                    const CurrentDataFileFn &currentDataFile)
 {
     TdmqFileFind dialog(openDataFile);
+    dialog.setCurrentDataFile(currentDataFile);
     dialog.sSearchPath = StartPath;
     dialog.ShowA();
     dialog.exec();
@@ -707,12 +709,32 @@ void TdmqFileFind::btnOpenClick()
         m_openDataFile(sPath);
 }
 
+// The open data file, or a folder holding it, is not moved or deleted under the main window: its
+// next write would fail. True (after saying so) when path is such an entry.
+bool TdmqFileFind::refuseOpenDataFile(const QString &path, const QString &action)
+{
+    const QString open = m_currentDataFile ? m_currentDataFile() : QString();
+    if (open.isEmpty())
+        return false;
+    const QString entry = FileTransfer::canonicalPathOf(path);
+    const QString file = FileTransfer::canonicalPathOf(open);
+    if (entry != file && !file.startsWith(AddTrailingBackslash(entry)))
+        return false;
+    TaskInfoBox(QString(),
+                QStringLiteral("The data file \"") + EscapeMessageText(FileNameBytes::readable(open))
+                    + QStringLiteral("\" is open. Close it before you ") + action + QStringLiteral(" it."),
+                QString());
+    return true;
+}
+
 void TdmqFileFind::CopyOrMove(bool move)
 {
     if (refuseWhenEmpty())
         return;
     const int row = selectedRow();
     if (row < 0)
+        return;
+    if (move && refuseOpenDataFile(fullPath(row), QStringLiteral("move")))
         return;
     QStringList list{WriteOperationLine({fullPath(row), QString(), move ? QStringLiteral("FO_MOVE")
                                                                           : QStringLiteral("FO_COPY")})};
@@ -745,6 +767,8 @@ void TdmqFileFind::DeleteFileClick()
     if (row < 0)
         return;
     const QString path = fullPath(row);
+    if (refuseOpenDataFile(path, QStringLiteral("delete")))
+        return;
     const bool folder = m_model->entry(row).isDirectory;
     const QString text = (folder ? QStringLiteral("Do you want delete directory ") : QStringLiteral("Do you want delete file "))
                          + QLatin1Char('"') + EscapeMessageText(FileNameBytes::readable(path)) + QStringLiteral("\" ?");

@@ -20,9 +20,13 @@ class TFileSearchThread;
 
 // Opens a data file in the main window.
 using OpenDataFileFn = std::function<void(const QString &path)>;
+// The data file open in the main window (empty when none).
+using CurrentDataFileFn = std::function<QString()>;
 
-// Shows the Database Finder modally; Open hands a found data file to openDataFile.
-void ShowFileFinder(const QString &StartPath, const OpenDataFileFn &openDataFile);
+// Shows the Database Finder modally; Open hands a found data file to openDataFile. The open data
+// file (currentDataFile) is never moved or deleted from the list.
+void ShowFileFinder(const QString &StartPath, const OpenDataFileFn &openDataFile,
+                    const CurrentDataFileFn &currentDataFile = {});
 
 // The result list of the finder.
 class TFinderResultsModel : public QAbstractTableModel
@@ -69,6 +73,7 @@ public:
     void CopyOrMove(bool move);
     void CopyFilenameClick();
     void DeleteFileClick();
+    void setCurrentDataFile(const CurrentDataFileFn &currentDataFile) { m_currentDataFile = currentDataFile; }
 
     void done(int result) override;
 
@@ -128,8 +133,10 @@ private:
     int selectedRow() const;
     bool refuseWhenEmpty();
     QString fullPath(int row) const;
+    bool refuseOpenDataFile(const QString &path, const QString &action);
 
     OpenDataFileFn m_openDataFile;
+    CurrentDataFileFn m_currentDataFile;
     TFinderResultsModel *m_model;
     QPointer<TFileSearchThread> m_worker;
     bool m_firstShow = true;

@@ -9,6 +9,8 @@
 #include <QProgressBar>
 #include <QWidget>
 
+#include <cerrno>
+
 namespace {
 
 QString folderOf(const QString &path)
@@ -136,6 +138,11 @@ void TCopyFilesThread::CopyOneFile(const QString &source, const QString &target)
     QString t = target;
     auto progress = [this](qint64 done, qint64 total) { return ProgressRoutine(done, total); };
 
+    // A folder is never replaced by a file: no question that could only end in a failure.
+    if (FileTransfer::isDirectory(t)) {
+        fail(QStringLiteral("Could not copy"), source, qt_error_string(EISDIR));
+        return;
+    }
     if (!FileTransfer::entryExists(t)) {
         const FileTransfer::Outcome o = FileTransfer::copyFile(source, t, false, progress);
         if (o.result == FileTransfer::Result::Cancelled)
@@ -275,6 +282,10 @@ bool TCopyFilesThread::MoveOneFile(const QString &source, const QString &target)
     const QString readOnlyText = QStringLiteral("File ") + source
                                  + QStringLiteral(" is read-only. Do you want delete file?");
 
+    if (FileTransfer::isDirectory(t)) {
+        fail(QStringLiteral("Could not move"), source, qt_error_string(EISDIR));
+        return true;
+    }
     if (!FileTransfer::entryExists(t)) {
         if (FileTransfer::isReadOnly(source)) {
             const int answer = AskUser(readOnlyTitle, readOnlyText, mbYes | mbNo, mrYes);

@@ -14,6 +14,7 @@
 #include "common/klaHelpTopic.h"
 #include "common/klaUtils.h"
 #include "common/zyembedhelp.h"
+#include "platform/files/FileNameBytes.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sql/DataFileCopy.h"
 #include "platform/sql/ProgramClock.h"
@@ -174,7 +175,7 @@ void TgkxFileBackup2A::btnBackupClick()
         return;
     }
     WaitCursor wait;
-    const QString folder = BackupFolder(text);
+    const QString folder = BackupFolder(FileNameBytes::resolve(text));
     if (!IsFolderWritable(folder)) {
         wait.restore();
         TaskInfoBox(QStringLiteral("The directory or path is read-only or invalid. Please select another directory or path."),
@@ -189,7 +190,7 @@ void TgkxFileBackup2A::btnBackupClick()
     QString archive = BackupArchiveName(folder, m_dataFile, today, QString());
     // An empty suffix means: replace the archive of that name. Any other suffix naming an
     // existing archive too gets the question again.
-    while (QFileInfo::exists(archive)) {
+    while (FileNameBytes::exists(archive)) {
         QString suffix;
         if (!ShowBackupExists(archive, suffix)) {
             reopen();
@@ -229,7 +230,7 @@ void TgkxFileBackup2A::btnBackupClick()
     }
     if (bDiskOkay)
         TaskInfoBox(QString(),
-                    QStringLiteral("File has been backed up. \rThe filename is \"") + EscapeMessageText(archive)
+                    QStringLiteral("File has been backed up. \rThe filename is \"") + EscapeMessageText(FileNameBytes::readable(archive))
                         + QLatin1Char('"')
                         + (damage.isEmpty()
                                ? QString()

@@ -14,6 +14,7 @@
 #include "common/klaHelpTopic.h"
 #include "common/klaUtils.h"
 #include "common/zyembedhelp.h"
+#include "platform/files/FileNameBytes.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sql/DataFileCopy.h"
 #include "platform/sql/SqlConnection.h"
@@ -38,6 +39,9 @@
 #include <QSplitter>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,11 +94,11 @@ bool PrepareReplace(const QString &target, QString *why)
     }
     // A journal left beside the old file (or without any file) would be rolled back into the new one.
     const QString journal = target + QStringLiteral("-journal");
-    if (QFileInfo::exists(journal)) {
+    if (FileNameBytes::exists(journal)) {
         if (dataFile) {
             DataFileReadLock rollBack(target);
         }
-        if (QFileInfo::exists(journal) && !QFile::remove(journal)) {
+        if (FileNameBytes::exists(journal) && ::unlink(FileNameBytes::encode(journal).constData()) != 0) {
             *why = QStringLiteral("Its journal file cannot be removed.");
             return false;
         }
@@ -334,15 +338,15 @@ void TqmFileRestore2::btnRestoreClick()
         edtFilename->setFocus();
         return;
     }
-    const QString name = edtFilename->text().trimmed();
-    edtFilename->setText(name);
+    edtFilename->setText(edtFilename->text().trimmed());
+    const QString name = FileNameBytes::resolve(edtFilename->text());
     if (QFileInfo(name).suffix().toLower() != QLatin1String("zip")) {
         TaskInfoBox(QStringLiteral("The file: ") + EscapeMessageText(name)
                         + QStringLiteral("\r\nis not a valid zip file to restore"),
                     QString(), QString());
         return;
     }
-    if (!QFileInfo(name).isFile()) {
+    if (!FileNameBytes::isFile(name)) {
         TaskInfoBox(QString(), QStringLiteral("Filename is invalid. Please enter a valid ZIP file to restore"), QString());
         edtFilename->setFocus();
         return;
@@ -353,11 +357,12 @@ void TqmFileRestore2::btnRestoreClick()
         edtDir->setFocus();
         return;
     }
-    const QString folder = everything ? edtDir->text() : DataFilesFolder();
+    const QString folder = FileNameBytes::resolve(everything ? edtDir->text() : DataFilesFolder());
 
     // The whole archive is checked before the connection closes; an unsafe one is refused.
     ZipReader reader;
-    const QString cannot = QStringLiteral("The file \"") + EscapeMessageText(name) + QStringLiteral("\" cannot be restored.");
+    const QString cannot = QStringLiteral("The file \"") + EscapeMessageText(FileNameBytes::readable(name))
+        + QStringLiteral("\" cannot be restored.");
     if (!reader.open(name)) {
         TaskInfoBox(QString(), cannot, EscapeMessageText(reader.errorText()));
         return;
@@ -370,8 +375,8 @@ void TqmFileRestore2::btnRestoreClick()
         TaskInfoBox(QString(), cannot, QStringLiteral("It holds no Quillmark data file."));
         return;
     }
-    if (!QDir().mkpath(folder)) {
-        TaskInfoBox(QString(), cannot, QStringLiteral("The folder ") + EscapeMessageText(folder)
+    if (!MakeFolders(folder)) {
+        TaskInfoBox(QString(), cannot, QStringLiteral("The folder ") + EscapeMessageText(FileNameBytes::readable(folder))
                                            + QStringLiteral(" cannot be made."));
         return;
     }
@@ -386,12 +391,13 @@ void TqmFileRestore2::btnRestoreClick()
     for (const ZipReader::Entry &entry : std::as_const(wanted)) {
         const QString target = ZipReader::targetPath(folder, entry);
         QString why;
-        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+        struct stat there;
+        if (::lstat(FileNameBytes::encode(target).constData(), &there) == 0) {
             QApplication::restoreOverrideCursor();
             const int answer = TaskMessageDlg(
                 QString(),
                 QStringLiteral("This will replace the existing Company Database. Do you want to overwrite: ")
-                    + EscapeMessageText(target) + QLatin1Char('?'),
+                    + EscapeMessageText(FileNameBytes::readable(target)) + QLatin1Char('?'),
                 mtConfirmation, mbYes | mbNo, 0, mrYes);
             QApplication::setOverrideCursor(Qt::WaitCursor);
             if (answer != mrYes) {
@@ -401,7 +407,7 @@ void TqmFileRestore2::btnRestoreClick()
         }
         if (!PrepareReplace(target, &why)) {
             bConfirm = false;
-            notes << target + QStringLiteral(": ") + why;
+            notes << FileNameBytes::readable(target) + QStringLiteral(": ") + why;
             continue;
         }
         ZipReader::Check check;
@@ -410,9 +416,9 @@ void TqmFileRestore2::btnRestoreClick()
         const ZipReader::ExtractResult result = reader.extract(entry, folder, check);
         if (result.status == ZipReader::ExtractStatus::Refused) {
             bConfirm = false;
-            notes << entry.name + QStringLiteral(": ") + result.error;
+            notes << FileNameBytes::readable(entry.name) + QStringLiteral(": ") + result.error;
         } else if (result.status != ZipReader::ExtractStatus::Ok) {
-            failure = entry.name + QStringLiteral(": ")
+            failure = FileNameBytes::readable(entry.name) + QStringLiteral(": ")
                 + (result.status == ZipReader::ExtractStatus::DiskFull
                        ? QStringLiteral("The disk is full. ") + result.error
                        : result.error);

@@ -3,6 +3,7 @@
 
 #include "common/DataErrorBox.h"
 #include "app/data/QmDatabase.h"
+#include "app/data/PeriodFigures.h"
 #include "app/data/QmRecorder.h"
 #include "app/data/WorkTimeText.h"
 #include "common/zyembedhelp.h"
@@ -63,7 +64,7 @@ TPanelTotals ComputePanelTotals(const QVector<TPanelPeriod> &periods, qint64 pro
     for (const TPanelPeriod &p : periods) {
         if (!p.end)
             continue;   // a running period counts zero
-        const double wt = *p.end - p.begin;
+        const double wt = double(PeriodDurationMs(p.begin, *p.end)) / 86400000.0;   // as the lists show it
         for (int t = 0; t < TotalCount; ++t) {
             if (!InPanelTotal(TPanelTotal(t), p.begin, now, firstDay))
                 continue;

@@ -272,8 +272,16 @@ bool setReadOnly(const QString &path, bool readOnly)
     return ::chmod(p.constData(), mode & 07777) == 0;
 }
 
+// A copy never takes a name of the side-file form: a later sweep could remove it as abandoned.
+static Outcome sideFileNameRefused()
+{
+    return failed(QStringLiteral("the name has the form of an unfinished file of this program"));
+}
+
 Outcome copyFile(const QString &source, const QString &target, bool replace, const Progress &progress)
 {
+    if (IsSideFileName(enc(target)))
+        return sideFileNameRefused();
     Staged staged;
     const Outcome copied = stage(source, target, progress, staged);
     if (!copied.ok())
@@ -285,6 +293,8 @@ Outcome moveFile(const QString &source, const QString &target, bool replace, con
 {
     if (!entryExists(source))
         return failed(ENOENT);
+    if (IsSideFileName(enc(target)))
+        return sideFileNameRefused();
     if (renameStep(enc(source), enc(target), replace) == 0)
         return {};
     if (errno == EEXIST)

@@ -1,5 +1,7 @@
 #include "platform/files/FileNameBytes.h"
 
+#include <QFile>
+
 #include <QByteArrayView>
 
 #include <dirent.h>
@@ -119,6 +121,12 @@ bool exists(const QString &path)
     return !path.isEmpty() && ::stat(encode(path).constData(), &st) == 0;
 }
 
+bool isDir(const QString &path)
+{
+    struct stat st;
+    return !path.isEmpty() && ::stat(encode(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool isFile(const QString &path)
 {
     struct stat st;
@@ -139,6 +147,33 @@ QStringList entryNames(const QString &folder)
     }
     ::closedir(dir);
     return names;
+}
+
+QString resolve(const QString &path)
+{
+    if (!path.startsWith(QLatin1Char('/')) || !path.contains(QChar::ReplacementCharacter) || exists(path))
+        return path;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    QString done;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString &part = parts.at(i);
+        const QString next = done + QLatin1Char('/') + part;
+        if (!part.contains(QChar::ReplacementCharacter) || exists(next)) {
+            done = next;
+            continue;
+        }
+        // The one name in the folder that reads as part; none or several: part as it stands.
+        QString found;
+        int matches = 0;
+        for (const QString &name : entryNames(done.isEmpty() ? QStringLiteral("/") : done)) {
+            if (readable(name) == part || QFile::decodeName(encode(name)) == part) {
+                found = name;
+                ++matches;
+            }
+        }
+        done += QLatin1Char('/') + (matches == 1 ? found : part);
+    }
+    return done;
 }
 
 } // namespace FileNameBytes

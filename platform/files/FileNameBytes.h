@@ -21,6 +21,13 @@ bool hasRawBytes(const QString &path);
 bool exists(const QString &path);
 // True when a regular file is at path (links followed).
 bool isFile(const QString &path);
+// True when a folder is at path (links followed).
+bool isDir(const QString &path);
+
+// The real name of an absolute path that came through a readable form (a file dialog shows each
+// byte that is not text as U+FFFD): every such part that does not exist is matched to the one
+// name in its folder that reads the same. Anything else comes back as it is.
+QString resolve(const QString &path);
 
 // The names in a folder, except "." and "..", as the file system returns them.
 QStringList entryNames(const QString &folder);

@@ -1,14 +1,15 @@
 #pragma once
 #include <QByteArray>
 #include <QIODevice>
-#include <QSaveFile>
 #include <QString>
 
-// A buffered QSaveFile takes a short write at its commit for success and puts the cut file in
-// place, so files we save are opened without a buffer of their own and written whole.
-inline bool OpenForWholeWrite(QSaveFile &file)
+#include "platform/files/SideFile.h"
+
+// Files we save are written through a side file (SideFileDevice) that replaces the target only
+// when complete, on every file system, and leaves nothing behind.
+inline bool OpenForWholeWrite(SideFileDevice &file)
 {
-    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    return file.open(QIODevice::WriteOnly);
 }
 
 // Writes all of bytes to the device. A file that takes only part of a write (a full disk, a file
@@ -35,7 +36,7 @@ inline bool WriteWhole(QIODevice &device, const QByteArray &bytes)
 // given) has the system's reason.
 inline bool SaveWhole(const QString &path, const QByteArray &bytes, QString *error = nullptr)
 {
-    QSaveFile file(path);
+    SideFileDevice file(path);
     if (OpenForWholeWrite(file) && WriteWhole(file, bytes) && file.commit())
         return true;
     if (error)

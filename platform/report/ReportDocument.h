@@ -22,8 +22,9 @@ struct ReportFont
 struct ReportItem
 {
     enum Kind : quint8 { Text, Rule };
-    // How a spreadsheet writes `number`: not at all (the text), with two decimals, or as money.
-    enum NumberKind : quint8 { NoNumber, Fixed2, Money };
+    // How a spreadsheet writes `number`: not at all (the text), with two decimals, as money, or as
+    // a length of time in days shown like work-time text (hours past a day: 26h:5m:0s).
+    enum NumberKind : quint8 { NoNumber, Fixed2, Money, Duration };
 
     Kind kind = Text;
     NumberKind numberKind = NoNumber;

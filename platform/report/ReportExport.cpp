@@ -1,16 +1,15 @@
 #include "platform/report/ReportExport.h"
+#include "platform/files/SideFile.h"
 #include "platform/ini/WholeWrite.h"
 
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPainter.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringEncoder>
 
 #include <xlsxwriter.h>
@@ -18,11 +17,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <locale.h>
 #include <map>
-#include <unistd.h>
 
 namespace {
 
@@ -39,7 +35,7 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
-bool writeAll(QSaveFile &file, const char *data, qint64 size, QString *error)
+bool writeAll(SideFileDevice &file, const char *data, qint64 size, QString *error)
 {
     if (WriteWhole(file, data, size))
         return true;
@@ -47,7 +43,7 @@ bool writeAll(QSaveFile &file, const char *data, qint64 size, QString *error)
     return false;
 }
 
-bool openSaveFile(QSaveFile &file, QString *error)
+bool openSaveFile(SideFileDevice &file, QString *error)
 {
     if (!OpenForWholeWrite(file)) {
         setError(error, file.errorString());
@@ -56,7 +52,7 @@ bool openSaveFile(QSaveFile &file, QString *error)
     return true;
 }
 
-bool commit(QSaveFile &file, QString *error)
+bool commit(SideFileDevice &file, QString *error)
 {
     if (!file.commit()) {
         setError(error, file.errorString());
@@ -70,7 +66,7 @@ using ChunkWriter = bool (*)(const ReportDocument &, const ChunkSink &);
 
 bool saveChunks(const QString &path, const ReportDocument &doc, ChunkWriter write, QString *error)
 {
-    QSaveFile file(path);
+    SideFileDevice file(path);
     return openSaveFile(file, error)
            && write(doc, [&](const QByteArray &chunk) { return writeAll(file, chunk.constData(), chunk.size(), error); })
            && commit(file, error);
@@ -85,99 +81,6 @@ QByteArray collectChunks(const ReportDocument &doc, ChunkWriter write)
     });
     return all;
 }
-
-// Copies what is left of source, then `after`. A failed write or commit leaves the old file as it
-// was and says why.
-bool saveWhole(const QString &path, QIODevice &source, QString *error, const QByteArray &after = {})
-{
-    QSaveFile file(path);
-    if (!openSaveFile(file, error))
-        return false;
-    QByteArray chunk(1 << 16, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = source.read(chunk.data(), chunk.size());
-        if (n < 0) {
-            setError(error, source.errorString());
-            return false;
-        }
-        if (n == 0)
-            break;
-        if (!writeAll(file, chunk.constData(), n, error))
-            return false;
-    }
-    return writeAll(file, after.constData(), after.size(), error) && commit(file, error);
-}
-
-// A file with no name, gone with the process whatever happens; for writers that want a file of
-// their own (libxlsxwriter opens it by name) before the result is saved over the target. It
-// remembers the first write that failed and why (QFile reports a short write without a reason).
-class UnnamedTemporary : public QIODevice
-{
-public:
-    UnnamedTemporary() = default;
-    ~UnnamedTemporary() override
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-
-    bool create(QString *error)
-    {
-        m_fd = ::open(QFile::encodeName(QDir::tempPath()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (m_fd < 0) {
-            setError(error, QStringLiteral("No temporary file: %1").arg(qt_error_string(errno)));
-            return false;
-        }
-        return open(QIODevice::ReadWrite | QIODevice::Unbuffered);
-    }
-    // A name that opens the same file.
-    QByteArray name() const { return "/proc/self/fd/" + QByteArray::number(m_fd); }
-    // The reason the first failed write gave; empty when every write succeeded.
-    QString writeError() const { return m_writeError; }
-
-    bool isSequential() const override { return false; }
-    qint64 size() const override
-    {
-        struct stat st {};
-        return ::fstat(m_fd, &st) == 0 ? st.st_size : 0;
-    }
-    bool seek(qint64 pos) override { return ::lseek(m_fd, pos, SEEK_SET) == pos && QIODevice::seek(pos); }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        for (;;) {
-            const ssize_t n = ::read(m_fd, data, size_t(maxSize));
-            if (n >= 0)
-                return n;
-            if (errno != EINTR) {
-                setErrorString(qt_error_string(errno));
-                return -1;
-            }
-        }
-    }
-    qint64 writeData(const char *data, qint64 size) override
-    {
-        qint64 done = 0;
-        while (done < size) {
-            const ssize_t n = ::write(m_fd, data + done, size_t(size - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                setErrorString(qt_error_string(n < 0 ? errno : ENOSPC));
-                if (m_writeError.isEmpty())
-                    m_writeError = errorString();
-                return -1;
-            }
-            done += n;
-        }
-        return done;
-    }
-
-private:
-    int m_fd = -1;
-    QString m_writeError;
-};
 
 QString cssNumber(double v)
 {
@@ -219,6 +122,19 @@ QByteArray csvField(const QString &text, QChar separator)
     }
     QStringEncoder encoder(QStringEncoder::System);
     return encoder.encode(value);
+}
+
+// Money in a CSV file does not follow the locale the printed text follows: the symbol, "," between
+// thousands and "." before the two decimals ("$1,234.50", "-$3.00"), as other programs read it.
+QString csvMoney(double value, const QString &symbol)
+{
+    const qint64 cents = qRound64(value * 100);
+    const quint64 a = quint64(cents < 0 ? -cents : cents);
+    QString whole = QString::number(a / 100);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+        whole.insert(i, QLatin1Char(','));
+    const QString text = symbol + whole + QLatin1Char('.') + QString::number(a % 100).rightJustified(2, QLatin1Char('0'));
+    return cents < 0 ? QLatin1Char('-') + text : text;
 }
 
 // libxlsxwriter prints numbers with printf, which follows LC_NUMERIC ("3,33" under de_DE makes an
@@ -367,9 +283,10 @@ QByteArray AddPdfInformation(const QByteArray &pdf, const QString &title, const 
 
 bool ExportReportPdf(const ReportDocument &doc, const QString &path, QString *error)
 {
-    // Painted page by page into an unnamed temporary file, so a long report is never held whole.
-    UnnamedTemporary pdf;
-    if (!pdf.create(error))
+    // Painted page by page straight into the side file of the target, so a long report is never
+    // held whole; the information update is appended before it is put in place.
+    SideFileDevice pdf(path);
+    if (!openSaveFile(pdf, error))
         return false;
     {
         QPdfWriter writer(&pdf);
@@ -392,10 +309,6 @@ bool ExportReportPdf(const ReportDocument &doc, const QString &path, QString *er
             return false;
         }
     }
-    if (!pdf.writeError().isEmpty()) {
-        setError(error, pdf.writeError());
-        return false;
-    }
     const qint64 size = pdf.size();
     if (!pdf.seek(std::max<qint64>(0, size - 4096))) {
         setError(error, pdf.errorString());
@@ -403,11 +316,8 @@ bool ExportReportPdf(const ReportDocument &doc, const QString &path, QString *er
     }
     const QByteArray update = pdfInformationUpdate(pdf.readAll(), size, doc.title, doc.exportInfo.pdfAuthor,
                                                    doc.exportInfo.pdfSubject, QStringLiteral("Quillmark"));
-    if (!pdf.seek(0)) {
-        setError(error, pdf.errorString());
-        return false;
-    }
-    return saveWhole(path, pdf, error, update);
+    // A failed write of the painter is remembered by the side file, and its commit says why.
+    return pdf.seek(size) && writeAll(pdf, update.constData(), update.size(), error) && commit(pdf, error);
 }
 
 // ---- HTML ----------------------------------------------------------------------------------
@@ -539,7 +449,10 @@ bool csvChunks(const ReportDocument &doc, const ChunkSink &sink)
             for (int i = 0; i < line.parts.size(); ++i) {
                 if (i > 0)
                     csv += separator;
-                csv += csvField(line.parts[i].text, doc.exportInfo.csvSeparator);
+                const ReportLinePart &part = line.parts[i];
+                const bool money = part.item->numberKind == ReportItem::Money && !part.item->text.contains(QLatin1Char('\n'));
+                csv += csvField(money ? csvMoney(part.item->number, doc.exportInfo.currencySymbol) : part.text,
+                                doc.exportInfo.csvSeparator);
             }
             csv += "\r\n";
         }
@@ -555,14 +468,13 @@ bool csvChunks(const ReportDocument &doc, const ChunkSink &sink)
 
 bool ExportReportXlsx(const ReportDocument &doc, const QString &path, QString *error)
 {
-    // libxlsxwriter writes by file name: into an unnamed file, then saved over the target like the
-    // other formats.
-    UnnamedTemporary temporary;
-    if (!temporary.create(error))
+    // libxlsxwriter writes by file name: a name of the target's side file, placed when complete.
+    SideFileDevice file(path);
+    if (!openSaveFile(file, error))
         return false;
-    const QByteArray temporaryName = temporary.name();
+    const QByteArray sideName = file.openPath();
     const CNumbersOnThisThread cNumbers;
-    lxw_workbook *workbook = workbook_new(temporaryName.constData());
+    lxw_workbook *workbook = workbook_new(sideName.constData());
     if (!workbook) {
         setError(error, QStringLiteral("The workbook could not be created."));
         return false;
@@ -586,6 +498,8 @@ bool ExportReportXlsx(const ReportDocument &doc, const QString &path, QString *e
                 format_set_num_format(format, "#,##0.00");
             else if (item.numberKind == ReportItem::Money)
                 format_set_num_format(format, money.constData());
+            else if (item.numberKind == ReportItem::Duration)
+                format_set_num_format(format, "[h]\"h:\"m\"m:\"s\"s\"");
         }
         return format;
     };
@@ -620,5 +534,5 @@ bool ExportReportXlsx(const ReportDocument &doc, const QString &path, QString *e
         setError(error, why != 0 ? QStringLiteral("%1 (%2)").arg(qt_error_string(why), library) : library);
         return false;
     }
-    return temporary.seek(0) && saveWhole(path, temporary, error);
+    return commit(file, error);
 }

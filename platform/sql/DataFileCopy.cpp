@@ -1,13 +1,17 @@
 #include "platform/sql/DataFileCopy.h"
+#include "platform/files/FileNameBytes.h"
+#include "platform/files/SideFile.h"
 
 #include <QAtomicInt>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QDir>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUrl>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,9 +25,9 @@ public:
         : m_name(QStringLiteral("qm_probe_%1").arg(probeCounter.fetchAndAddRelaxed(1)))
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-        url.setQuery(QStringLiteral("mode=rw"));
-        db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+        // The name's real bytes, percent-encoded, so a name that is not UTF-8 opens too.
+        const QByteArray name = FileNameBytes::encode(QDir::cleanPath(QDir::current().absoluteFilePath(path)));
+        db.setDatabaseName(QString::fromLatin1("file:" + name.toPercentEncoding("/") + "?mode=rw"));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
         m_open = db.open();
         if (!m_open)
@@ -57,33 +61,36 @@ private:
 
 bool copyBytes(const QString &source, const QString &target, QString *error)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
+    const int in = ::open(FileNameBytes::encode(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
         if (error)
-            *error = in.errorString();
+            *error = qt_error_string(errno);
         return false;
     }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
-    QByteArray buffer;
-    while (!in.atEnd()) {
-        buffer = in.read(1 << 20);
-        if (buffer.isEmpty() && in.error() != QFileDevice::NoError)
+    SideFileDevice out(target);
+    bool ok = out.open(QIODevice::WriteOnly);
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    while (ok) {
+        const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(in);
+            if (error)
+                *error = qt_error_string(err);
+            return false;
+        }
+        if (n == 0)
             break;
-        if (out.write(buffer) != buffer.size())
-            break;
+        for (qint64 done = 0; ok && done < n;) {
+            const qint64 w = out.write(buffer.constData() + done, n - done);
+            ok = w > 0;
+            done += w;
+        }
     }
-    if (in.error() != QFileDevice::NoError || !in.atEnd()) {
-        out.cancelWriting();
-        if (error)
-            *error = in.errorString();
-        return false;
-    }
-    if (!out.commit()) {
+    ::close(in);
+    if (!ok || !out.commit()) {
         if (error)
             *error = out.errorString();
         return false;

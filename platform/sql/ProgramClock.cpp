@@ -14,6 +14,12 @@ QDateTime ProgramClock::now()
     return WallClock(source() ? source()() : QDateTime::currentDateTime());
 }
 
+double ProgramClock::storedNow()
+{
+    const QDateTime t = now();
+    return toOleDate(t.addMSecs(-t.time().msec()));
+}
+
 void ProgramClock::setSource(std::function<QDateTime()> s)
 {
     source() = std::move(s);

@@ -11,7 +11,7 @@ namespace {
 
 void sqlNow(sqlite3_context *ctx, int, sqlite3_value **)
 {
-    sqlite3_result_double(ctx, toOleDate(ProgramClock::now()));
+    sqlite3_result_double(ctx, ProgramClock::storedNow());
 }
 
 enum DatePart { PartDay, PartMonth, PartYear, PartWeekDay };

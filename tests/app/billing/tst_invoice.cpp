@@ -2,6 +2,7 @@
 #include "app/billing/qmbInvoiceReport.h"
 #include "app/billing/qmbInvoiceRows.h"
 #include "app/billing/qmbInvoiceText.h"
+#include "app/dialogs/qmbEditPeriod.h"
 #include "app/dialogs/qmbRecordDialog.h"
 #include "platform/ini/IniFile.h"
 #include "platform/report/ReportExport.h"
@@ -175,7 +176,7 @@ private slots:
         QTest::newRow("999999.99 x 1s") << 999999.99 << qint64(1000) << "$277.78";
         QTest::newRow("half-cent tie") << 0.01 << 30 * minute << "$0.01";
         QTest::newRow("tie a double loses") << 1.005 << 60 * minute << "$1.01";
-        QTest::newRow("negative tie") << 0.01 << -30 * minute << "-$0.01";
+        QTest::newRow("negative tie") << 0.01 << -30 * minute << "($0.01)";
         QTest::newRow("beyond the money type stays positive") << 9.0e14 << qint64(1000000000)
                                                               << "$922,337,203,685,477.57";
     }
@@ -184,7 +185,73 @@ private slots:
         QFETCH(double, rate);
         QFETCH(qint64, ms);
         QFETCH(QString, amount);
-        QCOMPARE(InvoiceMoneyText(InvoiceAmount(Currency::fromDouble(rate), ms), QStringLiteral("$")), amount);
+        QCOMPARE(InvoiceMoneyText(InvoiceAmount(Currency::fromDouble(rate), ms), QLocale(QLocale::English, QLocale::UnitedStates)),
+                 amount);
+    }
+
+    // Money a person reads follows the locale whole: symbol, separators, the symbol's place.
+    void moneyText_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<qint64>("units");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en_US") << "en_US" << qint64(164481900) << QStringLiteral("$16,448.19");
+        QTest::newRow("de_DE") << "de_DE" << qint64(164481900) << QStringLiteral("16.448,19\u00a0\u20ac");
+        QTest::newRow("de_DE, negative") << "de_DE" << qint64(-30000) << QStringLiteral("-3,00\u00a0\u20ac");
+        QTest::newRow("tr_TR") << "tr_TR" << qint64(2485800) << QStringLiteral("\u20ba248,58");
+        QTest::newRow("fr_FR, millions") << "fr_FR" << qint64(12345678900) << QStringLiteral("1\u202f234\u202f567,89\u00a0\u20ac");
+        QTest::newRow("C: no symbol, no grouping") << "C" << qint64(164481900) << QStringLiteral("16448.19");
+        QTest::newRow("rounded to cents") << "en_US" << qint64(5) << QStringLiteral("$0.00");
+    }
+    void moneyText()
+    {
+        QFETCH(QString, locale);
+        QFETCH(qint64, units);
+        QFETCH(QString, text);
+        QCOMPARE(InvoiceMoneyText(Currency::fromUnits(units), QLocale(locale)), text);
+    }
+
+    // A period's amount and working time follow from the times it shows, whatever milliseconds an
+    // older version stored; the period dialog shows the same amount for it.
+    void billedAsTheShownTimesGive_data()
+    {
+        QTest::addColumn<QDateTime>("begin");
+        QTest::addColumn<QDateTime>("end");
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<QString>("workTime");
+        QTest::addColumn<QString>("amount");
+        const QDate d(2026, 3, 10);
+        QTest::newRow("recorded, end typed") << WallClock(d, QTime(0, 37, 59, 600)) << WallClock(d, QTime(19, 10, 58))
+                                             << 248.58 << "18h:32m:59s" << "4611.09";
+        QTest::newRow("5 s Start/Stop") << WallClock(d, QTime(10, 0, 0, 900)) << WallClock(d, QTime(10, 0, 5, 100))
+                                        << 248.58 << "0h:0m:5s" << "0.35";
+        QTest::newRow("30 min") << WallClock(d, QTime(9, 0)) << WallClock(d, QTime(9, 30)) << 33.33 << "0h:30m:0s"
+                                << "16.67";
+        QTest::newRow("1 h") << WallClock(d, QTime(9, 0)) << WallClock(d, QTime(10, 0)) << 25.00 << "1h:0m:0s"
+                             << "25.00";
+    }
+    void billedAsTheShownTimesGive()
+    {
+        QFETCH(QDateTime, begin);
+        QFETCH(QDateTime, end);
+        QFETCH(double, rate);
+        QFETCH(QString, workTime);
+        QFETCH(QString, amount);
+        period(1, 1, 1, toOleDate(begin), toOleDate(end), rate);
+        QList<ReportDocument> out;
+        std::unique_ptr<TqmsInvoiceInfo> d(dialog(&out));
+        d->cbProject->setCurrentIndex(d->cbProject->findText(QStringLiteral("Website")));
+        d->btnCheckAll->click();
+        d->btnPreview->click();
+        QCOMPARE(out.size(), 1);
+        const QStringList texts = ReportTexts(out.first());
+        QCOMPARE(texts.count(workTime), 3);   // the line, the task and the project
+        Currency value;
+        QVERIFY(ParseMoney(amount, value));
+        const QString billed = InvoiceMoneyText(value, QLocale::system());
+        const int asRate = InvoiceMoneyText(Currency::fromDouble(rate), QLocale::system()) == billed ? 1 : 0;
+        QCOMPARE(texts.count(billed), 3 + asRate);   // the line, the task and the project
+        QCOMPARE(PeriodAmountText(Currency::fromDouble(rate), PeriodDurationMs(toOleDate(begin), toOleDate(end))), amount);
     }
 
     void addressBlock_data()
@@ -234,8 +301,10 @@ private slots:
         QTest::newRow("ends 23:59:51 of the last day") << at(3, 12, 23) << at(3, 12, 23, 59, 51) << d12 << true;
         QTest::newRow("ends 23:59:55 of the last day") << at(3, 12, 23) << at(3, 12, 23, 59, 55) << d12 << true;
         QTest::newRow("ends at the next midnight") << at(3, 12, 23) << at(3, 13, 0) << d12 << true;
-        QTest::newRow("ends a millisecond after it")
-            << at(3, 12, 23) << at(3, 13, 0) + 1.0 / 86400000 << d12 << false;
+        QTest::newRow("ends after it: billed where it begins")
+            << at(3, 12, 23) << at(3, 13, 0) + 1.0 / 86400000 << d12 << true;
+        QTest::newRow("begins a millisecond before the next midnight")
+            << at(3, 13, 0) - 1.0 / 86400000 << at(3, 13, 2) << d12 << true;
         QTest::newRow("begins at the next midnight") << at(3, 13, 0) << at(3, 13, 0) << d12 << false;
         QTest::newRow("one day") << at(3, 10, 0) << at(3, 10, 23, 59, 59) << QDate(2026, 3, 10) << true;
         // 29 March has no 02:00 to 03:00 in Berlin; stored wall-clock times are taken as they are.
@@ -439,18 +508,45 @@ private slots:
         QVERIFY(texts.contains(QStringLiteral("a < b")));
         QVERIFY(texts.contains(QStringLiteral("Acme <b>Works</b>")));
         QVERIFY(texts.contains(QStringLiteral("Bakery & Co")));
-        const QString sym = QLocale::system().currencySymbol(QLocale::CurrencySymbol);
+        const auto money = [](qint64 cents) { return InvoiceMoneyText(Currency::fromUnits(cents * 100), QLocale::system()); };
         // 60 x 3.33 = 199.80 (the sum of rounded amounts, not 60 x 10 x 1/3 h = 200.00); 1h30m at 50 = 75.00.
-        QVERIFY(texts.contains(sym + QStringLiteral("199.80")));
+        QVERIFY(texts.contains(money(19980)));
         QVERIFY(texts.contains(QStringLiteral("20h:0m:0s")));
-        QVERIFY(texts.contains(sym + QStringLiteral("75.00")));
-        QVERIFY(texts.contains(sym + QStringLiteral("274.80")));
+        QVERIFY(texts.contains(money(7500)));
+        QVERIFY(texts.contains(money(27480)));
         QVERIFY(texts.contains(QStringLiteral("22h:30m:0s")));
         QVERIFY(!texts.contains(QStringLiteral("BAD DATE")));
         // Day names are the user's language's; the rest of the pattern is fixed.
         const QLocale locale;
         QVERIFY(texts.contains(QStringLiteral("03/02 %1, 08:00:00 am").arg(locale.dayName(Qt::Monday, QLocale::ShortFormat))));
         QVERIFY(texts.contains(QStringLiteral("03/29 %1, 02:30:00 am").arg(locale.dayName(Qt::Sunday, QLocale::ShortFormat))));
+    }
+
+    // A German reader reads the invoice's money in German whole, in what is printed and in the
+    // HTML and RTF made from it; the spreadsheet keeps the number.
+    void germanInvoiceMoney()
+    {
+        period(1, 1, 1, at(3, 2, 8), at(3, 2, 8) + 66.5 / 24, 247.34);   // 66:30 h at 247.34 = 16,448.11
+        const ReportTable rows = InvoiceRows(TInvoiceRowSource(m_file->database()).invoiceRows(1, std::nullopt), {1});
+        TInvoiceFunctions functions;
+        functions.locale = QLocale(QLocale::German, QLocale::Germany);
+        const ReportDocument doc = LayoutReport(InvoiceReport(rows, functions), rows);
+        const QString amount = QStringLiteral("16.448,11\u00a0\u20ac");
+        const QStringList texts = ReportTexts(doc);
+        QCOMPARE(texts.count(amount), 3);
+        QVERIFY(texts.contains(QStringLiteral("247,34\u00a0\u20ac")));
+        QVERIFY(!texts.join(QLatin1Char('|')).contains(QStringLiteral("16,448")));
+        QVERIFY(QString::fromUtf8(ReportHtml(doc)).contains(amount));
+        QVERIFY(ReportRtf(doc).contains("16.448,11\\u160?\\u8364?"));
+        // What another program reads stays free of the locale.
+        const QString csv = QStringDecoder(QStringDecoder::System).decode(ReportCsv(doc));
+        QVERIFY(csv.contains(QStringLiteral(";\u20ac16,448.11\r\n")));
+        QVERIFY(!csv.contains(QStringLiteral("16.448")));
+        const auto cell = std::find_if(doc.pages[0].items.cbegin(), doc.pages[0].items.cend(),
+                                       [&](const ReportItem &item) { return item.text == amount; });
+        QVERIFY(cell != doc.pages[0].items.cend());
+        QCOMPARE(cell->numberKind, ReportItem::Money);
+        QCOMPARE(cell->number, 16448.11);
     }
 
     void settingsKept()

@@ -6,10 +6,12 @@
 #include "app/billing/qmbReports.h"
 #include "app/dialogs/qmbRecordDialog.h"
 #include "platform/ini/IniFile.h"
+#include "platform/report/ReportExport.h"
 #include "platform/report/ReportPainter.h"
 #include "platform/sql/OleDate.h"
 #include "platform/sql/SqlConnection.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/LocaleGuard.h"
 #include "tests/support/RecordingServices.h"
 #include "tests/support/ReportTexts.h"
 #include "tests/support/Screenshots.h"
@@ -22,6 +24,7 @@
 #include <QDateEdit>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -246,23 +249,36 @@ private slots:
         }
     }
 
-    // Back-to-back whole-day ranges count every finished period once, in the invoice, the Total
-    // Times Listing and the Customer Report alike: one that ends at midnight belongs to the day it
-    // ends, one that begins at midnight (even with no length) to the day it begins, one across
-    // midnight to neither. Also where the clocks change that night or at that midnight.
+    // Back-to-back ranges count every finished period once, in the invoice, the Total Times Listing
+    // and the Customer Report alike: a period belongs to the range in which it begins, so one across
+    // the midnight between them is billed in the first, one that begins at that midnight (even with
+    // no length) in the second. Also where the clocks change that night or at that midnight, for
+    // whole days and for time-of-day ranges (whose end takes in its last second).
     void backToBackRangesCountEachPeriodOnce_data()
     {
         QTest::addColumn<QByteArray>("zone");
         QTest::addColumn<QDate>("split");   // the first range's last day
-        QTest::newRow("month end") << QByteArray("Europe/Berlin") << QDate(2026, 3, 30);
-        QTest::newRow("before the spring-forward day") << QByteArray("Europe/Berlin") << QDate(2026, 3, 28);
-        QTest::newRow("fall-back day") << QByteArray("Europe/Berlin") << QDate(2026, 10, 25);
-        QTest::newRow("midnight that does not exist") << QByteArray("America/Santiago") << QDate(2026, 9, 5);
+        QTest::addColumn<bool>("timeOfDay");
+        const struct {
+            const char *name, *zone;
+            QDate split;
+        } nights[] = {
+            {"month end", "Europe/Berlin", QDate(2026, 3, 30)},
+            {"November to December", "Europe/Berlin", QDate(2025, 11, 30)},
+            {"before the spring-forward day", "Europe/Berlin", QDate(2026, 3, 28)},
+            {"fall-back day", "Europe/Berlin", QDate(2026, 10, 25)},
+            {"midnight that does not exist", "America/Santiago", QDate(2026, 9, 5)},
+        };
+        for (const auto &n : nights) {
+            QTest::addRow("%s, whole days", n.name) << QByteArray(n.zone) << n.split << false;
+            QTest::addRow("%s, times of day", n.name) << QByteArray(n.zone) << n.split << true;
+        }
     }
     void backToBackRangesCountEachPeriodOnce()
     {
         QFETCH(QByteArray, zone);
         QFETCH(QDate, split);
+        QFETCH(bool, timeOfDay);
         const TimeZoneGuard tz(zone.constData());
         exec(QStringLiteral("DELETE FROM dbQmPeriods"));
         const QDate first = split.addDays(-1), next = split.addDays(1), last = split.addDays(2);
@@ -273,18 +289,28 @@ private slots:
         const QList<Case> cases{
             {t(split, 23), t(next, 0), 1},                               // ends at the midnight between
             {t(split, 22), t(split, 23, 59, 59, 999), 1},
+            {t(split, 23, 59), t(split, 23, 59, 59, 500), 1},            // ends in the last second
             {t(next, 0), t(next, 1), 2},
             {t(next, 0), t(next, 0), 2},                                 // no length, at that midnight
-            {t(split, 23, 59, 59, 999), t(next, 0, 0, 0, 1), 0},         // across it
-            {t(first.addDays(-1), 23), t(first, 0), 0},                  // ends where the first begins
+            {t(split, 23, 59, 59, 999), t(next, 0, 0, 0, 1), 1},         // across it
+            {t(split, 23, 30), t(next, 0, 30), 1},
+            {t(split, 23, 30), t(next, 1, 30), 1},                       // across it and any clock change
+            {t(first, 12), t(last, 12), 1},                              // across the whole second range
+            {t(first.addDays(-1), 23), t(first, 0, 30), 0},              // begins before the first
             {t(first, 0), t(first, 0, 30), 1},
             {t(last, 23), t(last.addDays(1), 0), 2},                     // ends where the second ends
-            {t(last, 23, 30), t(last.addDays(1), 0, 0, 0, 1), 0},
+            {t(last, 23, 30), t(last.addDays(1), 0, 30), 2},
+            {t(last.addDays(1), 0), t(last.addDays(1), 1), 0},
             {t(split, 1, 30), t(split, 3, 30), 1},                       // through any clock change
         };
         for (int i = 0; i < cases.size(); ++i)
             period(100 + i, 1, 1, cases.at(i).begin, cases.at(i).end, QStringLiteral("case %1").arg(i));
-        const std::optional<TPeriodRange> ranges[] = {WholeDaysRange(first, split), WholeDaysRange(next, last)};
+        period(99, 1, 1, t(split, 23, 30), QVariant(), QStringLiteral("running"));
+        const std::optional<TPeriodRange> ranges[] = {
+            timeOfDay ? TimeOfDayRange(WallClock(first, QTime(0, 0)), WallClock(split, QTime(23, 59, 59)))
+                      : WholeDaysRange(first, split),
+            timeOfDay ? TimeOfDayRange(WallClock(next, QTime(0, 0)), WallClock(last, QTime(23, 59, 59)))
+                      : WholeDaysRange(next, last)};
         QVERIFY(ranges[0] && ranges[1]);
 
         const TReportRowSource reports(m_file->database());
@@ -302,6 +328,7 @@ private slots:
                 const int code = rows.columnIndex(QStringLiteral("iCode"));
                 for (int row = 0; row < rows.rowCount(); ++row) {
                     const qint64 c = rows.value(row, code).toLongLong() - 100;
+                    QVERIFY2(c >= 0, qPrintable(QStringLiteral("source %1: a running period").arg(s)));
                     QVERIFY2(found.at(c) == 0, qPrintable(QStringLiteral("source %1: case %2 twice").arg(s).arg(c)));
                     found[c] = r + 1;
                 }
@@ -310,6 +337,81 @@ private slots:
                 QVERIFY2(found.at(i) == cases.at(i).range,
                          qPrintable(QStringLiteral("source %1, case %2: range %3").arg(s).arg(i).arg(found.at(i))));
         }
+
+        // "Anything to print?" follows the same rule: a range holding only a crossing period has it.
+        exec(QStringLiteral("DELETE FROM dbQmPeriods WHERE iCode <> 105"));
+        QVERIFY(invoices.hasInvoiceRows(1, ranges[0]));
+        QVERIFY(!invoices.hasInvoiceRows(1, ranges[1]));
+    }
+
+    // The Total Times Listing as it opens (a range of times of day from 12:00:00 AM to 11:59:59 PM):
+    // periods that end in the last second of November or at the midnight after it are November's.
+    void defaultTimeRangeTakesInTheLastSecond()
+    {
+        exec(QStringLiteral("DELETE FROM dbQmPeriods"));
+        auto t = [](int month, int day, int h, int m = 0, int s = 0, int ms = 0) {
+            return toOleDate(WallClock(QDate(2025, month, day), QTime(h, m, s, ms)));
+        };
+        period(1, 1, 1, t(11, 30, 23, 59), t(11, 30, 23, 59, 59, 500), QStringLiteral("last second"));
+        period(2, 1, 1, t(11, 30, 23, 30), t(12, 1, 0), QStringLiteral("to midnight"));
+        period(3, 1, 1, t(12, 1, 0), t(12, 1, 1), QStringLiteral("December"));
+        std::unique_ptr<TqmsReports> d(dialog());
+        d->gbTotalTimeSetDateTime->setChecked(true);
+        d->gbTotalTimeSetDateTimeWhole->setChecked(false);
+        QCOMPARE(d->dtTotalTimeBegin2->time(), QTime(0, 0));
+        QCOMPARE(d->dtTotalTimeEnd2->time(), QTime(23, 59, 59));
+        d->dtTotalTimeBegin->setDate(QDate(2025, 11, 1));
+        d->dtTotalTimeEnd->setDate(QDate(2025, 11, 30));
+        d->btnTotalTimes1->click();
+        QCOMPARE(m_docs.size(), 1);
+        const QStringList texts = ReportTexts(m_docs.first());
+        QVERIFY(texts.contains(QStringLiteral("last second")));
+        QVERIFY(texts.contains(QStringLiteral("to midnight")));
+        QVERIFY(!texts.contains(QStringLiteral("December")));
+        QVERIFY(texts.contains(QStringLiteral("From: 11/01/2025 to 11/30/2025 11:59:59 PM")));
+    }
+
+    // The header states the range that selected the rows, or none: never the page's unused dates
+    // nor times of day that a whole-day range ignores.
+    void headerStatesTheRangeApplied_data()
+    {
+        QTest::addColumn<int>("report");      // 0 Total Times Listing, 1 Customer Report
+        QTest::addColumn<int>("range");       // 0 none, 1 whole days, 2 times of day
+        QTest::addColumn<QString>("header");  // empty: no "From:" line at all
+        QTest::newRow("listing, no range") << 0 << 0 << QString();
+        QTest::newRow("listing, whole days") << 0 << 1 << QStringLiteral("From: 03/01/2026 to 03/31/2026 11:59:59 PM");
+        QTest::newRow("listing, times of day") << 0 << 2 << QStringLiteral("From: 03/01/2026 9:00:00 AM to 03/31/2026 5:30:59 PM");
+        QTest::newRow("customer, no range") << 1 << 0 << QString();
+        QTest::newRow("customer, whole days") << 1 << 1 << QStringLiteral("From: 03/01/2026 to 03/31/2026 11:59:59 PM");
+    }
+    void headerStatesTheRangeApplied()
+    {
+        QFETCH(int, report);
+        QFETCH(int, range);
+        QFETCH(QString, header);
+        std::unique_ptr<TqmsReports> d(dialog());
+        d->gbAbDec->setChecked(false);
+        if (report == 0) {
+            d->gbTotalTimeSetDateTime->setChecked(range != 0);
+            d->gbTotalTimeSetDateTimeWhole->setChecked(range == 1);
+            d->dtTotalTimeBegin->setDate(QDate(2026, 3, 1));
+            d->dtTotalTimeEnd->setDate(QDate(2026, 3, 31));
+            d->dtTotalTimeBegin2->setTime(QTime(9, 0));
+            d->dtTotalTimeEnd2->setTime(QTime(17, 30, 59));
+            d->btnTotalTimes1->click();
+        } else {
+            d->gbCustomerSetDateTime->setChecked(range != 0);
+            d->dtCustomerBegin->setDate(QDate(2026, 3, 1));
+            d->dtCustomerEnd->setDate(QDate(2026, 3, 31));
+            d->btnCustomer1->click();
+        }
+        QCOMPARE(m_docs.size(), 1);
+        const QStringList texts = ReportTexts(m_docs.first());
+        QStringList from;
+        for (const QString &text : texts)
+            if (text.startsWith(QStringLiteral("From: ")))
+                from << text;
+        QCOMPARE(from.join(QLatin1Char('|')), header);
     }
 
     // A range of dates is searched by index, never by reading every period of the file.
@@ -473,6 +575,55 @@ private slots:
         QVERIFY(texts.contains(QStringLiteral("1.50")));   // kick-off
         QVERIFY(texts.contains(QStringLiteral("0.33")));   // call
         QVERIFY(texts.contains(QStringLiteral("1.83")));   // Design: 110 minutes
+    }
+
+    // A spreadsheet can sum the listing: working time and decimal hours are numeric cells with a
+    // number format, written free of the locale (also where "," is the decimal mark).
+    void xlsxFiguresAreNumbers_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<bool>("decimal");
+        QTest::addColumn<QByteArrayList>("values");   // <v> of the kick-off line and the Design task
+        QTest::addColumn<QString>("text");            // how the kick-off line prints
+        for (const char *locale : {"C", "de_DE.UTF-8"}) {
+            QTest::addRow("%s, work time", locale) << QByteArray(locale) << false
+                                                   << QByteArrayList{"<v>0.0625</v>", "<v>0.076388888888888"}
+                                                   << QStringLiteral("1h:30m:0s");
+            QTest::addRow("%s, decimal", locale) << QByteArray(locale) << true
+                                                 << QByteArrayList{"<v>1.5</v>", "<v>1.83</v>"} << QStringLiteral("1.50");
+        }
+    }
+    void xlsxFiguresAreNumbers()
+    {
+        QFETCH(QByteArray, locale);
+        QFETCH(bool, decimal);
+        QFETCH(QByteArrayList, values);
+        QFETCH(QString, text);
+        const LocaleGuard guard(locale.constData());
+        if (!guard.active())
+            QSKIP("locale not installed");
+        std::unique_ptr<TqmsReports> d(dialog());
+        d->gbTotalTimeSetDateTime->setChecked(false);
+        d->gbAbDec->setChecked(decimal);
+        d->btnTotalTimes1->click();
+        QCOMPARE(m_docs.size(), 1);
+        QVERIFY(ReportTexts(m_docs.first()).contains(text));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("times.xlsx"));
+        QString error;
+        QVERIFY2(ExportReport(m_docs.first(), ReportExportFormat::Xlsx, path, &error), qPrintable(error));
+        auto entry = [&path](const char *name) {
+            QProcess unzip;
+            unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QLatin1String(name)});
+            unzip.waitForFinished(60000);
+            return unzip.readAllStandardOutput();
+        };
+        const QByteArray sheet = entry("xl/worksheets/sheet1.xml");
+        QVERIFY(!sheet.isEmpty());
+        for (const QByteArray &value : values)
+            QVERIFY2(sheet.contains(value), value.constData());
+        QVERIFY(!entry("xl/sharedStrings.xml").contains(text.toUtf8()));
+        QVERIFY(entry("xl/styles.xml").contains(decimal ? QByteArray("#,##0.00") : QByteArray("[h]&quot;h:&quot;m")));
     }
 
     void wholeDayRangeIncludesTheLastDay()

@@ -11,6 +11,7 @@
 #include "tests/support/ScriptedMessageBox.h"
 #include "platform/sql/SqlExec.h"
 
+#include <QDir>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -114,7 +115,6 @@ void tst_QmDatabase::missingFileIsIgnoredSilently()
 {
     QSignalSpy connected(m_db, &QmDatabase::connected);
     QCOMPARE(m_db->openDatabase(path(QStringLiteral("none.qmz"))), QmDatabase::OpenResult::NoFile);
-    QCOMPARE(m_db->openDatabase(m_dir->path()), QmDatabase::OpenResult::NoFile);
     QVERIFY(!QFile::exists(path(QStringLiteral("none.qmz"))));
     QCOMPARE(m_boxes->count(), 0);
     QCOMPARE(connected.count(), 0);
@@ -127,6 +127,7 @@ void tst_QmDatabase::refusesWhatIsNotADataFile_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("text file renamed") << "text" << "is not a Quillmark data file";
     QTest::newRow("empty file") << "empty" << "is not a Quillmark data file";
+    QTest::newRow("folder") << "folder" << "is not a Quillmark data file";
     QTest::newRow("Access file") << "access" << "is a Microsoft Access data file";
     QTest::newRow("other SQLite file") << "foreign" << "is not a Quillmark data file";
     QTest::newRow("only the three data tables") << "three" << "is not a Quillmark data file";
@@ -150,6 +151,8 @@ void tst_QmDatabase::refusesWhatIsNotADataFile()
             f.write("Project;Task;Hours\r\nAlpha;Design;3\r\n");
         else if (kind == "access")
             f.write(QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2000, '\0'));
+    } else if (kind == "folder") {
+        QVERIFY(QDir().mkdir(bad));
     } else if (kind == "foreign") {
         fixture::exec(bad, {"CREATE TABLE notes (x)"});
     } else if (kind == "three") {
@@ -498,6 +501,18 @@ void tst_QmDatabase::namesThatAreNotText()
     QCOMPARE(next.openDatabase(file), QmDatabase::OpenResult::Opened);
     QCOMPARE(next.companyProjectId(), qint64(2));
     next.closeDatabase(1, 1);
+    QCOMPARE(m_boxes->count(), 0);
+
+    // Save As from it to another name that is not text, and from there to a plain name.
+    const QString copy = FileNameBytes::decode(dir + "/copy\xFE" + name);
+    QCOMPARE(next.openDatabase(file), QmDatabase::OpenResult::Opened);
+    QCOMPARE(next.saveAs(copy), QmDatabase::SaveAsResult::Saved);
+    QCOMPARE(next.databasePath(), copy);
+    const QString plain = path(QStringLiteral("plain.qmz"));
+    QCOMPARE(next.saveAs(plain), QmDatabase::SaveAsResult::Saved);
+    QCOMPARE(next.databasePath(), plain);
+    next.closeDatabase(1, 1);
+    QVERIFY(FileNameBytes::entryNames(FileNameBytes::decode(dir)).contains(FileNameBytes::decode("copy\xFE" + name)));
     QCOMPARE(m_boxes->count(), 0);
 
     const QByteArray junk = dir + "/junk\xFF";

@@ -32,6 +32,9 @@ private slots:
     void recorderTicks_data();
     void recorderTicks();
     void panelStopEndsOnlyTheRunningPeriod();
+    void recordedTimesAreWholeSeconds_data();
+    void totalsCountTheShownSeconds();
+    void recordedTimesAreWholeSeconds();
     void incrementalTotalsEqualFullRecompute_data();
     void incrementalTotalsEqualFullRecompute();
     void periodListOfATask_data();
@@ -226,6 +229,57 @@ void tst_QmPeriodStore::panelStopEndsOnlyTheRunningPeriod()
     QCOMPARE(QmPeriodStore(m_db->database()).periodNote(4), QString(" "));
     // The task of the ended period has its hours now.
     QVERIFY(sqlValue(m_db->database(), "SELECT dtWorkTime FROM dbQmTasks WHERE iCode = 21").toDouble() > 0.4);
+}
+
+void tst_QmPeriodStore::recordedTimesAreWholeSeconds_data()
+{
+    QTest::addColumn<int>("action");      // 0 Start, 1 Start and Stop a while later, 2 the panel's Stop
+    QTest::addColumn<QString>("stored");  // the value written
+    QTest::addColumn<int>("seconds");     // after kNow
+    const QString newest = QStringLiteral("(SELECT max(iCode) FROM dbQmPeriods)");
+    QTest::newRow("Start: the new period's begin") << 0 << "SELECT dtBeginTime FROM dbQmPeriods WHERE iCode = " + newest << 0;
+    QTest::newRow("Start: the end of a period left open") << 0 << "SELECT dtEndTime FROM dbQmPeriods WHERE iCode = 3" << 0;
+    QTest::newRow("Stop") << 1 << "SELECT dtEndTime FROM dbQmPeriods WHERE iCode = " + newest << 65;
+    QTest::newRow("the panel's Stop") << 2 << "SELECT dtEndTime FROM dbQmPeriods WHERE iCode = 4" << 0;
+}
+
+// Every "now" the recorder writes is the whole second the editors and lists show, so a recorded
+// period's shown times give its length and amount.
+void tst_QmPeriodStore::recordedTimesAreWholeSeconds()
+{
+    QFETCH(int, action);
+    QFETCH(QString, stored);
+    QFETCH(int, seconds);
+    QmRecorder recorder(m_db);
+    m_clock->set(kNow.addMSecs(987));
+    if (action == 2) {
+        recorder.follow("Beta", "Ship");
+        recorder.stopWithNote(QStringLiteral("note"));
+    } else {
+        QVERIFY(recorder.start(1, 11, "Alpha", "Build", Currency::fromDouble(50)) != 0);
+        if (action == 1) {
+            m_clock->advanceMSecs(65 * 1000 - 600);
+            QVERIFY(recorder.stop());
+        }
+    }
+    QCOMPARE(fromOleDate(sqlValue(m_db->database(), stored).toDouble()), WallClock(kNow.addSecs(seconds)));
+    QCOMPARE(m_boxes->count(), 0);
+}
+
+// Work-time totals add the lengths the lists show: times an older version stored with milliseconds
+// count at their whole seconds (10:00:00.900 to 10:00:05.100 is 5 s, not 4.2 s).
+void tst_QmPeriodStore::totalsCountTheShownSeconds()
+{
+    const QDate day(2026, 3, 2);
+    const double begin = toOleDate(WallClock(day, QTime(10, 0, 0, 900)));
+    const double end = toOleDate(WallClock(day, QTime(10, 0, 5, 100)));
+    sqlExec(m_db->database(), "UPDATE dbQmPeriods SET dtBeginTime = ?, dtEndTime = ? WHERE iCode IN (1, 2)",
+            {begin, end});
+    QVERIFY(m_db->reCalcWorkTime());
+    QCOMPARE(qRound64(sqlValue(m_db->database(), "SELECT dtWorkTime FROM dbQmTasks WHERE iCode = 11").toDouble()
+                      * 86400000.0), qint64(5000));
+    QCOMPARE(qRound64(sqlValue(m_db->database(), "SELECT dtWorkTime FROM dbQmProjects WHERE iCode = 1").toDouble()
+                      * 86400000.0), qint64(10000));
 }
 
 void tst_QmPeriodStore::periodListOfATask_data()

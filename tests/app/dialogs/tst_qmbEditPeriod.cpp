@@ -78,15 +78,20 @@ void tst_qmbEditPeriod::amountText_data()
     QTest::addColumn<qint64>("rateUnits");
     QTest::addColumn<qint64>("ms");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("cut, not rounded") << qint64(250000) << qint64(80 * 60000) << "33.33";
-    QTest::newRow("whole without decimals") << qint64(300000) << qint64(120 * 60000) << "60";
-    QTest::newRow("one decimal stays") << qint64(250000) << qint64(30 * 60000) << "12.5";
-    QTest::newRow("four decimals cut to two") << qint64(12345678) << qint64(60 * 60000) << "1234.56";
-    QTest::newRow("negative duration") << qint64(600000) << qint64(-30 * 60000) << "-30";
-    QTest::newRow("zero rate") << qint64(0) << qint64(90 * 60000) << "0";
+    // What the invoice bills: rounded half away from zero to cents, always two decimals.
+    QTest::newRow("80 min at 25.00") << qint64(250000) << qint64(80 * 60000) << "33.33";
+    QTest::newRow("whole with two decimals") << qint64(300000) << qint64(120 * 60000) << "60.00";
+    QTest::newRow("1 h at 25.00") << qint64(250000) << qint64(60 * 60000) << "25.00";
+    QTest::newRow("one decimal filled up") << qint64(250000) << qint64(30 * 60000) << "12.50";
+    QTest::newRow("four decimals rounded to two") << qint64(12345678) << qint64(60 * 60000) << "1234.57";
+    QTest::newRow("5 s at 248.58: a half cent up") << qint64(2485800) << qint64(5000) << "0.35";
+    QTest::newRow("30 min at 33.33: a half cent up") << qint64(333300) << qint64(30 * 60000) << "16.67";
+    QTest::newRow("negative duration") << qint64(600000) << qint64(-30 * 60000) << "-30.00";
+    QTest::newRow("negative half cent away from zero") << qint64(333300) << qint64(-30 * 60000) << "-16.67";
+    QTest::newRow("zero rate") << qint64(0) << qint64(90 * 60000) << "0.00";
     // Exact: doubles gave 4611.08 and 49.99 here.
     QTest::newRow("248.58 for 66,779 s") << qint64(2485800) << qint64(66779000) << "4611.09";
-    QTest::newRow("99.9999 for 30 min") << qint64(999999) << qint64(1800000) << "50";
+    QTest::newRow("99.9999 for 30 min") << qint64(999999) << qint64(1800000) << "50.00";
     QTest::newRow("too large for money") << std::numeric_limits<qint64>::max() << qint64(86400000) << "";
 }
 
@@ -316,7 +321,7 @@ void tst_qmbEditPeriod::copyPasteRoundTripUnderGermanLocale()
         dlg.btnCopyClick();
         copied = QApplication::clipboard()->text();
     }
-    QCOMPARE(copied, QString("Time: 11/23/2021 09:15:30 PM x 11/23/2021 10:35:30 PM x 1234.50 = 1646 (1:20:00)"));
+    QCOMPARE(copied, QString("Time: 11/23/2021 09:15:30 PM x 11/23/2021 10:35:30 PM x 1234.50 = 1646.00 (1:20:00)"));
     const qint64 to = addPeriod(f, 12, t0, t0.addSecs(60));
     TqmsEditPeriod dlg(f.context(), Currency(), 1, 1, to, false, false, false);
     dlg.show();
@@ -380,7 +385,7 @@ void tst_qmbEditPeriod::screenshotWithClocks()
         QVERIFY2(c->currentLayout().Radius >= 40, name);
     }
     QCOMPARE(child<TuqClock>(&dlg, "clock1")->Time(), QTime(12, 37));
-    QCOMPARE(child<QLineEdit>(&dlg, "text")->text(), QString("37.5"));
+    QCOMPARE(child<QLineEdit>(&dlg, "text")->text(), QString("37.50"));
     const QString shot = ScreenshotPath("period.png");
     if (!shot.isEmpty())
         QVERIFY(dlg.grab().save(shot));
@@ -395,15 +400,15 @@ void tst_qmbEditPeriod::daylightSavingNights_data()
     QTest::addColumn<QString>("amount");   // at 25.00 an hour
     const QDate nySpring(2024, 3, 10), nyAutumn(2024, 11, 3), beSpring(2024, 3, 31), beAutumn(2024, 10, 27);
     QTest::newRow("New York, across the gap") << QByteArray("America/New_York") << WallClock(nySpring, QTime(1, 0))
-                                              << WallClock(nySpring, QTime(4, 0)) << "3:00:00" << "75";
+                                              << WallClock(nySpring, QTime(4, 0)) << "3:00:00" << "75.00";
     QTest::newRow("New York, begins in the gap") << QByteArray("America/New_York") << WallClock(nySpring, QTime(2, 30))
                                                  << WallClock(nySpring, QTime(2, 45)) << "0:15:00" << "6.25";
     QTest::newRow("New York, the hour twice") << QByteArray("America/New_York") << WallClock(nyAutumn, QTime(0, 30))
-                                              << WallClock(nyAutumn, QTime(1, 30)) << "1:00:00" << "25";
+                                              << WallClock(nyAutumn, QTime(1, 30)) << "1:00:00" << "25.00";
     QTest::newRow("Berlin, ends in the gap") << QByteArray("Europe/Berlin") << WallClock(beSpring, QTime(1, 15))
                                              << WallClock(beSpring, QTime(2, 30)) << "1:15:00" << "31.25";
     QTest::newRow("Berlin, the hour twice") << QByteArray("Europe/Berlin") << WallClock(beAutumn, QTime(2, 10))
-                                            << WallClock(beAutumn, QTime(2, 50)) << "0:40:00" << "16.66";
+                                            << WallClock(beAutumn, QTime(2, 50)) << "0:40:00" << "16.67";
 }
 
 void tst_qmbEditPeriod::daylightSavingNights()
@@ -524,24 +529,30 @@ void tst_qmbEditPeriod::shownTimesAreStored_data()
     QTest::addColumn<QString>("typedEnd");
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("duration");
     QTest::addColumn<QDateTime>("begin");         // what is stored
     QTest::addColumn<QDateTime>("end");
     const QDate d1(2026, 12, 1), d2(2026, 12, 2);
     QTest::newRow("new period, a night") << QDateTime() << QDateTime() << QStringList{"12/01/2026 09:00:00 AM"}
-                                         << "12/02/2026 03:32:59 AM" << "248.58" << "4611.09"
+                                         << "12/02/2026 03:32:59 AM" << "248.58" << "4611.09" << "18:32:59"
                                          << WallClock(d1, QTime(9, 0)) << WallClock(d2, QTime(3, 32, 59));
     QTest::newRow("new period, one hour") << QDateTime() << QDateTime() << QStringList{"12/01/2026 08:00:00 AM"}
-                                          << "12/01/2026 09:00:00 AM" << "25" << "25"
+                                          << "12/01/2026 09:00:00 AM" << "25" << "25.00" << "1:00:00"
                                           << WallClock(d1, QTime(8, 0)) << WallClock(d1, QTime(9, 0));
-    // A recorded period: the start the user leaves alone keeps its milliseconds, the end typed over
-    // holds what was typed.
+    // A recorded period of an older version: the start the user leaves alone keeps its
+    // milliseconds, the end typed over holds what was typed; the amount is what the shown times give.
     QTest::newRow("recorded period, end typed") << WallClock(d1, QTime(9, 0, 0, 363)) << WallClock(d1, QTime(10, 0, 0, 120))
-                                                << QStringList() << "12/01/2026 11:00:00 AM" << "25" << "49.99"
+                                                << QStringList() << "12/01/2026 11:00:00 AM" << "25" << "50.00" << "2:00:00"
                                                 << WallClock(d1, QTime(9, 0, 0, 363)) << WallClock(d1, QTime(11, 0));
+    QTest::newRow("recorded period, begin shown 12:37:59") << WallClock(d1, QTime(0, 37, 59, 600))
+                                                           << WallClock(d1, QTime(1, 0, 0, 100)) << QStringList()
+                                                           << "12/01/2026 07:10:58 PM" << "248.58" << "4611.09"
+                                                           << "18:32:59" << WallClock(d1, QTime(0, 37, 59, 600))
+                                                           << WallClock(d1, QTime(19, 10, 58));
     // Typing goes through other values: a start typed back to what it showed is changed all the same.
     QTest::newRow("recorded period, both typed") << WallClock(d1, QTime(9, 0, 0, 363)) << WallClock(d1, QTime(10, 0, 0, 120))
                                                  << QStringList{"12/01/2026 08:00:00 AM", "12/01/2026 09:00:00 AM"}
-                                                 << "12/01/2026 11:00:00 AM" << "25" << "50"
+                                                 << "12/01/2026 11:00:00 AM" << "25" << "50.00" << "2:00:00"
                                                  << WallClock(d1, QTime(9, 0)) << WallClock(d1, QTime(11, 0));
 }
 
@@ -553,6 +564,7 @@ void tst_qmbEditPeriod::shownTimesAreStored()
     QFETCH(QString, typedEnd);
     QFETCH(QString, rate);
     QFETCH(QString, amount);
+    QFETCH(QString, duration);
     QFETCH(QDateTime, begin);
     QFETCH(QDateTime, end);
     TimeZoneGuard tz("Europe/Berlin");
@@ -570,6 +582,7 @@ void tst_qmbEditPeriod::shownTimesAreStored()
     child<QLineEdit>(&dlg, "edtBilling")->setText(rate);
     dlg.Recompute();
     QCOMPARE(child<QLineEdit>(&dlg, "text")->text(), amount);
+    QCOMPARE(child<QLineEdit>(&dlg, "edtDuration")->text(), duration);
 
     dlg.btnOKClick();
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
@@ -595,7 +608,7 @@ void tst_qmbEditPeriod::nowHoldsWholeSeconds()
     child<QPushButton>(&dlg, "btnEndTimeNow")->click();
     dlg.Recompute();
     QCOMPARE(child<QLineEdit>(&dlg, "edtDuration")->text(), QString("1:00:00"));
-    QCOMPARE(child<QLineEdit>(&dlg, "text")->text(), QString("25"));
+    QCOMPARE(child<QLineEdit>(&dlg, "text")->text(), QString("25.00"));
     dlg.btnOKClick();
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QCOMPARE(fromOleDate(f.value("select dtBeginTime from dbQmPeriods").toDouble()), shown.addSecs(3660));

@@ -6,6 +6,11 @@
 #include <QString>
 #include <QtEndian>
 
+#include "platform/files/FileNameBytes.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
 struct RawZipEntry
 {
     QByteArray name;
@@ -83,14 +88,25 @@ inline QByteArray RawZip(const QList<RawZipEntry> &entries)
     return out;
 }
 
+// By the real bytes of the name (FileNameBytes), so names that are not UTF-8 work too.
 inline bool WriteBytes(const QString &path, const QByteArray &bytes)
 {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    const int fd = ::open(FileNameBytes::encode(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && ok;
 }
 
 inline QByteArray ReadBytes(const QString &path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    const int fd = ::open(FileNameBytes::encode(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray all;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        all.append(buffer, n);
+    ::close(fd);
+    return all;
 }

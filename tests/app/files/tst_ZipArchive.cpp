@@ -1,6 +1,7 @@
 #include "app/files/ZipArchive.h"
 #include "tests/app/files/ZipFixture.h"
 #include "tests/support/FileFixture.h"
+#include "platform/files/FileNameBytes.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -49,6 +50,10 @@ private slots:
     void damagedEntryLeavesTargetIntact();
     void refusedCheckLeavesTargetIntact();
     void linkedFolderIsNotFollowed();
+    void everyNameRestoresByteIdentical_data();
+    void everyNameRestoresByteIdentical();
+    void restoredModeFollowsEntry_data();
+    void restoredModeFollowsEntry();
 };
 
 void tst_ZipArchive::entryNameProblem_data()
@@ -71,6 +76,9 @@ void tst_ZipArchive::entryNameProblem_data()
     QTest::newRow("dot part") << "./demo.qmz" << false;
     QTest::newRow("double slash") << "data//demo.qmz" << false;
     QTest::newRow("control character") << "demo\n.qmz" << false;
+    QTest::newRow("side-file form") << ".demo.qmz.part-123-abcdef" << false;
+    QTest::newRow("side-file form in a folder") << "data/.demo.qmz.part-1-Ab12Cd" << false;
+    QTest::newRow("like a side file, no pid") << ".demo.qmz.part-Ab12Cd" << true;
 }
 
 void tst_ZipArchive::entryNameProblem()
@@ -307,3 +315,93 @@ void tst_ZipArchive::linkedFolderIsNotFollowed()
 
 QTEST_GUILESS_MAIN(tst_ZipArchive)
 #include "tst_ZipArchive.moc"
+
+void tst_ZipArchive::everyNameRestoresByteIdentical_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("stored");   // false: the backup refuses before writing
+    QTest::newRow("plain") << QByteArray("demo.qmz") << true;
+    QTest::newRow("backslash") << QByteArray("back\\slash.qmz") << true;
+    QTest::newRow("line feed") << QByteArray("new\nline.qmz") << true;
+    QTest::newRow("tab") << QByteArray("tab\tx.qmz") << true;
+    QTest::newRow("drive-like") << QByteArray("Q:2024.qmz") << true;
+    QTest::newRow("not UTF-8") << QByteArray("Dat\xe9\xff.qmz") << true;
+    QTest::newRow("all at once") << QByteArray("C:\\\x01\x7f\xfe%.qmz") << true;
+    QTest::newRow("like the safe form") << QByteArray("back_slash.qmz") << true;
+    QTest::newRow("percent signs") << QByteArray("100%25.qmz") << true;
+    QTest::newRow("side-file form") << QByteArray(".demo.qmz.part-1-abcdef") << false;
+}
+
+void tst_ZipArchive::everyNameRestoresByteIdentical()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, stored);
+    QTemporaryDir dir;
+    const auto removeAll = qScopeGuard([&dir] { RemoveTree(dir.path()); });   // QDir cannot name them
+    const auto path = [&dir](const QByteArray &relative) {
+        return FileNameBytes::decode(QFile::encodeName(dir.path()) + '/' + relative);
+    };
+    // The archive and the restore live in folders whose names are not UTF-8 either.
+    QVERIFY(MakeFolders(path("src")) && MakeFolders(path("arch\xff")));
+    const QByteArray content = randomBytes(5000);
+    const QString source = path("src/" + name);
+    QVERIFY(WriteBytes(source, content));
+    const QString archive = path("arch\xff/a.zip");
+
+    const ZipWriter::Result written = ZipWriter::writeSingleFile(archive, source, FileNameBytes::decode(name));
+    if (!stored) {
+        QCOMPARE(int(written.status), int(ZipWriter::Status::Failed));
+        QCOMPARE(written.error, QString("The file's name cannot be stored so that it restores as it is."));
+        QCOMPARE(FileNameBytes::entryNames(path("arch\xff")), QStringList());
+        return;
+    }
+    QVERIFY2(written.status == ZipWriter::Status::Ok, qPrintable(written.error));
+    ZipReader reader;
+    QVERIFY2(reader.open(archive), qPrintable(reader.errorText()));
+    QCOMPARE(reader.entries().size(), 1);
+    QCOMPARE(FileNameBytes::encode(reader.entries().constFirst().name), name);
+    const QString out = path("out\xfe");
+    QCOMPARE(int(reader.extract(reader.entries().constFirst(), out).status), int(ZipReader::ExtractStatus::Ok));
+    QCOMPARE(FileNameBytes::entryNames(out), QStringList{FileNameBytes::decode(name)});
+    QCOMPARE(ReadBytes(path("out\xfe/" + name)), content);
+}
+
+void tst_ZipArchive::restoredModeFollowsEntry_data()
+{
+    QTest::addColumn<int>("recorded");   // the entry's mode; 0: the archive records none
+    QTest::addColumn<int>("existing");   // the mode of a file already there; -1: none
+    QTest::addColumn<int>("expected");
+    QTest::newRow("private entry") << 0600 << -1 << 0600;
+    QTest::newRow("group entry") << 0640 << -1 << 0640;
+    QTest::newRow("shared entry") << 0644 << -1 << 0644;
+    QTest::newRow("writable by all") << 0666 << -1 << 0644;
+    QTest::newRow("executable") << 0755 << -1 << 0644;
+    QTest::newRow("no mode recorded") << 0 << -1 << 0644;
+    QTest::newRow("private over shared file") << 0600 << 0644 << 0644;
+    QTest::newRow("shared over private file") << 0644 << 0600 << 0600;
+}
+
+void tst_ZipArchive::restoredModeFollowsEntry()
+{
+    QFETCH(int, recorded);
+    QFETCH(int, existing);
+    QFETCH(int, expected);
+    const mode_t oldMask = ::umask(022);
+    const auto restoreMask = qScopeGuard([oldMask] { ::umask(oldMask); });
+    QTemporaryDir dir;
+    RawZipEntry entry{"demo.qmz", "data"};
+    if (recorded)
+        entry.externalAttributes = quint32(0100000 | recorded) << 16;
+    QVERIFY(WriteBytes(dir.filePath("a.zip"), RawZip({entry})));
+    const QString out = dir.filePath("out");
+    QVERIFY(QDir().mkpath(out));
+    if (existing >= 0) {
+        QVERIFY(WriteBytes(out + "/demo.qmz", "old"));
+        QVERIFY(::chmod(QFile::encodeName(out + "/demo.qmz").constData(), mode_t(existing)) == 0);
+    }
+    ZipReader reader;
+    QVERIFY2(reader.open(dir.filePath("a.zip")), qPrintable(reader.errorText()));
+    QCOMPARE(int(reader.extract(reader.entries().constFirst(), out).status), int(ZipReader::ExtractStatus::Ok));
+    QCOMPARE(ReadBytes(out + "/demo.qmz"), QByteArray("data"));
+    QCOMPARE(int(modeOf(out + "/demo.qmz")), expected);
+}

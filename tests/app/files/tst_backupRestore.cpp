@@ -4,6 +4,8 @@
 #include "app/files/gkxFileBackup2.h"
 #include "app/files/gkxFileBackupExists.h"
 #include "app/files/gkxFileRestore2.h"
+#include "app/files/ZipArchive.h"
+#include "platform/files/FileNameBytes.h"
 #include "platform/ini/IniFile.h"
 #include "platform/widgets/RecentEntriesEdit.h"
 #include "tests/support/DataFileFixture.h"
@@ -25,6 +27,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -74,14 +77,23 @@ class Fixture
 {
 public:
     // inDataFolder: the data file lives in the data-files folder of the fixture's home.
-    explicit Fixture(bool inDataFolder = false)
+    // name: the data file's name as bytes, in a folder of that name below the fixture's folder
+    // when given (both need not be text).
+    explicit Fixture(bool inDataFolder = false, const QByteArray &name = "test.qmz", const QByteArray &folderName = {})
     {
         EnsureProductFolders();
-        const QString folder = inDataFolder ? DataFilesFolder() : dir.path();
-        dataFile = QDir(folder).filePath("test.qmz");
-        QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmd"), dataFile);
-        QFile::setPermissions(dataFile, QFile::ReadOwner | QFile::WriteOwner);
-        ExecOnDataFile(dataFile, "INSERT INTO dbQmProjects (iCode, sProjectName) VALUES (1, 'Kept')");
+        QString folder = inDataFolder ? DataFilesFolder() : dir.path();
+        if (!folderName.isEmpty()) {
+            folder = FileNameBytes::decode(QFile::encodeName(folder) + '/' + folderName);
+            MakeFolders(folder);
+        }
+        dataFile = FileNameBytes::decode(FileNameBytes::encode(QDir::cleanPath(folder)) + '/' + name);
+        // Made under a plain name, which the test helpers can open, then renamed.
+        const QString made = dir.filePath("made.qmz");
+        QFile::copy(QStringLiteral(QM_TEMPLATE_DIR "/qmz.qmd"), made);
+        QFile::setPermissions(made, QFile::ReadOwner | QFile::WriteOwner);
+        ExecOnDataFile(made, "INSERT INTO dbQmProjects (iCode, sProjectName) VALUES (1, 'Kept')");
+        ::rename(QFile::encodeName(made).constData(), FileNameBytes::encode(dataFile).constData());
         db.setSettingsPath(dir.filePath("qmz.ini"));
         if (db.openDatabase(dataFile) != QmDatabase::OpenResult::Opened)
             qFatal("the test data file did not open");
@@ -139,6 +151,8 @@ private slots:
     void diskFullKeepsOldArchiveAndReopens();
     void backupRollsBackHotJournal();
     void roundTripIntoDataFolder();
+    void everyNameBacksUpAndRestores_data();
+    void everyNameBacksUpAndRestores();
     void overwriteNoKeepsOldFile();
     void restoreRefusals_data();
     void restoreRefusals();
@@ -466,6 +480,51 @@ void tst_backupRestore::roundTripIntoDataFolder()
     f.db.closeConnection();
     QCOMPARE(ReadBytes(f.dataFile), saved);
     QCOMPARE(FileTree(DataFilesFolder()), QStringList{"test.qmz"});
+}
+
+void tst_backupRestore::everyNameBacksUpAndRestores_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("backslash") << QByteArray("back\\slash.qmz");
+    QTest::newRow("line feed") << QByteArray("new\nline.qmz");
+    QTest::newRow("tab") << QByteArray("tab\tx.qmz");
+    QTest::newRow("drive-like") << QByteArray("Q:2024.qmz");
+    QTest::newRow("not UTF-8") << QByteArray("Dat\xe9\xff.qmz");
+}
+
+void tst_backupRestore::everyNameBacksUpAndRestores()
+{
+    QFETCH(QByteArray, name);
+    // The data file, the archive and the restore each in a folder whose name is not UTF-8.
+    Fixture f(false, name, "data\xfe");
+    const auto removeAll = qScopeGuard([&f] { RemoveTree(f.dir.path()); });   // QDir cannot name them
+    const QByteArray root = QFile::encodeName(f.dir.path());
+    const QString backupFolder = FileNameBytes::decode(root + "/backup\xff");
+    const QString restoreFolder = FileNameBytes::decode(root + "/restored\xfd");
+    QVERIFY(MakeFolders(backupFolder));
+    f.db.closeConnection();
+    const QByteArray before = ReadBytes(f.dataFile);
+    QVERIFY(f.db.openDatabase(f.dataFile) == QmDatabase::OpenResult::Opened);
+
+    QVERIFY(backUp(f, backupFolder));
+    const QString archive = BackupArchiveName(backupFolder, f.dataFile, QDate(2021, 4, 13), QString());
+    QVERIFY2(f.boxes.last().text.startsWith("File has been backed up."), qPrintable(f.boxes.last().text));
+    QVERIFY(FileNameBytes::isFile(archive));
+    QCOMPARE(f.reopened, QStringList{f.dataFile});
+
+    f.boxes.clear();
+    TqmFileRestore2 form(f.db, f.reopen);
+    form.show();
+    form.edtFilename->setText(archive);
+    form.lblHd->setChecked(true);
+    form.edtDir->setText(restoreFolder);
+    form.btnRestore->click();
+    QCOMPARE(lastBoxText(f.boxes), QString("File is Restored"));
+    QCOMPARE(FileNameBytes::entryNames(restoreFolder), QStringList{FileNameBytes::decode(name)});
+    QCOMPARE(ReadBytes(FileNameBytes::decode(FileNameBytes::encode(restoreFolder) + '/' + name)), before);
+    // Nothing made under a readable stand-in of a name.
+    for (const QString &entry : FileNameBytes::entryNames(FileNameBytes::decode(root)))
+        QVERIFY2(!entry.contains(QChar::ReplacementCharacter), qPrintable(entry));
 }
 
 void tst_backupRestore::overwriteNoKeepsOldFile()

@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -60,6 +62,8 @@ private slots:
     void archiveTargetDoesNothing();
     void cancelDuringLargeCopyKeepsOldTarget();
     void failingCopyIsReported();
+    void sideFileNamesAreNotTaken_data();
+    void sideFileNamesAreNotTaken();
 
     void moveRenamesAndRemovesSourceTree();
     void moveOntoItselfMakesCopyName();
@@ -177,9 +181,13 @@ void tst_copyEngine::overwriteQuestion_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("readOnly");
-    QTest::newRow("yes replaces") << int(mrYes) << 99 << QByteArray("new") << false;
-    QTest::newRow("no keeps, mode 1 still applies") << int(mrNo) << 1 << QByteArray("old") << true;
-    QTest::newRow("esc skips the mode too") << int(mrCancel) << 1 << QByteArray("old") << false;
+    QTest::addColumn<QString>("oper");
+    QTest::addColumn<bool>("folder");   // the target is a folder: refused without a question
+    QTest::newRow("yes replaces") << int(mrYes) << 99 << QByteArray("new") << false << "Copy" << false;
+    QTest::newRow("no keeps, mode 1 still applies") << int(mrNo) << 1 << QByteArray("old") << true << "Copy" << false;
+    QTest::newRow("esc skips the mode too") << int(mrCancel) << 1 << QByteArray("old") << false << "Copy" << false;
+    QTest::newRow("copy onto a folder") << int(mrYes) << 99 << QByteArray("<missing>") << false << "Copy" << true;
+    QTest::newRow("move onto a folder") << int(mrYes) << 99 << QByteArray("<missing>") << false << "Move" << true;
 }
 
 void tst_copyEngine::overwriteQuestion()
@@ -188,10 +196,21 @@ void tst_copyEngine::overwriteQuestion()
     QFETCH(bool, readOnly);
     QFETCH(int, answer);
     QFETCH(int, mode);
+    QFETCH(QString, oper);
+    QFETCH(bool, folder);
     write(path("src/a.txt"), "new");
-    write(path("dst/a.txt"), "old");
+    write(path(folder ? "dst/a.txt/inside.txt" : "dst/a.txt"), "old");
     m_box->queueAnswer(answer);
-    run("Copy", {path("src/a.txt") + "|" + path("dst/a.txt") + "|FO_COPY"}, mode);
+    run(oper, {path("src/a.txt") + "|" + path("dst/a.txt") + "|FO_" + oper.toUpper()}, mode);
+    if (folder) {
+        // Only the failure is told; the folder and the file stay as they were.
+        QCOMPARE(m_box->count(), 1);
+        QCOMPARE(m_box->last().title, "Not all files were " + QString(oper == "Copy" ? "copied" : "moved"));
+        QVERIFY2(m_box->last().text.contains("(" + qt_error_string(EISDIR) + ")"), qPrintable(m_box->last().text));
+        QCOMPARE(read(path("dst/a.txt/inside.txt")), QByteArray("old"));
+        QCOMPARE(read(path("src/a.txt")), QByteArray("new"));
+        return;
+    }
     QCOMPARE(read(path("dst/a.txt")), content);
     QCOMPARE(FileTransfer::isReadOnly(path("dst/a.txt")), readOnly);
     QCOMPARE(m_box->count(), 1);
@@ -314,6 +333,34 @@ void tst_copyEngine::failingCopyIsReported()
     QVERIFY(m_box->last().text.contains("Could not copy " + path("src/a.txt")));
     QVERIFY(m_box->last().text.contains("Could not copy " + path("src/b.txt")));
     QCOMPARE(read(path("src/a.txt")), QByteArray("a"));
+}
+
+void tst_copyEngine::sideFileNamesAreNotTaken_data()
+{
+    // A file under the name form of the side files could be removed by a later sweep as abandoned.
+    QTest::addColumn<QString>("oper");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("copy keeping the name") << "Copy" << "src/.a.qmz.part-1-abcdef" << "dst/*.*";
+    QTest::newRow("move keeping the name") << "Move" << "src/.a.qmz.part-1-abcdef" << "dst/*.*";
+    QTest::newRow("copy to such a name") << "Copy" << "src/a.qmz" << "dst/.a.qmz.part-1-abcdef";
+}
+
+void tst_copyEngine::sideFileNamesAreNotTaken()
+{
+    QFETCH(QString, oper);
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    write(path(source), "data");
+    QDir().mkpath(path("dst"));
+    // "*.*" takes each source's name when there are several lines.
+    const QString line = path(source) + "|" + path(target) + "|FO_" + oper.toUpper();
+    run(oper, target.endsWith("*.*") ? QStringList{line, line} : QStringList{line});
+    QCOMPARE(m_box->count(), 1);
+    QVERIFY2(m_box->last().text.contains("the name has the form of an unfinished file of this program"),
+             qPrintable(m_box->last().text));
+    QCOMPARE(QDir(path("dst")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(read(path(source)), QByteArray("data"));
 }
 
 // ---------------------------------------------------------------------------------------------

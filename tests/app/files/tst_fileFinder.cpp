@@ -336,8 +336,15 @@ void tst_fileFinder::refusals_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("datesReversed");
     QTest::addColumn<QString>("text");
-    QTest::newRow("blank path") << "  " << false << "Path Cannot be Blank. Please Enter a Path";
-    QTest::newRow("end before start") << "." << true << "Begin date can't be more then end date";
+    // The list commands on the data file open in the main window (a search for "path" first):
+    // "move" or "delete" the found entry; "" for the search itself.
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("openFile");
+    QTest::newRow("blank path") << "  " << false << "Path Cannot be Blank. Please Enter a Path" << "" << "";
+    QTest::newRow("end before start") << "." << true << "Begin date can't be more then end date" << "" << "";
+    QTest::newRow("move the open data file") << "top" << false << "move" << "move" << "top.qmz";
+    QTest::newRow("delete the open data file") << "top" << false << "delete" << "delete" << "top.qmz";
+    QTest::newRow("delete the folder of the open data file") << "a" << false << "delete" << "delete" << "a/b/deep.qmz";
 }
 
 void tst_fileFinder::refusals()
@@ -345,8 +352,27 @@ void tst_fileFinder::refusals()
     QFETCH(QString, path);
     QFETCH(bool, datesReversed);
     QFETCH(QString, text);
+    QFETCH(QString, command);
+    QFETCH(QString, openFile);
     TdmqFileFind dialog({});
     dialog.show();
+    if (!command.isEmpty()) {
+        const QString open = this->path(openFile);
+        dialog.setCurrentDataFile([open] { return open; });
+        search(dialog, path);
+        QCOMPARE(rowsOf(dialog).size(), 1);
+        dialog.grMain->selectRow(0);
+        const QStringList before = FileTree(m_dir->path());
+        if (command == "move")
+            dialog.CopyOrMove(true);
+        else
+            dialog.DeleteFileClick();
+        QCOMPARE(m_box->count(), 1);   // no question first, no copy dialog
+        QCOMPARE(m_box->last().text, "The data file \"" + open + "\" is open. Close it before you " + text + " it.");
+        QCOMPARE(FileTree(m_dir->path()), before);
+        QCOMPARE(dialog.results()->rowCount(), 1);
+        return;
+    }
     dialog.edtPath->setEditText(path);
     if (datesReversed) {
         dialog.chkDateBetween->setChecked(true);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,10 +60,20 @@ class tst_sideFiles : public QObject
 private slots:
     void killedRunsLeaveNothing_data();
     void killedRunsLeaveNothing();
-    void sweepKeepsFilesOfLiveProcesses();
+    void sweepRemovesOnlyAbandonedSideFiles_data();
+    void sweepRemovesOnlyAbandonedSideFiles();
     void placeNeverReplacesUnlessAsked_data();
     void placeNeverReplacesUnlessAsked();
 };
+
+// The folder a test works in: a fresh folder under QM_SIDE_FILE_TEST_DIR when set (e.g.
+// a FUSE mount without O_TMPFILE), else under the system's temporary folder.
+static std::unique_ptr<QTemporaryDir> plantFolder()
+{
+    const QString base = qEnvironmentVariable("QM_SIDE_FILE_TEST_DIR");
+    return base.isEmpty() ? std::make_unique<QTemporaryDir>()
+                          : std::make_unique<QTemporaryDir>(base + "/tst_sideFiles-XXXXXX");
+}
 
 void tst_sideFiles::killedRunsLeaveNothing_data()
 {
@@ -75,7 +87,8 @@ void tst_sideFiles::killedRunsLeaveNothing_data()
 void tst_sideFiles::killedRunsLeaveNothing()
 {
     QFETCH(QString, kind);
-    QTemporaryDir dir;
+    const auto dirHolder = plantFolder();
+    const QTemporaryDir &dir = *dirHolder;
     const QByteArray data = content(8 << 20);
     const QByteArray old = "the older file";
     QString folder = dir.filePath("target");   // where the side files go; holds only `target`
@@ -158,28 +171,98 @@ void tst_sideFiles::killedRunsLeaveNothing()
     QCOMPARE(leftovers(), QStringList());
 }
 
-void tst_sideFiles::sweepKeepsFilesOfLiveProcesses()
+void tst_sideFiles::sweepRemovesOnlyAbandonedSideFiles_data()
 {
-    QTemporaryDir dir;
-    const QByteArray folder = QFile::encodeName(dir.path());
-    // A side file held open by a live process (this one), and one whose holder is gone.
-    const QByteArray live = folder + "/.a.qmz.part-" + QByteArray::number(::getpid()) + "-abcdef";
-    const QByteArray dead = folder + "/.b.qmz.part-1-abcdef";
-    const QByteArray oldStyle = folder + "/.c.qmz.part-Xy12Zq";
-    const QByteArray deadLink = folder + "/.d.qmz.part-999999999-abcdef";
-    const QByteArray lookAlike = folder + "/.e.qmz.part-notours";
-    const QByteArray plain = folder + "/f.qmz";
-    for (const QByteArray &p : {live, dead, oldStyle, lookAlike, plain})
-        QVERIFY(WriteBytes(QFile::decodeName(p), "x"));
-    QVERIFY(::symlink("f.qmz", deadLink.constData()) == 0);
-    const int held = ::open(live.constData(), O_RDONLY | O_CLOEXEC);
-    QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
+    // In name: %1 the pid of a process that has ended, %2 of a live process of another program,
+    // %3 this process.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");     // file, locked (held by a live process), dir, fifo, link
+    QTest::addColumn<bool>("removed");
+    QTest::addColumn<bool>("form");        // the exact form of a side file's name
+    QTest::newRow("ended, unlocked") << ".notes.part-%1-abcdef" << "file" << true << true;
+    QTest::newRow("ended, cut name") << ".n.part-%1-A1b2C3" << "file" << true << true;
+    QTest::newRow("ended, link loses its name") << ".notes.part-%1-abcdef" << "link" << true << true;
+    QTest::newRow("ended, locked by a live process") << ".notes.part-%1-abcdef" << "locked" << false << true;
+    QTest::newRow("ended, folder") << ".notes.part-%1-abcdef" << "dir" << false << true;
+    QTest::newRow("ended, fifo") << ".notes.part-%1-abcdef" << "fifo" << false << true;
+    QTest::newRow("old-style side name") << ".notes.txt.part-Ab12Cd" << "file" << false << false;
+    QTest::newRow("live other program, unlocked") << ".notes.part-%2-abcdef" << "file" << false << true;
+    QTest::newRow("live other program, link") << ".notes.part-%2-abcdef" << "link" << false << true;
+    QTest::newRow("this process, locked") << ".notes.part-%3-abcdef" << "locked" << false << true;
+    QTest::newRow("this process, unlocked") << ".notes.part-%3-abcdef" << "file" << false << true;
+    QTest::newRow("pid 1") << ".n.part-1-abcdef" << "file" << false << true;
+    QTest::newRow("signed pid") << ".notes.part-+%1-abcdef" << "file" << false << false;
+    QTest::newRow("leading zero") << ".notes.part-0%1-abcdef" << "file" << false << false;
+    QTest::newRow("pid 0") << ".notes.part-0-abcdef" << "file" << false << false;
+    QTest::newRow("no leading dot") << "notes.part-%1-abcdef" << "file" << false << false;
+    QTest::newRow("no name before the tag") << "..part-%1-abcdef" << "file" << false << false;
+    QTest::newRow("short random part") << ".notes.part-%1-abcde" << "file" << false << false;
+    QTest::newRow("long random part") << ".notes.part-%1-abcdefg" << "file" << false << false;
+    QTest::newRow("random part not alphanumeric") << ".notes.part-%1-abc_ef" << "file" << false << false;
+    QTest::newRow("pid beyond any process") << ".notes.part-99999999999-abcdef" << "file" << false << false;
+}
 
-    // A sweep runs in another process, as the next program would.
-    QVERIFY(runChild([&] { SweepSideFiles(folder); return true; }, -1));
-    ::close(held);
-    QCOMPARE(FileTree(dir.path()), (QStringList{QFileInfo(QFile::decodeName(live)).fileName(),
-                                                ".e.qmz.part-notours", "f.qmz"}));
+void tst_sideFiles::sweepRemovesOnlyAbandonedSideFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(bool, removed);
+    QFETCH(bool, form);
+    const auto dir = plantFolder();
+    QVERIFY(dir->isValid());
+
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    QVERIFY(ended > 0);
+    QCOMPARE(::waitpid(ended, nullptr, 0), ended);
+    // A live process of another program: a child that holds no file of ours.
+    const pid_t other = ::fork();
+    if (other == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    QVERIFY(other > 0);
+    const auto stopOther = qScopeGuard([other] {
+        ::kill(other, SIGKILL);
+        ::waitpid(other, nullptr, 0);
+    });
+
+    const QString planted = QString(name)
+                                .replace("%1", QString::number(ended))
+                                .replace("%2", QString::number(other))
+                                .replace("%3", QString::number(::getpid()));
+    const QByteArray path = QFile::encodeName(dir->filePath(planted));
+    QVERIFY(WriteBytes(dir->filePath("notes.txt"), "the user's own"));
+    int held = -1;
+    if (kind == "dir")
+        QVERIFY(::mkdir(path.constData(), 0700) == 0);
+    else if (kind == "fifo")
+        QVERIFY(::mkfifo(path.constData(), 0600) == 0);
+    else if (kind == "link")
+        QVERIFY(::symlink("notes.txt", path.constData()) == 0);
+    else
+        QVERIFY(WriteBytes(dir->filePath(planted), "x"));
+    if (kind == "locked") {
+        held = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
+    }
+
+    // The sweep runs in another process, as the next program would.
+    QVERIFY(runChild([&] { SweepSideFiles(QFile::encodeName(dir->path())); return true; }, -1));
+    if (held >= 0)
+        ::close(held);
+    QStringList expected{"notes.txt"};
+    if (!removed)
+        expected.prepend(planted);
+    QStringList tree = FileTree(dir->path());
+    tree.removeAll(planted + "/");
+    if (kind == "dir" && !removed)
+        QVERIFY(QFileInfo(dir->filePath(planted)).isDir());
+    else
+        QCOMPARE(tree, expected);
+    QCOMPARE(ReadBytes(dir->filePath("notes.txt")), QByteArray("the user's own"));
+    QCOMPARE(IsSideFileName(path), form);
 }
 
 void tst_sideFiles::placeNeverReplacesUnlessAsked_data()

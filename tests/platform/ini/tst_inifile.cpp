@@ -1,5 +1,6 @@
 #include "platform/ini/IniFile.h"
 #include "platform/ini/RegistryStore.h"
+#include "tests/support/KilledRuns.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -300,6 +301,42 @@ private slots:
         QCOMPARE(reg.readString(key + "\\CQMMain", "CState"), std::optional<QString>("wsNormal"));
         QCOMPARE(reg.readInteger(key + "\\CQMMain", "CTop"), std::nullopt);
         QCOMPARE(reg.readInteger(key + "\\CQMMain", "CState"), std::nullopt);
+    }
+
+    // Saves killed at random points leave the old file or the whole new one, at most the side
+    // files of the killed processes, and the next save removes those.
+    void killedSavesLeaveNothing()
+    {
+        const auto folder = KilledRunsFolder();
+        QVERIFY(folder->isValid());
+        const QString target = folder->filePath("qmz.ini");
+        const QByteArray old = utf16("[General]\r\nOld=1\r\n");
+        QByteArray whole;
+        const auto save = [](const QString &file) {
+            IniFile ini(file);
+            ini.eraseSection("General");
+            for (int i = 0; i < 50000; ++i)
+                ini.writeString("MRU", QString::number(i), QString("/home/user/Documents/file %1.qmz").arg(i));
+            return ini.save();
+        };
+        const auto op = [&] { return save(target); };
+        const auto prepare = [&] { writeBytes(target, old); };
+        const auto targetIsWhole = [&] {
+            const QByteArray bytes = readBytes(target);
+            return bytes == old || bytes == whole;
+        };
+        // Made in another folder: the runs' folder must see its first side file in each of them.
+        QVERIFY(save(path("whole.ini")));
+        whole = readBytes(path("whole.ini"));
+        const KilledRuns runs = RunKilled(op, prepare, targetIsWhole, folder->path(), target);
+        qInfo("settings: %lld left after 20 killed saves, %lld after the next one", qlonglong(runs.leftAfterKills),
+              qlonglong(runs.leftAfterNextRun.size()));
+        QVERIFY(runs.wholeRunDone);
+        QCOMPARE(runs.brokenRun, -1);
+        QVERIFY(runs.leftAfterKills <= 20);
+        QVERIFY(runs.nextRunDone);
+        QCOMPARE(runs.leftAfterNextRun, QStringList());
+        QCOMPARE(readBytes(target), whole);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportLayout.h"
+#include "tests/support/KilledRuns.h"
+#include "tests/support/LocaleGuard.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -8,36 +10,7 @@
 
 #include <zip.h>
 
-#include <clocale>
-
 namespace {
-
-// Runs a test under a named locale (the C library's and Qt's default) and gives the previous
-// one back afterwards.
-class LocaleGuard
-{
-public:
-    explicit LocaleGuard(const char *name)
-        : m_previous(std::setlocale(LC_ALL, nullptr)), m_qt(QLocale())
-    {
-        m_active = std::setlocale(LC_ALL, name) != nullptr;
-        if (m_active)
-            QLocale::setDefault(QLocale(QString::fromLatin1(name).section(QLatin1Char('.'), 0, 0)));
-    }
-    ~LocaleGuard()
-    {
-        std::setlocale(LC_ALL, m_previous.constData());
-        QLocale::setDefault(m_qt);
-    }
-    LocaleGuard(const LocaleGuard &) = delete;
-    LocaleGuard &operator=(const LocaleGuard &) = delete;
-    bool active() const { return m_active; }
-
-private:
-    QByteArray m_previous;
-    QLocale m_qt;
-    bool m_active = false;
-};
 
 void addLocales()
 {
@@ -46,9 +19,9 @@ void addLocales()
     QTest::newRow("de_DE") << QByteArray("de_DE.UTF-8");   // decimal comma
 }
 
-// Two pages: a heading, a line with a text and a money value, a wrapped memo, a name with markup
-// and the separator in it.
-ReportDocument fixture()
+// Two pages (50 rows): a heading, a line with a text and a money value, a wrapped memo, a name
+// with markup and the separator in it.
+ReportDocument fixture(int rows = 50)
 {
     ReportTemplate r;
     r.title = QStringLiteral("Fixture");
@@ -68,7 +41,7 @@ ReportDocument fixture()
     r.reportFooter.addText({0, 2, 200, 14}, QStringLiteral("end"));
     ReportTable t({QStringLiteral("name"), QStringLiteral("amount")});
     t.appendRow({QStringLiteral("a < b & c; \"d\""), QStringLiteral("75.00")});
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < rows; ++i)
         t.appendRow({QStringLiteral("row %1").arg(i), QStringLiteral("3.33")});
     return LayoutReport(r, t);
 }
@@ -274,6 +247,55 @@ private slots:
     void pdfInformationNeedsATrailer()
     {
         QVERIFY(AddPdfInformation("not a pdf", {}, {}, {}, {}).isEmpty());
+    }
+
+    // Exports killed at random points leave at most the side files of the killed processes (none
+    // where the file system has anonymous files), the next export removes them, and the target
+    // is always the old file or a whole new one.
+    void killedExportsLeaveNothing_data()
+    {
+        QTest::addColumn<ReportExportFormat>("format");
+        QTest::newRow("CSV") << ReportExportFormat::Csv;
+        QTest::newRow("PDF") << ReportExportFormat::Pdf;
+        QTest::newRow("XLSX") << ReportExportFormat::Xlsx;
+    }
+
+    void killedExportsLeaveNothing()
+    {
+        QFETCH(ReportExportFormat, format);
+        const auto dir = KilledRunsFolder();
+        QVERIFY(dir->isValid());
+        const ReportDocument doc = fixture(6000);
+        const QString target = dir->filePath(QStringLiteral("report.") + ReportExportSuffix(format));
+        const QByteArray old = "the older file";
+        QByteArray whole;
+        const auto op = [&] { return ExportReport(doc, format, target); };
+        const auto prepare = [&] {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(old) == old.size());
+        };
+        const auto targetIsWhole = [&] {
+            QFile f(target);
+            if (!f.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray bytes = f.readAll();
+            if (bytes == old)
+                return true;
+            if (format == ReportExportFormat::Csv)
+                return bytes == ReportCsv(doc);
+            if (format == ReportExportFormat::Pdf)
+                return bytes.startsWith("%PDF") && bytes.endsWith("%%EOF\n") && bytes.contains("/Author");
+            return !zipEntry(target, "xl/worksheets/sheet1.xml").isEmpty();
+        };
+        const KilledRuns runs = RunKilled(op, prepare, targetIsWhole, dir->path(), target);
+        qInfo("%s: %lld left after 20 killed exports, %lld after the next one", QTest::currentDataTag(),
+              qlonglong(runs.leftAfterKills), qlonglong(runs.leftAfterNextRun.size()));
+        QVERIFY(runs.wholeRunDone);
+        QCOMPARE(runs.brokenRun, -1);
+        QVERIFY(runs.leftAfterKills <= 20);
+        QVERIFY(runs.nextRunDone);
+        QCOMPARE(runs.leftAfterNextRun, QStringList());
+        QVERIFY(targetIsWhole());
     }
 };
 

@@ -188,7 +188,9 @@ void tst_SqlConnection::nowFollowsTheProgramClock()
     const QString path = makeDb(QStringLiteral("now.qmz"));
     QVERIFY(conn.open(path, false));
     const double now = sqlValue(conn.database(), QStringLiteral("SELECT Now()")).toDouble();
-    QCOMPARE(fromOleDate(now), WallClock(fixed));
+    // What it gives is written into the file: the whole second every editor shows.
+    QCOMPARE(fromOleDate(now), WallClock(QDateTime(fixed.date(), QTime(9, 30, 15))));
+    QCOMPARE(now, ProgramClock::storedNow());
     // A reconnect registers the functions again.
     conn.close();
     QVERIFY(conn.open(path, false));

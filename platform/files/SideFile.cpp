@@ -1,4 +1,5 @@
-#include "platform/desktop/SideFile.h"
+#include "platform/files/SideFile.h"
+#include "platform/files/FileNameBytes.h"
 
 #include <QMutex>
 #include <QRandomGenerator>
@@ -6,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -57,31 +59,32 @@ QByteArray sideNameFor(const QByteArray &target)
     return (folder == "/" ? folder : folder + '/') + '.' + name + tail;
 }
 
-// 0: not a side-file name; -1: a side file without a process id (made by older versions);
-// otherwise the process id in its name.
+// The process id in a name of the exact form sideNameFor() makes: "." + name + ".part-" + pid +
+// "-" + six letters or digits, the pid in plain decimal (no sign, no leading zero); else 0.
 qint64 sideFilePid(const QByteArray &name)
 {
-    if (!name.startsWith('.'))
+    if (!name.startsWith('.') || name.size() > kNameMax)
         return 0;
     const int tag = name.lastIndexOf(kTag);
-    if (tag <= 0)
+    if (tag <= 1)
         return 0;
     const QByteArray rest = name.mid(tag + kTag.size());
-    if (rest.size() < kRandomChars)
+    const qsizetype dash = rest.size() - kRandomChars - 1;
+    if (dash < 1 || rest.at(dash) != '-' || rest.at(0) == '0' || dash > 10)
         return 0;
     for (const char c : rest.right(kRandomChars))
         if (!isAlnum(c))
             return 0;
-    if (rest.size() == kRandomChars)
-        return -1;
-    const QByteArray pid = rest.left(rest.size() - kRandomChars);
-    if (!pid.endsWith('-'))
-        return 0;
-    bool ok = false;
-    const qint64 value = pid.chopped(1).toLongLong(&ok);
-    return ok && value > 0 ? value : 0;
+    qint64 pid = 0;
+    for (const char c : rest.left(dash)) {
+        if (c < '0' || c > '9')
+            return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid <= std::numeric_limits<pid_t>::max() ? pid : 0;
 }
 
+// Only a process that provably does not exist: one we may not signal is alive.
 bool processIsGone(qint64 pid)
 {
     return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
@@ -262,24 +265,29 @@ int PlaceSymLink(const QByteArray &text, const QByteArray &target, bool replace)
     return EEXIST;
 }
 
+bool IsSideFileName(const QByteArray &name)
+{
+    return sideFilePid(nameOf(name)) != 0;
+}
+
 void SweepSideFiles(const QByteArray &folder)
 {
     DIR *dir = ::opendir(folder.isEmpty() ? "." : folder.constData());
     if (!dir)
         return;
     const int dfd = ::dirfd(dir);
+    const uid_t me = ::geteuid();
     while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        const qint64 pid = sideFilePid(name);
-        if (pid == 0)
+        // Ours only when the name has our exact form, we own it, and the process in its name is
+        // gone; a file must also be held by no one.
+        const qint64 pid = sideFilePid(QByteArray(entry->d_name));
+        if (pid == 0 || !processIsGone(pid))
             continue;
         struct stat st;
-        if (::fstatat(dfd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::fstatat(dfd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != me)
             continue;
         if (S_ISLNK(st.st_mode)) {
-            // A link cannot be locked: its name's process must be gone.
-            if (processIsGone(pid))
-                ::unlinkat(dfd, entry->d_name, 0);
+            ::unlinkat(dfd, entry->d_name, 0);
             continue;
         }
         if (!S_ISREG(st.st_mode))
@@ -287,8 +295,6 @@ void SweepSideFiles(const QByteArray &folder)
         const int fd = ::openat(dfd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
-        // Locked: a live process is writing it. Unlocked: its process is gone (the lock is held from
-        // creation until the file is placed or removed).
         struct stat held, named;
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0
             && ::fstatat(dfd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(held, named))
@@ -296,4 +302,125 @@ void SweepSideFiles(const QByteArray &folder)
         ::close(fd);
     }
     ::closedir(dir);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// The mode a file put over path gets: a replaced file's own, else a new file's (umask applied),
+// never the side file's owner-only mode.
+mode_t placedMode(const QByteArray &path)
+{
+    struct stat old;
+    if (::stat(path.constData(), &old) == 0 && S_ISREG(old.st_mode))
+        return old.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+SideFileDevice::SideFileDevice(const QString &target) : m_target(FileNameBytes::encode(target)) {}
+
+SideFileDevice::~SideFileDevice()
+{
+    cancelWriting();
+}
+
+bool SideFileDevice::open(OpenMode mode)
+{
+    Q_UNUSED(mode);
+    m_writeError.clear();
+    if (const int err = m_side.create(m_target)) {
+        setErrorString(qt_error_string(err));
+        return false;
+    }
+    return QIODevice::open(ReadWrite | Unbuffered);
+}
+
+void SideFileDevice::close()
+{
+    cancelWriting();
+}
+
+bool SideFileDevice::commit()
+{
+    if (!isOpen()) {
+        setErrorString(QStringLiteral("The file is not open."));
+        return false;
+    }
+    QIODevice::close();
+    if (!m_writeError.isEmpty()) {
+        m_side.discard();
+        setErrorString(m_writeError);
+        return false;
+    }
+    int err = ::fchmod(m_side.handle(), placedMode(m_target)) == 0 ? 0 : errno;
+    if (err == 0)
+        err = m_side.place(true);
+    else
+        m_side.discard();
+    if (err != 0) {
+        setErrorString(qt_error_string(err));
+        return false;
+    }
+    return true;
+}
+
+void SideFileDevice::cancelWriting()
+{
+    if (QIODevice::isOpen())
+        QIODevice::close();
+    m_side.discard();
+}
+
+QByteArray SideFileDevice::openPath() const
+{
+    if (!m_side.isOpen())
+        return {};
+    return m_side.path().isEmpty() ? procPath(m_side.handle()) : m_side.path();
+}
+
+qint64 SideFileDevice::size() const
+{
+    struct stat st {};
+    return m_side.isOpen() && ::fstat(m_side.handle(), &st) == 0 ? st.st_size : 0;
+}
+
+bool SideFileDevice::seek(qint64 pos)
+{
+    return m_side.isOpen() && ::lseek(m_side.handle(), off_t(pos), SEEK_SET) == pos && QIODevice::seek(pos);
+}
+
+qint64 SideFileDevice::readData(char *data, qint64 maxSize)
+{
+    for (;;) {
+        const ssize_t n = ::read(m_side.handle(), data, size_t(maxSize));
+        if (n >= 0)
+            return n;
+        if (errno != EINTR) {
+            setErrorString(qt_error_string(errno));
+            return -1;
+        }
+    }
+}
+
+qint64 SideFileDevice::writeData(const char *data, qint64 size)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(m_side.handle(), data + done, size_t(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            setErrorString(qt_error_string(n < 0 ? errno : ENOSPC));
+            if (m_writeError.isEmpty())
+                m_writeError = errorString();
+            return -1;
+        }
+        done += n;
+    }
+    return done;
 }

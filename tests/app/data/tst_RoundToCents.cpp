@@ -1,4 +1,4 @@
-#include "app/billing/RoundToCents.h"
+#include "app/data/RoundToCents.h"
 
 #include <QtTest>
 
