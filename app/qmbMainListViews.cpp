@@ -220,8 +220,10 @@ void TQMMain::buildLists()
     dgPeriod->setColumnHidden(TPeriodListModel::ColDate, true);
     dgPeriod->setContextMenuPolicy(Qt::CustomContextMenu);
     dgPeriod->header()->setSectionResizeMode(QHeaderView::Stretch);
-    // The columns share the width evenly: the pane keeps room for the widest caption in each
-    // (within the window's minimum width, so the periods' times may elide when it is that narrow).
+    // The first column also holds the tree's indentation: it takes what its times need, so they
+    // are never cut while the other columns have room.
+    dgPeriod->header()->setSectionResizeMode(TPeriodListModel::ColBegin, QHeaderView::ResizeToContents);
+    // The other columns share the rest evenly: the pane keeps room for the widest caption in each.
     int widestCaption = 0, shownColumns = 0;
     for (int c = 0; c < TPeriodListModel::ColumnCount; ++c) {
         if (dgPeriod->isColumnHidden(c))

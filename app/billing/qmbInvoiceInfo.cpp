@@ -214,6 +214,9 @@ TqmsInvoiceInfo::TqmsInvoiceInfo(const QSqlDatabase &db, const QString &iniPath,
     layout->setContentsMargins(12, 12, 12, 8);
     layout->addLayout(top, 1);
     layout->addLayout(bottom);
+    // A larger font, scale or style widens the labels and buttons: the dialog grows rather than
+    // cutting "2. Check the Task to Print" short.
+    SetFixedDialogSize(this, size().expandedTo(minimumSizeHint()));
 
     connect(cbProject, &QComboBox::currentIndexChanged, this, [this] { cbProjectChange(); });
     connect(btnCheckAll, &QPushButton::clicked, this, [this] { btnCheckAllClick(true); });

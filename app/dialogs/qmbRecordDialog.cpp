@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbRecordDialog.h"
+#include "platform/widgets/ScreenFit.h"
 #include "platform/widgets/AccessibleName.h"
 #include "platform/widgets/FixedDialog.h"
 
@@ -187,17 +188,22 @@ TqmsRecordDialog::~TqmsRecordDialog()
 
 void TqmsRecordDialog::fixSize()
 {
+    // A dialog taller than a small or scaled screen scrolls its form and keeps its buttons in view.
     if (m_clientSize.isValid())
-        setFixedSize(m_clientSize.expandedTo(minimumSizeHint()));
+        FixDialogOnScreen(this, m_clientSize.expandedTo(minimumSizeHint()), m_context.mainWindow);
     else if (minimumSize() != maximumSize())
-        setFixedSize(sizeHint().expandedTo(minimumSizeHint()));
+        FixDialogOnScreen(this, sizeHint().expandedTo(minimumSizeHint()), m_context.mainWindow);
 }
 
 int TqmsRecordDialog::execCentred()
 {
     fixSize();
-    if (QWidget *main = m_context.mainWindow)
+    if (QWidget *main = m_context.mainWindow) {
         move(main->frameGeometry().center() - rect().center());
+        const QRect area = AvailableAreaFor(this, main);
+        if (area.isValid())
+            move(FitRectInArea(QRect(pos(), size() + FrameExtra(this)), area).topLeft());
+    }
     return exec();
 }
 

@@ -486,10 +486,30 @@ RibbonGroup::RibbonGroup(const QString &caption, QWidget *parent)
     outer->addLayout(m_row, 1);
     m_caption = new QLabel(caption, this);
     m_caption->setAlignment(Qt::AlignCenter);
-    QPalette pal = m_caption->palette();
-    pal.setColor(QPalette::WindowText, QColor(0x50, 0x50, 0x50));
-    m_caption->setPalette(pal);
+    muteCaption();
     outer->addWidget(m_caption);
+}
+
+QColor RibbonCaptionColor(const QPalette &palette)
+{
+    const QColor text = palette.color(QPalette::WindowText);
+    const QColor back = palette.color(QPalette::Window);
+    const auto mix = [](int a, int b) { return (2 * a + b) / 3; };
+    return QColor(mix(text.red(), back.red()), mix(text.green(), back.green()), mix(text.blue(), back.blue()));
+}
+
+void RibbonGroup::muteCaption()
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, RibbonCaptionColor(pal));
+    m_caption->setPalette(pal);
+}
+
+void RibbonGroup::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        muteCaption();
+    QFrame::changeEvent(event);
 }
 
 QString RibbonGroup::caption() const
