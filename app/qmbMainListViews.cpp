@@ -1,6 +1,7 @@
 // The main window's three lists: building them, reading them through the period store and
 // keeping their current rows.
 #include "app/qmbMain.h"
+#include "platform/widgets/AccessibleName.h"
 #include "app/qmbListColumns.h"
 #include "app/qmbMainLayout.h"
 #include "app/qmbMainStatusBar.h"
@@ -198,12 +199,16 @@ void TQMMain::buildLists()
         l->setTextFormat(Qt::PlainText);
         l->setSizePolicy(QSizePolicy::Ignored, l->sizePolicy().verticalPolicy());
     }
+    // The running line paints its own background, so its new text every second repaints it
+    // alone, not the panes behind it.
+    m_lbl2->setAutoFillBackground(true);
     labels->addWidget(new FixedSizeSlot(m_lbl2, gbVisible));
     labels->addWidget(lblL1);
     gl->addLayout(labels, 1);
     btnDotDot = new QPushButton(QStringLiteral("..."), gbVisible);
     btnDotDot->setObjectName(QStringLiteral("btnDotDot"));
     btnDotDot->setToolTip(QStringLiteral("Show Filter"));
+    SetSpokenName(btnDotDot, btnDotDot->toolTip());
     btnDotDot->setStatusTip(btnDotDot->toolTip());
     btnDotDot->setFixedWidth(32);
     gl->addWidget(btnDotDot);
@@ -215,8 +220,10 @@ void TQMMain::buildLists()
     dgPeriod->setColumnHidden(TPeriodListModel::ColDate, true);
     dgPeriod->setContextMenuPolicy(Qt::CustomContextMenu);
     dgPeriod->header()->setSectionResizeMode(QHeaderView::Stretch);
-    // The columns share the width evenly: the pane keeps room for the widest caption in each
-    // (within the window's minimum width, so the periods' times may elide when it is that narrow).
+    // The first column also holds the tree's indentation: it takes what its times need, so they
+    // are never cut while the other columns have room.
+    dgPeriod->header()->setSectionResizeMode(TPeriodListModel::ColBegin, QHeaderView::ResizeToContents);
+    // The other columns share the rest evenly: the pane keeps room for the widest caption in each.
     int widestCaption = 0, shownColumns = 0;
     for (int c = 0; c < TPeriodListModel::ColumnCount; ++c) {
         if (dgPeriod->isColumnHidden(c))

@@ -5,6 +5,7 @@
 #include "app/qmzStart.h"
 
 #include <QBrush>
+#include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
 
@@ -141,9 +142,11 @@ QVariant TNamedListModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         return index.column() == ColName ? QVariant() : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::ForegroundRole:
-        return QBrush(WinColor(RowColorsFor(*m_colors, r.bHide, r.bPayable, r.bPaidup).font));
-    case Qt::BackgroundRole:
-        return QBrush(WinColor(RowColorsFor(*m_colors, r.bHide, r.bPayable, r.bPaidup).background));
+    case Qt::BackgroundRole: {
+        const TShownRowColors shown = ShownRowColors(*m_colors, r.bHide, r.bPayable, r.bPaidup, QGuiApplication::palette());
+        const QColor &color = role == Qt::ForegroundRole ? shown.font : shown.background;
+        return color.isValid() ? QVariant(QBrush(color)) : QVariant();
+    }
     }
     return {};
 }

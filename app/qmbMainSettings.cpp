@@ -1,4 +1,6 @@
 #include "app/qmbMainSettings.h"
+
+#include <algorithm>
 #include "app/controls/FormatDateTime.h"
 #include "platform/sql/OleDate.h"
 
@@ -71,6 +73,31 @@ TRowColorPair RowColorsFor(const TRowColors &c, bool bHide, bool bPayable, bool 
 QColor WinColor(int value)
 {
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+TShownRowColors ShownRowColors(const TRowColors &colors, bool bHide, bool bPayable, bool bPaidup,
+                               const QPalette &palette)
+{
+    const TRowColorPair chosen = RowColorsFor(colors, bHide, bPayable, bPaidup);
+    const TRowColorPair standard = RowColorsFor(TRowColors(), bHide, bPayable, bPaidup);
+    TShownRowColors shown;
+    if (chosen.background != standard.background)
+        shown.background = WinColor(chosen.background);
+    shown.font = WinColor(chosen.font);
+    if (chosen.font != standard.font)
+        return shown;
+    const QColor under = shown.background.isValid() ? shown.background : palette.color(QPalette::Base);
+    if (under.lightness() >= 128)
+        return shown;
+    // The default texts are dark colours made for white; on a dark background black becomes the
+    // palette's text and the others keep their hue, lightened.
+    if (shown.font.lightness() == 0) {
+        shown.font = palette.color(QPalette::Text);
+    } else {
+        const QColor hsl = shown.font.toHsl();
+        shown.font = QColor::fromHsl(hsl.hslHue(), hsl.hslSaturation(), std::max(hsl.lightness(), 180));
+    }
+    return shown;
 }
 
 QString FormatSettingDateTime(const QDateTime &value)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QPalette>
 #include <QDateTime>
 #include <QKeySequence>
 #include <QString>
@@ -39,6 +40,18 @@ TRowColorPair RowColorsFor(const TRowColors &colors, bool bHide, bool bPayable, 
 
 // A Windows colour value (blue in bits 16-23, red in 0-7) as a QColor.
 QColor WinColor(int value);
+
+// The colours a row of the project or task list is drawn in. A colour the user chose stays as
+// chosen. One left at its default follows the palette: no background of its own (the list's
+// base shows), and a text that stays readable where the background is dark. An invalid colour
+// leaves the view's own.
+struct TShownRowColors
+{
+    QColor font;
+    QColor background;
+};
+TShownRowColors ShownRowColors(const TRowColors &colors, bool bHide, bool bPayable, bool bPaidup,
+                               const QPalette &palette);
 
 // Date-time values of [Filter]: "mm/dd/yyyy" and a blank and the time, the time left out at
 // midnight. An unreadable text gives an invalid QDateTime.

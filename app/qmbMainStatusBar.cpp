@@ -22,6 +22,8 @@ TMainStatusBar::TMainStatusBar(QStatusBar *bar) : QObject(bar)
         bar->addWidget(m_panels[i]);
     }
     m_panels[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The running time paints its own background: its tick repaints the panel, not the bar.
+    m_panels[2]->setAutoFillBackground(true);
 }
 
 void TMainStatusBar::setHint(const QString &text)

@@ -109,9 +109,19 @@ struct OpenFile
     QSqlDatabase db;
 };
 
-// Copies the empty template to path and fills it with the large data set.
-inline bool generateLargeDataFile(const QString &templatePath, const QString &path)
+// Copies the empty template to path and fills it with the large data set (periods many periods,
+// 1,000,000 by default).
+inline bool generateLargeDataFile(const QString &templatePath, const QString &path, int periods = 1000000)
 {
+    // Periods in the order they are recorded: one after the other across all tasks, between 2 and
+    // 98 minutes long.
+    const QByteArray insertPeriods =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + QByteArray::number(periods) + ") "
+        "INSERT INTO dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime, bTrack, bPayable, "
+        "bPaidup, fBilling, sDescription) SELECT i, ((i - 1) % 20000) / 20 + 1, (i - 1) % 20000 + 1, "
+        "40000 + i * 0.005, 40000 + i * 0.005 + ((i % 97) + 2) / 1440.0, 0, 1, 0, 50.0, ' ' FROM n";
+    const QByteArray nextNumber =
+        "UPDATE dbQmserial1 SET iAutoNumber = " + QByteArray::number(periods + 1) + " WHERE sTableName = 'Period'";
     return copyTemplate(templatePath, path)
            && runStatements(path, {
             "PRAGMA synchronous = OFF",
@@ -122,13 +132,8 @@ inline bool generateLargeDataFile(const QString &templatePath, const QString &pa
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
             "INSERT INTO dbQmTasks (iCode, iLinkToProjectCode, sTaskName, bHide, dtWorkTime, bPayable, bPaidup, bTrackOnly, "
             "iProgress, iLinkToPriorityCode) SELECT i, (i - 1) / 20 + 1, 'Task ' || i, 0, 0, 1, 0, 0, 0, 2 FROM n",
-            // Periods in the order they are recorded: one after the other across all tasks,
-            // between 2 and 98 minutes long.
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
-            "INSERT INTO dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime, bTrack, bPayable, "
-            "bPaidup, fBilling, sDescription) SELECT i, ((i - 1) % 20000) / 20 + 1, (i - 1) % 20000 + 1, "
-            "40000 + i * 0.005, 40000 + i * 0.005 + ((i % 97) + 2) / 1440.0, 0, 1, 0, 50.0, ' ' FROM n",
-            "UPDATE dbQmserial1 SET iAutoNumber = 1000001 WHERE sTableName = 'Period'",
+            insertPeriods.constData(),
+            nextNumber.constData(),
             "COMMIT",
         });
 }

@@ -1,5 +1,6 @@
 // Speed of the data file at a large size: 1,000 projects, 20,000 tasks, 1,000,000 periods.
-// Figures to meet: open < 1.5 s; ReCalcWorkTime within 2x of one GROUP BY pass over the periods;
+// Figures to meet: open < 1.5 s; the open with its check (BM_OpenDatabase1M) at most 1.15x the
+// slower of the open without it and the check alone, at 1M and 3M periods; ReCalcWorkTime within 2x of one GROUP BY pass over the periods;
 // Start and Stop < 50 ms each; peak memory while open < 150 MB (counter PeakRSS_MB).
 #include "bench/BenchDataFile.h"
 #include "app/data/DataFileCheck.h"
@@ -47,6 +48,59 @@ void BM_QuickCheck(benchmark::State &state)
     }
 }
 BENCHMARK(BM_QuickCheck)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The file of periods periods (1,000,000 is the shared one), made on first use.
+QString fileWith(int periods)
+{
+    if (periods == 1000000)
+        return bigFile;
+    const QString path = workDir->filePath(QStringLiteral("large%1.qmz").arg(periods));
+    if (!QFile::exists(path) && !bench::generateLargeDataFile(bench::templatePath(), path, periods))
+        return {};
+    return path;
+}
+
+// The open as the program runs it, with its damage check beside it (Arg: periods), and the open
+// without the check: with the check it should cost about what the slower half alone costs.
+void openTimed(benchmark::State &state, bool withCheck)
+{
+    const QString path = fileWith(int(state.range(0)));
+    QmDatabase fresh;
+    fresh.setSettingsPath(workDir->filePath(QStringLiteral("qmz.ini")));
+    fresh.setDamageCheck(withCheck);
+    for (auto _ : state) {
+        if (path.isEmpty() || fresh.openDatabase(path) != QmDatabase::OpenResult::Opened) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        state.PauseTiming();
+        fresh.closeConnection();
+        state.ResumeTiming();
+    }
+}
+
+void BM_OpenDatabase1M(benchmark::State &state)
+{
+    openTimed(state, true);
+}
+BENCHMARK(BM_OpenDatabase1M)->Arg(1000000)->Arg(3000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OpenWithoutCheck1M(benchmark::State &state)
+{
+    openTimed(state, false);
+}
+BENCHMARK(BM_OpenWithoutCheck1M)->Arg(1000000)->Arg(3000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The check alone, on a connection of its own as the open runs it.
+void BM_DataFileCheck1M(benchmark::State &state)
+{
+    const QString path = fileWith(int(state.range(0)));
+    for (auto _ : state) {
+        if (path.isEmpty() || !DataFileDamage(path).isEmpty())
+            state.SkipWithError("the large file reads as damaged");
+    }
+}
+BENCHMARK(BM_DataFileCheck1M)->Arg(1000000)->Arg(3000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The yardstick: one GROUP BY pass summing the finished periods per task.
 void BM_GroupByPass(benchmark::State &state)

@@ -1,6 +1,10 @@
-// What one second of recording costs the main thread while the window is shown: the running-time
-// tick, the layout it asks for and the repaint, as the event loop would run them.
-// Figure to meet: BM_IdleTick at most 1 ms per tick.
+// What recording costs while the main window is shown on a real display (xcb; a private Xvfb
+// when no display is given) with a data file of 1,000,000 periods:
+//   BM_IdleTick   the program's own event loop for one second at a time, with the period running
+//                 and nothing else happening: CPU of the whole process per second (CpuMsPerSec).
+//                 Figure to meet: at most 1 ms per second.
+//   BM_TickSteps  one tick driven by hand (tick, posted layouts, repaint) on the main thread, with
+//                 the clock one second on each time (CpuUs per tick).
 #include "bench/BenchDataFile.h"
 #include "common/ProductFolders.h"
 #include "app/qmbMain.h"
@@ -11,7 +15,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
+#include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -21,18 +29,73 @@ namespace {
 
 TQMMain *window = nullptr;
 QDateTime clockNow;
+bool clockMoved = false;
 
-qint64 threadCpuNs()
+qint64 cpuNs(clockid_t clock)
 {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-// Each iteration is one second later than the one before, so every tick shows a new text. The
-// event loop drains what is left (timers of earlier ticks) before the timed part.
+qint64 threadCpuNs()
+{
+    return cpuNs(CLOCK_THREAD_CPUTIME_ID);
+}
+
+// Counts the paint events widgets get, by class and name.
+class PaintCounter : public QObject
+{
+public:
+    int total = 0;
+    QMap<QString, int> byWidget;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            ++total;
+            ++byWidget[QString::fromLatin1(o->metaObject()->className()) + QLatin1Char(' ') + o->objectName()];
+        }
+        return false;
+    }
+};
+
+// The program's clock is the real one here: its timer ticks as it would for the user. Also
+// counts the paint events per second (PaintsPerSec); QM_BENCH_PAINTS=1 lists the widgets painted.
 void BM_IdleTick(benchmark::State &state)
 {
+    ProgramClock::reset();
+    PaintCounter paints;
+    qApp->installEventFilter(&paints);
+    qint64 cpu = 0, wallNs = 0;
+    for (auto _ : state) {
+        QEventLoop loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        QElapsedTimer wall;
+        wall.start();
+        const qint64 cpu0 = cpuNs(CLOCK_PROCESS_CPUTIME_ID);
+        loop.exec();
+        cpu += cpuNs(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+        wallNs += wall.nsecsElapsed();
+    }
+    qApp->removeEventFilter(&paints);
+    state.counters["CpuMsPerSec"] = benchmark::Counter(double(cpu) / 1e6 / (double(wallNs) / 1e9));
+    state.counters["PaintsPerSec"] = benchmark::Counter(double(paints.total) / (double(wallNs) / 1e9));
+    if (qEnvironmentVariableIntValue("QM_BENCH_PAINTS"))
+        for (auto it = paints.byWidget.cbegin(); it != paints.byWidget.cend(); ++it)
+            std::fprintf(stderr, "painted %5d x %s\n", it.value(), qPrintable(it.key()));
+}
+BENCHMARK(BM_IdleTick)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+// Each iteration is one second later than the one before, so every tick shows a new text. The
+// event loop drains what is left (timers of earlier ticks) before the timed part.
+void BM_TickSteps(benchmark::State &state)
+{
+    if (!clockMoved) {
+        clockMoved = true;
+        ProgramClock::setSource([] { return clockNow; });
+    }
     qint64 cpuNs = 0;
     for (auto _ : state) {
         QCoreApplication::processEvents();
@@ -50,15 +113,42 @@ void BM_IdleTick(benchmark::State &state)
     }
     state.counters["CpuUs"] = benchmark::Counter(double(cpuNs) / 1000.0 / double(state.iterations()));
 }
-BENCHMARK(BM_IdleTick)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(500);
+BENCHMARK(BM_TickSteps)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+// A private X server when none is given: its display number comes back on a pipe.
+QProcess *startXvfb()
+{
+    auto *server = new QProcess;
+    server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                           QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
+                                           QStringLiteral("tcp")});
+    QByteArray number;
+    while (server->waitForReadyRead(10000)) {
+        number += server->readAllStandardOutput();
+        if (number.endsWith('\n'))
+            break;
+    }
+    if (number.trimmed().isEmpty()) {
+        delete server;
+        return nullptr;
+    }
+    qputenv("DISPLAY", ":" + number.trimmed());
+    return server;
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // Headless unless a display is asked for (QT_QPA_PLATFORM=xcb on a real or virtual screen).
+    // A real display: the one given, else a private Xvfb.
+    QProcess *server = nullptr;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    if (qgetenv("QT_QPA_PLATFORM") == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY") && !(server = startXvfb())) {
+        std::fprintf(stderr, "no display and no Xvfb\n");
+        return 1;
+    }
     QTemporaryDir dir;
     bench::useHomeIn(dir);
     QApplication app(argc, argv);
@@ -66,18 +156,11 @@ int main(int argc, char **argv)
     setMessageBoxPresenter(&boxes);
     EnsureProductFolders();
     const QString file = dir.filePath(QStringLiteral("tick.qmz"));
-    if (!bench::copyTemplate(bench::templatePath(), file)
-        || !bench::runStatements(file, {
-               "INSERT INTO dbQmProjects (iCode, sProjectName, bHide, dtWorkTime, iCodeA, bPayable, bTrack, bPaidup, "
-               "iProgress) VALUES (1, 'Garden', 0, 0, 1, 1, 1, 0, 0)",
-               "INSERT INTO dbQmTasks (iCode, iLinkToProjectCode, sTaskName, bHide, dtWorkTime, bPayable, bPaidup, "
-               "bTrackOnly, iProgress, iLinkToPriorityCode) VALUES (1, 1, 'Hedges', 0, 0, 1, 0, 0, 0, 2)",
-           })) {
+    if (!bench::generateLargeDataFile(bench::templatePath(), file)) {
         std::fprintf(stderr, "could not make %s\n", qPrintable(file));
         return 1;
     }
-    clockNow = WallClock(QDate(2026, 3, 4), QTime(9, 0));
-    ProgramClock::setSource([] { return clockNow; });
+    clockNow = ProgramClock::now();
     bench::switchOffWelcomeDialog();
     TQMMain w;
     window = &w;
@@ -94,5 +177,10 @@ int main(int argc, char **argv)
     w.btnCStopClick();
     ProgramClock::reset();
     setMessageBoxPresenter(nullptr);
+    if (server) {
+        server->terminate();
+        server->waitForFinished();
+        delete server;
+    }
     return 0;
 }

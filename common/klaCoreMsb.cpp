@@ -2,6 +2,7 @@
 
 #include "common/klaHelpTopic.h"
 #include "common/klaCoreMsd.h"
+#include "platform/widgets/MemoEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -160,7 +161,7 @@ TAssistantBalloon::TAssistantBalloon(QWidget *parent) : QWidget(parent, Qt::Tool
     m_inputBoxBorder = new QFrame(m_clientPanel);
     m_inputBoxBorder->setObjectName(QStringLiteral("InputBoxBorder"));
     m_inputBoxBorder->hide();
-    m_inputBox = new QPlainTextEdit(m_clientPanel);
+    m_inputBox = new PlainMemoEdit(m_clientPanel);   // Qt's own paste crashes on an empty clipboard
     m_inputBox->setObjectName(QStringLiteral("InputBox"));
     m_inputBox->setFrameShape(QFrame::NoFrame);
     m_inputBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,5 +1,6 @@
 #include "common/klaFormPlacement.h"
 #include "platform/ini/RegistryStore.h"
+#include "platform/widgets/ScreenFit.h"
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -61,6 +62,27 @@ QRect PlacementForRestore(QRect stored, QSize screen)
     return {left, top, width, height};
 }
 
+QRect FitPlacementToScreens(QRect frame, const QList<QRect> &available)
+{
+    if (available.isEmpty())
+        return frame;
+    QRect area = available.first();
+    int best = -1;
+    for (const QRect &a : available) {
+        if (a.contains(frame.center())) {
+            area = a;
+            break;
+        }
+        const QRect common = a.intersected(frame);
+        const int overlap = common.isEmpty() ? 0 : common.width() * common.height();
+        if (overlap > best && overlap > 0) {
+            best = overlap;
+            area = a;
+        }
+    }
+    return FitRectInArea(frame, area);
+}
+
 bool StoreFormPlacement(bool Save, QWidget *Form, const QString &FormName, const QString &KeySuffix,
                         int, int, int)
 {
@@ -93,7 +115,17 @@ bool StoreFormPlacement(bool Save, QWidget *Form, const QString &FormName, const
     if (!left || !top || !width || !height)
         return true;
     const QRect r = PlacementForRestore(QRect(*left, *top, *width, *height), screen);
-    Form->move(r.topLeft());
-    Form->resize(r.size());
+    // The stored size is the window without its frame; the framed window is what must fit.
+    const QSize frameExtra = FrameExtra(Form);
+    QList<QRect> areas;
+    for (const QScreen *s : QGuiApplication::screens())
+        areas.append(s->availableGeometry());
+    if (const QScreen *primary = QGuiApplication::primaryScreen())
+        areas.prepend(primary->availableGeometry());
+    const QRect fitted = FitPlacementToScreens(QRect(r.topLeft(), r.size() + frameExtra), areas);
+    // A minimum size larger than a small or scaled screen would push the window off it again.
+    Form->setMinimumSize(Form->minimumSize().boundedTo(fitted.size() - frameExtra));
+    Form->move(fitted.topLeft());
+    Form->resize(fitted.size() - frameExtra);
     return true;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -22,3 +23,8 @@ QPoint PlacementForSave(QPoint pos, QSize screen);
 // Bounds as restored: negative or off-screen left/top -> 0, a width over the screen's width + 20
 // -> 650, a height over its height + 20 -> 450.
 QRect PlacementForRestore(QRect stored, QSize screen);
+// A restored frame fitted to the screen it lands on: the screen holding its centre, else the one
+// it overlaps most, else the first (the primary). It shrinks to the screen's available area and
+// then moves inside it, so a placement saved on a larger, moved or differently scaled screen stays
+// reachable. Geometry is in logical pixels, as the screens report it.
+QRect FitPlacementToScreens(QRect frame, const QList<QRect> &available);

@@ -1,6 +1,7 @@
 #include "common/klaHelpViewer.h"
 #include "common/klaVer.h"
 #include "platform/desktop/FontStandIns.h"
+#include "platform/widgets/ScreenFit.h"
 
 #include <QApplication>
 #include <QFile>
@@ -78,6 +79,18 @@ bool TklbHelpViewer::ShowPage(const QString &page)
         setParent(owner, windowFlags() | Qt::Window);
         setGeometry(keep);
     }
+    if (!m_placed) {
+        // Opened over the window the user works in (or the middle of the screen), never where the
+        // window system happens to put a new window.
+        QWidget *over = owner ? owner->window() : QApplication::activeWindow();
+        if (over == this)
+            over = nullptr;
+        const QScreen *screen = over ? over->screen() : QGuiApplication::primaryScreen();
+        const QRect on = over ? over->frameGeometry() : screen ? screen->availableGeometry() : QRect();
+        if (on.isValid())
+            move(on.center() - QPoint(width() / 2, height() / 2));
+        m_placed = true;
+    }
     show();
     keepOnScreen();
     raise();
@@ -92,7 +105,8 @@ void TklbHelpViewer::keepOnScreen()
         return;
     const QRect area = screen->availableGeometry();
     const QRect frame = frameGeometry();
-    const QSize margins = frame.size() - size();
+    // Right after show the window manager may not have told the frame yet: a title bar's worth.
+    const QSize margins = FrameExtra(this);
     QSize size = this->size().boundedTo(area.size() - margins);
     QPoint at = frame.topLeft();
     at.setX(qBound(area.left(), at.x(), area.right() + 1 - size.width() - margins.width()));

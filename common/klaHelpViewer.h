@@ -4,6 +4,8 @@
 class QTextBrowser;
 
 // The program's small help viewer: one window for all topics, with Back, Forward and Contents.
+// It opens centred on the window the help was asked from (else on the screen) and stays where
+// the user then puts it.
 class TklbHelpViewer : public QWidget
 {
     Q_OBJECT
@@ -22,4 +24,5 @@ private:
     // The whole frame lies on the available part of the screen.
     void keepOnScreen();
     QTextBrowser *m_browser = nullptr;
+    bool m_placed = false;
 };

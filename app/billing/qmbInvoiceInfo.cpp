@@ -24,9 +24,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -41,6 +43,28 @@ constexpr int kSortRole = Qt::UserRole + 2;
 constexpr int kCustomerRole = Qt::UserRole + 3;
 
 // Sorting by the task or work-time column; the check column does not sort.
+// The task list knows when a selection comes from its own events (mouse, keys, focus).
+class TaskTickList : public QTableView
+{
+public:
+    bool handlingEvent() const { return m_events > 0; }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        const QScopedValueRollback counting(m_events, m_events + 1);
+        return QTableView::event(e);
+    }
+    bool viewportEvent(QEvent *e) override
+    {
+        const QScopedValueRollback counting(m_events, m_events + 1);
+        return QTableView::viewportEvent(e);
+    }
+
+private:
+    int m_events = 0;
+};
+
 class TaskSortProxy : public QSortFilterProxyModel
 {
 public:
@@ -94,7 +118,8 @@ TqmsInvoiceInfo::TqmsInvoiceInfo(const QSqlDatabase &db, const QString &iniPath,
     m_sorted->setSourceModel(m_tasks);
     m_sorted->setSortRole(kSortRole);
     m_sorted->setSortCaseSensitivity(Qt::CaseInsensitive);
-    dgProject = new QTableView;
+    auto *list = new TaskTickList;
+    dgProject = list;
     dgProject->setObjectName(QStringLiteral("dgProject"));
     dgProject->setModel(m_sorted);
     dgProject->setSortingEnabled(true);
@@ -105,6 +130,20 @@ TqmsInvoiceInfo::TqmsInvoiceInfo(const QSqlDatabase &db, const QString &iniPath,
     dgProject->verticalHeader()->hide();
     dgProject->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     dgProject->setColumnWidth(0, 60);
+    // Qt 6.4's accessible Toggle on a list cell selects its row instead of ticking it (and cannot
+    // unselect the one selected row): in this list a row selected from outside (not by the list's
+    // own mouse, keys or focus, nor by us) means its tick. The selection is then dropped, so the
+    // next Toggle ticks again.
+    connect(dgProject->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this, list](const QItemSelection &selected) {
+                if (selected.isEmpty() || list->handlingEvent() || m_choosingRow)
+                    return;
+                const int row = selected.indexes().constFirst().row();
+                QStandardItem *tick = m_tasks->item(m_sorted->mapToSource(m_sorted->index(row, 0)).row(), 0);
+                tick->setCheckState(tick->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+                QMetaObject::invokeMethod(dgProject->selectionModel(), &QItemSelectionModel::clearSelection,
+                                          Qt::QueuedConnection);
+            });
     SetUpListKeys(dgProject, QStringLiteral("Tasks to Print"));
 
     cbFilter = new QCheckBox(QStringLiteral("3. Filter by date"));
@@ -175,6 +214,9 @@ TqmsInvoiceInfo::TqmsInvoiceInfo(const QSqlDatabase &db, const QString &iniPath,
     layout->setContentsMargins(12, 12, 12, 8);
     layout->addLayout(top, 1);
     layout->addLayout(bottom);
+    // A larger font, scale or style widens the labels and buttons: the dialog grows rather than
+    // cutting "2. Check the Task to Print" short.
+    SetFixedDialogSize(this, size().expandedTo(minimumSizeHint()));
 
     connect(cbProject, &QComboBox::currentIndexChanged, this, [this] { cbProjectChange(); });
     connect(btnCheckAll, &QPushButton::clicked, this, [this] { btnCheckAllClick(true); });
@@ -291,8 +333,10 @@ void TqmsInvoiceInfo::cbProjectChange()
         m_tasks->appendRow({check, name, work});
     }
     m_taskListBuilt = true;
-    if (m_sorted->rowCount() > 0)
+    if (m_sorted->rowCount() > 0) {
+        const QScopedValueRollback choosing(m_choosingRow, true);
         dgProject->setCurrentIndex(m_sorted->index(0, 1));
+    }
 }
 
 void TqmsInvoiceInfo::btnCheckAllClick(bool checked)

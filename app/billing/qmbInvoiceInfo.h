@@ -67,6 +67,7 @@ private:
     QString m_iniPath;
     QWidget *m_mainWindow;
     QStandardItemModel *m_tasks = nullptr;     // dbMemTable
+    bool m_choosingRow = false;                // we move the task list's current row
     QSortFilterProxyModel *m_sorted = nullptr;
     bool m_taskListBuilt = false;
     Output m_output;

@@ -84,6 +84,7 @@ TqmsReports::TqmsReports(const QSqlDatabase &db, QmDataChanges &changes, const Q
 
     nb = new QTabWidget;
     nb->setObjectName(QStringLiteral("nb"));
+    SetSpokenName(nb, QStringLiteral("Reports"));
 
     // Total Times Listing page
     cbProject = check("cbProject", "Select Project:");

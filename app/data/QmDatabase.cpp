@@ -15,6 +15,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -152,7 +153,9 @@ QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
     AutoUpgrader upgrader(db);
     // Damage anywhere (an index page the open itself never reads) is found before any work goes
     // into the file; the check runs beside the open and is awaited before the open commits.
-    TDataFileCheck check(path);
+    std::optional<TDataFileCheck> check;
+    if (m_damageCheck)
+        check.emplace(path);
     QString damage;
     TCompanyRow company;
     // What the purge and the totals change is told only once the open committed and the file is
@@ -184,7 +187,8 @@ QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
         company = readCompanyRow(db, true);
         if (writable)
             store.reCalcWorkTime();
-        damage = check.damage();
+        if (check)
+            damage = check->damage();
         if (damage.isEmpty())
             open.release();
     } catch (const SqlError &e) {

@@ -51,6 +51,9 @@ public:
     // iMinPeriod: minimum period length in minutes; 0 switches the purge off.
     void setMinPeriod(int minutes) { m_minPeriod = minutes; }
 
+    // The damage check beside every open; on unless a benchmark times the open's own work alone.
+    void setDamageCheck(bool on) { m_damageCheck = on; }
+
     // TQMMain.OpenDatabase, data side: a missing file returns NoFile silently; otherwise closes the
     // open file, opens path (read-only when its permission bits say so), upgrades it, purges
     // too-short finished periods, reads the company row, lists the file as recent, recomputes the
@@ -119,6 +122,7 @@ private:
     RecentFiles m_recent;
     QString m_databasePath;
     QString m_iniPath;
+    bool m_damageCheck = true;
     QString m_reportCompanyText;
     qint64 m_companyProjectId = 0;
     int m_minPeriod = 0;

@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbCustomerInfo.h"
+#include "platform/widgets/MemoEdit.h"
 #include "platform/widgets/AccessibleName.h"
 #include "platform/widgets/FixedDialog.h"
 
@@ -54,8 +55,7 @@ TqmsCustomerInfo::TqmsCustomerInfo(const TRecordContext &context, QWidget *paren
     }
     for (QLineEdit *e : {edtAreaCode, edtFax2})
         e->setMaximumWidth(70);
-    memDesc = Named(new QTextEdit, "memDesc", QStringLiteral("Comment"));
-    memDesc->setAcceptRichText(false);
+    memDesc = Named(new MemoEdit, "memDesc", QStringLiteral("Comment"));
     bindMemo(memDesc, QStringLiteral("sComment"));
     btnDate = Named(new QPushButton(QStringLiteral("Insert Date")), "btnDate", QStringLiteral("Insert Date/Time"));
     connect(btnDate, &QPushButton::clicked, this, [this] { insertDateInto(memDesc); });
@@ -100,6 +100,7 @@ TqmsCustomerInfo::TqmsCustomerInfo(const TRecordContext &context, QWidget *paren
     SetSpokenName(memDesc, QStringLiteral("Comment"));
 
     nb = Named(new QTabWidget, "nb");
+    SetSpokenName(nb, QStringLiteral("Customer Pages"));
     nb->addTab(tsNote, QStringLiteral("Customer"));
     nb->addTab(tsComment, QStringLiteral("Comment"));
 

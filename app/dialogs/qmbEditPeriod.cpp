@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbEditPeriod.h"
+#include "platform/widgets/MemoEdit.h"
 #include "platform/widgets/AccessibleName.h"
 #include "app/data/PeriodFigures.h"
 #include "app/data/QmPeriodQueries.h"
@@ -135,8 +136,12 @@ TqmsEditPeriod::TqmsEditPeriod(const TRecordContext &context, Currency fDefBilli
         e->setDateTimeRange(WallClock(from, QTime(0, 0)), WallClock(QDate(2500, 1, 1), QTime(0, 0)));
         return e;
     };
-    auto clock = [](const char *name) {
+    auto clock = [](const char *name, const QString &spoken) {
         auto *c = Named(new TuqClock, name);
+        // Focusable for its keys: a screen reader says which time it sets and how.
+        SetSpokenName(c, spoken);
+        c->setAccessibleDescription(
+            QStringLiteral("Up and Down change the time by a minute, Page Up and Page Down by an hour"));
         c->SetBottom(true);
         c->SetMinutesOnly(false);
         c->SetAutoSize(false);
@@ -145,12 +150,12 @@ TqmsEditPeriod::TqmsEditPeriod(const TRecordContext &context, Currency fDefBilli
     };
     btnBeginTimeNow = Named(new QPushButton(QStringLiteral("Now")), "btnBeginTimeNow");
     dtBeginTime = dateEditor("dtBeginTime", QDate(2000, 1, 1));
-    clock1 = clock("clock1");
+    clock1 = clock("clock1", QStringLiteral("Begin Time Clock"));
     gbEndTime = Named(new QCheckBox(QStringLiteral("End Time:")), "gbEndTime");
     btnEndTimeNow = Named(new QPushButton(QStringLiteral("Now")), "btnEndTimeNow");
     dtEndTime = dateEditor("dtEndTime", QDate(1980, 1, 1));
     dtEndTime->setEnabled(false);
-    clock2 = clock("clock2");
+    clock2 = clock("clock2", QStringLiteral("End Time Clock"));
     edtBilling = Named(new QLineEdit, "edtBilling");
     edtBilling->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("-?\\d{0,14}(\\.\\d{0,4})?")), edtBilling));
@@ -166,8 +171,7 @@ TqmsEditPeriod::TqmsEditPeriod(const TRecordContext &context, Currency fDefBilli
     cbPaidup = Named(new QCheckBox(QStringLiteral("Paid")), "cbPaidup");
     cbTrackOnly = Named(new QCheckBox(QStringLiteral("Track Only")), "cbTrackOnly");
     cbTrackOnly->hide();
-    memDesc = Named(new QTextEdit, "memDesc");
-    memDesc->setAcceptRichText(false);
+    memDesc = Named(new MemoEdit, "memDesc");
     btnDate = Named(new QPushButton(QStringLiteral("Insert Date")), "btnDate");
     btnCopy = Named(new QPushButton(QStringLiteral("Copy")), "btnCopy");
     btnPaste = Named(new QPushButton(QStringLiteral("Paste from Clipboard")), "btnPaste");
@@ -236,9 +240,13 @@ TqmsEditPeriod::TqmsEditPeriod(const TRecordContext &context, Currency fDefBilli
             Recompute();
         };
         connect(editor, &QDateTimeEdit::editingFinished, this, fromEditor);
-        connect(editor, &QDateTimeEdit::dateTimeChanged, this, [this, editor = editor] {
-            if (!m_puttingIn)
-                m_touched.insert(editor);
+        // A value set from outside (a screen reader, voice control) reaches the clock at once.
+        connect(editor, &QDateTimeEdit::dateTimeChanged, this, [this, editor = editor, clk = clk] {
+            if (m_puttingIn)
+                return;
+            m_touched.insert(editor);
+            if (!(editor == dtEndTime && m_endEmpty))
+                clk->SetTime(editor->dateTime());
         });
         connect(editor->calendarWidget(), &QCalendarWidget::clicked, this, fromEditor,
                 Qt::QueuedConnection);

@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbEditProject.h"
+#include "platform/widgets/MemoEdit.h"
 #include "app/data/QmProjectStore.h"
 #include "platform/widgets/AccessibleName.h"
 
@@ -45,8 +46,7 @@ TqmsEditProject::TqmsEditProject(const TRecordContext &context, int type, qint64
                      QStringLiteral("This project is already paid-up"));
     cbTrackOnly = Named(new QCheckBox(QStringLiteral("Track Only")), "cbTrackOnly");
     btnDate = Named(new QPushButton(QStringLiteral("Insert Date")), "btnDate", QStringLiteral("Insert Date/Time"));
-    memDesc = Named(new QTextEdit, "memDesc", QStringLiteral("Enter your Project Description"));
-    memDesc->setAcceptRichText(false);
+    memDesc = Named(new MemoEdit, "memDesc", QStringLiteral("Enter your Project Description"));
     memDesc->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     btnCopy = Named(new QPushButton(QStringLiteral("Copy")), "btnCopy", QStringLiteral("Copy to Clipboard"));
     btnPaste = Named(new QPushButton(QStringLiteral("Paste from Clipboard")), "btnPaste");

@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbEditTask.h"
+#include "platform/widgets/MemoEdit.h"
 #include "app/data/QmProjectStore.h"
 #include "platform/widgets/AccessibleName.h"
 
@@ -31,6 +32,8 @@ TqmsEditTask::TqmsEditTask(const TRecordContext &context, int type, qint64 proje
 
     edtName = Named(new QLineEdit, "edtName", QStringLiteral("Enter Task Name"));
     edtProgress = Named(new QLineEdit, "edtProgress", QStringLiteral("Enter Task Name"));
+    // The hint is the design's own; a screen reader is told what the box holds.
+    edtProgress->setAccessibleDescription(QStringLiteral("How much of the task is done, in percent"));
     edtPriority = Named(new QComboBox, "edtPriority");
     edtPriority->view()->setMinimumWidth(300);
     cbHide = Named(new QCheckBox(QStringLiteral("Hide")), "cbHide", QStringLiteral("Hide this Task from View"));
@@ -39,8 +42,7 @@ TqmsEditTask::TqmsEditTask(const TRecordContext &context, int type, qint64 proje
     cbTrackOnly = Named(new QCheckBox(QStringLiteral("Track Only")), "cbTrackOnly");
     cbTrackOnly->hide();
     btnDate = Named(new QPushButton(QStringLiteral("Insert Date")), "btnDate", QStringLiteral("Insert Date/Time"));
-    memDesc = Named(new QTextEdit, "memDesc", QStringLiteral("Enter Task Description"));
-    memDesc->setAcceptRichText(false);
+    memDesc = Named(new MemoEdit, "memDesc", QStringLiteral("Enter Task Description"));
     btnCopy = Named(new QPushButton(QStringLiteral("Copy")), "btnCopy", QStringLiteral("Copy to Clipboard"));
     btnPaste = Named(new QPushButton(QStringLiteral("Paste from Clipboard")), "btnPaste",
                      QStringLiteral("Copy to Clipboard"));

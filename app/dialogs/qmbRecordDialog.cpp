@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbRecordDialog.h"
+#include "platform/widgets/ScreenFit.h"
 #include "platform/widgets/AccessibleName.h"
 #include "platform/widgets/FixedDialog.h"
 
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QToolButton>
 #include <QSqlQuery>
 #include <QStringDecoder>
 #include <QTextEdit>
@@ -186,17 +188,22 @@ TqmsRecordDialog::~TqmsRecordDialog()
 
 void TqmsRecordDialog::fixSize()
 {
+    // A dialog taller than a small or scaled screen scrolls its form and keeps its buttons in view.
     if (m_clientSize.isValid())
-        setFixedSize(m_clientSize.expandedTo(minimumSizeHint()));
+        FixDialogOnScreen(this, m_clientSize.expandedTo(minimumSizeHint()), m_context.mainWindow);
     else if (minimumSize() != maximumSize())
-        setFixedSize(sizeHint().expandedTo(minimumSizeHint()));
+        FixDialogOnScreen(this, sizeHint().expandedTo(minimumSizeHint()), m_context.mainWindow);
 }
 
 int TqmsRecordDialog::execCentred()
 {
     fixSize();
-    if (QWidget *main = m_context.mainWindow)
+    if (QWidget *main = m_context.mainWindow) {
         move(main->frameGeometry().center() - rect().center());
+        const QRect area = AvailableAreaFor(this, main);
+        if (area.isValid())
+            move(FitRectInArea(QRect(pos(), size() + FrameExtra(this)), area).topLeft());
+    }
     return exec();
 }
 
@@ -379,9 +386,20 @@ bool TqmsRecordDialog::eventFilter(QObject *watched, QEvent *event)
 
 void TqmsRecordDialog::keyPressEvent(QKeyEvent *event)
 {
-    // Esc and Enter do nothing on press: the form acts on release, and no button is a default.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return
-        || event->key() == Qt::Key_Enter) {
+    // Esc acts on release. No button is a default, so Enter in an editor does nothing; on a
+    // focused button it presses that button, as everywhere on the desktop (our buttons are not
+    // auto-default, so they leave Enter to us).
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat()) {
+        QWidget *focused = focusWidget();
+        if ((qobject_cast<QPushButton *>(focused) || qobject_cast<QToolButton *>(focused))
+            && focused->isEnabled() && focused->isVisible()) {
+            event->accept();
+            static_cast<QAbstractButton *>(focused)->click();
+            return;
+        }
+    }
+    if (event->key() == Qt::Key_Escape || enter) {
         event->accept();
         return;
     }

@@ -81,8 +81,8 @@ QString RecordClipboardText(const QString &namePrefix, const QString &name, cons
                             const QStringList &further, const QString &description);
 
 // Base of the record dialogs: keys on release (F1 help topic, Ctrl+W closes, Esc cancels), no
-// button takes Enter by itself, balloon hidden before every action and when the dialog closes,
-// read-only data files, capitalising name boxes and record numbers.
+// default button (Enter presses only the focused button), balloon hidden before every action and
+// when the dialog closes, read-only data files, capitalising name boxes.
 class TqmsRecordDialog : public QDialog
 {
     Q_OBJECT

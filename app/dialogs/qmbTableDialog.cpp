@@ -496,6 +496,8 @@ QToolButton *TqmsTableDialog::makeTextMenuButton(const TRecordTextMenu &menu)
     m_textMenu = menu;
     btnData = Named(new QToolButton, "btnData");
     btnData->setText(QStringLiteral("..."));
+    SetSpokenName(btnData, QStringLiteral("Data as Text"));
+    btnData->setAccessibleDescription(QStringLiteral("Load from or save to a text file, copy to or paste from the clipboard"));
     btnData->setPopupMode(QToolButton::MenuButtonPopup);
     auto *popup = new QMenu(btnData);
     popup->setObjectName(QStringLiteral("pmData"));

@@ -133,6 +133,7 @@ TqmsToolsOptions::TqmsToolsOptions(QWidget *parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     main = Named(new QTabWidget, "main");
+    SetSpokenName(main, QStringLiteral("Option Pages"));
     tsMain = Named(pageGeneral(), "tsMain");
     tsSave = Named(pageBackup(), "tsSave");
     tsColumnWidth = Named(pageColumnWidths(), "tsColumnWidth");

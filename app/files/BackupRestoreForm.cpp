@@ -1,4 +1,5 @@
 #include "app/files/BackupRestoreForm.h"
+#include "app/files/QuietIconProvider.h"
 #include "platform/widgets/SelectedRowCurrent.h"
 #include "platform/widgets/AccessibleName.h"
 
@@ -9,6 +10,7 @@
 
 QTreeView *MakeFolderTree(QFileSystemModel *folders, QWidget *form)
 {
+    folders->setIconProvider(QuietIcons());
     folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     folders->setRootPath(QStringLiteral("/"));
     auto *tree = new QTreeView(form);

@@ -36,6 +36,8 @@ TUpdateNotesView::TUpdateNotesView(QWidget *parent) : QTextEdit(parent)
     setDocument(new InertDocument(this));
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // A read-only status box: text can be selected and copied, but no caret blinks in it.
+    setCursorWidth(0);
     setAcceptRichText(false);
     QFont f = font();
     f.setPointSize(10);

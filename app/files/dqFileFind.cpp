@@ -1,4 +1,7 @@
 #include "app/files/dqFileFind.h"
+
+#include <algorithm>
+#include "platform/widgets/ScreenFit.h"
 #include "platform/widgets/SelectedRowCurrent.h"
 #include "platform/widgets/AccessibleName.h"
 
@@ -213,9 +216,11 @@ TdmqFileFind::TdmqFileFind(const OpenDataFileFn &openDataFile, QWidget *parent)
     QFont f(QStringLiteral("Arial"));
     f.setPixelSize(13);
     setFont(f);
-    resize(623, 497);
     buildForm();
     readSettings();
+    // A small or scaled screen gets a smaller window, title bar and buttons in view.
+    const QRect area = AvailableAreaFor(this, parentWidget());
+    resize(area.isValid() ? QSize(623, 497).boundedTo(area.size() - FrameExtra(this)) : QSize(623, 497));
     applyOptionRules();
     pcSearch->setCurrentWidget(tsGeneral);
 }
@@ -231,6 +236,7 @@ void TdmqFileFind::buildForm()
 {
     pcSearch = new QTabWidget(this);
     pcSearch->setObjectName(QStringLiteral("pcSearch"));
+    SetSpokenName(pcSearch, QStringLiteral("Search Pages"));
     tsGeneral = new QWidget;
     tsGeneral->setObjectName(QStringLiteral("tsGeneral"));
     tsAdvanced = new QWidget;
@@ -376,7 +382,7 @@ void TdmqFileFind::buildForm()
     const int timeWidth = QFontMetrics(font()).horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 14;
     const int widths[] = {147, 185, timeWidth, 90, 30};
     for (int i = 0; i < 5; ++i)
-        grMain->setColumnWidth(i, widths[i]);
+        grMain->setColumnWidth(i, std::max(widths[i], grMain->horizontalHeader()->sectionSizeHint(i)));
     grMain->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *listLabel = new QLabel(QStringLiteral("&File List:"), this);
     LabelFor(listLabel, grMain);

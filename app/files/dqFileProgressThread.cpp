@@ -42,7 +42,7 @@ QString pastTense(const QString &oper)
 TCopyFilesThread::TCopyFilesThread(const QString &oper, const QStringList &list, int readOnlyMode,
                                    qint64 totalBytes, qint64 totalFileCount, QObject *parent)
     : QThread(parent), sOper(oper), m_lines(ParseOperationList(list)), faAttr(readOnlyMode),
-      iTotalBytesFiles(totalBytes), iTotalFileCount(totalFileCount)
+      iTotalBytesFiles(totalBytes), iTotalFileCount(totalFileCount), m_copies(new FileTransfer::CopyBatch)
 {
     // This object lives on the main thread, so the handler runs there once the work has ended.
     connect(this, &QThread::finished, this, [this] {
@@ -103,6 +103,25 @@ void TCopyFilesThread::CopyItems()
         if (bCancel)
             break;
     }
+    // What was copied before a cancel keeps its copy.
+    placeCopies();
+}
+
+void TCopyFilesThread::placeCopies()
+{
+    reportCopies(m_copies->place());
+}
+
+void TCopyFilesThread::reportCopies(const QList<FileTransfer::CopyBatch::Placed> &placed)
+{
+    for (const FileTransfer::CopyBatch::Placed &p : placed) {
+        if (p.outcome.result == FileTransfer::Result::Exists)
+            fail(QStringLiteral("Not copied, the target appeared meanwhile:"), p.target, {});
+        else if (!p.outcome.ok())
+            fail(QStringLiteral("Could not copy"), p.source, p.outcome.error);
+        else
+            applyReadOnlyMode(p.target);
+    }
 }
 
 void TCopyFilesThread::CopyFolder(const QString &source, const QString &target)
@@ -144,13 +163,16 @@ void TCopyFilesThread::CopyOneFile(const QString &source, const QString &target)
         return;
     }
     if (!FileTransfer::entryExists(t)) {
-        const FileTransfer::Outcome o = FileTransfer::copyFile(source, t, false, progress);
+        // The copy takes its name (and its read-only mode) with its batch.
+        QList<FileTransfer::CopyBatch::Placed> placed;
+        const FileTransfer::Outcome o = m_copies->add(source, t, progress, placed);
         if (o.result == FileTransfer::Result::Cancelled)
             return;
-        if (o.result == FileTransfer::Result::Exists)
-            fail(QStringLiteral("Not copied, the target appeared meanwhile:"), t, {});
-        else if (!o.ok())
+        if (!o.ok())
             fail(QStringLiteral("Could not copy"), source, o.error);
+        reportCopies(placed);
+        iTotalBytesTransferred += FileTransfer::entrySize(source);
+        return;
     } else if (folderOf(t) != folderOf(source)) {
         const int answer = AskUser(QStringLiteral("Copy file ") + t,
                                    QStringLiteral("Do you want overwrite ") + t + QStringLiteral(" file?"),
@@ -443,6 +465,8 @@ void TCopyFilesThread::DeleteOneFile(const QString &path)
 
 int TCopyFilesThread::AskUser(const QString &title, const QString &text, unsigned buttons, int defaultButton)
 {
+    // No copy waits unnamed while the user thinks.
+    placeCopies();
     int answer = mrCancel;
     QMetaObject::invokeMethod(this, [&] {
         answer = TaskMessageDlg(EscapeMessageText(FileNameBytes::readable(title)),

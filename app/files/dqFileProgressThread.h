@@ -4,7 +4,10 @@
 #include <QPointer>
 #include <QStringList>
 #include <QThread>
+#include "platform/desktop/FileTransfer.h"
+
 #include <atomic>
+#include <memory>
 
 class QLabel;
 class QProgressBar;
@@ -45,6 +48,8 @@ private:
     void CopyItems();
     void CopyFolder(const QString &source, const QString &target);
     void CopyOneFile(const QString &source, const QString &target);
+    void placeCopies();
+    void reportCopies(const QList<FileTransfer::CopyBatch::Placed> &placed);
     void MoveItems();
     bool MoveFolder(const QString &source, const QString &target);
     bool MoveOneFile(const QString &source, const QString &target);
@@ -82,6 +87,8 @@ private:
     int m_lastFullPercent = -1;
     QStringList m_failures;
     bool m_keptSome = false;   // the user chose to keep a read-only file
+    // New copies waiting for one flush of their data before they take their names.
+    std::unique_ptr<FileTransfer::CopyBatch> m_copies;
 
     // Main thread only.
     QPointer<QWidget> frmFileProgress;

@@ -1,4 +1,5 @@
 #include "app/files/gkxFileRestore2.h"
+#include "app/files/QuietIconProvider.h"
 #include "platform/widgets/SelectedRowCurrent.h"
 #include "platform/widgets/AccessibleName.h"
 #include "platform/widgets/FixedDialog.h"
@@ -115,6 +116,7 @@ TqmFileRestore2::TqmFileRestore2(QmDatabase &db, OpenDatabaseFn openDatabase, QW
 
     tree = MakeFolderTree(m_folders, this);
 
+    m_files->setIconProvider(QuietIcons());
     m_files->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
     m_files->setNameFilters({QStringLiteral("*.zip"), QStringLiteral("*.ZIP")});
     m_files->setNameFilterDisables(false);

@@ -1,4 +1,5 @@
 #include "app/tray/qmbTimePanel.h"
+#include "platform/widgets/MemoEdit.h"
 #include "platform/widgets/AccessibleName.h"
 
 #include "common/DataErrorBox.h"
@@ -172,7 +173,7 @@ TqmsPopup::TqmsPopup(TTimePanelHost &host)
         e->setReadOnly(true);
         e->setFocusPolicy(Qt::ClickFocus);
     }
-    memPeriod = new QPlainTextEdit(this);
+    memPeriod = new PlainMemoEdit(this);
     memPeriod->setObjectName(QStringLiteral("memPeriod"));
     SetSpokenName(memPeriod, QStringLiteral("Description"));
     lbl1 = new QLabel(this);

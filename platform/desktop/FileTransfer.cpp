@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -182,11 +183,12 @@ Outcome stage(const QString &source, const QString &target, const Progress &prog
     return {};
 }
 
-// Puts a staged copy under the target name (its data synced first).
-Outcome place(Staged &staged, const QString &target, bool replace)
+// Puts a staged copy under the target name (its data synced first, unless dataOnDisk says the
+// caller synced it).
+Outcome place(Staged &staged, const QString &target, bool replace, bool dataOnDisk = false)
 {
     const int err = staged.isLink ? PlaceSymLink(staged.linkText, enc(target), replace)
-                                  : staged.file.place(replace);
+                                  : staged.file.place(replace, dataOnDisk);
     if (err == EEXIST && !replace)
         return {Result::Exists, {}};
     return err ? failed(err) : Outcome{};
@@ -287,6 +289,88 @@ Outcome copyFile(const QString &source, const QString &target, bool replace, con
     if (!copied.ok())
         return copied;
     return place(staged, target, replace);
+}
+
+struct CopyBatch::Waiting
+{
+    QString source;
+    QString target;
+    Staged staged;
+};
+
+namespace {
+int filesPerBatch()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 1024;
+    return int(std::clamp<rlim_t>(limit.rlim_cur / 4, 16, 1024));
+}
+}
+
+CopyBatch::CopyBatch(int maxFiles, qint64 maxBytes)
+    : m_maxFiles(maxFiles > 0 ? maxFiles : filesPerBatch()), m_maxBytes(maxBytes)
+{
+}
+
+CopyBatch::~CopyBatch() = default;
+
+Outcome CopyBatch::add(const QString &source, const QString &target, const Progress &progress, QList<Placed> &placed)
+{
+    if (IsSideFileName(enc(target)))
+        return sideFileNameRefused();
+    auto waiting = std::make_unique<Waiting>();
+    waiting->source = source;
+    waiting->target = target;
+    const Outcome copied = stage(source, target, progress, waiting->staged);
+    if (!copied.ok())
+        return copied;
+    if (!waiting->staged.isLink)
+        m_bytes += entrySize(source);
+    m_waiting.push_back(std::move(waiting));
+    if (int(m_waiting.size()) >= m_maxFiles || m_bytes >= m_maxBytes)
+        placed += place();
+    return {};
+}
+
+QList<CopyBatch::Placed> CopyBatch::place()
+{
+    QList<Placed> placed;
+    if (m_waiting.empty())
+        return placed;
+    // One sync of each file system the copies are on (a flush per file costs the disk a cache
+    // flush each); a lone copy flushes just itself as it is placed. A failed sync names nothing:
+    // the copies are dropped and say why.
+    int syncError = 0;
+    const bool synced = m_waiting.size() > 1;
+    if (synced) {
+        std::vector<dev_t> devices;
+        for (const auto &w : m_waiting) {
+            struct stat st;
+            if (w->staged.isLink)
+                continue;
+            if (::fstat(w->staged.file.handle(), &st) != 0) {
+                syncError = errno;
+                break;
+            }
+            if (std::find(devices.begin(), devices.end(), st.st_dev) != devices.end())
+                continue;
+            if (::syncfs(w->staged.file.handle()) != 0) {
+                syncError = errno;
+                break;
+            }
+            devices.push_back(st.st_dev);
+        }
+    }
+    for (const auto &w : m_waiting) {
+        Outcome outcome = syncError ? failed(syncError) : FileTransfer::place(w->staged, w->target, false, synced);
+        if (syncError && !w->staged.isLink)
+            w->staged.file.discard();
+        placed.append({w->source, w->target, outcome});
+    }
+    m_waiting.clear();
+    m_bytes = 0;
+    return placed;
 }
 
 Outcome moveFile(const QString &source, const QString &target, bool replace, const Progress &progress)

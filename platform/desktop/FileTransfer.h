@@ -1,7 +1,10 @@
 #pragma once
 #include <QString>
 #include <QtGlobal>
+#include <QList>
 #include <functional>
+#include <memory>
+#include <vector>
 
 // File copies, moves and deletes that never leave a half-written file under a target name.
 // A copy is written to a side file beside the target (see SideFile), synced once, then put into
@@ -36,6 +39,44 @@ bool setReadOnly(const QString &path, bool readOnly);
 // (checked at the rename, so two copies never take the same name).
 Outcome copyFile(const QString &source, const QString &target, bool replace,
                  const Progress &progress = {});
+// Copies of many new files whose data reaches the disk with one flush for the lot instead of one
+// per file: each copy waits beside its target with no name until the batch is full (in files or
+// in bytes), then the file systems are synced once and the copies take their names. No copy has
+// its name before its data is on the disk; a kill loses at most the copies of one batch, and
+// those are side files that no one sees (or that the next sweep removes).
+class CopyBatch
+{
+public:
+    struct Placed
+    {
+        QString source;
+        QString target;
+        Outcome outcome;   // Exists when the target appeared meanwhile (it is left alone)
+    };
+
+    // maxFiles 0: as many as a quarter of the open files the process may have (each waiting copy
+    // holds one), between 16 and 1024.
+    explicit CopyBatch(int maxFiles = 0, qint64 maxBytes = qint64(64) << 20);
+    ~CopyBatch();   // copies not placed are dropped
+    CopyBatch(const CopyBatch &) = delete;
+    CopyBatch &operator=(const CopyBatch &) = delete;
+
+    // Writes a copy of source beside target, which it never replaces. A copy that fails or is
+    // cancelled comes back at once (nothing of it stays); a written one waits for its batch. When
+    // the batch is full it is placed, and what became of its copies is appended to placed.
+    Outcome add(const QString &source, const QString &target, const Progress &progress, QList<Placed> &placed);
+    // Flushes the waiting copies and gives them their names.
+    QList<Placed> place();
+    int waiting() const { return int(m_waiting.size()); }
+
+private:
+    struct Waiting;
+    std::vector<std::unique_ptr<Waiting>> m_waiting;
+    const int m_maxFiles;
+    const qint64 m_maxBytes;
+    qint64 m_bytes = 0;
+};
+
 // Moves by a rename; across file systems it copies, compares the copy with the source, renames it
 // into place and only then deletes the source.
 Outcome moveFile(const QString &source, const QString &target, bool replace,

@@ -191,11 +191,11 @@ int SideFile::giveName()
     return EEXIST;
 }
 
-int SideFile::place(bool replace)
+int SideFile::place(bool replace, bool dataOnDisk)
 {
     if (m_fd < 0)
         return EBADF;
-    if (::fdatasync(m_fd) != 0) {
+    if (!dataOnDisk && ::fdatasync(m_fd) != 0) {
         const int err = errno;
         discard();
         return err;

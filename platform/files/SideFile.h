@@ -35,8 +35,9 @@ public:
 
     // Flushes the data to the disk once and puts the file under its target name. replace false:
     // an existing target stays and EEXIST comes back. Returns 0 or errno; on failure the old
-    // target is untouched and the side file is dropped.
-    int place(bool replace);
+    // target is untouched and the side file is dropped. dataOnDisk: the caller has flushed the
+    // data already (one sync of the file system for many side files), so it is not flushed again.
+    int place(bool replace, bool dataOnDisk = false);
     // Drops the file without placing it.
     void discard();
 

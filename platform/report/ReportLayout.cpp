@@ -639,7 +639,8 @@ QVector<ReportLine> ReportPageLines(const ReportPage &page, bool columnsApart)
 QString ReportPageText(const ReportPage &page)
 {
     QStringList lines;
-    for (const ReportLine &line : ReportPageLines(page)) {
+    // Blocks printed side by side (two addresses) are read one whole block after the other.
+    for (const ReportLine &line : ReportPageLines(page, true)) {
         QStringList parts;
         for (const ReportLinePart &part : line.parts)
             parts << part.text;

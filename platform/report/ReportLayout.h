@@ -31,5 +31,5 @@ struct ReportLine
 };
 QVector<ReportLine> ReportPageLines(const ReportPage &page, bool columnsApart = false);
 // A page as a screen reader reads it: its lines top to bottom, the items of a line left to right
-// with a tab between them.
+// with a tab between them; the columns of a band that keeps them apart one after the other.
 QString ReportPageText(const ReportPage &page);

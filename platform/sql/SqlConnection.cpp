@@ -10,11 +10,17 @@
 #include <cerrno>
 #include <utility>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 QAtomicInt connectionCounter;
+
+// SQLite keeps its memory statistics under one process-wide mutex taken on every allocation, so
+// two connections working at once (an open and the damage check beside it) take turns on it. The
+// program reads no statistics; this has to happen before SQLite's first use, hence at load time.
+[[maybe_unused]] const bool memoryStatisticsOff = [] { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }();
 }
 
 SqlConnection::SqlConnection(QObject *parent)

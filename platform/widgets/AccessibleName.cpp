@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QItemSelectionModel>
 #include <QTextDocumentFragment>
 
 QString SpokenName(const QString &caption)
@@ -33,25 +34,80 @@ QString SpokenName(const QString &caption)
 
 namespace {
 
-// Qt reads a combo box on this desktop by its current value and ignores the name it was given;
-// this one says the name it was given (the value where it has none) and keeps the value, the
-// list and the editor as Qt has them.
-class NamedComboBox : public QAccessibleWidget
+// What a combo box is for: the name it was given, else the text of a label linked to it.
+QString ComboLabel(const QComboBox *combo)
+{
+    if (!combo->accessibleName().isEmpty())
+        return combo->accessibleName();
+    if (QWidget *parent = combo->parentWidget())
+        for (QLabel *label : parent->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+            if (label->buddy() == combo)
+                return SpokenName(label->text());
+    return {};
+}
+
+bool HasLabelRelation(const QAccessibleInterface *iface)
+{
+    return !iface->relations(QAccessible::Label).isEmpty();
+}
+
+// Qt 6.4's AT-SPI bridge carries no text Value for a combo box, so a screen reader hears a combo
+// by its name alone. As Qt's own combo box does, the name is the current value and the label is
+// read through the labelled-by relation (a box named without a label on screen gives that name as
+// its description). A box that is not editable also shows its value as read-only text, where Orca
+// looks for it without a selection interface; a new value is announced as a new name and as new
+// text. The drop-down list and the editor of an editable box are its children.
+class NamedComboBox : public QAccessibleWidget, public QAccessibleTextInterface
 {
 public:
     explicit NamedComboBox(QComboBox *combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
 
     QComboBox *combo() const { return static_cast<QComboBox *>(widget()); }
 
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface && !combo()->isEditable())
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    // The value as read-only text.
+    void selection(int, int *start, int *end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override { return combo()->currentText().mid(start, end - start); }
+    int characterCount() const override { return int(combo()->currentText().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *start, int *end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Value)
+        switch (t) {
+        case QAccessible::Value:
             return combo()->currentText();
-        const QString text = QAccessibleWidget::text(t);
-        // A box nobody named is still read by its value, as before.
-        if (t == QAccessible::Name && text.isEmpty())
-            return combo()->currentText();
-        return text;
+        case QAccessible::Name:
+            // An empty box still says what it is for.
+            return combo()->currentText().isEmpty() ? ComboLabel(combo()) : combo()->currentText();
+        case QAccessible::Description: {
+            const QString described = QAccessibleWidget::text(t);
+            if (!described.isEmpty() || HasLabelRelation(this) || combo()->currentText().isEmpty())
+                return described;
+            return ComboLabel(combo());
+        }
+        default:
+            return QAccessibleWidget::text(t);
+        }
     }
     QAccessible::State state() const override
     {
@@ -61,7 +117,6 @@ public:
         s.editable = combo()->isEditable();
         return s;
     }
-    // The drop-down list, and the editor of an editable box.
     int childCount() const override { return combo()->lineEdit() ? 2 : 1; }
     QAccessibleInterface *child(int index) const override
     {
@@ -92,13 +147,75 @@ public:
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 };
 
+// A row of the drop-down list selected through accessibility (the list's Toggle or its table's
+// selectRow, as screen readers and voice control choose an item) becomes the box's value. The
+// keyboard and mouse in the open list move the list's current row with the selection; a selection
+// elsewhere, or in the closed list, came from outside.
+void FollowListSelection(QComboBox *combo)
+{
+    if (combo->property("qmFollowsListSelection").toBool())
+        return;
+    QAbstractItemView *view = combo->view();
+    if (!view || !view->selectionModel())
+        return;
+    combo->setProperty("qmFollowsListSelection", true);
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, combo,
+                     [combo, view](const QItemSelection &selected) {
+                         if (selected.indexes().isEmpty())
+                             return;
+                         const QModelIndex chosen = selected.indexes().constFirst();
+                         if (chosen.parent() != combo->rootModelIndex() || chosen.row() == combo->currentIndex())
+                             return;
+                         if (view->isVisible() && view->currentIndex().row() == chosen.row())
+                             return;
+                         const bool open = view->isVisible();
+                         combo->setCurrentIndex(chosen.row());
+                         if (open)
+                             combo->hidePopup();
+                     });
+}
+
+// The current value's item is the selected one in the list, closed or open: a screen reader finds
+// the value there (Qt marks it only while the list is open).
+void MarkCurrentItem(QComboBox *combo)
+{
+    QAbstractItemView *view = combo->view();
+    if (!view || !view->selectionModel() || view->isVisible() || combo->currentIndex() < 0)
+        return;
+    const QModelIndex current = combo->model()->index(combo->currentIndex(), combo->modelColumn(),
+                                                      combo->rootModelIndex());
+    view->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+}
+
 QAccessibleInterface *namedComboFactory(const QString &className, QObject *object)
 {
     if (className != QLatin1String("QComboBox"))
         return nullptr;
     // Every box, named now or later: Qt keeps the first interface it made for a widget.
     auto *combo = qobject_cast<QComboBox *>(object);
-    return combo ? new NamedComboBox(combo) : nullptr;
+    if (!combo)
+        return nullptr;
+    FollowListSelection(combo);
+    // The editor of an editable box is read by the box's label.
+    if (QLineEdit *edit = combo->lineEdit(); edit && edit->accessibleName().isEmpty())
+        edit->setAccessibleName(ComboLabel(combo));
+    if (!combo->property("qmAnnouncesValue").toBool()) {
+        combo->setProperty("qmAnnouncesValue", true);
+        MarkCurrentItem(combo);
+        QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo] { MarkCurrentItem(combo); });
+        combo->setProperty("qmSpokenValue", combo->currentText());
+        QObject::connect(combo, &QComboBox::currentTextChanged, combo, [combo](const QString &now) {
+            QAccessibleEvent renamed(combo, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&renamed);
+            const QString before = combo->property("qmSpokenValue").toString();
+            combo->setProperty("qmSpokenValue", now);
+            if (!combo->isEditable() && before != now) {
+                QAccessibleTextUpdateEvent retext(combo, 0, before, now);
+                QAccessible::updateAccessibility(&retext);
+            }
+        });
+    }
+    return new NamedComboBox(combo);
 }
 
 } // namespace
@@ -111,9 +228,11 @@ void SetSpokenName(QWidget *control, const QString &caption)
     }();
     Q_UNUSED(installed);
     control->setAccessibleName(SpokenName(caption));
-    // A combo box asked for before our reader existed keeps Qt's, which ignores the name: drop
+    // A combo box asked for before our reader existed keeps Qt's, which has no description: drop
     // it, so the next question gets ours.
-    if (qobject_cast<QComboBox *>(control)) {
+    if (auto *combo = qobject_cast<QComboBox *>(control)) {
+        if (combo->lineEdit() && combo->lineEdit()->accessibleName().isEmpty())
+            combo->lineEdit()->setAccessibleName(SpokenName(caption));
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control);
         if (iface && !dynamic_cast<NamedComboBox *>(iface))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
@@ -127,9 +246,15 @@ void LabelFor(QLabel *label, QWidget *control)
     if (qobject_cast<QLabel *>(control))
         return;
     SetSpokenName(control, label->text());
-    // A compound control is read through the part that takes its focus.
-    if (QWidget *proxy = control->focusProxy())
+    // A compound control is read through the part that takes its focus: its focus proxy, or the
+    // one editor inside it (a key sequence box).
+    if (QWidget *proxy = control->focusProxy()) {
         SetSpokenName(proxy, label->text());
+    } else if (!qobject_cast<QComboBox *>(control)) {
+        const auto editors = control->findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly);
+        if (editors.size() == 1 && editors.constFirst()->accessibleName().isEmpty())
+            SetSpokenName(editors.constFirst(), label->text());
+    }
 }
 
 QLabel *NewLabelFor(const QString &caption, QWidget *control)

@@ -8,8 +8,9 @@ class QWidget;
 // line breaks or the closing colon ("&Street:" -> "Street", "Fish && Chips" -> "Fish and Chips").
 QString SpokenName(const QString &caption);
 
-// Gives `control` the spoken form of `caption` as its accessible name. A combo box is then read by
-// that name, not by its current value.
+// Gives `control` the spoken form of `caption` as its accessible name. A combo box is read by its
+// value, with that name as its label (its description where no label on screen is linked to it);
+// the editor of an editable one gets the name too.
 void SetSpokenName(QWidget *control, const QString &caption);
 
 // Makes `label` the buddy label of `control` (the label's mnemonic then moves the focus there) and

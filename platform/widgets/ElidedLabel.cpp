@@ -15,9 +15,15 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent, Qt::TextElideMode
 
 QString ElidedLabel::shownText() const
 {
-    QString line = text();
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return fontMetrics().elidedText(line, m_mode, qMax(0, contentsRect().width() - 2 * margin()));
+    const int width = qMax(0, contentsRect().width() - 2 * margin());
+    if (width != m_shownWidth || text() != m_shownFrom) {
+        QString line = text();
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        m_shown = fontMetrics().elidedText(line, m_mode, width);
+        m_shownFrom = text();
+        m_shownWidth = width;
+    }
+    return m_shown;
 }
 
 QSize ElidedLabel::sizeHint() const
@@ -33,6 +39,8 @@ QSize ElidedLabel::minimumSizeHint() const
 
 bool ElidedLabel::event(QEvent *e)
 {
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+        m_shownWidth = -1;   // the same width holds other text now
     if (e->type() == QEvent::ToolTip && toolTip().isEmpty()) {
         auto *help = static_cast<QHelpEvent *>(e);
         if (isElided())

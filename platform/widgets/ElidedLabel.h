@@ -23,4 +23,9 @@ protected:
 
 private:
     Qt::TextElideMode m_mode;
+    // The last elided text and what it was made for: a repaint of an unchanged label shapes
+    // nothing anew.
+    mutable QString m_shown;
+    mutable QString m_shownFrom;
+    mutable int m_shownWidth = -1;
 };

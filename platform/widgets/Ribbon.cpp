@@ -1,4 +1,5 @@
 #include "platform/widgets/Ribbon.h"
+#include "platform/widgets/AccessibleName.h"
 #include "platform/files/FileNameBytes.h"
 #include "platform/widgets/PlainText.h"
 
@@ -485,10 +486,30 @@ RibbonGroup::RibbonGroup(const QString &caption, QWidget *parent)
     outer->addLayout(m_row, 1);
     m_caption = new QLabel(caption, this);
     m_caption->setAlignment(Qt::AlignCenter);
-    QPalette pal = m_caption->palette();
-    pal.setColor(QPalette::WindowText, QColor(0x50, 0x50, 0x50));
-    m_caption->setPalette(pal);
+    muteCaption();
     outer->addWidget(m_caption);
+}
+
+QColor RibbonCaptionColor(const QPalette &palette)
+{
+    const QColor text = palette.color(QPalette::WindowText);
+    const QColor back = palette.color(QPalette::Window);
+    const auto mix = [](int a, int b) { return (2 * a + b) / 3; };
+    return QColor(mix(text.red(), back.red()), mix(text.green(), back.green()), mix(text.blue(), back.blue()));
+}
+
+void RibbonGroup::muteCaption()
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, RibbonCaptionColor(pal));
+    m_caption->setPalette(pal);
+}
+
+void RibbonGroup::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        muteCaption();
+    QFrame::changeEvent(event);
 }
 
 QString RibbonGroup::caption() const
@@ -622,6 +643,7 @@ RibbonRecentPane::RibbonRecentPane(QWidget *parent)
     // Long paths elide within the pane (the tooltip has them in full) instead of scrolling sideways.
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(m_list, 1);
+    LabelFor(title, m_list);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         clickItem(m_list->row(item));
     });
@@ -662,6 +684,8 @@ RibbonAppMenu::RibbonAppMenu(QWidget *parent)
     : QFrame(parent, Qt::Popup)
 {
     setObjectName(QStringLiteral("barmenu"));
+    // A window of its own to a screen reader: say what it is.
+    setAccessibleName(tr("Application Menu"));
     setFrameShape(QFrame::StyledPanel);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(2, 2, 2, 2);

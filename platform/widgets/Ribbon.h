@@ -81,8 +81,12 @@ public:
     QString caption() const;
     void setTouchMode(bool on);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     QToolButton *makeButton(QAction *action, bool large);
+    void muteCaption();
     void placeSmall(QToolButton *button);
 
     QHBoxLayout *m_row;
@@ -91,6 +95,10 @@ private:
     int m_smallCount = 0;
     QList<QToolButton *> m_buttons;
 };
+
+// The group captions' colour: the window's text a third of the way to its background, quieter
+// than the buttons' texts and readable on a light or a dark window alike.
+QColor RibbonCaptionColor(const QPalette &palette);
 
 // One page of the ribbon.
 class RibbonTab : public QWidget

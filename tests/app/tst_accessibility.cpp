@@ -35,38 +35,57 @@ QString AccessibleName(QWidget *w)
     return iface ? iface->text(QAccessible::Name) : QString();
 }
 
-// A control a person reaches with Tab or acts on with a click: it needs a name.
+// What a screen reader says a combo box is for: the label it is linked to, else its description;
+// an empty box is named by it.
+QString ComboLabel(QAccessibleInterface *iface, QComboBox *combo)
+{
+    if (combo->currentText().isEmpty())
+        return iface->text(QAccessible::Name);
+    const auto labels = iface->relations(QAccessible::Label);
+    for (const auto &label : labels)
+        if (!label.first->text(QAccessible::Name).trimmed().isEmpty())
+            return label.first->text(QAccessible::Name);
+    return iface->text(QAccessible::Description);
+}
+
+// A control a person reaches with Tab or acts on with a click: it needs a name. A screen reader
+// meets every focusable widget, a container that hands its focus on included.
 bool TakesInputOrActs(QWidget *w, QWidget *window)
 {
     if (!w->isVisibleTo(window))
         return false;
-    // The parts of a combo or spin box, and a list's headers and corner, are read through their owner.
-    for (QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
-        if (qobject_cast<QComboBox *>(p) || p->inherits("QAbstractSpinBox") || qobject_cast<QAbstractItemView *>(p))
+    // The parts of a spin box, and a list's headers and corner, are read through their owner; a
+    // combo box's editor is a control of its own.
+    for (QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+        if (auto *combo = qobject_cast<QComboBox *>(p))
+            return w == combo->lineEdit();
+        if (p->inherits("QAbstractSpinBox") || qobject_cast<QAbstractItemView *>(p))
             return false;
-    if (w->focusProxy())
-        return false;
+    }
     return w->focusPolicy() != Qt::NoFocus || qobject_cast<QAbstractButton *>(w);
 }
 
 // Each control of the window whose name is missing or unfit to be read: "objectName (class): name".
-// Every page of the window's tabs is looked at.
+// A name of dots alone ("...") says nothing. Every page of the window's
+// tabs is looked at.
 QStringList UnfitNames(QWidget *window)
 {
     static const QRegularExpression markup(QStringLiteral("<[a-zA-Z/!]"));
+    static const QRegularExpression noWords(QStringLiteral("^[\\s.\u2026]*$"));
     QStringList unfit;
     auto scan = [&] {
         for (QWidget *w : window->findChildren<QWidget *>()) {
             if (!TakesInputOrActs(w, window))
                 continue;
-            const QString name = AccessibleName(w);
-            const QString line = QStringLiteral("%1 (%2): \"%3\"")
-                                     .arg(w->objectName(), QLatin1String(w->metaObject()->className()), name);
-            // A combo box read by its current value says nothing about what it is for.
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+            const QString name = iface ? iface->text(QAccessible::Name) : QString();
+            // A combo box is read by its value; what it is for comes with it.
             auto *combo = qobject_cast<QComboBox *>(w);
-            const bool byValue = combo && name == combo->currentText();
-            if ((name.trimmed().isEmpty() || name.contains(QLatin1Char('&')) || name.contains(markup) || byValue)
-                && !unfit.contains(line))
+            const QString said = combo && iface ? ComboLabel(iface, combo) : name;
+            const QString line = QStringLiteral("%1 (%2): \"%3\"")
+                                     .arg(w->objectName(), QLatin1String(w->metaObject()->className()), said);
+            const bool empty = said.contains(noWords);
+            if ((empty || said.contains(QLatin1Char('&')) || said.contains(markup)) && !unfit.contains(line))
                 unfit << line;
         }
     };
@@ -128,6 +147,8 @@ private:
     {
         m_seen.insert(w);
         windows << w->objectName();
+        if (AccessibleName(w).trimmed().isEmpty())
+            unfit << w->objectName() + QStringLiteral(": the window has no name");
         for (const QString &line : UnfitNames(w))
             unfit << w->objectName() + QStringLiteral(": ") + line;
         const int depth = windows.size() - 1;
@@ -214,6 +235,7 @@ private slots:
     void cleanup();
     void everyControlHasAName_data();
     void everyControlHasAName();
+    void mainWindowControlsHaveNames();
     void messageBoxesReadTheirTexts_data();
     void messageBoxesReadTheirTexts();
     void textSetThroughAccessibilityIsStored();
@@ -279,6 +301,7 @@ void tst_accessibility::everyControlHasAName_data()
     QTest::newRow("welcome") << "welcome" << QStringList() << QStringList{"qmsFileFirst"};
     QTest::newRow("tray panel") << "panel" << QStringList() << QStringList{"qmsPopup"};
     QTest::newRow("new file") << "mnuFileNew" << QStringList() << QStringList{"qmsFileNew"};
+    QTest::newRow("application menu") << "appMenu" << QStringList() << QStringList{"barmenu"};
 }
 
 void tst_accessibility::everyControlHasAName()
@@ -296,6 +319,9 @@ void tst_accessibility::everyControlHasAName()
         {"welcome", [] {
              TqmsFileFirst form;
              form.exec();
+         }},
+        {"appMenu", [this] {
+             m_window->findChild<QAbstractButton *>(QStringLiteral("ribbonAppButton"))->click();
          }},
         {"panel", [this] {
              ShowTimePanel(0, 0, ValueOnDataFile(m_path, QStringLiteral("select min(iCode) from dbQmTasks")).toLongLong());
@@ -315,6 +341,12 @@ void tst_accessibility::everyControlHasAName()
     SetTimePanelHost(nullptr);
     QCOMPARE(walk.windows, windows);
     QVERIFY2(walk.unfit.isEmpty(), qPrintable(walk.unfit.join(QLatin1Char('\n'))));
+}
+
+void tst_accessibility::mainWindowControlsHaveNames()
+{
+    const QStringList unfit = UnfitNames(m_window);
+    QVERIFY2(unfit.isEmpty(), qPrintable(unfit.join(QLatin1Char('\n'))));
 }
 
 void tst_accessibility::messageBoxesReadTheirTexts_data()

@@ -1,4 +1,6 @@
 #include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAccessibleTableInterface>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -43,6 +45,7 @@ private slots:
     void tabLeavesEveryGrid_data();
     void tabLeavesEveryGrid();
     void rowSelectedThroughAccessibilityBecomesCurrent();
+    void invoiceTaskTickedThroughAccessibility();
     void focusedCurrentRowStandsOut_data();
     void focusedCurrentRowStandsOut();
 
@@ -260,6 +263,34 @@ void tst_keyboardWalk::tabLeavesEveryGrid()
         QTest::keyClick(view, key);
         QVERIFY2(QApplication::focusWidget() != view, key == Qt::Key_Tab ? "Tab stays" : "Shift+Tab stays");
         QCOMPARE(view->currentIndex().row(), 0);
+    }
+}
+
+void tst_keyboardWalk::invoiceTaskTickedThroughAccessibility()
+{
+    // Alpha's tasks, Build and Test: a screen reader's Toggle on a tick cell ticks and unticks that
+    // task alone, again and again, whichever row is current.
+    QWidget *form = showForm(QStringLiteral("invoice"));
+    auto *tasks = child<QTableView>(form, "dgProject");
+    QAbstractItemModel *model = tasks->model();
+    QCOMPARE(model->rowCount(), 2);
+    QAccessibleTableInterface *table = QAccessible::queryAccessibleInterface(tasks)->tableInterface();
+    QVERIFY(table);
+    auto ticks = [model] {
+        QList<int> states;
+        for (int r = 0; r < model->rowCount(); ++r)
+            states << model->index(r, 0).data(Qt::CheckStateRole).toInt();
+        return states;
+    };
+    const QList<QPair<int, QList<int>>> steps = {
+        {1, {Qt::Unchecked, Qt::Checked}}, {1, {Qt::Unchecked, Qt::Unchecked}}, {0, {Qt::Checked, Qt::Unchecked}},
+        {1, {Qt::Checked, Qt::Checked}},   {0, {Qt::Unchecked, Qt::Checked}}};
+    for (const auto &[row, expected] : steps) {
+        QAccessibleInterface *cell = table->cellAt(row, 0);
+        QVERIFY(cell && cell->actionInterface());
+        cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QTRY_COMPARE(ticks(), expected);
+        QTRY_VERIFY(tasks->selectionModel()->selectedIndexes().isEmpty());
     }
 }
 

@@ -38,6 +38,8 @@ private slots:
     void listsStayInView();
     void applicationMenuByKeyTips();
     void draggedNameColumnStaysInView();
+    void periodTimesShowWhole_data();
+    void periodTimesShowWhole();
 
 private:
     MainWindowFixture *m_main = nullptr;
@@ -252,6 +254,50 @@ void tst_mainLook::draggedNameColumnStaysInView()
     QCoreApplication::processEvents();
     QVERIFY(percentInView());
     QVERIFY(header->sectionSize(0) > clamped);
+}
+
+void tst_mainLook::periodTimesShowWhole_data()
+{
+    QTest::addColumn<bool>("narrowest");
+    QTest::newRow("default size") << false;
+    QTest::newRow("narrowest window") << true;
+}
+
+// The first column of the period list also holds the tree's indentation: its times are never
+// cut while another column has room.
+void tst_mainLook::periodTimesShowWhole()
+{
+    QFETCH(bool, narrowest);
+    QVERIFY(QFile::copy(BuiltTemplate(QStringLiteral("qmz.qmv")), DemoDatabasePath()));
+    QFile::setPermissions(DemoDatabasePath(), QFile::ReadOwner | QFile::WriteOwner);
+    TQMMain *w = m_main->start();
+    w->OpenDatabase(DemoDatabasePath());
+    if (narrowest)
+        w->resize(w->minimumSizeHint().width(), w->height());
+    QCoreApplication::processEvents();
+    auto *periods = w->findChild<QTreeView *>(QStringLiteral("dgPeriod"));
+    QVERIFY(periods);
+    periods->expandAll();
+    QCoreApplication::processEvents();
+    const QFontMetrics fm = periods->fontMetrics();
+    const QAbstractItemModel *model = periods->model();
+    int checked = 0;
+    for (int g = 0; g < model->rowCount(); ++g) {
+        const QModelIndex group = model->index(g, 0);
+        for (int r = 0; r < model->rowCount(group); ++r) {
+            for (int c = 0; c < 3; ++c) {
+                const QModelIndex cell = model->index(r, c, group);
+                const QString text = cell.data().toString();
+                if (text.isEmpty())
+                    continue;
+                QVERIFY2(periods->visualRect(cell).width() >= fm.horizontalAdvance(text) + 6,
+                         qPrintable(QStringLiteral("%1 in column %2: %3 wide").arg(text).arg(c)
+                                        .arg(periods->visualRect(cell).width())));
+                ++checked;
+            }
+        }
+    }
+    QVERIFY(checked > 0);
 }
 
 QTEST_MAIN(tst_mainLook)

@@ -2,6 +2,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
+#include <QSet>
 #include <QSplitter>
 #include <QTableView>
 #include <QTest>
@@ -208,8 +209,8 @@ struct LayoutAndPaintSpy : QObject
 
 } // namespace
 
-// The running time changes every second; its label and status panel only repaint, they lay
-// nothing out, and they still follow the window's and the splitter's sizes.
+// The running time changes every second; its label and status panel only repaint, nothing else
+// does, they lay nothing out, and they still follow the window's and the splitter's sizes.
 void tst_mainRecordedTime::tickRepaintsOnlyTheRunningTime()
 {
     FakeClockGuard clock(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
@@ -236,7 +237,8 @@ void tst_mainRecordedTime::tickRepaintsOnlyTheRunningTime()
         QVERIFY(lbl2->text() != before);
         QCOMPARE(panel->text(), lbl2->text());
         QVERIFY2(spy.layouts.isEmpty(), qPrintable(spy.layouts.join(", ")));
-        QVERIFY2(spy.paints.contains("lbl2") && spy.paints.contains("stsbrPanel3"), qPrintable(spy.paints.join(", ")));
+        // Those two alone: nothing behind them, nothing beside them.
+        QCOMPARE(QSet<QString>(spy.paints.cbegin(), spy.paints.cend()), (QSet<QString>{"lbl2", "stsbrPanel3"}));
     }
 
     // The line above the periods keeps the width of the path below it.

@@ -10,6 +10,9 @@
 #include "app/qmbMainSettings.h"
 #include "app/qmbMainStatusBar.h"
 #include "app/data/qmbRunningTime.h"
+#include "tests/support/Palettes.h"
+
+Q_DECLARE_METATYPE(TRowColors)
 
 // The main window's settings keys, colour rules, running-time text and layout arithmetic.
 class tst_mainSettings : public QObject
@@ -21,6 +24,8 @@ private slots:
     void rowColourRule_data();
     void rowColourRule();
     void winColorIsBgr();
+    void shownRowColours_data();
+    void shownRowColours();
     void creationDefaultsAndValues();
     void minimumPeriodNeedsItsSwitch_data();
     void minimumPeriodNeedsItsSwitch();
@@ -113,6 +118,51 @@ void tst_mainSettings::rowColourRule()
     QFETCH(int, back);
     const TRowColors c{1, 2, 3, 4, 5, 6, 7, 8};
     QCOMPARE(RowColorsFor(c, hide, payable, paidup), (TRowColorPair{font, back}));
+}
+
+void tst_mainSettings::shownRowColours_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<TRowColors>("colors");
+    QTest::addColumn<bool>("hide");
+    QTest::addColumn<QColor>("font");         // expected; invalid: the palette's text
+    QTest::addColumn<QColor>("background");   // expected; invalid: none of its own
+    TRowColors yellowBack;
+    yellowBack.NormalItemsb = 0x80FFFF;
+    TRowColors blueText;
+    blueText.NormalItemsF = 0xFF0000;
+    TRowColors blackOnWhite;   // the light defaults chosen again only where they differ
+    blackOnWhite.NotPaidItemsB = 0xC0C0C0;
+    // Light palette: the default colours as they always were, the white background the base's.
+    QTest::newRow("light, defaults") << false << TRowColors() << false << QColor(0, 128, 0) << QColor();
+    QTest::newRow("light, chosen back") << false << yellowBack << false << QColor(0, 128, 0)
+                                        << QColor(255, 255, 128);
+    // Dark palette: defaults follow it, chosen colours stay.
+    QTest::newRow("dark, default green") << true << TRowColors() << false << QColor::fromHsl(120, 255, 180)
+                                         << QColor();
+    QTest::newRow("dark, default black") << true << TRowColors() << true << QColor() << QColor();
+    QTest::newRow("dark, chosen text") << true << blueText << false << QColor(0, 0, 255) << QColor();
+    QTest::newRow("dark, chosen light back") << true << yellowBack << false << QColor(0, 128, 0)
+                                             << QColor(255, 255, 128);
+    QTest::newRow("dark, chosen back, default black") << true << blackOnWhite << true << QColor(0, 0, 0)
+                                                      << QColor(192, 192, 192);
+}
+
+void tst_mainSettings::shownRowColours()
+{
+    QFETCH(bool, dark);
+    QFETCH(TRowColors, colors);
+    QFETCH(bool, hide);
+    QFETCH(QColor, font);
+    QFETCH(QColor, background);
+    const QPalette palette = TestPalette(dark);
+    // Hidden rows here are unpaid: the "not paid" pair (default black on white).
+    const TShownRowColors shown = ShownRowColors(colors, hide, false, false, palette);
+    QCOMPARE(shown.font, font.isValid() ? font : palette.color(QPalette::Text));
+    QCOMPARE(shown.background, background);
+    // Whatever is shown stays readable on what is under it.
+    const QColor under = shown.background.isValid() ? shown.background : palette.color(QPalette::Base);
+    QVERIFY(std::abs(shown.font.lightness() - under.lightness()) >= 60);
 }
 
 void tst_mainSettings::winColorIsBgr()

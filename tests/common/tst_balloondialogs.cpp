@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QMimeData>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -222,6 +224,7 @@ void TestBalloonDialogs::inputQuery_data()
     QTest::newRow("Enter takes the text") << QStringLiteral("Enter") << true << QStringLiteral("Renamed");
     QTest::newRow("Cancel keeps the value") << QStringLiteral("CancelBtn") << false << QStringLiteral("Old name");
     QTest::newRow("Esc keeps the value") << QStringLiteral("Esc") << false << QStringLiteral("Old name");
+    QTest::newRow("an empty clipboard pastes nothing") << QStringLiteral("PasteEmpty") << true << QStringLiteral("Renamed");
 }
 
 void TestBalloonDialogs::inputQuery()
@@ -234,7 +237,11 @@ void TestBalloonDialogs::inputQuery()
         QPlainTextEdit *box = b.inputBox();
         QCOMPARE(box->textCursor().selectedText(), QStringLiteral("Old name"));
         box->setPlainText(QStringLiteral("Renamed"));
-        if (action == QLatin1String("Enter"))
+        if (action == QLatin1String("PasteEmpty")) {
+            QApplication::clipboard()->setMimeData(new QMimeData);   // as the X clipboard with no owner
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_Return);
+        } else if (action == QLatin1String("Enter"))
             QTest::keyClick(box, Qt::Key_Return);
         else if (action == QLatin1String("Esc"))
             QTest::keyClick(&b, Qt::Key_Escape);

@@ -5,6 +5,7 @@
 #include "platform/desktop/FontStandIns.h"
 #include "common/klaHelpTopic.h"
 #include "common/klaHelpViewer.h"
+#include <memory>
 
 #include <QApplication>
 #include <QDir>
@@ -34,6 +35,8 @@ private slots:
     void missingHelp();
     void viewerFromModalDialogTakesClicks();
     void escapeClosesViewer();
+    void viewerOpensCentred_data();
+    void viewerOpensCentred();
 };
 
 void TestHelpTopic::cleanup()
@@ -169,6 +172,38 @@ void TestHelpTopic::escapeClosesViewer()
     QVERIFY(QTest::qWaitForWindowActive(viewer));
     QTest::keyClick(viewer->browser(), Qt::Key_Escape);
     QTRY_VERIFY(!TklbHelpViewer::Instance() || !TklbHelpViewer::Instance()->isVisible());
+}
+
+void TestHelpTopic::viewerOpensCentred_data()
+{
+    QTest::addColumn<QRect>("window");   // the window help is asked from; none: the screen
+    QTest::newRow("over a window") << QRect(200, 200, 400, 300);
+    QTest::newRow("no window") << QRect();
+}
+
+void TestHelpTopic::viewerOpensCentred()
+{
+    QFETCH(QRect, window);
+    std::unique_ptr<QWidget> from;
+    if (window.isValid()) {
+        from = std::make_unique<QWidget>();
+        from->setGeometry(window);
+        from->show();
+        QVERIFY(QTest::qWaitForWindowActive(from.get()));
+    }
+    ShowHelpTopic(QStringLiteral("backup"));
+    TklbHelpViewer *viewer = TklbHelpViewer::Instance();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer));
+    const QRect area = viewer->screen()->availableGeometry();
+    const QPoint centre = window.isValid() ? from->frameGeometry().center() : area.center();
+    // Centred as far as the screen allows.
+    const QRect wanted = QRect(QPoint(), viewer->frameGeometry().size()).translated(centre - QPoint(viewer->frameGeometry().width() / 2, viewer->frameGeometry().height() / 2));
+    QVERIFY(area.contains(viewer->frameGeometry()));
+    const QPoint expected(qBound(area.left(), wanted.left(), area.right() + 1 - wanted.width()),
+                          qBound(area.top(), wanted.top(), area.bottom() + 1 - wanted.height()));
+    QVERIFY2((viewer->frameGeometry().topLeft() - expected).manhattanLength() <= 4,
+             qPrintable(QStringLiteral("%1,%2 for %3,%4").arg(viewer->frameGeometry().x()).arg(viewer->frameGeometry().y())
+                            .arg(expected.x()).arg(expected.y())));
 }
 
 QTEST_MAIN(TestHelpTopic)

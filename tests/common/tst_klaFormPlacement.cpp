@@ -22,6 +22,9 @@ private slots:
     void minimisedSaveKeepsEarlierValues();
     void restoreWithoutKeyOrWithMissingValues();
     void restoreClampsToThePrimaryScreen();
+    void fitToScreen_data();
+    void fitToScreen();
+    void restoreLandsOnTheScreen();
 
 private:
     std::unique_ptr<TempHomeFixture> m_home;
@@ -158,6 +161,63 @@ void TestKlaFormPlacement::restoreClampsToThePrimaryScreen()
     QVERIFY(StoreFormPlacement(false, &w, "QMMain", "Quillmark"));
     QCOMPARE(w.pos(), QPoint(0, 0));
     QCOMPARE(w.size(), QSize(650, 200));
+}
+
+using Areas = QList<QRect>;
+
+void TestKlaFormPlacement::fitToScreen_data()
+{
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<Areas>("areas");
+    QTest::addColumn<QRect>("fitted");
+    const QRect big(0, 0, 1600, 960);
+    // 1600x1000 at scale 2: Qt reports 800x500 logical, less the panel.
+    const QRect scaled(0, 0, 800, 480);
+    QTest::newRow("fits as it is") << QRect(100, 100, 600, 400) << Areas{big} << QRect(100, 100, 600, 400);
+    QTest::newRow("scale 2, saved at scale 1") << QRect(338, 209, 664, 515) << Areas{scaled}
+                                               << QRect(136, 0, 664, 480);
+    QTest::newRow("smaller screen, too wide and tall") << QRect(0, 0, 1930, 1100) << Areas{big}
+                                                       << QRect(0, 0, 1600, 960);
+    QTest::newRow("past the right and bottom edge") << QRect(1400, 900, 650, 450) << Areas{big}
+                                                    << QRect(950, 510, 650, 450);
+    QTest::newRow("panel at the top") << QRect(10, 0, 300, 200) << Areas{QRect(0, 32, 1600, 968)}
+                                      << QRect(10, 32, 300, 200);
+    QTest::newRow("second screen at the left") << QRect(-1200, 100, 1300, 800)
+                                               << Areas{big, QRect(-1280, 0, 1280, 1024)}
+                                               << QRect(-1280, 100, 1280, 800);
+    QTest::newRow("screen gone: the primary") << QRect(3000, 50, 640, 480) << Areas{big, QRect(1600, 0, 1024, 768)}
+                                              << QRect(960, 50, 640, 480);
+    QTest::newRow("mostly on the second") << QRect(1500, 10, 600, 300)
+                                          << Areas{big, QRect(1600, 0, 1024, 768)}
+                                          << QRect(1600, 10, 600, 300);
+    QTest::newRow("no screen known") << QRect(5, 6, 7, 8) << Areas{} << QRect(5, 6, 7, 8);
+}
+
+void TestKlaFormPlacement::fitToScreen()
+{
+    QFETCH(QRect, frame);
+    QFETCH(Areas, areas);
+    QFETCH(QRect, fitted);
+    QCOMPARE(FitPlacementToScreens(frame, areas), fitted);
+}
+
+void TestKlaFormPlacement::restoreLandsOnTheScreen()
+{
+    // Inside the rules of the stored values (width within screen + 20, left on the screen), but
+    // past its right and bottom edges.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QString key = "HKCU\\Software\\Pennalow8\\FormDataQuillmark\\QMMain";
+    RegistryStore reg;
+    reg.writeInteger(key, "CLeft", screen.width() - 10);
+    reg.writeInteger(key, "CTop", screen.height() / 2);
+    reg.writeInteger(key, "CWidth", screen.width() + 20);
+    reg.writeInteger(key, "CHeight", screen.height() + 20);
+    QWidget w;
+    w.setMinimumSize(screen + QSize(10, 10));   // a minimum made for larger screens
+    QVERIFY(StoreFormPlacement(false, &w, "QMMain", "Quillmark"));
+    QVERIFY2(area.contains(w.geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(w.x()).arg(w.y())
+                                                         .arg(w.width()).arg(w.height())));
 }
 
 QTEST_MAIN(TestKlaFormPlacement)

@@ -5,6 +5,8 @@
 #include "app/controls/brindleclock.h"
 #include "app/dialogs/qmbEditPeriod.h"
 
+#include <QAccessible>
+#include <QAccessibleEditableTextInterface>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -38,6 +40,7 @@ private slots:
     void pasteButtonFollowsClipboard_data();
     void pasteButtonFollowsClipboard();
     void readOnlyFileDisablesOk();
+    void timesSetThroughAccessibilityReachTheClocks();
     void screenshotWithClocks();
     void daylightSavingNights_data();
     void daylightSavingNights();
@@ -516,6 +519,26 @@ void tst_qmbEditPeriod::unstorableRateIsRefusedAtOk()
     QCOMPARE(f.services.anchors, QStringList{"edtBilling"});
     QVERIFY(dlg.isVisible());
     QCOMPARE(f.value("select fBilling from dbQmPeriods where iCode = 50").toDouble(), 25.0);
+}
+
+void tst_qmbEditPeriod::timesSetThroughAccessibilityReachTheClocks()
+{
+    // A screen reader or voice control writes an editor's text: no key, no focus, no editing end.
+    DialogFixture f;
+    addPeriod(f, 5, t0, t0.addSecs(3600));
+    TqmsEditPeriod dlg(f.context(), Currency(), 4, 9, 5, false, true, false);
+    dlg.show();
+    for (const auto &[editor, clock, time] : {std::tuple{"dtBeginTime", "clock1", QTime(0, 40)},
+                                              std::tuple{"dtEndTime", "clock2", QTime(23, 5)}}) {
+        auto *edit = child<QDateTimeEdit>(&dlg, editor);
+        const QDateTime wanted(edit->date(), time, Qt::UTC);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(edit);
+        QVERIFY(iface && iface->editableTextInterface());
+        const QString text = edit->locale().toString(wanted, edit->displayFormat());
+        iface->editableTextInterface()->replaceText(0, int(edit->text().size()), text);
+        QCOMPARE(edit->dateTime(), wanted);
+        QCOMPARE(child<TuqClock>(&dlg, clock)->Time(), time);
+    }
 }
 
 QTEST_MAIN(tst_qmbEditPeriod)

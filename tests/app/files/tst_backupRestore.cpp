@@ -17,6 +17,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
+#include <QListView>
+#include <QTreeView>
+#include <sys/stat.h>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -161,6 +166,8 @@ private slots:
     void journalBesideTargetIsRemoved();
     void backupKeys();
     void restoreKeys();
+    void viewsNeverReadTheFilesTheyList_data();
+    void viewsNeverReadTheFilesTheyList();
     void screenshots();
 };
 
@@ -738,6 +745,61 @@ void tst_backupRestore::backupKeys()
     QTest::keyClick(&form, Qt::Key_Escape);
     QVERIFY(!form.isVisible());
     QCOMPARE(f.ini().readString("backup", "LastPath"), QString("/somewhere/"));
+}
+
+void tst_backupRestore::viewsNeverReadTheFilesTheyList_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::newRow("backup folders") << "backup tree";
+    QTest::newRow("restore folders") << "restore tree";
+    QTest::newRow("restore files") << "restore list";
+}
+
+// A pipe with no writer (and kernel files such as /proc/kmsg) never answers a read; a view that
+// opens files to guess their type freezes there. The guess is made from the name alone: a file
+// named without an extension that starts like a PDF stays an unknown file.
+void tst_backupRestore::viewsNeverReadTheFilesTheyList()
+{
+    QFETCH(QString, view);
+    Fixture f;
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir("sub"));
+    const QString pipe = folder.filePath("pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString pdf = folder.filePath("report");
+    {
+        QFile out(pdf);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QVERIFY(out.write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<< >>\nendobj\n") > 0);
+    }
+
+    std::unique_ptr<QDialog> form;
+    QAbstractItemView *items = nullptr;
+    if (view == "backup tree") {
+        auto *backup = new TgkxFileBackup2A(f.db, f.reopen);
+        items = backup->tree;
+        form.reset(backup);
+    } else {
+        auto *restore = new TqmFileRestore2(f.db, f.reopen);
+        items = view == "restore tree" ? static_cast<QAbstractItemView *>(restore->tree) : restore->shellfile;
+        form.reset(restore);
+    }
+    form->show();
+    auto *model = qobject_cast<QFileSystemModel *>(items->model());
+    QVERIFY(model);
+    const QModelIndex root = model->setRootPath(folder.path());
+    if (auto *tree = qobject_cast<QTreeView *>(items))
+        tree->expand(root);
+    else
+        items->setRootIndex(root);
+    QTRY_VERIFY(model->index(folder.filePath("sub")).isValid() && model->rowCount(root) >= 1);
+
+    QVERIFY(model->iconProvider());
+    for (const QString &file : {pipe, pdf}) {
+        const QString type = model->iconProvider()->type(QFileInfo(file));
+        QVERIFY2(!type.contains("PDF"), qPrintable(file + ": " + type));
+    }
+    QVERIFY(!model->iconProvider()->icon(QFileInfo(pipe)).isNull());
 }
 
 void tst_backupRestore::restoreKeys()

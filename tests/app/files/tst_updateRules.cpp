@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -35,6 +36,7 @@ private slots:
     void linkTargets_data();
     void linkTargets();
     void notesLoadNoResources();
+    void statusBoxShowsNoTextCursor();
 };
 
 Q_DECLARE_METATYPE(TVersionDigits)
@@ -251,6 +253,34 @@ void tst_updateRules::notesLoadNoResources()
     QCOMPARE(last.text(), QStringLiteral("- On-Line Check Complete"));
     QVERIFY(!last.textList());
     QVERIFY(!last.begin().fragment().charFormat().isAnchor());
+}
+
+// The box is focused as any control is; being read-only, it draws no caret where text would go.
+void tst_updateRules::statusBoxShowsNoTextCursor()
+{
+    QApplication::setCursorFlashTime(0);   // a caret that is drawn stays drawn
+    TUpdateNotesView view;
+    view.resize(200, 100);
+    QPalette palette = view.palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    view.setPalette(palette);
+    view.show();
+    view.activateWindow();
+    view.setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    QTRY_VERIFY(view.hasFocus());
+    const QImage shown = view.viewport()->grab().toImage();
+    int marked = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (QColor(shown.pixel(x, y)).lightness() < 128)
+                ++marked;
+    QCOMPARE(marked, 0);
+    // Selecting and copying by keyboard still work.
+    view.addText("- On-Line Check Complete");
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(view.textCursor().selectedText(), QStringLiteral("- On-Line Check Complete"));
 }
 
 QTEST_MAIN(tst_updateRules)

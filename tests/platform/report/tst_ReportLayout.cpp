@@ -65,6 +65,27 @@ class tst_ReportLayout : public QObject
 {
     Q_OBJECT
 private slots:
+    // Two addresses side by side are read each as a whole, not line by line across both.
+    void pageTextReadsSideBySideBlocksWhole()
+    {
+        ReportTemplate r;
+        auto text = [](const QString &t) { return [t](const ReportContext &) { return ReportCell(t); }; };
+        r.reportHeader.height = 60;
+        r.reportHeader.columnsApart = true;
+        r.reportHeader.addMemo({0, 0, 200, 14}, text(QStringLiteral("Lumen")));
+        r.reportHeader.addMemo({0, 16, 200, 12}, text(QStringLiteral("21 Mill Lane\r\nYork\r\n")));
+        r.reportHeader.addMemo({300, 0, 200, 14}, text(QStringLiteral("Harbour Works")));
+        r.reportHeader.addMemo({300, 16, 200, 12}, text(QStringLiteral("7 Quay Road\r\nHull\r\n")));
+        r.masterData.height = 14;
+        r.masterData.addField({0, 0, 200, 14}, text(QStringLiteral("row")));
+        r.masterData.addField({300, 0, 200, 14}, text(QStringLiteral("1:00")));
+        ReportTable t({QStringLiteral("x")});
+        t.appendRow({1});
+        const ReportDocument doc = LayoutReport(r, t);
+        QCOMPARE(ReportPageText(doc.pages[0]),
+                 QStringLiteral("Lumen\n21 Mill Lane\nYork\nHarbour Works\n7 Quay Road\nHull\nrow\t1:00"));
+    }
+
     void groupsAndSums()
     {
         const ReportTable t = rows({{1, 10, 30, "a"}, {1, 10, 15, "b"}, {1, 11, 5, "c"}, {2, 20, 7, "d"}});

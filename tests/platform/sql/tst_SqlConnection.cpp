@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sqlite3.h>
 
 class tst_SqlConnection : public QObject
 {
@@ -26,6 +27,7 @@ private slots:
     void savepointUndoesUnlessReleased();
     void lockedFile();
     void copyKeepsTargetWholeOnFailure();
+    void keepsNoMemoryStatistics();
 
 private:
     QString makeDb(const QString &name, const QStringList &statements = {});
@@ -263,3 +265,13 @@ void tst_SqlConnection::copyKeepsTargetWholeOnFailure()
 
 QTEST_GUILESS_MAIN(tst_SqlConnection)
 #include "tst_SqlConnection.moc"
+
+// Counting allocations would make every connection of the process take one shared mutex, so an
+// open and the damage check beside it would take turns instead of running side by side.
+void tst_SqlConnection::keepsNoMemoryStatistics()
+{
+    SqlConnection conn;
+    QVERIFY(conn.open(makeDb(QStringLiteral("stats.qmz")), false));
+    sqlExec(conn.database(), QStringLiteral("INSERT INTO t SELECT zeroblob(100000)"));
+    QCOMPARE(sqlite3_memory_used(), sqlite3_int64(0));
+}

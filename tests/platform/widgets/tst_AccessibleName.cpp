@@ -1,4 +1,7 @@
 #include <QAccessible>
+#include <QAbstractItemView>
+#include <QAccessibleActionInterface>
+#include <QAccessibleTableInterface>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,7 +21,10 @@ class tst_AccessibleName : public QObject
 private slots:
     void spokenName_data();
     void spokenName();
-    void comboBoxReadByItsLabel();
+    void comboBoxReadByLabelAndValue_data();
+    void comboBoxReadByLabelAndValue();
+    void comboBoxSetThroughItsList_data();
+    void comboBoxSetThroughItsList();
     void labelledLabelKeepsItsText();
     void selectedRowBecomesCurrent();
     void selectedTreeRowBecomesCurrent();
@@ -45,28 +51,111 @@ void tst_AccessibleName::spokenName()
     QCOMPARE(SpokenName(caption), spoken);
 }
 
-void tst_AccessibleName::comboBoxReadByItsLabel()
-{
-    QWidget form;
-    auto *layout = new QVBoxLayout(&form);
-    auto *named = new QComboBox;
-    named->addItems({QStringLiteral("Page Width"), QStringLiteral("50%")});
-    auto *unnamed = new QComboBox;
-    unnamed->addItems({QStringLiteral("KB"), QStringLiteral("MB")});
-    // Asked before the name is given: the reader must still say the name given later.
-    QAccessibleInterface *namedIface = QAccessible::queryAccessibleInterface(named);
-    layout->addWidget(NewLabelFor(QStringLiteral("&Zoom:"), named));
-    layout->addWidget(named);
-    layout->addWidget(unnamed);
-    named->setCurrentIndex(1);
+namespace {
 
-    namedIface = QAccessible::queryAccessibleInterface(named);
-    QCOMPARE(namedIface->text(QAccessible::Name), QStringLiteral("Zoom"));
-    QCOMPARE(namedIface->text(QAccessible::Value), QStringLiteral("50%"));
-    QCOMPARE(namedIface->role(), QAccessible::ComboBox);
-    QVERIFY(namedIface->childCount() >= 1);
-    // A box nobody named is read by its value, as Qt reads it.
-    QCOMPARE(QAccessible::queryAccessibleInterface(unnamed)->text(QAccessible::Name), QStringLiteral("KB"));
+// Zoom: "Page Width", "50%", "75%", linked to a label, named without one, or editable.
+QComboBox *zoomBox(QWidget *form, const QString &how)
+{
+    auto *layout = new QVBoxLayout(form);
+    auto *combo = new QComboBox;
+    combo->addItems({QStringLiteral("Page Width"), QStringLiteral("50%"), QStringLiteral("75%")});
+    if (how == QLatin1String("editable"))
+        combo->setEditable(true);
+    // Asked before the name is given: the reader must still say the name given later.
+    QAccessible::queryAccessibleInterface(combo);
+    if (how == QLatin1String("named"))
+        SetSpokenName(combo, QStringLiteral("&Zoom:"));
+    else
+        layout->addWidget(NewLabelFor(QStringLiteral("&Zoom:"), combo));
+    layout->addWidget(combo);
+    return combo;
+}
+
+// The label a screen reader says with a combo box: the labelled-by relation, else its description.
+QString LabelOf(QAccessibleInterface *iface)
+{
+    const auto labels = iface->relations(QAccessible::Label);
+    if (!labels.isEmpty())
+        return labels.constFirst().first->text(QAccessible::Name);
+    return iface->text(QAccessible::Description);
+}
+
+} // namespace
+
+void tst_AccessibleName::comboBoxReadByLabelAndValue_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("label on screen") << "labelled";
+    QTest::newRow("named without a label") << "named";
+    QTest::newRow("editable") << "editable";
+}
+
+void tst_AccessibleName::comboBoxReadByLabelAndValue()
+{
+    QFETCH(QString, how);
+    QWidget form;
+    QComboBox *combo = zoomBox(&form, how);
+    combo->setCurrentIndex(1);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(combo);
+    QCOMPARE(iface->role(), QAccessible::ComboBox);
+    // Qt 6.4's AT-SPI bridge carries the name, the relations and the description, not the Value text.
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("50%"));
+    QCOMPARE(SpokenName(LabelOf(iface)), QStringLiteral("Zoom"));
+    QCOMPARE(iface->text(QAccessible::Value), QStringLiteral("50%"));
+    QVERIFY(iface->childCount() >= 1);
+    if (combo->lineEdit())
+        QCOMPARE(QAccessible::queryAccessibleInterface(combo->lineEdit())->text(QAccessible::Name),
+                 QStringLiteral("Zoom"));
+
+    // A new value is read as the new name (the bridge announces it as a name change), and its item
+    // is the selected one of the closed list, where a screen reader looks for the value.
+    combo->setCurrentIndex(2);
+    QAccessibleInterface *list = iface->child(0);
+    QVERIFY(list && list->tableInterface());
+    QVERIFY(list->tableInterface()->cellAt(2, 0)->state().selected);
+    QVERIFY(!list->tableInterface()->cellAt(1, 0)->state().selected);
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("75%"));
+    // Orca, without a selection interface, reads a box's value from its text.
+    if (!combo->isEditable()) {
+        QVERIFY(iface->textInterface());
+        QCOMPARE(iface->textInterface()->text(0, iface->textInterface()->characterCount()), QStringLiteral("75%"));
+    }
+}
+
+void tst_AccessibleName::comboBoxSetThroughItsList_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<bool>("byToggle");
+    QTest::newRow("closed list, row selected") << false << false;
+    QTest::newRow("closed list, item toggled") << false << true;
+    QTest::newRow("open list, item toggled") << true << true;
+}
+
+void tst_AccessibleName::comboBoxSetThroughItsList()
+{
+    QFETCH(bool, open);
+    QFETCH(bool, byToggle);
+    QWidget form;
+    QComboBox *combo = zoomBox(&form, QStringLiteral("labelled"));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(combo);
+    if (open) {
+        combo->showPopup();
+        QTRY_VERIFY(combo->view()->isVisible());
+    }
+    QAccessibleInterface *list = iface->child(0);
+    QVERIFY(list && list->tableInterface());
+    if (byToggle) {
+        QAccessibleInterface *item = list->tableInterface()->cellAt(2, 0);
+        QVERIFY(item && item->actionInterface());
+        item->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    } else {
+        QVERIFY(list->tableInterface()->selectRow(2));
+    }
+    QCOMPARE(combo->currentIndex(), 2);
+    QTRY_VERIFY(!combo->view()->isVisible());
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("75%"));
 }
 
 void tst_AccessibleName::labelledLabelKeepsItsText()

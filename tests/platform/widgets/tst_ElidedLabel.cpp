@@ -9,6 +9,8 @@ class tst_ElidedLabel : public QObject
 private slots:
     void longTextNeverWidensTheLayout();
     void shortTextShownWhole();
+    void shownTextFollowsEveryChange_data();
+    void shownTextFollowsEveryChange();
 };
 
 void tst_ElidedLabel::longTextNeverWidensTheLayout()
@@ -37,6 +39,41 @@ void tst_ElidedLabel::shortTextShownWhole()
     label.setText(QStringLiteral("\\Alpha\\Build"));
     QCOMPARE(label.shownText(), QStringLiteral("\\Alpha\\Build"));
     QVERIFY(!label.isElided());
+}
+
+// The elided text is kept between paints; whatever changes what fits makes it anew.
+void tst_ElidedLabel::shownTextFollowsEveryChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("text") << "text";
+    QTest::newRow("width") << "width";
+    QTest::newRow("font") << "font";
+}
+
+void tst_ElidedLabel::shownTextFollowsEveryChange()
+{
+    QFETCH(QString, change);
+    ElidedLabel label;
+    QFont font = label.font();
+    font.setPixelSize(10);
+    label.setFont(font);
+    label.resize(200, 30);
+    label.setText(QString(100, QLatin1Char('W')));
+    const QString before = label.shownText();
+    QVERIFY(label.isElided());
+    if (change == "text") {
+        label.setText(QStringLiteral("Short"));
+        QCOMPARE(label.shownText(), QStringLiteral("Short"));
+        return;
+    }
+    if (change == "width") {
+        label.resize(100, 30);
+    } else {
+        font.setPixelSize(20);
+        label.setFont(font);
+    }
+    QVERIFY(label.shownText().size() < before.size());
+    QCOMPARE(label.shownText(), label.fontMetrics().elidedText(label.text(), Qt::ElideRight, label.contentsRect().width()));
 }
 
 QTEST_MAIN(tst_ElidedLabel)

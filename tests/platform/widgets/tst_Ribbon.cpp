@@ -7,10 +7,13 @@
 
 #include "platform/widgets/PlainText.h"
 #include "platform/widgets/Ribbon.h"
+#include "tests/support/Palettes.h"
 #include "tests/support/Screenshots.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <memory>
 
 class tst_Ribbon : public QObject
 {
@@ -33,6 +36,8 @@ private slots:
     void captionsStayOnOneLineWhateverTheIconSize();
     void acceleratorsFollowAlt();
     void keyTipsInApplicationMenu();
+    void groupCaptionsReadable_data();
+    void groupCaptionsReadable();
 };
 
 static QAction *makeAction(const QString &name, const QString &text, QObject *parent)
@@ -462,6 +467,40 @@ void tst_Ribbon::keyTipsInApplicationMenu()
     QVERIFY(menu->isVisible());
     QVERIFY(w.ribbon->shownKeyTips().isEmpty());
     menu->hide();
+}
+
+void tst_Ribbon::groupCaptionsReadable_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("changedAfterwards");   // the desktop's scheme changes while it runs
+    QTest::newRow("light") << false << false;
+    QTest::newRow("dark") << true << false;
+    QTest::newRow("light to dark") << true << true;
+    QTest::newRow("dark to light") << false << true;
+}
+
+void tst_Ribbon::groupCaptionsReadable()
+{
+    QFETCH(bool, dark);
+    QFETCH(bool, changedAfterwards);
+    auto scope = std::make_unique<PaletteScope>(changedAfterwards ? !dark : dark);
+    Ribbon ribbon;
+    RibbonGroup *group = ribbon.addTab("rbTimes", "Quillmark", "T")->addGroup("Projects");
+    if (changedAfterwards) {
+        scope.reset();
+        scope = std::make_unique<PaletteScope>(dark);
+    }
+    ribbon.show();
+    QLabel *caption = nullptr;
+    for (QLabel *label : group->findChildren<QLabel *>())
+        if (label->text() == "Projects")
+            caption = label;
+    QVERIFY(caption);
+    // A change of the desktop's scheme reaches the widgets as events.
+    QTRY_COMPARE(caption->palette().color(QPalette::WindowText), RibbonCaptionColor(TestPalette(dark)));
+    const int text = caption->palette().color(QPalette::WindowText).lightness();
+    const int back = group->palette().color(QPalette::Window).lightness();
+    QVERIFY2(std::abs(text - back) >= 100, qPrintable(QStringLiteral("%1 on %2").arg(text).arg(back)));
 }
 
 QTEST_MAIN(tst_Ribbon)

@@ -1,0 +1,200 @@
+// Copies flushed as a batch: no copy under its name before its batch is flushed, the batch bounded
+// in files and bytes, and a copy killed at any point leaving nothing partial under a final name.
+#include "platform/desktop/FileTransfer.h"
+#include "tests/support/FileFixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray content(int size, int seed)
+{
+    QByteArray b(size, Qt::Uninitialized);
+    QRandomGenerator gen{quint32(seed)};
+    for (int i = 0; i < size; ++i)
+        b[i] = char(gen.bounded(256));
+    return b;
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs op in a child process; kills it after delayUs microseconds (never when negative).
+// Returns whether the child finished its work successfully.
+bool runChild(const std::function<bool()> &op, qint64 delayUs)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(op() ? 0 : 1);
+    if (pid < 0)
+        return false;
+    if (delayUs >= 0) {
+        ::usleep(useconds_t(delayUs));
+        ::kill(pid, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+class tst_copyBatch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void copiesTakeTheirNamesWithTheirBatch_data();
+    void copiesTakeTheirNamesWithTheirBatch();
+    void targetThatAppearedStays();
+    void killedBatchesLeaveNoPartialFile();
+};
+
+void tst_copyBatch::copiesTakeTheirNamesWithTheirBatch_data()
+{
+    QTest::addColumn<int>("maxFiles");
+    QTest::addColumn<int>("maxBytes");
+    QTest::addColumn<QList<int>>("sizes");
+    // How many of the copies have their names after each add; place() names the rest.
+    QTest::addColumn<QList<int>>("namedAfterAdd");
+
+    QTest::newRow("full in files") << 3 << 1000000 << QList<int>{10, 10, 10, 10, 10} << QList<int>{0, 0, 3, 3, 3};
+    QTest::newRow("full in bytes") << 100 << 100 << QList<int>{40, 40, 40, 10} << QList<int>{0, 0, 3, 3};
+    QTest::newRow("a large file fills it alone") << 100 << 100 << QList<int>{10, 500, 10} << QList<int>{0, 2, 2};
+    QTest::newRow("empty files") << 2 << 100 << QList<int>{0, 0, 0} << QList<int>{0, 2, 2};
+    QTest::newRow("one file a batch") << 1 << 100 << QList<int>{5, 5} << QList<int>{1, 2};
+}
+
+void tst_copyBatch::copiesTakeTheirNamesWithTheirBatch()
+{
+    QFETCH(int, maxFiles);
+    QFETCH(int, maxBytes);
+    QFETCH(QList<int>, sizes);
+    QFETCH(QList<int>, namedAfterAdd);
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath("src")) && QDir().mkpath(dir.filePath("dst")));
+    const auto source = [&](int i) { return dir.filePath(QStringLiteral("src/f%1").arg(i)); };
+    const auto target = [&](int i) { return dir.filePath(QStringLiteral("dst/f%1").arg(i)); };
+    const auto named = [&] {
+        int n = 0;
+        for (int i = 0; i < sizes.size(); ++i)
+            n += QFileInfo::exists(target(i)) ? 1 : 0;
+        return n;
+    };
+    for (int i = 0; i < sizes.size(); ++i)
+        QVERIFY(writeFile(source(i), content(sizes[i], i)));
+
+    FileTransfer::CopyBatch batch(maxFiles, maxBytes);
+    QList<FileTransfer::CopyBatch::Placed> placed;
+    for (int i = 0; i < sizes.size(); ++i) {
+        QVERIFY(batch.add(source(i), target(i), {}, placed).ok());
+        QCOMPARE(named(), namedAfterAdd[i]);
+        QCOMPARE(placed.size(), namedAfterAdd[i]);
+        QCOMPARE(batch.waiting(), i + 1 - namedAfterAdd[i]);
+    }
+    placed += batch.place();
+    QCOMPARE(placed.size(), sizes.size());
+    QCOMPARE(batch.waiting(), 0);
+    for (int i = 0; i < sizes.size(); ++i) {
+        QCOMPARE(placed[i].target, target(i));
+        QVERIFY(placed[i].outcome.ok());
+        QCOMPARE(readFile(target(i)), content(sizes[i], i));
+    }
+    // Nothing beside the copies.
+    QCOMPARE(FileTree(dir.filePath("dst")).size(), sizes.size());
+}
+
+void tst_copyBatch::targetThatAppearedStays()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("a"), "new a") && writeFile(dir.filePath("b"), "new b"));
+    QVERIFY(QDir().mkpath(dir.filePath("dst")));
+    FileTransfer::CopyBatch batch;
+    QList<FileTransfer::CopyBatch::Placed> placed;
+    QVERIFY(batch.add(dir.filePath("a"), dir.filePath("dst/a"), {}, placed).ok());
+    QVERIFY(batch.add(dir.filePath("b"), dir.filePath("dst/b"), {}, placed).ok());
+    // Someone else's file takes the name while the copy waits.
+    QVERIFY(writeFile(dir.filePath("dst/a"), "theirs"));
+    placed = batch.place();
+    QCOMPARE(placed.size(), 2);
+    QCOMPARE(int(placed[0].outcome.result), int(FileTransfer::Result::Exists));
+    QVERIFY(placed[1].outcome.ok());
+    QCOMPARE(readFile(dir.filePath("dst/a")), QByteArray("theirs"));
+    QCOMPARE(readFile(dir.filePath("dst/b")), QByteArray("new b"));
+    QCOMPARE(FileTree(dir.filePath("dst")), (QStringList{"a", "b"}));
+}
+
+// A copy of a folder killed at random points, 20 times, then run once to its end: no kill leaves
+// a partial copy under a final name, and after the last run the folder holds exactly the copies.
+void tst_copyBatch::killedBatchesLeaveNoPartialFile()
+{
+    QTemporaryDir dir;
+    const QString src = dir.filePath("src"), dst = dir.filePath("dst");
+    QVERIFY(QDir().mkpath(src) && QDir().mkpath(dst));
+    constexpr int files = 300;
+    QStringList names;
+    for (int i = 0; i < files; ++i) {
+        names << QStringLiteral("file%1.bin").arg(i, 3, 10, QLatin1Char('0'));
+        QVERIFY(writeFile(src + '/' + names.last(), content(16384 + i * 97, i)));
+    }
+    // As the copy window's worker runs it: targets already there are not copied again.
+    const auto op = [&]() -> bool {
+        FileTransfer::CopyBatch batch(32, 256 * 1024);
+        QList<FileTransfer::CopyBatch::Placed> placed;
+        for (const QString &name : names) {
+            if (!FileTransfer::entryExists(dst + '/' + name) && !batch.add(src + '/' + name, dst + '/' + name, {}, placed).ok())
+                return false;
+        }
+        placed += batch.place();
+        for (const auto &p : placed)
+            if (!p.outcome.ok())
+                return false;
+        return true;
+    };
+    const auto partialUnderFinalName = [&] {
+        QStringList partial;
+        for (const QString &name : names)
+            if (QFileInfo::exists(dst + '/' + name) && readFile(dst + '/' + name) != readFile(src + '/' + name))
+                partial << name;
+        return partial;
+    };
+
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(runChild(op, -1));
+    const qint64 fullRunUs = qMax<qint64>(timer.nsecsElapsed() / 1000, 1000);
+    QCOMPARE(FileTree(dst), names);
+
+    QRandomGenerator gen(43);
+    for (int run = 0; run < 20; ++run) {
+        // The copies go, whatever a killed run left beside them stays for the last run's sweep.
+        for (const QString &name : names)
+            QFile::remove(dst + '/' + name);
+        runChild(op, gen.bounded(fullRunUs));
+        QCOMPARE(partialUnderFinalName(), QStringList());
+    }
+    QVERIFY(runChild(op, -1));
+    QCOMPARE(partialUnderFinalName(), QStringList());
+    QCOMPARE(FileTree(dst), names);
+}
+
+QTEST_GUILESS_MAIN(tst_copyBatch)
+#include "tst_copyBatch.moc"
