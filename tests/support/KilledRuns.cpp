@@ -9,10 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
-
-// Runs op in a child process; kills it after delayUs microseconds (never when negative).
-bool runChild(const std::function<bool()> &op, qint64 delayUs)
+bool RunChild(const std::function<bool()> &op, qint64 delayUs)
 {
     const pid_t pid = ::fork();
     if (pid == 0)
@@ -28,8 +25,6 @@ bool runChild(const std::function<bool()> &op, qint64 delayUs)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-} // namespace
-
 KilledRuns RunKilled(const std::function<bool()> &op, const std::function<void()> &prepare,
                      const std::function<bool()> &targetIsWhole, const QString &folder, const QString &target,
                      int runs)
@@ -43,18 +38,18 @@ KilledRuns RunKilled(const std::function<bool()> &op, const std::function<void()
     prepare();
     QElapsedTimer timer;
     timer.start();
-    outcome.wholeRunDone = runChild(op, -1);
+    outcome.wholeRunDone = RunChild(op, -1);
     const qint64 fullRunUs = qMax<qint64>(timer.nsecsElapsed() / 1000, 1000);
     QRandomGenerator gen(20);
     for (int run = 0; run < runs; ++run) {
         prepare();
-        runChild(op, gen.bounded(fullRunUs * 5 / 4));
+        RunChild(op, gen.bounded(fullRunUs * 5 / 4));
         if (outcome.brokenRun < 0 && !targetIsWhole())
             outcome.brokenRun = run;
     }
     outcome.leftAfterKills = leftovers().size();
     prepare();
-    outcome.nextRunDone = runChild(op, -1);
+    outcome.nextRunDone = RunChild(op, -1);
     outcome.leftAfterNextRun = leftovers();
     return outcome;
 }

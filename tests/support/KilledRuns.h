@@ -17,6 +17,10 @@ struct KilledRuns
     QStringList leftAfterNextRun;  // and what it left beside the target
 };
 
+// Runs op in a child process; kills it after delayUs microseconds (never when negative).
+// Returns whether the child finished its work successfully.
+bool RunChild(const std::function<bool()> &op, qint64 delayUs);
+
 // Runs op once whole, then `runs` times killed at a random point of its time, then once more
 // whole; prepare() runs before each, targetIsWhole() after each killed run. folder holds only
 // the target and what the runs leave.

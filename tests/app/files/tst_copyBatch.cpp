@@ -2,6 +2,7 @@
 // in files and bytes, and a copy killed at any point leaving nothing partial under a final name.
 #include "platform/desktop/FileTransfer.h"
 #include "tests/support/FileFixture.h"
+#include "tests/support/KilledRuns.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,24 +37,6 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Runs op in a child process; kills it after delayUs microseconds (never when negative).
-// Returns whether the child finished its work successfully.
-bool runChild(const std::function<bool()> &op, qint64 delayUs)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(op() ? 0 : 1);
-    if (pid < 0)
-        return false;
-    if (delayUs >= 0) {
-        ::usleep(useconds_t(delayUs));
-        ::kill(pid, SIGKILL);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace
@@ -179,7 +162,7 @@ void tst_copyBatch::killedBatchesLeaveNoPartialFile()
 
     QElapsedTimer timer;
     timer.start();
-    QVERIFY(runChild(op, -1));
+    QVERIFY(RunChild(op, -1));
     const qint64 fullRunUs = qMax<qint64>(timer.nsecsElapsed() / 1000, 1000);
     QCOMPARE(FileTree(dst), names);
 
@@ -188,10 +171,10 @@ void tst_copyBatch::killedBatchesLeaveNoPartialFile()
         // The copies go, whatever a killed run left beside them stays for the last run's sweep.
         for (const QString &name : names)
             QFile::remove(dst + '/' + name);
-        runChild(op, gen.bounded(fullRunUs));
+        RunChild(op, gen.bounded(fullRunUs));
         QCOMPARE(partialUnderFinalName(), QStringList());
     }
-    QVERIFY(runChild(op, -1));
+    QVERIFY(RunChild(op, -1));
     QCOMPARE(partialUnderFinalName(), QStringList());
     QCOMPARE(FileTree(dst), names);
 }

@@ -5,6 +5,7 @@
 #include "platform/desktop/SideFile.h"
 #include "tests/app/files/ZipFixture.h"
 #include "tests/support/FileFixture.h"
+#include "tests/support/KilledRuns.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,23 +26,6 @@ namespace {
 
 using Operation = std::function<bool()>;
 
-// Runs op in a child process; kills it after delayUs microseconds (never when negative).
-// Returns whether the child finished its work successfully.
-bool runChild(const Operation &op, qint64 delayUs)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(op() ? 0 : 1);
-    if (pid < 0)
-        return false;
-    if (delayUs >= 0) {
-        ::usleep(useconds_t(delayUs));
-        ::kill(pid, SIGKILL);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 QByteArray content(int size)
 {
@@ -150,21 +134,21 @@ void tst_sideFiles::killedRunsLeaveNothing()
     prepare();
     QElapsedTimer timer;
     timer.start();
-    QVERIFY(runChild(op, -1));
+    QVERIFY(RunChild(op, -1));
     const qint64 fullRunUs = qMax<qint64>(timer.nsecsElapsed() / 1000, 1000);
     QVERIFY(targetIsWhole());
 
     QRandomGenerator gen(20);
     for (int run = 0; run < 20; ++run) {
         prepare();
-        runChild(op, gen.bounded(fullRunUs * 5 / 4));
+        RunChild(op, gen.bounded(fullRunUs * 5 / 4));
         QVERIFY2(targetIsWhole(), qPrintable(QString("run %1").arg(run)));
         QVERIFY2(kind != "move" || QFileInfo::exists(source) || ReadBytes(target) == data, "a move lost its file");
     }
     const qsizetype leftAll = leftovers().size();
     // The next run in a new process clears what the killed ones left.
     prepare();
-    const bool nextRunDone = runChild(op, -1);
+    const bool nextRunDone = RunChild(op, -1);
     qInfo("%s: %lld left after 20 killed runs, %lld after the next run", qPrintable(kind), qlonglong(leftAll),
           qlonglong(leftovers().size()));
     QVERIFY(nextRunDone);
@@ -249,7 +233,7 @@ void tst_sideFiles::sweepRemovesOnlyAbandonedSideFiles()
     }
 
     // The sweep runs in another process, as the next program would.
-    QVERIFY(runChild([&] { SweepSideFiles(QFile::encodeName(dir->path())); return true; }, -1));
+    QVERIFY(RunChild([&] { SweepSideFiles(QFile::encodeName(dir->path())); return true; }, -1));
     if (held >= 0)
         ::close(held);
     QStringList expected{"notes.txt"};
