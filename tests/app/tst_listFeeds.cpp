@@ -169,8 +169,9 @@ void tst_listFeeds::listsFollowWrites_data()
     // A period of a task not shown leaves the period list alone; its totals still show.
     QTest::newRow("period of another task") << "add period to Test" << "1 Alpha 210|2 Beta 60"
                                             << "11 Build 120|12 Test 90" << periods << QStringList{};
+    // Both tasks hear of the move; once the row is shown the second is followed too.
     QTest::newRow("period moved in") << "move period in" << "1 Alpha 240|2 Beta 0" << "11 Build 180|12 Test 60"
-                                     << periods + "|4 0+60" << QStringList{"periods followed"};
+                                     << periods + "|4 0+60" << QStringList{"periods followed", "periods followed"};
 }
 
 void tst_listFeeds::listsFollowWrites()
