@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
+#include <QVariant>
 #include <functional>
 
 #include "platform/sql/Currency.h"
@@ -29,6 +30,9 @@ class TMainHotKey;
 class TMainStatusBar;
 class TListColumnFitter;
 class TMessageQueue;
+class TProjectListFeed;
+class TTaskListFeed;
+class TPeriodListFeed;
 struct TRecordContext;
 class Ribbon;
 
@@ -177,16 +181,16 @@ private:
     void SetProjectButtons();
     void SetTaskButtons();
     void clearLists();
-    // The lists follow what the data file's writers announce.
-    void listenToDataChanges();
-    // After Start, Stop or an edit: the stored totals into the project and task rows in place.
-    void refreshTotals();
+    // The selection follows what the list feeds did after the data file's writers announced.
+    void followListFeeds();
     // The first project becomes current and its task and period lists follow, as after a reload
-    // of the project list (whose rows refreshTotals has already brought up to date).
+    // of the project list (whose rows its feed has already brought up to date).
     void showFirstProject();
-    // After Start, Stop or an edit: these periods' rows of the period list (changed, added, or
-    // gone when deleted or no longer of the shown task), keeping the scroll position.
-    void refreshPeriodRows(const QVector<qint64> &codes);
+    // With the tasks as now read: the remembered one current, its periods shown.
+    void showRememberedTask();
+    // Around the period feed's update of some rows: the current row and the scroll position kept.
+    void periodRowsAboutToFollow();
+    void periodRowsFollowed();
     // The current task's remembered period, else the first row.
     void selectRememberedPeriod();
     const TListRow *projectRow() const;
@@ -234,6 +238,16 @@ private:
     int m_panelTag = 0;         // btnUpA.Tag: 1 while the filter panel is hidden
     bool m_loading = false;
     int m_lastPeriodRow = -1;
+    // What the window keeps while a feed replaces or updates rows.
+    qint64 m_keptCode = 0;
+    struct TPeriodView
+    {
+        qint64 current = 0;
+        int scroll = 0;
+        QVariant currentDay;
+        bool regrouped = false;
+        QMetaObject::Connection regroupWatch;
+    } m_keptPeriodView;
 
     // controls
     Ribbon *m_ribbon;
@@ -270,6 +284,9 @@ private:
     QMenu *pmPop1;
     QMenu *pmPop2;
 
+    TProjectListFeed *m_projectFeed;
+    TTaskListFeed *m_taskFeed;
+    TPeriodListFeed *m_periodFeed;
     TNamedListModel *m_projects;
     TNamedListModel *m_tasks;
     TPeriodListModel *m_periods;

@@ -5,6 +5,7 @@
 #include "app/qmbListColumns.h"
 #include "app/qmbMainLayout.h"
 #include "app/qmbMainStatusBar.h"
+#include "app/qmbListFeeds.h"
 #include "platform/widgets/ElidedLabel.h"
 #include "platform/widgets/ElidedToolTipDelegate.h"
 
@@ -69,9 +70,12 @@ void selectListRow(QTableView *grid, int row)
 
 void TQMMain::buildLists()
 {
-    m_projects = new TNamedListModel(QStringLiteral("Project Name"), &m_colors, this);
-    m_tasks = new TNamedListModel(QStringLiteral("Task Name"), &m_colors, this);
-    m_periods = new TPeriodListModel(this);
+    m_projectFeed = new TProjectListFeed(m_db, &m_colors, this);
+    m_taskFeed = new TTaskListFeed(m_db, &m_colors, this);
+    m_periodFeed = new TPeriodListFeed(m_db, this);
+    m_projects = m_projectFeed->model();
+    m_tasks = m_taskFeed->model();
+    m_periods = m_periodFeed->model();
     m_periodGroups = new GroupingModel(this);
     m_periodGroups->setSourceModel(m_periods);
     m_periodGroups->setGroupColumn(TPeriodListModel::ColDate);
@@ -291,7 +295,7 @@ void TQMMain::buildLists()
     connect(m_projects, &TNamedListModel::progressEdited, this, storeProgress(&QmPeriodStore::setProjectProgress));
     connect(m_tasks, &TNamedListModel::progressEdited, this, storeProgress(&QmPeriodStore::setTaskProgress));
 
-    listenToDataChanges();
+    followListFeeds();
 
     // Named after the ribbon groups that act on them.
     SetUpListKeys(dgProject, QStringLiteral("Projects"));
@@ -310,87 +314,43 @@ void TQMMain::buildLists()
     connect(cbShowAllPeriods, &QCheckBox::toggled, this, &TQMMain::cbShowAllHiddenClick);
 }
 
-namespace {
-
-// Whether a changed row reaches beyond itself: its name shows in the path, its flags steer the
-// buttons and the lists under it. Progress, total and the remembered row stay in the row.
-bool changedBeyondRow(TListRow before, const TListRow &after)
+void TQMMain::followListFeeds()
 {
-    before.iProgress = after.iProgress;
-    before.dtWorkTime = after.dtWorkTime;
-    before.iRemembered = after.iRemembered;
-    return !(before == after);
-}
-
-enum class TListUpdate { Rebuild, InPlace, CurrentChanged };
-
-// A list after row `code` changed, given its rows as now stored: taken in place when the same rows
-// stay in the same order (then whether that row is the current one and changed beyond itself), or
-// left for the caller to rebuild.
-TListUpdate updateList(TNamedListModel *list, const QVector<TListRow> &rows, qint64 code, qint64 current)
-{
-    const int before = list->rowOfCode(code);
-    const TListRow old = before >= 0 ? list->rows().at(before) : TListRow();
-    if (!list->updateRows(rows))
-        return TListUpdate::Rebuild;
-    return code == current && before >= 0 && changedBeyondRow(old, list->rows().at(before))
-               ? TListUpdate::CurrentChanged
-               : TListUpdate::InPlace;
-}
-
-} // namespace
-
-void TQMMain::listenToDataChanges()
-{
-    // The file's writers announce each change once stored; the lists repaint what it touched.
-    QmDataChanges *changes = m_db->changes();
-    connect(changes, &QmDataChanges::projectChanged, this, [this](qint64 code) {
-        QVector<TListRow> rows;
-        if (!m_db->isConnected() || !WithDataErrorBox([&] { rows = ListRows(periodQueries().projects(hiddenShown())); }))
-            return;
-        const qint64 current = currentProjectCode();
-        const bool listed = m_projects->rowOfCode(code) >= 0;
-        switch (updateList(m_projects, rows, code, current)) {
-        case TListUpdate::CurrentChanged:
+    // The feeds keep their rows; the window keeps what is current in them.
+    connect(m_projectFeed, &TProjectListFeed::rowChanged, this, [this](qint64 code) {
+        if (code == currentProjectCode())
             dbProjectsAfterScroll();
-            return;
-        case TListUpdate::InPlace:
-            return;
-        case TListUpdate::Rebuild:
-            break;
-        }
+    });
+    connect(m_projectFeed, &TProjectListFeed::aboutToReset, this, [this] {
+        m_loading = true;
+        m_keptCode = currentProjectCode();
+    });
+    connect(m_projectFeed, &TProjectListFeed::wasReset, this, [this](qint64, bool stayed) {
         // After a change of a listed project that stays listed the current one stays current; after
         // an added or removed one the first is.
-        m_loading = true;
-        m_projects->setRows(rows);
-        selectListRow(dgProject, listed && m_projects->rowOfCode(code) >= 0 ? m_projects->rowOfCode(current) : -1);
+        selectListRow(dgProject, stayed ? m_projects->rowOfCode(m_keptCode) : -1);
         m_loading = false;
         dbProjectsAfterScroll();
     });
-    connect(changes, &QmDataChanges::taskChanged, this, [this](qint64 project, qint64 code) {
-        QVector<TListRow> rows;
-        if (!m_db->isConnected() || project != currentProjectCode()
-            || !WithDataErrorBox([&] { rows = ListRows(periodQueries().tasks(project, hiddenShown())); }))
-            return;
-        switch (updateList(m_tasks, rows, code, currentTaskCode())) {
-        case TListUpdate::CurrentChanged:
+    connect(m_taskFeed, &TTaskListFeed::rowChanged, this, [this](qint64 code) {
+        if (code == currentTaskCode())
             dbTasksAfterScroll();
-            return;
-        case TListUpdate::InPlace:
-            return;
-        case TListUpdate::Rebuild:
-            // Read again with the remembered task current.
-            dbProjectsAfterScroll();
-            return;
-        }
     });
-    connect(changes, &QmDataChanges::periodsChanged, this, [this](qint64 task, const QList<qint64> &codes) {
-        const bool shown = std::any_of(codes.cbegin(), codes.cend(),
-                                       [this](qint64 code) { return m_periods->rowOfCode(code) >= 0; });
-        if (shown || (task && task == currentTaskCode()))
-            refreshPeriodRows(codes);
-    });
-    connect(changes, &QmDataChanges::totalsChanged, this, &TQMMain::refreshTotals);
+    connect(m_taskFeed, &TTaskListFeed::aboutToReset, this, [this] { m_loading = true; });
+    // The remembered task becomes current again.
+    connect(m_taskFeed, &TTaskListFeed::wasReset, this, &TQMMain::showRememberedTask);
+    connect(m_periodFeed, &TPeriodListFeed::aboutToFollow, this, &TQMMain::periodRowsAboutToFollow);
+    connect(m_periodFeed, &TPeriodListFeed::followed, this, &TQMMain::periodRowsFollowed);
+
+    auto hiddenShownChanged = [this](bool shown) {
+        m_projectFeed->setHiddenShown(shown);
+        m_taskFeed->setHiddenShown(shown);
+    };
+    hiddenShownChanged(hiddenShown());
+    connect(cbShowAllHidden, &QCheckBox::toggled, this, hiddenShownChanged);
+    auto filterChanged = [this] { m_periodFeed->setFilter(periodFilter()); };
+    connect(dtBeginDate, &QDateTimeEdit::dateTimeChanged, this, filterChanged);
+    connect(dtEndDate, &QDateTimeEdit::dateTimeChanged, this, filterChanged);
 }
 
 const TListRow *TQMMain::projectRow() const
@@ -449,9 +409,9 @@ bool TQMMain::hiddenShown() const
 void TQMMain::clearLists()
 {
     m_loading = true;
-    m_projects->clear();
-    m_tasks->clear();
-    m_periods->clear();
+    m_projectFeed->clear();
+    m_taskFeed->clear();
+    m_periodFeed->clear();
     m_lastPeriodRow = -1;
     m_loading = false;
 }
@@ -463,8 +423,7 @@ void TQMMain::UpdateProject(qint64 iNo)
         return;
     }
     m_loading = true;
-    if (!WithDataErrorBox([&] { m_projects->setRows(ListRows(periodQueries().projects(hiddenShown()))); }))
-        m_projects->clear();
+    m_projectFeed->load();
     // -1 leaves the first row current.
     selectListRow(dgProject, iNo == -1 ? -1 : m_projects->rowOfCode(iNo));
     m_loading = false;
@@ -487,8 +446,13 @@ void TQMMain::dbProjectsAfterScroll()
     }
     m_loading = true;
     const TListRow *p = projectRow();
-    if (!WithDataErrorBox([&] { m_tasks->setRows(p ? ListRows(periodQueries().tasks(p->iCode, hiddenShown())) : QVector<TListRow>()); }))
-        m_tasks->clear();
+    m_taskFeed->load(p ? p->iCode : 0);
+    showRememberedTask();
+}
+
+void TQMMain::showRememberedTask()
+{
+    const TListRow *p = projectRow();
     selectListRow(dgTask, p ? m_tasks->rowOfCode(p->iRemembered) : -1);
     m_loading = false;
     SetProjectButtons();
@@ -511,11 +475,7 @@ void TQMMain::dbTasksAfterScroll()
     const TListRow *p = projectRow();
     const TListRow *t = taskRow();
     m_lastPeriodRow = -1;
-    if (!WithDataErrorBox([&] {
-            m_periods->setRows(p && t ? periodQueries().periods(p->iCode, t->iCode, periodFilter())
-                                      : QVector<TPeriodRow>());
-        }))
-        m_periods->clear();
+    m_periodFeed->load(p ? p->iCode : 0, t ? t->iCode : 0, periodFilter());
     // An empty file has no project: no stray "\\" then.
     const QString path = !p && !t ? QString()
                                   : QStringLiteral("\\") + (p ? p->sName : QString()) + QStringLiteral("\\")
@@ -535,35 +495,24 @@ void TQMMain::selectRememberedPeriod()
         m_lastPeriodRow = 0;
 }
 
-void TQMMain::refreshPeriodRows(const QVector<qint64> &codes)
+void TQMMain::periodRowsAboutToFollow()
 {
-    if (!m_db->isConnected())
-        return;
-    const qint64 project = currentProjectCode();
-    const qint64 task = currentTaskCode();
-    const qint64 current = currentPeriodCode();
-    const TPeriodFilter filter = periodFilter();
-    const int scroll = dgPeriod->verticalScrollBar()->value();
-    const QVariant currentDay = dgPeriod->currentIndex().parent().data(Qt::EditRole);
+    m_keptPeriodView.current = currentPeriodCode();
+    m_keptPeriodView.scroll = dgPeriod->verticalScrollBar()->value();
+    m_keptPeriodView.currentDay = dgPeriod->currentIndex().parent().data(Qt::EditRole);
     // Rows that come, go or change their day make the groups be built anew.
-    bool regrouped = false;
-    const QMetaObject::Connection reset = connect(m_periodGroups, &QAbstractItemModel::modelReset, this,
-                                                  [&regrouped] { regrouped = true; });
-    try {
-        const QmPeriodQueries store = periodQueries();
-        for (qint64 code : codes) {
-            qint64 periodTask = 0, periodProject = 0;
-            const std::optional<TPeriodRow> row = store.period(code, &periodTask, &periodProject);
-            if (row && project && task && periodProject == project && periodTask == task
-                && PeriodPassesFilter(filter, *row))
-                m_periods->putRow(*row);
-            else
-                m_periods->removeCode(code);
-        }
-    } catch (const SqlError &) {
-        // The list keeps what it showed; the next reload reports the error.
-    }
-    disconnect(reset);
+    m_keptPeriodView.regrouped = false;
+    m_keptPeriodView.regroupWatch = connect(m_periodGroups, &QAbstractItemModel::modelReset, this,
+                                            [this] { m_keptPeriodView.regrouped = true; });
+}
+
+void TQMMain::periodRowsFollowed()
+{
+    const qint64 current = m_keptPeriodView.current;
+    const int scroll = m_keptPeriodView.scroll;
+    const QVariant currentDay = m_keptPeriodView.currentDay;
+    const bool regrouped = m_keptPeriodView.regrouped;
+    disconnect(m_keptPeriodView.regroupWatch);
     emit periodsReloaded();
     if (regrouped) {
         dgPeriod->expandAllGroups();
@@ -609,22 +558,6 @@ int TQMMain::selectPeriod(qint64 code)
         m_lastPeriodRow = row;
     }
     return row;
-}
-
-void TQMMain::refreshTotals()
-{
-    // Only work times changed: the rows stay, with selection and scroll position.
-    if (!m_db->isConnected())
-        return;
-    const qint64 projectCode = currentProjectCode();
-    try {
-        const QmPeriodQueries store = periodQueries();
-        m_projects->setWorkTimes(store.projectWorkTimes());
-        if (projectCode)
-            m_tasks->setWorkTimes(store.taskWorkTimes(projectCode));
-    } catch (const SqlError &) {
-        // The lists keep what they showed; the next reload reports the error.
-    }
 }
 
 void TQMMain::storeLastTask()
