@@ -1,11 +1,5 @@
 #include "tests/app/dialogs/DialogFixture.h"
-#include "app/dialogs/qmbCategory.h"
-#include "app/dialogs/qmbCompanyInfo.h"
-#include "app/dialogs/qmbCustomerInfo.h"
-#include "app/dialogs/qmbEditPeriod.h"
-#include "app/dialogs/qmbEditProject.h"
-#include "app/dialogs/qmbEditTask.h"
-#include "app/dialogs/qmbPriority.h"
+#include "tests/app/dialogs/RecordDialogs.h"
 #include "app/dialogs/qmbToolsOptions.h"
 #include "platform/widgets/ScreenFit.h"
 
@@ -29,23 +23,6 @@ private slots:
 };
 
 namespace {
-std::unique_ptr<QDialog> makeDialog(const QString &which, const TRecordContext &c)
-{
-    if (which == "project")
-        return std::make_unique<TqmsEditProject>(c, 1, 0, true);
-    if (which == "task")
-        return std::make_unique<TqmsEditTask>(c, 1, 0, 0, true, false, true, false);
-    if (which == "period")
-        return std::make_unique<TqmsEditPeriod>(c, Currency(), 0, 0, 0, false, true, false);
-    if (which == "company")
-        return std::make_unique<TqmsCompanyInfo>(c);
-    if (which == "customers")
-        return std::make_unique<TqmsCustomerInfo>(c);
-    if (which == "category")
-        return std::make_unique<TqmsCategory>(c);
-    return std::make_unique<TqmsPriority>(c);
-}
-
 bool insideScrollArea(const QWidget *w)
 {
     for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
@@ -76,7 +53,7 @@ void tst_dialogsOnSmallScreen::fitsAndButtonsInView()
     QFETCH(bool, scrolls);
     DialogFixture f;
     RecordingServices services;
-    auto dlg = makeDialog(which, f.context());
+    auto dlg = MakeRecordDialog(which, f.context());
     dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
     const QRect area = dlg->screen()->availableGeometry();

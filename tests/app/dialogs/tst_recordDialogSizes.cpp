@@ -1,13 +1,6 @@
 #include "tests/app/dialogs/DialogFixture.h"
+#include "tests/app/dialogs/RecordDialogs.h"
 #include "tests/support/Screenshots.h"
-#include "app/dialogs/qmbCategory.h"
-#include "app/dialogs/qmbCompanyInfo.h"
-#include "app/dialogs/qmbCustomerInfo.h"
-#include "app/dialogs/qmbEditPeriod.h"
-#include "app/dialogs/qmbEditPeriodMove.h"
-#include "app/dialogs/qmbEditProject.h"
-#include "app/dialogs/qmbEditTask.h"
-#include "app/dialogs/qmbPriority.h"
 
 #include <QApplication>
 #include <memory>
@@ -20,27 +13,6 @@ private slots:
     void fixedClientSize_data();
     void fixedClientSize();
 };
-
-namespace {
-std::unique_ptr<QDialog> makeDialog(const QString &which, const TRecordContext &c)
-{
-    if (which == "project")
-        return std::make_unique<TqmsEditProject>(c, 1, 0, true);
-    if (which == "task")
-        return std::make_unique<TqmsEditTask>(c, 1, 0, 0, true, false, true, false);
-    if (which == "period")
-        return std::make_unique<TqmsEditPeriod>(c, Currency(), 0, 0, 0, false, true, false);
-    if (which == "period move")
-        return std::make_unique<TqmsEditPeriodMove>(c, 0, 0, 0, QStringLiteral("Design"));
-    if (which == "company")
-        return std::make_unique<TqmsCompanyInfo>(c);
-    if (which == "customers")
-        return std::make_unique<TqmsCustomerInfo>(c);
-    if (which == "category")
-        return std::make_unique<TqmsCategory>(c);
-    return std::make_unique<TqmsPriority>(c);
-}
-} // namespace
 
 void tst_recordDialogSizes::fixedClientSize_data()
 {
@@ -62,7 +34,7 @@ void tst_recordDialogSizes::fixedClientSize()
     QFETCH(QSize, client);
     DialogFixture f;
     RecordingServices services;
-    auto dlg = makeDialog(which, f.context());
+    auto dlg = MakeRecordDialog(which, f.context());
     dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
     if (client.isValid())
