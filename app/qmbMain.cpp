@@ -1,52 +1,53 @@
 #include "app/qmbMain.h"
 
 #include "platform/files/FileNameBytes.h"
-#include "platform/widgets/GroupingModel.h"
 #include "platform/ini/IniFile.h"
-#include "platform/sql/OleDate.h"
 #include "platform/sql/ProgramClock.h"
 #include "app/data/QmDatabase.h"
 #include "platform/ini/RegistryStore.h"
 #include "platform/widgets/ElidedLabel.h"
+#include "platform/widgets/GroupingModel.h"
+#include "platform/widgets/PaneCycle.h"
+#include "platform/widgets/PopupAccessibility.h"
 #include "platform/widgets/Ribbon.h"
 #include "common/klaCoreMsgDX.h"
 #include "common/klaFormPlacement.h"
 #include "common/klaHelpTopic.h"
 #include "common/klaUtils.h"
 #include "common/klaVer.h"
+#include "app/dialogs/qmbCustomerInfo.h"
 #include "app/dialogs/qmbEditPeriod.h"
 #include "app/dialogs/qmbEditPeriodMove.h"
 #include "app/dialogs/qmbEditProject.h"
 #include "app/dialogs/qmbEditTask.h"
 #include "app/dialogs/qmbFileNew.h"
 #include "app/dialogs/qmbRecordDialog.h"
+#include "common/DataErrorBox.h"
 #include "app/qmbBalloonRoute.h"
-#include "app/qmbListColumns.h"
+#include "app/qmbMainListViews.h"
 #include "app/qmbMainHotKey.h"
 #include "app/qmbMainStatusBar.h"
 #include "app/qmbMessageQueue.h"
 #include "app/qmbTickSound.h"
 #include "common/ProductFolders.h"
-#include "common/DataErrorBox.h"
 #include "app/data/QmPeriodStore.h"
 #include "app/data/QmRecorder.h"
 #include "app/data/qmbRunningTime.h"
 #include "app/qmbSystemReport.h"
 #include "app/dialogs/qmbWelcomeStart.h"
-#include "app/dialogs/qmbCustomerInfo.h"
 
 #include <algorithm>
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QDateTimeEdit>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
+#include <QFrame>
 #include <QPushButton>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -55,6 +56,7 @@
 #include <QSystemTrayIcon>
 #include <QTableView>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -109,17 +111,10 @@ TQMMain::TQMMain(QWidget *parent)
         m_lbl2->setText(text);
         m_status->setRunningTime(text);
     });
-    // "%" is edited in the lists only where the file can store it.
-    const auto progressFollowsFile = [this] {
-        m_projects->setProgressEditable(m_db->isWritable());
-        m_tasks->setProgressEditable(m_db->isWritable());
-    };
     connect(m_db, &QmDatabase::connected, this, &TQMMain::UpdateTimer);
-    connect(m_db, &QmDatabase::connected, this, progressFollowsFile);
-    connect(m_db, &QmDatabase::disconnected, this, [this, progressFollowsFile] {
-        progressFollowsFile();
+    connect(m_db, &QmDatabase::disconnected, this, [this] {
         UpdateTimer();
-        clearLists();
+        m_lists->clear();
     });
     connect(m_db, &QmDatabase::recentFilesChanged, this,
             [this] { m_ribbon->applicationMenu()->recentPane()->setItems(m_db->recentFiles()); });
@@ -147,7 +142,6 @@ TQMMain::TQMMain(QWidget *parent)
     m_hotKey->HotKey(true);
     m_db->loadRecentFiles();
     m_ribbon->applicationMenu()->recentPane()->setItems(m_db->recentFiles());
-    bSemaCheck = false;
     TrimWorkingSet();
     UpdateTimer();
     bInitOnce = false;
@@ -242,25 +236,127 @@ void TQMMain::updateCaption()
 
 TRecordContext TQMMain::recordContext()
 {
-    TRecordContext c;
-    c.db = m_db->database();
-    c.changes = m_db->changes();
-    c.readOnly = m_db->isReadOnly();
-    c.showCustomers = [this] { ShowCustomers(recordContext()); };
-    c.mainWindow = this;
-    return c;
+    return RecordContextFor(*m_db, this, [this] { ShowCustomers(recordContext()); });
 }
 
 // ---------------------------------------------------------------------------------------------
 // Building the window
 
-bool TQMMain::eventFilter(QObject *watched, QEvent *e)
+namespace {
+
+// Holds one widget at the slot's own size. A widget of fixed size lays nothing out when its content
+// changes: the running-time label gets a new text every second and only repaints.
+class FixedSizeSlot : public QWidget
 {
-    if (watched == cbTo && e->type() == QEvent::MouseButtonRelease) {
-        btnFilterClick();
-        return true;
+public:
+    FixedSizeSlot(QWidget *child, QWidget *parent) : QWidget(parent), m_child(child)
+    {
+        child->setParent(this);
+        setSizePolicy(child->sizePolicy());
     }
-    return QMainWindow::eventFilter(watched, e);
+    QSize sizeHint() const override { return m_child->sizeHint(); }
+    QSize minimumSizeHint() const override { return m_child->minimumSizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { m_child->setFixedSize(size()); }
+
+private:
+    QWidget *m_child;
+};
+
+} // namespace
+
+void TQMMain::buildLists()
+{
+    m_lists = new TMainLists(*m_db, &m_colors, this);
+
+    auto *central = new QWidget(this);
+    auto *centralLayout = new QHBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    splitVert = new QSplitter(Qt::Horizontal, central);
+    splitVert->setObjectName(QStringLiteral("splitVert"));
+    splitVert->setHandleWidth(8);
+    splitVert->setChildrenCollapsible(false);
+    centralLayout->addWidget(splitVert);
+
+    pnlLeft = new QFrame(splitVert);
+    pnlLeft->setObjectName(QStringLiteral("pnlLeft"));
+    auto *leftLayout = new QVBoxLayout(pnlLeft);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    m_leftSplit = new QSplitter(Qt::Vertical, pnlLeft);
+    m_leftSplit->setChildrenCollapsible(false);
+    leftLayout->addWidget(m_leftSplit);
+    // The projects above the tasks: each a frame holding its grid.
+    auto makeListPanel = [this](QFrame *&panel, const QString &panelName, QWidget *grid) {
+        panel = new QFrame(m_leftSplit);
+        panel->setObjectName(panelName);
+        auto *layout = new QVBoxLayout(panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(grid);
+    };
+    makeListPanel(pnlProjects, QStringLiteral("pnlProjects"), m_lists->projectGrid());
+    makeListPanel(pnlTasks, QStringLiteral("pnlTasks"), m_lists->taskGrid());
+    pnlLeft->setMinimumWidth(m_lists->minimumListsWidth());
+
+    pnlRight = new QFrame(splitVert);
+    pnlRight->setObjectName(QStringLiteral("pnlRight"));
+    auto *rl = new QVBoxLayout(pnlRight);
+    rl->setContentsMargins(0, 0, 0, 0);
+    rl->setSpacing(0);
+    rl->addWidget(m_lists->filterPanel());
+
+    gbVisible = new QFrame(pnlRight);
+    gbVisible->setObjectName(QStringLiteral("gbVisible"));
+    gbVisible->setFixedHeight(41);
+    gbVisible->setFrameShape(QFrame::StyledPanel);
+    auto *gl = new QHBoxLayout(gbVisible);
+    gl->setContentsMargins(6, 1, 4, 1);
+    auto *labels = new QVBoxLayout;
+    labels->setSpacing(0);
+    // Long names are elided, never widening the panes; the tooltip has them in full.
+    m_lbl2 = new ElidedLabel(QStringLiteral("lbl2"), gbVisible);
+    m_lbl2->setObjectName(QStringLiteral("lbl2"));
+    lblL1 = new ElidedLabel(QStringLiteral("lblL1"), gbVisible);
+    lblL1->setObjectName(QStringLiteral("lblL1"));
+    // They show project and task names: as written, and never wider than the pane gives them.
+    for (QLabel *l : {m_lbl2, lblL1}) {
+        l->setTextFormat(Qt::PlainText);
+        l->setSizePolicy(QSizePolicy::Ignored, l->sizePolicy().verticalPolicy());
+    }
+    // The running line paints its own background, so its new text every second repaints it
+    // alone, not the panes behind it.
+    m_lbl2->setAutoFillBackground(true);
+    labels->addWidget(new FixedSizeSlot(m_lbl2, gbVisible));
+    labels->addWidget(lblL1);
+    gl->addLayout(labels, 1);
+    gl->addWidget(m_lists->filterPanelButton());
+    rl->addWidget(gbVisible);
+    rl->addWidget(m_lists->periodGrid(), 1);
+
+    splitVert->addWidget(pnlLeft);
+    splitVert->addWidget(pnlRight);
+    splitVert->setStretchFactor(1, 1);
+    setCentralWidget(central);
+    buildPopupMenus();
+
+    // The commands and the status bar follow the current rows.
+    connect(m_lists, &TMainLists::projectRowsShown, this,
+            [this] { m_commands.applyRules(commandState(), {TCommandRule::ProjectRows}); });
+    connect(m_lists, &TMainLists::taskRowsShown, this,
+            [this] { m_commands.applyRules(commandState(), {TCommandRule::TaskRows}); });
+    connect(m_lists, &TMainLists::pathChanged, this, [this](const QString &path) {
+        lblL1->setText(path);
+        m_status->setPath(path);
+    });
+    connect(m_lists, &TMainLists::filterPanelShown, command("btnUpA"), &QAction::setChecked);
+    connect(m_lists, &TMainLists::hiddenShownChanged, command("btnShowA"), &QAction::setChecked);
+    connect(m_lists, &TMainLists::projectActivated, this, &TQMMain::btnPEditClick);
+    connect(m_lists, &TMainLists::taskActivated, this, &TQMMain::btnTEditClick);
+    connect(m_lists, &TMainLists::periodActivated, this, &TQMMain::btnCEditClick);
+
+    new PaneCycle(this, {m_ribbon, m_lists->projectGrid(), m_lists->taskGrid(), m_lists->periodGrid()});
+    // The lists' menus, like every popup of the program, are found from the accessibility root.
+    ShowPopupsToAccessibility();
 }
 
 void TQMMain::btnHHelpClick()
@@ -287,6 +383,9 @@ void TQMMain::btnHLink(const QString &path, const QString &query)
 // ---------------------------------------------------------------------------------------------
 // Guards and list commands
 
+// ---------------------------------------------------------------------------------------------
+// Guards and list commands
+
 bool TQMMain::IsReadOnly()
 {
     if (m_db->isConnected() && m_db->isReadOnly()) {
@@ -305,7 +404,7 @@ bool TQMMain::IsSelProject(int iNo)
     case 2: text = QStringLiteral("Please make sure a Project is selected"); break;
     case 3: text = QStringLiteral("You cannot start the timer without having a Project created in the main window."); break;
     }
-    return warnUnselected(projectRow(), dgProject, text);
+    return warnUnselected(m_lists->projectRow(), m_lists->projectGrid(), text);
 }
 
 bool TQMMain::IsSelTask(int iNo)
@@ -316,12 +415,13 @@ bool TQMMain::IsSelTask(int iNo)
     case 1: text = QStringLiteral("Please make sure a Task is selected"); break;
     case 3: text = QStringLiteral("You cannot start the timer without having a Task created in the main window."); break;
     }
-    return warnUnselected(taskRow(), dgTask, text);
+    return warnUnselected(m_lists->taskRow(), m_lists->taskGrid(), text);
 }
 
 bool TQMMain::IsSelPeriod(int iNo)
 {
-    return warnUnselected(periodRow() || iNo != 0, dgPeriod, QStringLiteral("Please select a Period"));
+    return warnUnselected(m_lists->periodRow() || iNo != 0, m_lists->periodGrid(),
+                          QStringLiteral("Please select a Period"));
 }
 
 bool TQMMain::warnUnselected(bool selected, QWidget *at, const QString &text)
@@ -346,7 +446,7 @@ void TQMMain::btnPEditClick()
 {
     if (IsSelProject(0))
         return;
-    const qint64 code = currentProjectCode();
+    const qint64 code = m_lists->currentProjectCode();
     EditProject(recordContext(), 1, code, false);
 }
 
@@ -354,11 +454,11 @@ void TQMMain::btnPDeleteClick()
 {
     if (!m_db->isConnected() || IsReadOnly() || IsSelProject(0))
         return;
-    const TListRow p = *projectRow();
+    const TListRow p = *m_lists->projectRow();
     if (TaskConfirmBox(QString(), QStringLiteral("Delete this Project?"),
                        QStringLiteral("The Project is: ") + EscapeMessageText(p.sName)) != mrOk)
         return;
-    WithDataErrorBox([&] { periodStore().deleteProject(p.iCode); });
+    WithDataErrorBox([&] { m_db->periodStore().deleteProject(p.iCode); });
     UpdateMenus();
 }
 
@@ -366,24 +466,24 @@ bool TQMMain::toggleHide(void (QmPeriodStore::*setHidden)(qint64, bool), const T
 {
     if (!m_db->isConnected() || IsReadOnly() || !row)
         return false;
-    WithDataErrorBox([&] { (periodStore().*setHidden)(row->iCode, !row->bHide); });
+    WithDataErrorBox([&] { (m_db->periodStore().*setHidden)(row->iCode, !row->bHide); });
     return true;
 }
 
 void TQMMain::mnuPmPHideClick()
 {
-    toggleHide(&QmPeriodStore::setProjectHidden, projectRow());
+    toggleHide(&QmPeriodStore::setProjectHidden, m_lists->projectRow());
 }
 
 void TQMMain::btnTAddClick()
 {
     if (!m_db->isConnected() || IsReadOnly())
         return;
-    if (m_projects->rowCount() == 0)
+    if (m_lists->projects().rowCount() == 0)
         return;
     if (IsSelProject(1))
         return;
-    const TListRow p = *projectRow();
+    const TListRow p = *m_lists->projectRow();
     EditTask(recordContext(), 2, p.iCode, 0, true, p.bTrack, p.bPayable, p.bPaidup);
     UpdateMenus();
 }
@@ -392,23 +492,23 @@ void TQMMain::btnTEditClick()
 {
     if (!m_db->isConnected() || IsSelProject(1) || IsSelTask(0))
         return;
-    EditTask(recordContext(), 2, 0, currentTaskCode(), false, false, false, false);
+    EditTask(recordContext(), 2, 0, m_lists->currentTaskCode(), false, false, false, false);
 }
 
 void TQMMain::btnTDelClick()
 {
     if (!m_db->isConnected() || IsReadOnly() || IsSelProject(1) || IsSelTask(0))
         return;
-    const TListRow t = *taskRow();
+    const TListRow t = *m_lists->taskRow();
     if (TaskConfirmBox(QString(), QStringLiteral("Delete this Task?"),
                        QStringLiteral("The Task is: ") + EscapeMessageText(t.sName)) == mrOk)
-        WithDataErrorBox([&] { periodStore().deleteTask(t.iCode); });
+        WithDataErrorBox([&] { m_db->periodStore().deleteTask(t.iCode); });
     UpdateMenus();
 }
 
 void TQMMain::mnuPmTHideClick()
 {
-    toggleHide(&QmPeriodStore::setTaskHidden, taskRow());
+    toggleHide(&QmPeriodStore::setTaskHidden, m_lists->taskRow());
 }
 
 void TQMMain::btnCAddClick()
@@ -416,14 +516,14 @@ void TQMMain::btnCAddClick()
     MainHideBalloon();
     if (!m_db->isConnected() || IsReadOnly() || IsSelProject(1) || IsSelTask(0))
         return;
-    const TListRow p = *projectRow();
-    const TListRow t = *taskRow();
+    const TListRow p = *m_lists->projectRow();
+    const TListRow t = *m_lists->taskRow();
     const qint64 code = EditPeriod(recordContext(), m_fDefBilling, p.iCode, t.iCode, 0, t.bTrack,
                                    t.bPayable, t.bPaidup);
-    const int row = code ? selectPeriod(code) : -1;
+    const int row = code ? m_lists->selectPeriod(code) : -1;
     if (row < 0)
         return;
-    const TPeriodRow &added = m_periods->rows().at(row);
+    const TPeriodRow &added = m_lists->periods().rows().at(row);
     // A period stored without an end is running: the window records it from now on.
     if (!added.dtEndTime)
         m_recorder->follow(code);
@@ -434,9 +534,9 @@ void TQMMain::btnCEditClick()
     MainHideBalloon();
     if (!m_db->isConnected() || IsSelProject(1) || IsSelTask(1) || IsSelPeriod(0))
         return;
-    const TPeriodRow c = *periodRow();
-    EditPeriod(recordContext(), m_fDefBilling, currentProjectCode(), currentTaskCode(), c.iCode, false,
-               false, false);
+    const TPeriodRow c = *m_lists->periodRow();
+    EditPeriod(recordContext(), m_fDefBilling, m_lists->currentProjectCode(), m_lists->currentTaskCode(), c.iCode,
+               false, false, false);
 }
 
 void TQMMain::mnuPmCMoveClick()
@@ -444,10 +544,11 @@ void TQMMain::mnuPmCMoveClick()
     MainHideBalloon();
     if (!m_db->isConnected() || IsSelProject(1) || IsSelTask(1) || IsSelPeriod(0))
         return;
-    const qint64 period = currentPeriodCode();
+    const qint64 period = m_lists->currentPeriodCode();
     // After a move the lists start again from the first project; a cancelled one changes nothing.
-    if (MovePeriod(recordContext(), currentProjectCode(), currentTaskCode(), period, currentTaskName()))
-        showFirstProject();
+    if (MovePeriod(recordContext(), m_lists->currentProjectCode(), m_lists->currentTaskCode(), period,
+                   m_lists->currentTaskName()))
+        m_lists->showFirstProject();
 }
 
 void TQMMain::btnCDeleteClick()
@@ -455,8 +556,8 @@ void TQMMain::btnCDeleteClick()
     MainHideBalloon();
     if (!m_db->isConnected() || IsReadOnly() || IsSelProject(1) || IsSelTask(1))
         return;
-    const TPeriodRow *row = periodRow();
-    if (m_periods->rowCount() == 0 || !row) {
+    const TPeriodRow *row = m_lists->periodRow();
+    if (m_lists->periods().rowCount() == 0 || !row) {
         TaskInfoBox(QString(), QStringLiteral("Nothing to Delete"), QString());
         return;
     }
@@ -466,46 +567,7 @@ void TQMMain::btnCDeleteClick()
                            + QStringLiteral(". Working time is ") + TPeriodListModel::PeriodWorkTime(c);
     if (TaskConfirmBox(QString(), QStringLiteral("Delete this Period?"), footer) != mrOk)
         return;
-    WithDataErrorBox([&] { periodStore().deletePeriod(c.iCode); });
-}
-
-void TQMMain::btnUpAClick()
-{
-    const bool hide = m_panelTag == 0;
-    command("btnUpA")->setChecked(!hide);
-    pnlFilterA->setFixedHeight(hide ? 1 : 105);
-    for (QWidget *w : pnlFilterA->findChildren<QWidget *>())
-        w->setVisible(!hide);
-    m_panelTag = hide ? 1 : 0;
-}
-
-void TQMMain::btnShowAClick()
-{
-    cbShowAllHidden->setChecked(!cbShowAllHidden->isChecked());
-}
-
-void TQMMain::cbShowAllHiddenClick()
-{
-    if (bSemaCheck)
-        return;
-    command("btnShowA")->setChecked(cbShowAllHidden->isChecked());
-    if (!m_db->isConnected())
-        return;
-    bSemaCheck = true;
-    UpdateProject(-1);
-    bSemaCheck = false;
-}
-
-void TQMMain::btnFilterClick()
-{
-    if (!m_db->isConnected()) {
-        btnFilter->setChecked(m_filterOn);
-        return;
-    }
-    m_filterOn = !m_filterOn;
-    btnFilter->setChecked(m_filterOn);
-    btnFilter->setText(m_filterOn ? QStringLiteral("Unfilter") : QStringLiteral("Filter From:"));
-    dbProjectsAfterScroll();
+    WithDataErrorBox([&] { m_db->periodStore().deletePeriod(c.iCode); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -516,10 +578,10 @@ void TQMMain::btnCStartClick()
     MainHideBalloon();
     if (!m_db->isConnected() || IsReadOnly() || IsSelProject(3) || IsSelTask(3))
         return;
-    const qint64 period = m_recorder->start(currentProjectCode(), currentTaskCode(), m_fDefBilling);
+    const qint64 period = m_recorder->start(m_lists->currentProjectCode(), m_lists->currentTaskCode(), m_fDefBilling);
     if (period == 0)
         return;
-    selectPeriod(period);
+    m_lists->selectPeriod(period);
 }
 
 void TQMMain::btnCStopClick()
@@ -528,9 +590,9 @@ void TQMMain::btnCStopClick()
     if (!m_db->isConnected() || IsReadOnly() || IsSelProject(3) || IsSelTask(3))
         return;
     // The store's change signals repaint the lists; the row stays where it was.
-    const qint64 period = currentPeriodCode();
+    const qint64 period = m_lists->currentPeriodCode();
     if (m_recorder->stop())
-        selectPeriod(period);
+        m_lists->selectPeriod(period);
 }
 
 bool TQMMain::GetTimer() const

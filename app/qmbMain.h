@@ -13,31 +13,23 @@
 #include "app/qmbMainLists.h"
 #include "app/qmbMainSettings.h"
 
-class GroupingModel;
-class GroupingTreeView;
 class QAction;
-class QCheckBox;
-class QDateTimeEdit;
 class QFrame;
 class QLabel;
 class QMenu;
-class QPushButton;
 class QSplitter;
 class QSystemTrayIcon;
-class QTableView;
 class QmRecorder;
 class TMainHotKey;
+class TMainLists;
 class TMainStatusBar;
-class TListColumnFitter;
 class TMessageQueue;
-class TProjectListFeed;
-class TTaskListFeed;
-class TPeriodListFeed;
 struct TRecordContext;
 class Ribbon;
 
-// The main window: ribbon, the project, task and period lists, the running time, the status bar,
-// the tray icon and the global hot key (a part of its own, TMainHotKey). It owns the program's one data file connection and the
+// The main window: ribbon, the project, task and period lists (a part of their own, TMainLists),
+// the running time, the status bar, the tray icon and the global hot key (a part of its own,
+// TMainHotKey). It owns the program's one data file connection and the
 // recorder. Closing it only hides it; it really closes once the close mode is Exit (File > Exit,
 // the exit command).
 class TQMMain : public QMainWindow
@@ -56,17 +48,9 @@ public:
     CloseMode closeMode() const { return m_closeMode; }
     bool bClosed = false;
 
-    // The current project's, task's and period's iCode; 0 when none is selected.
-    qint64 currentProjectCode() const;
-    qint64 currentTaskCode() const;
-    qint64 currentPeriodCode() const;
-    QString currentProjectName() const;
-    // Makes the project or task with this iCode current, if the list shows it.
-    void selectProject(qint64 code);
-    void selectTask(qint64 code);
-    QString currentTaskName() const;
+    // The three lists with their current rows.
+    TMainLists &lists() const { return *m_lists; }
     Currency fDefBilling() const { return m_fDefBilling; }
-    bool hiddenShown() const;
     const TRowColors &rowColors() const { return m_colors; }
     QLabel *runningTimeLabel() const { return m_lbl2; }
 
@@ -90,14 +74,11 @@ public slots:
     void btnExitClick();
 
     // Lists
-    void UpdateProject(qint64 iNo);
-    void dbProjectsAfterScroll();
-    void dbTasksAfterScroll();
     // True when the file is read-only, after saying so: the command stops.
     bool IsReadOnly();
     // Guards of the commands: True when no project (task) is current, so the command stops; a
-    // balloon at the project list then says why for the iNo it knows (project 0 to 3, task 0, 1
-    // and 3; 3 is Start's and Stop's), none for another. False when one is current.
+    // balloon at the project (task) list then says why for the iNo it knows (project 0 to 3, task
+    // 0, 1 and 3; 3 is Start's and Stop's), none for another. False when one is current.
     bool IsSelProject(int iNo);
     bool IsSelTask(int iNo);
     // True only when no period is current and iNo is 0, with its balloon; False otherwise.
@@ -114,10 +95,6 @@ public slots:
     void btnCEditClick();
     void mnuPmCMoveClick();
     void btnCDeleteClick();
-    void btnUpAClick();
-    void btnShowAClick();
-    void cbShowAllHiddenClick();
-    void btnFilterClick();
 
     // Time recording
     void btnCStartClick();
@@ -151,15 +128,12 @@ signals:
     void deferredStartDone();
     // The close sequence begins (the tray panel goes first).
     void closing();
-    // The period list was loaded for another task (the time panel clears its own label then).
-    void periodsReloaded();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The window's commands in their order; the ribbon and the menus show them by id.
@@ -167,6 +141,7 @@ private:
     QAction *command(const char *id) const;
     TCommandState commandState() const;
     void buildRibbon();
+    // The list parts, and the panes that hold their widgets.
     void buildLists();
     void buildPopupMenus();
     void buildTray();
@@ -178,38 +153,13 @@ private:
     void writeFilterSettings();
     void updateCaption();
     TRecordContext recordContext();
-    void SetProjectButtons();
-    void SetTaskButtons();
-    void clearLists();
-    // The selection follows what the list feeds did after the data file's writers announced.
-    void followListFeeds();
-    // The first project becomes current and its task and period lists follow, as after a reload
-    // of the project list (whose rows its feed has already brought up to date).
-    void showFirstProject();
-    // With the tasks as now read: the remembered one current, its periods shown.
-    void showRememberedTask();
-    // Around the period feed's update of some rows: the current row and the scroll position kept.
-    void periodRowsAboutToFollow();
-    void periodRowsFollowed();
-    // The current task's remembered period, else the first row.
-    void selectRememberedPeriod();
-    const TListRow *projectRow() const;
-    const TListRow *taskRow() const;
-    const TPeriodRow *periodRow() const;
     // Hides any balloon; without a selection shows text (if any) at the control; true then.
     bool warnUnselected(bool selected, QWidget *at, const QString &text);
-    void storeLastTask();
-    void storeLastPeriod();
     // Flips the hidden mark of a project or task row; false when there was none to flip (no file,
     // read-only, no row).
     bool toggleHide(void (QmPeriodStore::*setHidden)(qint64, bool), const TListRow *row);
-    QmPeriodStore periodStore() const { return m_db->periodStore(); }
-    QmPeriodQueries periodQueries() const { return m_db->periodQueries(); }
     // The lists, commands and recent files after a file was opened or failed to open.
     void showOpenedFile(bool opened);
-    // Makes the period with this code current; its source row, or -1 when the list lacks it.
-    int selectPeriod(qint64 code);
-    TPeriodFilter periodFilter() const;
     void showTimePanelAt(const QPoint &at);
     void applyTouch(bool on);
     void applyStoredPanes();
@@ -228,26 +178,11 @@ private:
     bool bNoVer = false;
     bool bTrayPopup = true;
     bool bShowHint = false;
-    bool bSemaCheck = false;
     bool bInitOnce = false;
     bool bMin = false;
     Currency m_fDefBilling = Currency::fromUnits(500000);
     int iMinPeriod = 0;
     TRowColors m_colors;
-    bool m_filterOn = false;    // btnFilter.Tag
-    int m_panelTag = 0;         // btnUpA.Tag: 1 while the filter panel is hidden
-    bool m_loading = false;
-    int m_lastPeriodRow = -1;
-    // What the window keeps while a feed replaces or updates rows.
-    qint64 m_keptCode = 0;
-    struct TPeriodView
-    {
-        qint64 current = 0;
-        int scroll = 0;
-        QVariant currentDay;
-        bool regrouped = false;
-        QMetaObject::Connection regroupWatch;
-    } m_keptPeriodView;
 
     // controls
     Ribbon *m_ribbon;
@@ -256,25 +191,12 @@ private:
     QFrame *pnlProjects;
     QFrame *pnlTasks;
     QSplitter *splitVert;
-    QTableView *dgProject;
-    QTableView *dgTask;
-    TListColumnFitter *m_projectColumns;
-    TListColumnFitter *m_taskColumns;
     int m_storedVertSplit = 365;    // "VerticalSpliter" and "HorizSpliter" as LoadGridWidth read them
     int m_storedHorizSplit = 202;
     QFrame *pnlRight;
-    QFrame *pnlFilterA;
-    QPushButton *btnFilter;
-    QDateTimeEdit *dtBeginDate;
-    QLabel *cbTo;
-    QDateTimeEdit *dtEndDate;
-    QCheckBox *cbShowAllHidden;
-    QCheckBox *cbShowAllPeriods;
     QFrame *gbVisible;
     QLabel *m_lbl2;
     QLabel *lblL1;
-    QPushButton *btnDotDot;
-    GroupingTreeView *dgPeriod;
     TMainStatusBar *m_status;
     QSystemTrayIcon *tiTrayIcon;
     TMainHotKey *m_hotKey;
@@ -284,13 +206,7 @@ private:
     QMenu *pmPop1;
     QMenu *pmPop2;
 
-    TProjectListFeed *m_projectFeed;
-    TTaskListFeed *m_taskFeed;
-    TPeriodListFeed *m_periodFeed;
-    TNamedListModel *m_projects;
-    TNamedListModel *m_tasks;
-    TPeriodListModel *m_periods;
-    GroupingModel *m_periodGroups;
+    TMainLists *m_lists = nullptr;
 
     TCommandTable m_commands;
 };

@@ -3,6 +3,7 @@
 #include "app/qmbMain.h"
 
 #include "app/qmbMainHotKey.h"
+#include "app/qmbMainListViews.h"
 #include "app/qmbSystemReport.h"
 #include "app/billing/qmbFileExport.h"
 #include "app/billing/qmbInvoiceInfo.h"
@@ -29,6 +30,8 @@ QVector<TCommand> TQMMain::commandList()
 {
     using R = TCommandRule;
     auto call = [this](void (TQMMain::*slot)()) { return [this, slot] { (this->*slot)(); }; };
+    // The lists' part is built after the table: its handlers find it when triggered.
+    auto listView = [this](void (TMainLists::*slot)()) { return [this, slot] { (m_lists->*slot)(); }; };
     // A dialog of the data file: nothing without one.
     auto fileDialog = [this](auto show) {
         return [this, show] {
@@ -66,10 +69,10 @@ QVector<TCommand> TQMMain::commandList()
          call(&TQMMain::btnPEditClick)},
         {"btnPDelete", "De&lete", "Delete Project", {}, "D", none, none, R::ProjectRows, "Delete Project",
          call(&TQMMain::btnPDeleteClick)},
-        {"btnUpA", "Filte&r", "Filter Records", {}, "F", none, none, R::Always, {}, call(&TQMMain::btnUpAClick),
+        {"btnUpA", "Filte&r", "Filter Records", {}, "F", none, none, R::Always, {}, listView(&TMainLists::btnUpAClick),
          true},
         {"btnShowA", "Sho&w", "Show Hidden Projects and Tasks", {}, "W", none, none, R::File, {},
-         call(&TQMMain::btnShowAClick), true},
+         listView(&TMainLists::btnShowAClick), true},
         {"btnTAdd", "A&dd", "Add Task", "list-add", "TA", none, none, R::File, "Add Task",
          call(&TQMMain::btnTAddClick)},
         {"btnTEdit", "Ed&it", "Edit Task", {}, "TE", none, none, R::TaskRows, "Edit Task",
@@ -172,7 +175,7 @@ QAction *TQMMain::command(const char *id) const
 
 TCommandState TQMMain::commandState() const
 {
-    return {m_db->isConnected(), m_projects->rowCount() > 0, m_tasks->rowCount() > 0, GetTimer()};
+    return {m_db->isConnected(), m_lists->projects().rowCount() > 0, m_lists->tasks().rowCount() > 0, GetTimer()};
 }
 
 void TQMMain::UpdateMenus()
@@ -187,16 +190,6 @@ void TQMMain::UpdateMenus()
             doc += QStringLiteral(" (Read-Only)");
     }
     m_ribbon->setDocumentName(doc);
-}
-
-void TQMMain::SetProjectButtons()
-{
-    m_commands.applyRules(commandState(), {TCommandRule::ProjectRows});
-}
-
-void TQMMain::SetTaskButtons()
-{
-    m_commands.applyRules(commandState(), {TCommandRule::TaskRows});
 }
 
 void TQMMain::UpdateTimer()

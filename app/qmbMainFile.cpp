@@ -6,6 +6,7 @@
 #include "app/qmbMessageQueue.h"
 #include "common/klaUtils.h"
 #include "platform/files/FileNameBytes.h"
+#include "app/qmbMainListViews.h"
 #include "platform/widgets/GroupingModel.h"
 #include "platform/widgets/Ribbon.h"
 
@@ -25,15 +26,14 @@ void TQMMain::showOpenedFile(bool opened)
     if (!opened) {
         // A file that could not be opened left the open one as it was.
         if (!m_db->isConnected())
-            clearLists();
+            m_lists->clear();
         UpdateMenus();
         return;
     }
-    UpdateProject(m_db->companyProjectId());
+    m_lists->showFile(m_db->companyProjectId());
     UpdateMenus();
     UpdateTimer();
     m_ribbon->applicationMenu()->recentPane()->setItems(m_db->recentFiles());
-    dgPeriod->expandAllGroups();
 }
 
 void TQMMain::mnuFileNewClick()
@@ -77,8 +77,7 @@ void TQMMain::mnuFileSaveClick()
     const QString target = FileNameBytes::resolve(dialog.selectedFiles().constFirst().trimmed());
     if (m_db->saveAs(target) == QmDatabase::SaveAsResult::Saved) {
         m_lastDialogPath = target;
-        UpdateProject(m_db->companyProjectId());
-        dgPeriod->expandAllGroups();
+        m_lists->showFile(m_db->companyProjectId());
     }
     UpdateMenus();
     flushKeys(2);
@@ -87,8 +86,8 @@ void TQMMain::mnuFileSaveClick()
 void TQMMain::mnuFileCloseClick()
 {
     const TMessageQueue::Busy busy(*m_messages);
-    m_db->closeDatabase(currentProjectCode(), currentTaskCode());
-    clearLists();
+    m_db->closeDatabase(m_lists->currentProjectCode(), m_lists->currentTaskCode());
+    m_lists->clear();
     UpdateMenus();
 }
 

@@ -1,5 +1,6 @@
 // The main window's tray icon and the time panel it opens.
 #include "app/qmbMain.h"
+#include "app/qmbMainListViews.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -44,6 +45,6 @@ void TQMMain::showTimePanelAt(const QPoint &at)
         return;
     bShowHint = true;
     if (timePanelShower())
-        timePanelShower()(at, currentTaskCode());
+        timePanelShower()(at, m_lists->currentTaskCode());
     bShowHint = false;
 }

@@ -5,6 +5,7 @@
 #include "app/data/QmRecorder.h"
 #include "common/ProductFolders.h"
 #include "app/qmbListColumns.h"
+#include "app/qmbMainListViews.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sql/ProgramClock.h"
 #include "platform/widgets/Ribbon.h"
@@ -25,15 +26,7 @@ void TQMMain::readCreationSettings()
     m_recorder->setSound(s.bSound);
     bTrayPopup = s.bTrayPopup;
     applyTouch(s.bTouch);
-    dtBeginDate->setDateTime(s.dtBeginDate);
-    dtEndDate->setDateTime(s.dtEndDate);
-    bSemaCheck = true;   // the boxes are set by code here: no reload
-    cbShowAllPeriods->setChecked(s.bShowAllPeriods);
-    cbShowAllHidden->setChecked(s.bShowHidden);
-    bSemaCheck = false;
-    command("btnShowA")->setChecked(s.bShowHidden);
-    m_panelTag = s.iShowPanel;
-    btnUpAClick();
+    m_lists->applyFilterSettings({s.dtBeginDate, s.dtEndDate, s.bShowAllPeriods, s.bShowHidden, s.iShowPanel != 0});
     m_fDefBilling = Currency::fromUnits(s.fDefBillingUnits);
     bMin = s.bMin;
 }
@@ -41,13 +34,7 @@ void TQMMain::readCreationSettings()
 void TQMMain::writeFilterSettings()
 {
     IniFile ini(SettingsIniPath());
-    TFilterSettings f;
-    f.dtBeginDate = dtBeginDate->dateTime();
-    f.dtEndDate = dtEndDate->dateTime();
-    f.bShowAllPeriods = cbShowAllPeriods->isChecked();
-    f.bShowHidden = cbShowAllHidden->isChecked();
-    f.bPanelShown = m_panelTag == 0;
-    WriteFilterSettings(ini, f);
+    WriteFilterSettings(ini, m_lists->filterSettings());
     ini.save();
 }
 
@@ -82,15 +69,14 @@ void TQMMain::LoadGridWidth()
     const TGridSettings g = ReadGridSettings(ini);
     // Stored widths that would leave a column or a pane no room are clamped when applied; the
     // panes wait for the first show, when the splitters have their real sizes.
-    m_projectColumns->setNameWidth(g.iProjectCol1);
-    m_taskColumns->setNameWidth(g.iTaskCol1);
+    m_lists->projectColumns().setNameWidth(g.iProjectCol1);
+    m_lists->taskColumns().setNameWidth(g.iTaskCol1);
     m_storedVertSplit = g.iVerticalSpliter;
     m_storedHorizSplit = g.iHorizSpliter;
     if (isVisible())
         applyStoredPanes();
     m_colors = g.colors;
-    m_projects->colorsChanged();
-    m_tasks->colorsChanged();
+    m_lists->colorsChanged();
     iMinPeriod = g.iMinPeriod;
     m_db->setMinPeriod(iMinPeriod);
     m_recorder->setSound(g.bSound);
@@ -102,8 +88,8 @@ void TQMMain::SaveGridWidth()
 {
     IniFile ini(SettingsIniPath());
     TGridSettings g;
-    g.iProjectCol1 = dgProject->columnWidth(TNamedListModel::ColName);
-    g.iTaskCol1 = dgTask->columnWidth(TNamedListModel::ColName);
+    g.iProjectCol1 = m_lists->projectGrid()->columnWidth(TNamedListModel::ColName);
+    g.iTaskCol1 = m_lists->taskGrid()->columnWidth(TNamedListModel::ColName);
     const QList<int> widths = splitVert->sizes();
     g.iVerticalSpliter = widths.value(0, pnlLeft->width());
     g.iHorizSpliter = m_leftSplit->sizes().value(0, pnlProjects->height());

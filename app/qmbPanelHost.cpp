@@ -1,11 +1,12 @@
 #include "app/qmbPanelHost.h"
 
 #include "app/qmbMain.h"
+#include "app/qmbMainListViews.h"
 
 TMainPanelHost::TMainPanelHost(TQMMain &main)
     : TTimePanelHost(&main), m_main(main)
 {
-    connect(&main, &TQMMain::periodsReloaded, this, &TTimePanelHost::periodsReloaded);
+    connect(&main.lists(), &TMainLists::periodsReloaded, this, &TTimePanelHost::periodsReloaded);
 }
 
 QmDatabase &TMainPanelHost::database()
@@ -25,22 +26,22 @@ bool TMainPanelHost::closing() const
 
 qint64 TMainPanelHost::currentProjectCode() const
 {
-    return m_main.currentProjectCode();
+    return m_main.lists().currentProjectCode();
 }
 
 bool TMainPanelHost::hiddenShown() const
 {
-    return m_main.hiddenShown();
+    return m_main.lists().hiddenShown();
 }
 
 void TMainPanelHost::selectProject(qint64 code)
 {
-    m_main.selectProject(code);
+    m_main.lists().selectProject(code);
 }
 
 void TMainPanelHost::selectTask(qint64 code)
 {
-    m_main.selectTask(code);
+    m_main.lists().selectTask(code);
 }
 
 void TMainPanelHost::startRecording()

@@ -23,6 +23,7 @@
 #include "app/files/dqFileFind.h"
 #include "app/files/gkxFileRestore2.h"
 #include "app/qmbMain.h"
+#include "app/qmbMainListViews.h"
 #include "platform/widgets/GroupingModel.h"
 #include "platform/widgets/Ribbon.h"
 #include "tests/support/DataFileFixture.h"
@@ -304,19 +305,19 @@ void tst_keyboardWalk::rowSelectedThroughAccessibilityBecomesCurrent()
         QCOMPARE(QAccessible::queryAccessibleInterface(child(&window, list))->text(QAccessible::Name), name);
 
     // The periods of Build, a day group above each: the last row is the later period.
-    QCOMPARE(window.currentTaskName(), QString("Build"));
-    QCOMPARE(window.currentPeriodCode(), qint64(100));
+    QCOMPARE(window.lists().currentTaskName(), QString("Build"));
+    QCOMPARE(window.lists().currentPeriodCode(), qint64(100));
     QAccessibleTableInterface *periodTable = QAccessible::queryAccessibleInterface(periods)->tableInterface();
     QVERIFY(periodTable->selectRow(periodTable->rowCount() - 1));
-    QCOMPARE(window.currentPeriodCode(), qint64(101));
+    QCOMPARE(window.lists().currentPeriodCode(), qint64(101));
 
     QAccessibleTableInterface *projectTable =
         QAccessible::queryAccessibleInterface(child(&window, "dgProject"))->tableInterface();
     QVERIFY(projectTable->selectRow(1));
-    QCOMPARE(window.currentProjectName(), QString("Beta"));
-    QCOMPARE(window.currentTaskName(), QString("Ship"));
+    QCOMPARE(window.lists().currentProjectName(), QString("Beta"));
+    QCOMPARE(window.lists().currentTaskName(), QString("Ship"));
     QCOMPARE(child<QLabel>(&window, "lblL1")->text(), QString("\\Beta\\Ship"));
-    QCOMPARE(window.currentPeriodCode(), qint64(200));
+    QCOMPARE(window.lists().currentPeriodCode(), qint64(200));
 
     // A new task now goes to Beta.
     bool added = false;
@@ -388,7 +389,7 @@ void tst_keyboardWalk::focusedCurrentRowStandsOut()
         // The row shown is the period that Edit and Delete act on, not its day.
         if (list == QLatin1String("dgPeriod")) {
             QVERIFY(static_cast<GroupingTreeView *>(view)->currentSourceRow() >= 0);
-            QCOMPARE(window.currentPeriodCode(), qint64(100));
+            QCOMPARE(window.lists().currentPeriodCode(), qint64(100));
         }
     }
     // Another row: a neighbour, else the day group above.

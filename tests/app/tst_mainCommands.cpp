@@ -1,6 +1,7 @@
 // The main window's command table as the ribbon and the keyboard see it, the enabling rules it
 // carries and the selection guards of the commands.
 #include "app/qmbMain.h"
+#include "app/qmbMainListViews.h"
 #include "platform/widgets/Ribbon.h"
 #include "tests/support/DataFileFixture.h"
 #include "tests/support/MainWindowFixture.h"
@@ -216,7 +217,7 @@ void tst_mainCommands::selectionGuards()
         w->OpenDatabase(path);
     } else if (file == QLatin1String("rows")) {
         w->OpenDatabase(fileWithRows());
-        QCOMPARE(w->currentTaskName(), QStringLiteral("Build"));
+        QCOMPARE(w->lists().currentTaskName(), QStringLiteral("Build"));
     }
     m_main->balloons.clear();
     m_main->balloonAnchors.clear();

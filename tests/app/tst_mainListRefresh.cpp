@@ -18,6 +18,7 @@
 #include "tests/support/TimeZoneGuard.h"
 #include "common/klaCoreMsgDX.h"
 #include "app/qmbMain.h"
+#include "app/qmbMainListViews.h"
 #include "app/qmbMainLists.h"
 #include "app/data/QmDatabase.h"
 #include "app/data/QmProjectStore.h"
@@ -226,7 +227,7 @@ void tst_mainListRefresh::moveAndAddTouchOnlyTheirRows()
 
     // Period 11 goes to Beta / Ship.
     QVERIFY(periods->selectSourceRow(10));
-    QCOMPARE(window.currentPeriodCode(), 11);
+    QCOMPARE(window.lists().currentPeriodCode(), 11);
     QSignalSpy projectResets(window.findChild<QTableView *>("dgProject")->model(), &QAbstractItemModel::modelReset);
 
     bool answered = false;
@@ -242,8 +243,8 @@ void tst_mainListRefresh::moveAndAddTouchOnlyTheirRows()
     window.mnuPmCMoveClick();
     QVERIFY(answered);
     QCOMPARE(groups->groupCount(), 59);
-    QCOMPARE(window.currentProjectName(), QString("Alpha"));
-    QCOMPARE(window.currentTaskName(), QString("Build"));
+    QCOMPARE(window.lists().currentProjectName(), QString("Alpha"));
+    QCOMPARE(window.lists().currentTaskName(), QString("Build"));
     QCOMPARE(projectResets.count(), 0);
     const QStringList moved = shownLists(window);
     QVERIFY(moved.contains("Alpha 59h:0m:0s"));
@@ -263,14 +264,14 @@ void tst_mainListRefresh::moveAndAddTouchOnlyTheirRows()
     QCOMPARE(groups->groupCount(), 60);
     QVERIFY(groups->groupText(59).startsWith("Date: 03/29/2026"));
     QVERIFY(periods->isExpanded(groups->index(59, 0)));
-    const qint64 added = window.currentPeriodCode();
+    const qint64 added = window.lists().currentPeriodCode();
     QCOMPARE(added, 101);
 
     // Period 12 edited onto a day of its own: it moves to a new group, open, and stays current.
     QVERIFY(periods->selectSourceRow(10));
-    QCOMPARE(window.currentPeriodCode(), 12);
+    QCOMPARE(window.lists().currentPeriodCode(), 12);
     editPeriodOnto(window, QDate(2026, 3, 20));
-    QCOMPARE(window.currentPeriodCode(), 12);
+    QCOMPARE(window.lists().currentPeriodCode(), 12);
     QCOMPARE(groups->groupCount(), 60);
     QVERIFY(groups->groupText(58).startsWith("Date: 03/20/2026 (1)"));
     QVERIFY(periods->isExpanded(groups->index(58, 0)));
@@ -284,7 +285,7 @@ void tst_mainListRefresh::moveAndAddTouchOnlyTheirRows()
 
     // A fresh load shows the same rows and totals (the folding aside: a load opens every day).
     const QStringList refreshed = shownLists(window);
-    window.UpdateProject(1);
+    window.lists().UpdateProject(1);
     periods->collapse(groups->index(0, 0));
     QCOMPARE(shownLists(window), refreshed);
     window.btnCStopClick();
@@ -306,10 +307,10 @@ void tst_mainListRefresh::moveStartsAgainFromTheFirstProject()
     TQMMain &window = openRefreshFile();
     auto *projects = window.findChild<QTableView *>("dgProject");
     projects->setCurrentIndex(projects->model()->index(1, 0));
-    QCOMPARE(window.currentProjectName(), QString("Beta"));
+    QCOMPARE(window.lists().currentProjectName(), QString("Beta"));
     auto *periods = window.findChild<GroupingTreeView *>("dgPeriod");
     QVERIFY(periods->selectSourceRow(0));
-    QCOMPARE(window.currentPeriodCode(), 100);
+    QCOMPARE(window.lists().currentPeriodCode(), 100);
     QSignalSpy projectResets(projects->model(), &QAbstractItemModel::modelReset);
     QTimer::singleShot(0, [cancel] {
         QWidget *dialog = QApplication::activeModalWidget();
@@ -320,9 +321,9 @@ void tst_mainListRefresh::moveStartsAgainFromTheFirstProject()
         dialog->findChild<QAbstractButton *>(cancel ? "btnCancel" : "btnOK")->click();
     });
     window.mnuPmCMoveClick();
-    QCOMPARE(window.currentProjectName(), QString(cancel ? "Beta" : "Alpha"));
-    QCOMPARE(window.currentTaskName(), QString(cancel ? "Ship" : "Build"));
-    QCOMPARE(window.currentPeriodCode(), cancel ? 100 : 1);
+    QCOMPARE(window.lists().currentProjectName(), QString(cancel ? "Beta" : "Alpha"));
+    QCOMPARE(window.lists().currentTaskName(), QString(cancel ? "Ship" : "Build"));
+    QCOMPARE(window.lists().currentPeriodCode(), cancel ? 100 : 1);
     QCOMPARE(projectResets.count(), 0);
     QVERIFY(shownLists(window).contains(cancel ? "Alpha 60h:0m:0s" : "Alpha 66h:0m:0s"));
 }
@@ -335,12 +336,12 @@ void tst_mainListRefresh::periodOnANewDayShowsItsGroupOpen()
     auto *periods = window.findChild<GroupingTreeView *>("dgPeriod");
     auto *groups = qobject_cast<GroupingModel *>(periods->model());
     QCOMPARE(periods->currentSourceRow(), -1);
-    QCOMPARE(window.currentPeriodCode(), 1);
+    QCOMPARE(window.lists().currentPeriodCode(), 1);
     editPeriodOnto(window, QDate(2026, 3, 20));
     QCOMPARE(groups->groupCount(), 60);
     QVERIFY(groups->groupText(59).startsWith("Date: 03/20/2026 (1)"));
     QVERIFY(periods->isExpanded(groups->index(59, 0)));
-    QCOMPARE(window.currentPeriodCode(), 1);
+    QCOMPARE(window.lists().currentPeriodCode(), 1);
 }
 
 QTEST_MAIN(tst_mainListRefresh)
@@ -375,7 +376,7 @@ void tst_mainListRefresh::storeWritesRepaintWithoutARefresh()
     TTaskValues make;
     make.name = "Make";
     QmProjectStore(db.database(), *db.changes()).updateTask(11, make);
-    QCOMPARE(window.currentTaskName(), QString("Make"));
+    QCOMPARE(window.lists().currentTaskName(), QString("Make"));
     QCOMPARE(pathShown("\\Alpha\\Make"), 2);   // above the periods and in the status bar
 
     db.periodStore().deletePeriod(code);
@@ -389,9 +390,9 @@ void tst_mainListRefresh::storeWritesRepaintWithoutARefresh()
     first.name = "Aardvark";
     QmProjectStore(db.database(), *db.changes()).updateProject(2, first);
     QCOMPARE(projects->model()->index(0, 0).data().toString(), QString("Aardvark"));
-    QCOMPARE(window.currentProjectName(), QString("Alpha"));
+    QCOMPARE(window.lists().currentProjectName(), QString("Alpha"));
 
     const QStringList repainted = shownLists(window);
-    window.UpdateProject(1);
+    window.lists().UpdateProject(1);
     QCOMPARE(shownLists(window), repainted);
 }

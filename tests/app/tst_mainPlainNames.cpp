@@ -14,6 +14,7 @@
 
 #include "common/ProductFolders.h"
 #include "app/qmbMain.h"
+#include "app/qmbMainListViews.h"
 #include "app/qmbMainSettings.h"
 #include "app/qmbPanelHost.h"
 #include "app/tray/qmbTimePanel.h"
@@ -183,8 +184,8 @@ void tst_mainPlainNames::hostileNamesShowAsWritten()
     TQMMain *w = m_main->start();
     SetTimePanelHost(new TMainPanelHost(*w));
     w->OpenDatabase(file);
-    w->selectProject(1);
-    w->selectTask(11);
+    w->lists().selectProject(1);
+    w->lists().selectTask(11);
     w->btnCStartClick();
     QVERIFY(w->GetTimer());
     ShowTimePanel(600, 500, 11);
@@ -236,8 +237,8 @@ void tst_mainPlainNames::longNameNeitherResizesNorSqueezesThePanes()
 
     SetTimePanelHost(new TMainPanelHost(*w));
     w->OpenDatabase(file);
-    w->selectProject(1);
-    w->selectTask(11);
+    w->lists().selectProject(1);
+    w->lists().selectTask(11);
     w->btnCStartClick();
     m_clock->advanceSecs(5);
     w->tmPeriodTimer();

@@ -11,6 +11,7 @@
 
 #include "common/ProductFolders.h"
 #include "app/qmbMain.h"
+#include "app/qmbMainListViews.h"
 #include "common/klaCoreMsgDX.h"
 #include "common/klaMutex.h"
 #include "platform/desktop/InstanceChannel.h"
@@ -183,7 +184,7 @@ void tst_mainReentry::openDuringUpgradeBoxWaitsForTheBox()
     QCOMPARE(w->conn().databasePath(), other);
     QCOMPARE(IniFile(SettingsIniPath()).readString("Database", "LastPath"), other);
     QVERIFY(w->windowTitle().startsWith("other.qmz - "));
-    QCOMPARE(w->currentProjectName(), QString("Alpha"));
+    QCOMPARE(w->lists().currentProjectName(), QString("Alpha"));
 
     // File > Close stores the selection in the file on screen, not in v3.qmz.
     ExecOnDataFile(old, "update dbQmCompany set iProjectID = 0, iTaskID = 0");
@@ -258,7 +259,7 @@ void tst_mainReentry::secondStartWithAFileThatCannotBeOpened()
     QCOMPARE(w->conn().connection().path(), month);
     QCOMPARE(w->conn().databasePath(), month);
     QCOMPARE(w->windowTitle(), caption);
-    QCOMPARE(w->currentProjectName(), QString("Alpha"));
+    QCOMPARE(w->lists().currentProjectName(), QString("Alpha"));
     QCOMPARE(ValueOnDataFile(month, "select group_concat(iCode) from dbQmTasks").toByteArray(), before);
 }
 
@@ -299,8 +300,8 @@ void tst_mainReentry::exitDuringAModalDialogClosesItAndEnds()
     const QString file = makeFile("record.qmz");
     TQMMain *w = window();
     w->OpenDatabase(file);
-    w->selectProject(1);
-    w->selectTask(11);
+    w->lists().selectProject(1);
+    w->lists().selectTask(11);
     w->btnCStartClick();
     QVERIFY(w->GetTimer());
     m_clock->advanceSecs(90);

@@ -36,6 +36,7 @@
 #include "common/klaVer.h"
 #include "common/ProductFolders.h"
 #include "app/qmbMain.h"
+#include "app/qmbMainListViews.h"
 #include "app/dialogs/qmbWelcomeModel.h"
 
 // The main window driven offscreen by object names, on data files made from the empty template.
@@ -216,7 +217,7 @@ void tst_mainWindow::startStopRecordsOnePeriod()
     QCOMPARE(groups->rowCount(), 1);
     QCOMPARE(groups->index(0, 0).data().toString(), QString("Date: 03/02/2026 (1)"));
     QCOMPARE(groups->index(0, TPeriodListModel::ColWorkTime, groups->index(0, 0)).data().toString(), QString("25h:0m:5s"));
-    QCOMPARE(w->currentPeriodCode(), periodCode);
+    QCOMPARE(w->lists().currentPeriodCode(), periodCode);
     QCOMPARE(child<QTableView>("dgTask")->model()->index(0, 1).data().toString(), QString("25h:0m:5s"));
 
     // A second Start on another task ends nothing that is not open and begins a new period.
@@ -436,8 +437,8 @@ void tst_mainWindow::deleteProjectCascades()
     QCOMPARE(value(file, "select count(*) from dbQmTasks").toInt(), 1);
     QCOMPARE(value(file, "select count(*) from dbQmPeriods").toInt(), 1);
     QCOMPARE(value(file, "select iLinkToProjectCode from dbQmPeriods").toInt(), 2);
-    QCOMPARE(w->currentProjectName(), QString("Beta"));
-    QCOMPARE(w->currentTaskName(), QString("Ship"));
+    QCOMPARE(w->lists().currentProjectName(), QString("Beta"));
+    QCOMPARE(w->lists().currentTaskName(), QString("Ship"));
 }
 
 void tst_mainWindow::deleteTaskCascadesAndCancelKeepsAll()
@@ -487,15 +488,15 @@ void tst_mainWindow::rememberedSelectionsAfterReopen()
     QCOMPARE(groups->groupSize(1), 2);
     const QModelIndex second = groups->index(1, 1, groups->index(1, 0));
     QTest::mouseClick(periods->viewport(), Qt::LeftButton, {}, periods->visualRect(second).center());
-    QCOMPARE(w->currentPeriodCode(), 3);
+    QCOMPARE(w->lists().currentPeriodCode(), 3);
     QCOMPARE(value(file, "select iCodeA from dbQmProjects where iCode = 1").toInt(), 12);
     QCOMPARE(value(file, "select iLastSelectedPeriod from dbQmTasks where iCode = 12").toInt(), 3);
 
     // Beta is chosen, then Alpha again: its remembered task comes back.
     selectProject("Beta");
-    QCOMPARE(w->currentTaskName(), QString("Ship"));
+    QCOMPARE(w->lists().currentTaskName(), QString("Ship"));
     selectProject("Alpha");
-    QCOMPARE(w->currentTaskName(), QString("Test"));
+    QCOMPARE(w->lists().currentTaskName(), QString("Test"));
 
     child<QAction>("mnuFileClose")->trigger();
     QCOMPARE(value(file, "select iProjectID from dbQmCompany").toInt(), 1);
@@ -503,9 +504,9 @@ void tst_mainWindow::rememberedSelectionsAfterReopen()
     QCOMPARE(child<QTableView>("dgProject")->model()->rowCount(), 0);
 
     w->OpenDatabase(file);
-    QCOMPARE(w->currentProjectName(), QString("Alpha"));
-    QCOMPARE(w->currentTaskName(), QString("Test"));
-    QCOMPARE(w->currentPeriodCode(), 3);
+    QCOMPARE(w->lists().currentProjectName(), QString("Alpha"));
+    QCOMPARE(w->lists().currentTaskName(), QString("Test"));
+    QCOMPARE(w->lists().currentPeriodCode(), 3);
 }
 
 void tst_mainWindow::hiddenItemsSwitch()
@@ -550,11 +551,11 @@ void tst_mainWindow::dateFilterHidesRunningAndOutside()
     // The pickers hold wall-clock times, as the data file does.
     child<QDateTimeEdit>("dtBeginDate")->setDateTime(WallClock(QDate(2026, 3, 2), QTime(0, 0)));
     child<QDateTimeEdit>("dtEndDate")->setDateTime(WallClock(QDate(2026, 3, 2), QTime(23, 0)));
-    w->btnFilterClick();
+    w->lists().btnFilterClick();
     QCOMPARE(child<QPushButton>("btnFilter")->text(), QString("Unfilter"));
     QCOMPARE(groups->rowCount(), 1);
     QCOMPARE(groups->groupSize(0), 1);
-    w->btnFilterClick();
+    w->lists().btnFilterClick();
     QCOMPARE(child<QPushButton>("btnFilter")->text(), QString("Filter From:"));
     QCOMPARE(groups->groupSize(1), 2);
 }

@@ -32,6 +32,7 @@
 #include "app/qmbBalloonRoute.h"
 #include "common/ProductFolders.h"
 #include "app/qmbMain.h"
+#include "app/qmbMainListViews.h"
 #include "platform/sql/SqlExec.h"
 #include "app/qmbPanelHost.h"
 #include "app/tray/qmbTimePanel.h"
@@ -190,7 +191,7 @@ void tst_timePanel::selectInMain(const char *grid, const QString &name)
 
 TqmsPopup *tst_timePanel::showPanel()
 {
-    ShowTimePanel(10000, 10000, m_main->currentTaskCode());
+    ShowTimePanel(10000, 10000, m_main->lists().currentTaskCode());
     if (qmsPopup)
         QCursor::setPos(qmsPopup->geometry().center());
     return qmsPopup;
@@ -380,7 +381,7 @@ void tst_timePanel::totalsPerColumn()
     qmsPopup->cbTaskPicked(1);
     QCOMPARE(child<QComboBox>("cbTask")->currentText(), QString("Test"));
     QCOMPARE(row(1), QStringList({"0h:30m:0s", "0h:0m:0s", "0h:30m:0s", "0h:30m:0s", "0h:30m:0s"}));
-    QCOMPARE(m_main->currentTaskCode(), 12);
+    QCOMPARE(m_main->lists().currentTaskCode(), 12);
 }
 
 void tst_timePanel::stopEndsOnlyTheRunningPeriod()
@@ -533,7 +534,7 @@ void tst_timePanel::openPanelFollowsTheLists()
     QCOMPARE(items(projectBox), projects);
     QCOMPARE(items(taskBox), tasks);
     QCOMPARE(child<QLineEdit>("lblStart")->text(), where);
-    QCOMPARE(m_main->currentTaskName(), where.section('/', 1));
+    QCOMPARE(m_main->lists().currentTaskName(), where.section('/', 1));
 }
 
 void tst_timePanel::closingStoresNoteOnTheRunningPeriod()
@@ -576,14 +577,14 @@ void tst_timePanel::projectWithoutTasksAndHiddenOnes()
     QCOMPARE(child<QComboBox>("cbTask")->count(), 0);
     QVERIFY(!child<QPushButton>("btnStart")->isEnabled());
     QVERIFY(!child<QPushButton>("btnStop")->isEnabled());
-    QCOMPARE(m_main->currentProjectCode(), 3);
+    QCOMPARE(m_main->lists().currentProjectCode(), 3);
     child<QPushButton>("btnStart")->click();
     QVERIFY(!m_main->GetTimer());
 
     // Beta: its (last) task is shown and the main window records on that same task.
     qmsPopup->cbProjectPicked(1);
     QCOMPARE(child<QComboBox>("cbTask")->currentText(), QString("Ship"));
-    QCOMPARE(m_main->currentTaskCode(), 21);
+    QCOMPARE(m_main->lists().currentTaskCode(), 21);
     QCOMPARE(row(0).at(4), QString("1h:0m:0s"));
     child<QPushButton>("btnStart")->click();
     QCOMPARE(value("select iLinkToTaskCode from dbQmPeriods where dtEndTime is null").toLongLong(), 21);
