@@ -15,15 +15,9 @@
 #include "common/klaHelpTopic.h"
 #include "common/klaUtils.h"
 #include "common/klaVer.h"
-#include "app/dialogs/qmbCustomerInfo.h"
-#include "app/dialogs/qmbEditPeriod.h"
-#include "app/dialogs/qmbEditPeriodMove.h"
-#include "app/dialogs/qmbEditProject.h"
-#include "app/dialogs/qmbEditTask.h"
 #include "app/dialogs/qmbFileNew.h"
-#include "app/dialogs/qmbRecordDialog.h"
-#include "common/DataErrorBox.h"
 #include "app/qmbBalloonRoute.h"
+#include "app/qmbMainListCommands.h"
 #include "app/qmbMainListViews.h"
 #include "app/qmbMainHotKey.h"
 #include "app/qmbMainStatusBar.h"
@@ -234,11 +228,6 @@ void TQMMain::updateCaption()
     setWindowTitle(doc.isEmpty() ? caption : doc + QStringLiteral(" - ") + caption);
 }
 
-TRecordContext TQMMain::recordContext()
-{
-    return RecordContextFor(*m_db, this, [this] { ShowCustomers(recordContext()); });
-}
-
 // ---------------------------------------------------------------------------------------------
 // Building the window
 
@@ -269,6 +258,7 @@ private:
 void TQMMain::buildLists()
 {
     m_lists = new TMainLists(*m_db, &m_colors, this);
+    m_listCommands = new TMainListCommands(*m_db, *m_lists, *m_recorder, [this] { return m_fDefBilling; }, this);
 
     auto *central = new QWidget(this);
     auto *centralLayout = new QHBoxLayout(central);
@@ -350,9 +340,7 @@ void TQMMain::buildLists()
     });
     connect(m_lists, &TMainLists::filterPanelShown, command("btnUpA"), &QAction::setChecked);
     connect(m_lists, &TMainLists::hiddenShownChanged, command("btnShowA"), &QAction::setChecked);
-    connect(m_lists, &TMainLists::projectActivated, this, &TQMMain::btnPEditClick);
-    connect(m_lists, &TMainLists::taskActivated, this, &TQMMain::btnTEditClick);
-    connect(m_lists, &TMainLists::periodActivated, this, &TQMMain::btnCEditClick);
+    connect(m_listCommands, &TMainListCommands::menusToUpdate, this, &TQMMain::UpdateMenus);
 
     new PaneCycle(this, {m_ribbon, m_lists->projectGrid(), m_lists->taskGrid(), m_lists->periodGrid()});
     // The lists' menus, like every popup of the program, are found from the accessibility root.
@@ -384,199 +372,13 @@ void TQMMain::btnHLink(const QString &path, const QString &query)
 // Guards and list commands
 
 // ---------------------------------------------------------------------------------------------
-// Guards and list commands
-
-bool TQMMain::IsReadOnly()
-{
-    if (m_db->isConnected() && m_db->isReadOnly()) {
-        TaskInfoBox(QString(), QStringLiteral("Database is Read-Only."), QString());
-        return true;
-    }
-    return false;
-}
-
-bool TQMMain::IsSelProject(int iNo)
-{
-    QString text;
-    switch (iNo) {
-    case 0: text = QStringLiteral("Please select a Project"); break;
-    case 1:
-    case 2: text = QStringLiteral("Please make sure a Project is selected"); break;
-    case 3: text = QStringLiteral("You cannot start the timer without having a Project created in the main window."); break;
-    }
-    return warnUnselected(m_lists->projectRow(), m_lists->projectGrid(), text);
-}
-
-bool TQMMain::IsSelTask(int iNo)
-{
-    QString text;
-    switch (iNo) {
-    case 0: text = QStringLiteral("Please select a Task"); break;
-    case 1: text = QStringLiteral("Please make sure a Task is selected"); break;
-    case 3: text = QStringLiteral("You cannot start the timer without having a Task created in the main window."); break;
-    }
-    return warnUnselected(m_lists->taskRow(), m_lists->taskGrid(), text);
-}
-
-bool TQMMain::IsSelPeriod(int iNo)
-{
-    return warnUnselected(m_lists->periodRow() || iNo != 0, m_lists->periodGrid(),
-                          QStringLiteral("Please select a Period"));
-}
-
-bool TQMMain::warnUnselected(bool selected, QWidget *at, const QString &text)
-{
-    MainHideBalloon();
-    if (selected)
-        return false;
-    if (!text.isEmpty())
-        MainShowBalloon(at, text);
-    return true;
-}
-
-void TQMMain::btnPAddClick()
-{
-    if (!m_db->isConnected() || IsReadOnly())
-        return;
-    EditProject(recordContext(), 1, 0, true);
-    UpdateMenus();
-}
-
-void TQMMain::btnPEditClick()
-{
-    if (IsSelProject(0))
-        return;
-    const qint64 code = m_lists->currentProjectCode();
-    EditProject(recordContext(), 1, code, false);
-}
-
-void TQMMain::btnPDeleteClick()
-{
-    if (!m_db->isConnected() || IsReadOnly() || IsSelProject(0))
-        return;
-    const TListRow p = *m_lists->projectRow();
-    if (TaskConfirmBox(QString(), QStringLiteral("Delete this Project?"),
-                       QStringLiteral("The Project is: ") + EscapeMessageText(p.sName)) != mrOk)
-        return;
-    WithDataErrorBox([&] { m_db->periodStore().deleteProject(p.iCode); });
-    UpdateMenus();
-}
-
-bool TQMMain::toggleHide(void (QmPeriodStore::*setHidden)(qint64, bool), const TListRow *row)
-{
-    if (!m_db->isConnected() || IsReadOnly() || !row)
-        return false;
-    WithDataErrorBox([&] { (m_db->periodStore().*setHidden)(row->iCode, !row->bHide); });
-    return true;
-}
-
-void TQMMain::mnuPmPHideClick()
-{
-    toggleHide(&QmPeriodStore::setProjectHidden, m_lists->projectRow());
-}
-
-void TQMMain::btnTAddClick()
-{
-    if (!m_db->isConnected() || IsReadOnly())
-        return;
-    if (m_lists->projects().rowCount() == 0)
-        return;
-    if (IsSelProject(1))
-        return;
-    const TListRow p = *m_lists->projectRow();
-    EditTask(recordContext(), 2, p.iCode, 0, true, p.bTrack, p.bPayable, p.bPaidup);
-    UpdateMenus();
-}
-
-void TQMMain::btnTEditClick()
-{
-    if (!m_db->isConnected() || IsSelProject(1) || IsSelTask(0))
-        return;
-    EditTask(recordContext(), 2, 0, m_lists->currentTaskCode(), false, false, false, false);
-}
-
-void TQMMain::btnTDelClick()
-{
-    if (!m_db->isConnected() || IsReadOnly() || IsSelProject(1) || IsSelTask(0))
-        return;
-    const TListRow t = *m_lists->taskRow();
-    if (TaskConfirmBox(QString(), QStringLiteral("Delete this Task?"),
-                       QStringLiteral("The Task is: ") + EscapeMessageText(t.sName)) == mrOk)
-        WithDataErrorBox([&] { m_db->periodStore().deleteTask(t.iCode); });
-    UpdateMenus();
-}
-
-void TQMMain::mnuPmTHideClick()
-{
-    toggleHide(&QmPeriodStore::setTaskHidden, m_lists->taskRow());
-}
-
-void TQMMain::btnCAddClick()
-{
-    MainHideBalloon();
-    if (!m_db->isConnected() || IsReadOnly() || IsSelProject(1) || IsSelTask(0))
-        return;
-    const TListRow p = *m_lists->projectRow();
-    const TListRow t = *m_lists->taskRow();
-    const qint64 code = EditPeriod(recordContext(), m_fDefBilling, p.iCode, t.iCode, 0, t.bTrack,
-                                   t.bPayable, t.bPaidup);
-    const int row = code ? m_lists->selectPeriod(code) : -1;
-    if (row < 0)
-        return;
-    const TPeriodRow &added = m_lists->periods().rows().at(row);
-    // A period stored without an end is running: the window records it from now on.
-    if (!added.dtEndTime)
-        m_recorder->follow(code);
-}
-
-void TQMMain::btnCEditClick()
-{
-    MainHideBalloon();
-    if (!m_db->isConnected() || IsSelProject(1) || IsSelTask(1) || IsSelPeriod(0))
-        return;
-    const TPeriodRow c = *m_lists->periodRow();
-    EditPeriod(recordContext(), m_fDefBilling, m_lists->currentProjectCode(), m_lists->currentTaskCode(), c.iCode,
-               false, false, false);
-}
-
-void TQMMain::mnuPmCMoveClick()
-{
-    MainHideBalloon();
-    if (!m_db->isConnected() || IsSelProject(1) || IsSelTask(1) || IsSelPeriod(0))
-        return;
-    const qint64 period = m_lists->currentPeriodCode();
-    // After a move the lists start again from the first project; a cancelled one changes nothing.
-    if (MovePeriod(recordContext(), m_lists->currentProjectCode(), m_lists->currentTaskCode(), period,
-                   m_lists->currentTaskName()))
-        m_lists->showFirstProject();
-}
-
-void TQMMain::btnCDeleteClick()
-{
-    MainHideBalloon();
-    if (!m_db->isConnected() || IsReadOnly() || IsSelProject(1) || IsSelTask(1))
-        return;
-    const TPeriodRow *row = m_lists->periodRow();
-    if (m_lists->periods().rowCount() == 0 || !row) {
-        TaskInfoBox(QString(), QStringLiteral("Nothing to Delete"), QString());
-        return;
-    }
-    const TPeriodRow c = *row;
-    const QString footer = QStringLiteral("Period between ") + TPeriodListModel::DateTimeText(c.dtBeginTime)
-                           + QStringLiteral(" and ") + TPeriodListModel::DateTimeText(c.dtEndTime)
-                           + QStringLiteral(". Working time is ") + TPeriodListModel::PeriodWorkTime(c);
-    if (TaskConfirmBox(QString(), QStringLiteral("Delete this Period?"), footer) != mrOk)
-        return;
-    WithDataErrorBox([&] { m_db->periodStore().deletePeriod(c.iCode); });
-}
-
-// ---------------------------------------------------------------------------------------------
 // Time recording
 
 void TQMMain::btnCStartClick()
 {
     MainHideBalloon();
-    if (!m_db->isConnected() || IsReadOnly() || IsSelProject(3) || IsSelTask(3))
+    if (!m_db->isConnected() || m_listCommands->IsReadOnly() || m_listCommands->IsSelProject(3)
+        || m_listCommands->IsSelTask(3))
         return;
     const qint64 period = m_recorder->start(m_lists->currentProjectCode(), m_lists->currentTaskCode(), m_fDefBilling);
     if (period == 0)
@@ -587,7 +389,8 @@ void TQMMain::btnCStartClick()
 void TQMMain::btnCStopClick()
 {
     MainHideBalloon();
-    if (!m_db->isConnected() || IsReadOnly() || IsSelProject(3) || IsSelTask(3))
+    if (!m_db->isConnected() || m_listCommands->IsReadOnly() || m_listCommands->IsSelProject(3)
+        || m_listCommands->IsSelTask(3))
         return;
     // The store's change signals repaint the lists; the row stays where it was.
     const qint64 period = m_lists->currentPeriodCode();

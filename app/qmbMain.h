@@ -21,15 +21,15 @@ class QSplitter;
 class QSystemTrayIcon;
 class QmRecorder;
 class TMainHotKey;
+class TMainListCommands;
 class TMainLists;
 class TMainStatusBar;
 class TMessageQueue;
-struct TRecordContext;
 class Ribbon;
 
-// The main window: ribbon, the project, task and period lists (a part of their own, TMainLists),
-// the running time, the status bar, the tray icon and the global hot key (a part of its own,
-// TMainHotKey). It owns the program's one data file connection and the
+// The main window: ribbon, the project, task and period lists (parts of their own, TMainLists and
+// TMainListCommands), the running time, the status bar, the tray icon and the global hot key (a
+// part of its own, TMainHotKey). It owns the program's one data file connection and the
 // recorder. Closing it only hides it; it really closes once the close mode is Exit (File > Exit,
 // the exit command).
 class TQMMain : public QMainWindow
@@ -48,8 +48,9 @@ public:
     CloseMode closeMode() const { return m_closeMode; }
     bool bClosed = false;
 
-    // The three lists with their current rows.
+    // The three lists with their current rows, and their commands.
     TMainLists &lists() const { return *m_lists; }
+    TMainListCommands &listCommands() const { return *m_listCommands; }
     Currency fDefBilling() const { return m_fDefBilling; }
     const TRowColors &rowColors() const { return m_colors; }
     QLabel *runningTimeLabel() const { return m_lbl2; }
@@ -72,29 +73,6 @@ public slots:
     void mnuFileCloseClick();
     void barmenuExtraPaneItemClick(int index, const QString &path);
     void btnExitClick();
-
-    // Lists
-    // True when the file is read-only, after saying so: the command stops.
-    bool IsReadOnly();
-    // Guards of the commands: True when no project (task) is current, so the command stops; a
-    // balloon at the project (task) list then says why for the iNo it knows (project 0 to 3, task
-    // 0, 1 and 3; 3 is Start's and Stop's), none for another. False when one is current.
-    bool IsSelProject(int iNo);
-    bool IsSelTask(int iNo);
-    // True only when no period is current and iNo is 0, with its balloon; False otherwise.
-    bool IsSelPeriod(int iNo);
-    void btnPAddClick();
-    void btnPEditClick();
-    void btnPDeleteClick();
-    void mnuPmPHideClick();
-    void btnTAddClick();
-    void btnTEditClick();
-    void btnTDelClick();
-    void mnuPmTHideClick();
-    void btnCAddClick();
-    void btnCEditClick();
-    void mnuPmCMoveClick();
-    void btnCDeleteClick();
 
     // Time recording
     void btnCStartClick();
@@ -152,12 +130,6 @@ private:
     void readCreationSettings();
     void writeFilterSettings();
     void updateCaption();
-    TRecordContext recordContext();
-    // Hides any balloon; without a selection shows text (if any) at the control; true then.
-    bool warnUnselected(bool selected, QWidget *at, const QString &text);
-    // Flips the hidden mark of a project or task row; false when there was none to flip (no file,
-    // read-only, no row).
-    bool toggleHide(void (QmPeriodStore::*setHidden)(qint64, bool), const TListRow *row);
     // The lists, commands and recent files after a file was opened or failed to open.
     void showOpenedFile(bool opened);
     void showTimePanelAt(const QPoint &at);
@@ -207,6 +179,7 @@ private:
     QMenu *pmPop2;
 
     TMainLists *m_lists = nullptr;
+    TMainListCommands *m_listCommands = nullptr;
 
     TCommandTable m_commands;
 };

@@ -3,6 +3,7 @@
 #include "app/qmbMain.h"
 
 #include "app/qmbMainHotKey.h"
+#include "app/qmbMainListCommands.h"
 #include "app/qmbMainListViews.h"
 #include "app/qmbSystemReport.h"
 #include "app/billing/qmbFileExport.h"
@@ -29,8 +30,10 @@
 QVector<TCommand> TQMMain::commandList()
 {
     using R = TCommandRule;
+    using L = TMainListCommands;
     auto call = [this](void (TQMMain::*slot)()) { return [this, slot] { (this->*slot)(); }; };
-    // The lists' part is built after the table: its handlers find it when triggered.
+    // The lists' parts are built after the table: their handlers find them when triggered.
+    auto listCommand = [this](void (L::*slot)()) { return [this, slot] { (m_listCommands->*slot)(); }; };
     auto listView = [this](void (TMainLists::*slot)()) { return [this, slot] { (m_lists->*slot)(); }; };
     // A dialog of the data file: nothing without one.
     auto fileDialog = [this](auto show) {
@@ -42,7 +45,7 @@ QVector<TCommand> TQMMain::commandList()
         };
     };
     auto recordDialog = [this, fileDialog](void (*show)(const TRecordContext &)) {
-        return fileDialog([this, show] { show(recordContext()); });
+        return fileDialog([this, show] { show(m_listCommands->recordContext()); });
     };
     auto link = [this](const char *path, const char *query) {
         return [this, path, query] { btnHLink(QLatin1String(path), QLatin1String(query)); };
@@ -64,27 +67,27 @@ QVector<TCommand> TQMMain::commandList()
 
         // Quillmark tab
         {"btnPAdd", "&Add", "Add Project", "folder-new", "A", none, none, R::File, "Add Project",
-         call(&TQMMain::btnPAddClick)},
+         listCommand(&L::btnPAddClick)},
         {"btnPEdit", "&Edit", "Edit Project", {}, "E", none, none, R::ProjectRows, "Edit Project",
-         call(&TQMMain::btnPEditClick)},
+         listCommand(&L::btnPEditClick)},
         {"btnPDelete", "De&lete", "Delete Project", {}, "D", none, none, R::ProjectRows, "Delete Project",
-         call(&TQMMain::btnPDeleteClick)},
+         listCommand(&L::btnPDeleteClick)},
         {"btnUpA", "Filte&r", "Filter Records", {}, "F", none, none, R::Always, {}, listView(&TMainLists::btnUpAClick),
          true},
         {"btnShowA", "Sho&w", "Show Hidden Projects and Tasks", {}, "W", none, none, R::File, {},
          listView(&TMainLists::btnShowAClick), true},
         {"btnTAdd", "A&dd", "Add Task", "list-add", "TA", none, none, R::File, "Add Task",
-         call(&TQMMain::btnTAddClick)},
+         listCommand(&L::btnTAddClick)},
         {"btnTEdit", "Ed&it", "Edit Task", {}, "TE", none, none, R::TaskRows, "Edit Task",
-         call(&TQMMain::btnTEditClick)},
+         listCommand(&L::btnTEditClick)},
         {"btnTDel", "Dele&te", "Delete Task", {}, "TD", none, none, R::TaskRows, "Delete Task",
-         call(&TQMMain::btnTDelClick)},
+         listCommand(&L::btnTDelClick)},
         {"btnCAdd", "Add", "Add Period", "appointment-new", "PA", none, none, R::File, "Add Period",
-         call(&TQMMain::btnCAddClick)},
+         listCommand(&L::btnCAddClick)},
         {"btnCEdit", "Edit", "Edit Period", "document-properties", "PE", none, none, R::File, "Edit Period",
-         call(&TQMMain::btnCEditClick)},
+         listCommand(&L::btnCEditClick)},
         {"btnCDelete", "Delete", "Delete Period", "edit-delete", "PD", none, none, R::File, "Delete Period",
-         call(&TQMMain::btnCDeleteClick)},
+         listCommand(&L::btnCDeleteClick)},
         {"btnCStart", "Start", "Start Recording Time (F3)", "media-playback-start", "R", none,
          QKeySequence(Qt::Key_F3), R::NotRecording, {}, call(&TQMMain::btnCStartClick)},
         {"btnCStop", "Stop", "Stop Recording Time (F4)", "media-playback-stop", "S", none, QKeySequence(Qt::Key_F4),
@@ -153,18 +156,18 @@ QVector<TCommand> TQMMain::commandList()
          R::Always, {}, [] { ShowAboutDialog(); }},
 
         // Popup menus of the lists
-        {"mnuPmPAdd", "Add", {}, {}, {}, none, none, R::File, {}, call(&TQMMain::btnPAddClick)},
-        {"mnuPmPEdit", "Edit", {}, {}, {}, none, none, R::ProjectRows, {}, call(&TQMMain::btnPEditClick)},
-        {"mnuPmPDelete", "Delete", {}, {}, {}, none, none, R::ProjectRows, {}, call(&TQMMain::btnPDeleteClick)},
-        {"mnuPmPHide", "Hide", {}, {}, {}, none, none, R::Always, {}, call(&TQMMain::mnuPmPHideClick), true},
-        {"mnuPmTAdd", "Add", {}, {}, {}, none, none, R::File, {}, call(&TQMMain::btnTAddClick)},
-        {"mnuPmTEdit", "Edit", {}, {}, {}, none, none, R::TaskRows, {}, call(&TQMMain::btnTEditClick)},
-        {"mnuPmTDelete", "Delete", {}, {}, {}, none, none, R::TaskRows, {}, call(&TQMMain::btnTDelClick)},
-        {"mnuPmTHide", "Hide", {}, {}, {}, none, none, R::Always, {}, call(&TQMMain::mnuPmTHideClick), true},
-        {"mnuPmCAdd", "Add", {}, {}, {}, none, none, R::File, {}, call(&TQMMain::btnCAddClick)},
-        {"mnuPmCEdit", "Edit", {}, {}, {}, none, none, R::File, {}, call(&TQMMain::btnCEditClick)},
-        {"mnuPmCMove", "Move", {}, {}, {}, none, none, R::File, {}, call(&TQMMain::mnuPmCMoveClick)},
-        {"mnuPmCDelete", "Delete", {}, {}, {}, none, none, R::File, {}, call(&TQMMain::btnCDeleteClick)},
+        {"mnuPmPAdd", "Add", {}, {}, {}, none, none, R::File, {}, listCommand(&L::btnPAddClick)},
+        {"mnuPmPEdit", "Edit", {}, {}, {}, none, none, R::ProjectRows, {}, listCommand(&L::btnPEditClick)},
+        {"mnuPmPDelete", "Delete", {}, {}, {}, none, none, R::ProjectRows, {}, listCommand(&L::btnPDeleteClick)},
+        {"mnuPmPHide", "Hide", {}, {}, {}, none, none, R::Always, {}, listCommand(&L::mnuPmPHideClick), true},
+        {"mnuPmTAdd", "Add", {}, {}, {}, none, none, R::File, {}, listCommand(&L::btnTAddClick)},
+        {"mnuPmTEdit", "Edit", {}, {}, {}, none, none, R::TaskRows, {}, listCommand(&L::btnTEditClick)},
+        {"mnuPmTDelete", "Delete", {}, {}, {}, none, none, R::TaskRows, {}, listCommand(&L::btnTDelClick)},
+        {"mnuPmTHide", "Hide", {}, {}, {}, none, none, R::Always, {}, listCommand(&L::mnuPmTHideClick), true},
+        {"mnuPmCAdd", "Add", {}, {}, {}, none, none, R::File, {}, listCommand(&L::btnCAddClick)},
+        {"mnuPmCEdit", "Edit", {}, {}, {}, none, none, R::File, {}, listCommand(&L::btnCEditClick)},
+        {"mnuPmCMove", "Move", {}, {}, {}, none, none, R::File, {}, listCommand(&L::mnuPmCMoveClick)},
+        {"mnuPmCDelete", "Delete", {}, {}, {}, none, none, R::File, {}, listCommand(&L::btnCDeleteClick)},
     };
 }
 

@@ -10,6 +10,7 @@
 #include "common/klaCoreMsgDX.h"
 #include "common/ProductFolders.h"
 #include "app/qmbMain.h"
+#include "app/qmbMainListCommands.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -117,7 +118,7 @@ void BM_EditPeriod(benchmark::State &state)
                 dialog->reject();
             }
         });
-        window->btnCEditClick();
+        window->listCommands().btnCEditClick();
         QCoreApplication::processEvents();
     }
     if (refused)
@@ -168,7 +169,7 @@ void BM_DeletePeriod(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
-        window->btnCDeleteClick();
+        window->listCommands().btnCDeleteClick();
         QCoreApplication::processEvents();
     }
     if (periodsOfTask(3) != before)
@@ -231,7 +232,7 @@ void BM_DeleteTask10k(benchmark::State &state)
         }
         made << task;
         state.ResumeTiming();
-        window->btnTDelClick();
+        window->listCommands().btnTDelClick();
         QCoreApplication::processEvents();
     }
     for (qint64 task : made)

@@ -23,6 +23,7 @@
 #include "app/files/dqFileFind.h"
 #include "app/files/gkxFileRestore2.h"
 #include "app/qmbMain.h"
+#include "app/qmbMainListCommands.h"
 #include "app/qmbMainListViews.h"
 #include "platform/widgets/GroupingModel.h"
 #include "platform/widgets/Ribbon.h"
@@ -329,7 +330,7 @@ void tst_keyboardWalk::rowSelectedThroughAccessibilityBecomesCurrent()
         dialog->findChild<QAbstractButton *>("btnOK")->click();
         added = true;
     });
-    window.btnTAddClick();
+    window.listCommands().btnTAddClick();
     QVERIFY(added);
     QCOMPARE(ValueOnDataFile(m_main->dir.filePath("walk.qmz"),
                              "select iLinkToProjectCode from dbQmTasks where sTaskName = 'Review'")

@@ -1,6 +1,7 @@
 // The main window's command table as the ribbon and the keyboard see it, the enabling rules it
 // carries and the selection guards of the commands.
 #include "app/qmbMain.h"
+#include "app/qmbMainListCommands.h"
 #include "app/qmbMainListViews.h"
 #include "platform/widgets/Ribbon.h"
 #include "tests/support/DataFileFixture.h"
@@ -221,7 +222,7 @@ void tst_mainCommands::selectionGuards()
     }
     m_main->balloons.clear();
     m_main->balloonAnchors.clear();
-    QCOMPARE(task ? w->IsSelTask(iNo) : w->IsSelProject(iNo), stops);
+    QCOMPARE(task ? w->listCommands().IsSelTask(iNo) : w->listCommands().IsSelProject(iNo), stops);
     QCOMPARE(m_main->balloons, balloon.isEmpty() ? QStringList() : QStringList{balloon});
     // The balloon points at the list that lacks a current row.
     const QString list = task ? QStringLiteral("dgTask") : QStringLiteral("dgProject");

@@ -18,6 +18,7 @@
 #include "tests/support/TimeZoneGuard.h"
 #include "common/klaCoreMsgDX.h"
 #include "app/qmbMain.h"
+#include "app/qmbMainListCommands.h"
 #include "app/qmbMainListViews.h"
 #include "app/qmbMainLists.h"
 #include "app/data/QmDatabase.h"
@@ -128,7 +129,7 @@ static void editPeriodOnto(TQMMain &window, const QDate &day)
         dialog->findChild<QDateTimeEdit *>("dtEndTime")->setDateTime(WallClock(day, QTime(9, 0)));
         dialog->findChild<QAbstractButton *>("btnOK")->click();
     });
-    window.btnCEditClick();
+    window.listCommands().btnCEditClick();
 }
 
 // Every row the three lists show, with the folding of the date groups: what a fresh load must match.
@@ -196,7 +197,7 @@ void tst_mainListRefresh::recordingAndDeleteRefreshRowsInPlace()
     scroll->setValue(scroll->maximum() / 2);
     const int place = scroll->value();
     m_main->boxes.queueAnswer(mrOk);
-    window.btnCDeleteClick();
+    window.listCommands().btnCDeleteClick();
     QCOMPARE(m_main->boxes.count(), 1);
     QCOMPARE(periodCount(), 60);
     QCOMPARE(scroll->value(), place);
@@ -240,7 +241,7 @@ void tst_mainListRefresh::moveAndAddTouchOnlyTheirRows()
         dialog->findChild<QAbstractButton *>("btnOK")->click();
         answered = true;
     });
-    window.mnuPmCMoveClick();
+    window.listCommands().mnuPmCMoveClick();
     QVERIFY(answered);
     QCOMPARE(groups->groupCount(), 59);
     QCOMPARE(window.lists().currentProjectName(), QString("Alpha"));
@@ -260,7 +261,7 @@ void tst_mainListRefresh::moveAndAddTouchOnlyTheirRows()
         if (QWidget *dialog = QApplication::activeModalWidget())
             dialog->findChild<QAbstractButton *>("btnOK")->click();
     });
-    window.btnCAddClick();
+    window.listCommands().btnCAddClick();
     QCOMPARE(groups->groupCount(), 60);
     QVERIFY(groups->groupText(59).startsWith("Date: 03/29/2026"));
     QVERIFY(periods->isExpanded(groups->index(59, 0)));
@@ -320,7 +321,7 @@ void tst_mainListRefresh::moveStartsAgainFromTheFirstProject()
         tasks->setCurrentIndex(tasks->findData(11));
         dialog->findChild<QAbstractButton *>(cancel ? "btnCancel" : "btnOK")->click();
     });
-    window.mnuPmCMoveClick();
+    window.listCommands().mnuPmCMoveClick();
     QCOMPARE(window.lists().currentProjectName(), QString(cancel ? "Beta" : "Alpha"));
     QCOMPARE(window.lists().currentTaskName(), QString(cancel ? "Ship" : "Build"));
     QCOMPARE(window.lists().currentPeriodCode(), cancel ? 100 : 1);

@@ -36,6 +36,7 @@
 #include "common/klaVer.h"
 #include "common/ProductFolders.h"
 #include "app/qmbMain.h"
+#include "app/qmbMainListCommands.h"
 #include "app/qmbMainListViews.h"
 #include "app/dialogs/qmbWelcomeModel.h"
 
@@ -368,10 +369,10 @@ void tst_mainWindow::startWithoutProjectShowsBalloon()
     QVERIFY(!w->GetTimer());
     // Adding a task to a file without projects does nothing and says nothing.
     m_main->balloons.clear();
-    w->btnTAddClick();
+    w->listCommands().btnTAddClick();
     QVERIFY(m_main->balloons.isEmpty());
-    QVERIFY(!w->IsSelPeriod(1));
-    QVERIFY(w->IsSelPeriod(0));
+    QVERIFY(!w->listCommands().IsSelPeriod(1));
+    QVERIFY(w->listCommands().IsSelPeriod(0));
     QCOMPARE(m_main->balloons.value(0), QString("Please select a Period"));
 }
 
