@@ -46,6 +46,7 @@ private slots:
     void menuKeysOpenTheListsMenu();
     void tabLeavesEveryGrid_data();
     void tabLeavesEveryGrid();
+    void tabWalksTheListsInOrder();
     void rowSelectedThroughAccessibilityBecomesCurrent();
     void invoiceTaskTickedThroughAccessibility();
     void focusedCurrentRowStandsOut_data();
@@ -266,6 +267,25 @@ void tst_keyboardWalk::tabLeavesEveryGrid()
         QVERIFY2(QApplication::focusWidget() != view, key == Qt::Key_Tab ? "Tab stays" : "Shift+Tab stays");
         QCOMPARE(view->currentIndex().row(), 0);
     }
+}
+
+void tst_keyboardWalk::tabWalksTheListsInOrder()
+{
+    // With the filter panel shown, Tab goes down the left pane, then through the filter and the
+    // button that hides it to the periods.
+    auto *window = static_cast<TQMMain *>(showForm(QStringLiteral("main")));
+    if (!window->lists().filterSettings().bPanelShown)
+        window->lists().btnUpAClick();
+    const QStringList lists{"dgProject", "dgTask", "btnFilter", "dtBeginDate", "dtEndDate",
+                            "cbShowAllHidden", "cbShowAllPeriods", "btnDotDot", "dgPeriod"};
+    QStringList walked;
+    QWidget *w = window->lists().projectGrid();
+    do {
+        if (lists.contains(w->objectName()) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(window))
+            walked << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != window->lists().projectGrid());
+    QCOMPARE(walked, lists);
 }
 
 void tst_keyboardWalk::invoiceTaskTickedThroughAccessibility()
