@@ -2,12 +2,10 @@
 #include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
-#include <QVariant>
 #include <functional>
 
 #include "platform/sql/Currency.h"
 #include "app/data/QmDatabase.h"
-#include "app/data/QmPeriodStore.h"
 #include "app/qmbCommands.h"
 #include "app/qmbMainLayout.h"
 #include "app/qmbMainLists.h"
