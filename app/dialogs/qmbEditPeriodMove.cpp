@@ -102,7 +102,7 @@ void TqmsEditPeriodMove::keyReleaseEvent(QKeyEvent *event)
 bool TqmsEditPeriodMove::move(qint64 taskCode, bool *moved)
 {
     return storeOrExplain(QStringLiteral("The period could not be moved"), [&] {
-        *moved = QmPeriodStore(database(), *context().changes).movePeriod(iNoC, taskCode);
+        *moved = QmPeriodStore(database(), context().changes).movePeriod(iNoC, taskCode);
     });
 }
 
