@@ -25,7 +25,6 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
-#include <QSqlQuery>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 TqmsEditPeriodMove::TqmsEditPeriodMove(const TRecordContext &context, qint64 project, qint64 task,

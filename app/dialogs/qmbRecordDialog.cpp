@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QToolButton>
-#include <QSqlQuery>
 #include <QStringDecoder>
 #include <QTextEdit>
 #include <QVBoxLayout>
