@@ -6,12 +6,10 @@
 #include "platform/sql/OleDate.h"
 #include "platform/sql/ProgramClock.h"
 #include "app/data/QmDatabase.h"
-#include "platform/ini/RegistryStore.h"
 #include "platform/widgets/ElidedLabel.h"
 #include "platform/widgets/Ribbon.h"
 #include "common/klaCoreMsgDX.h"
 #include "common/klaFormPlacement.h"
-#include "common/klaHelpTopic.h"
 #include "common/klaUtils.h"
 #include "common/klaVer.h"
 #include "app/dialogs/qmbEditPeriod.h"
@@ -22,8 +20,12 @@
 #include "app/dialogs/qmbRecordDialog.h"
 #include "app/qmbBalloonRoute.h"
 #include "app/qmbListColumns.h"
+#include "app/qmbMainFile.h"
 #include "app/qmbMainHotKey.h"
+#include "app/qmbMainRecording.h"
 #include "app/qmbMainStatusBar.h"
+#include "app/qmbMainTray.h"
+#include "app/qmbMainWindowSettings.h"
 #include "app/qmbMessageQueue.h"
 #include "app/qmbTickSound.h"
 #include "common/ProductFolders.h"
@@ -42,7 +44,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTimeEdit>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -54,7 +55,6 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTableView>
-#include <QUrl>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -67,12 +67,6 @@ QString versionDigits()
     return oqVerInfo().GetVersionDigitsA(false);
 }
 
-}
-
-void TQMMain::flushKeys(int times)
-{
-    for (int i = 0; i < times; ++i)
-        FlushKeyboardMessages();
 }
 
 void TQMMain::TrimWorkingSet()
@@ -88,7 +82,7 @@ void TQMMain::TrimWorkingSet()
 
 TQMMain::TQMMain(QWidget *parent)
     : QMainWindow(parent), m_db(new QmDatabase(this)), m_recorder(new QmRecorder(m_db, this)),
-      m_messages(new TMessageQueue(this))
+      m_messages(new TMessageQueue(this)), m_settings(new TMainWindowSettings(*m_db, *m_recorder, this))
 {
     setObjectName(QStringLiteral("QMMain"));
     m_db->setSettingsPath(SettingsIniPath());
@@ -96,13 +90,31 @@ TQMMain::TQMMain(QWidget *parent)
     resize(922, 576);
     setMinimumSize(664, 515);
 
+    m_files = new TMainFileCommands(*m_db, *m_messages, this,
+                                    [this] { return std::pair(currentProjectCode(), currentTaskCode()); });
+    m_recording = new TMainRecording(
+        *m_recorder, *m_settings,
+        {[this] { return !m_db->isConnected() || IsReadOnly() || IsSelProject(3) || IsSelTask(3); },
+         [this] { return currentProjectCode(); }, [this] { return currentTaskCode(); },
+         [this] { return currentPeriodCode(); }, [this](qint64 period) { selectPeriod(period); }},
+        this);
     buildRibbon();
     buildLists();
+    m_settings->setViews({m_ribbon, splitVert, m_leftSplit, dgProject, dgTask, m_projectColumns, m_taskColumns});
+    connect(m_settings, &TMainWindowSettings::colorsChanged, this, [this] {
+        m_projects->colorsChanged();
+        m_tasks->colorsChanged();
+    });
     m_status = new TMainStatusBar(statusBar());
-    buildTray();
+    m_tray = new TMainTray(this, *m_settings, [this] { return currentTaskCode(); });
 
     m_hotKey = new TMainHotKey(this);
-    connect(m_recorder, &QmRecorder::recordingChanged, this, &TQMMain::UpdateTimer);
+    followFiles();
+    // Start and Stop follow whether a period is being recorded.
+    const auto UpdateTimer = [this] {
+        m_commands.applyRules(commandState(), {TCommandRule::NotRecording, TCommandRule::Recording});
+    };
+    connect(m_recorder, &QmRecorder::recordingChanged, this, UpdateTimer);
     connect(m_recorder, &QmRecorder::tickSounded, new TTickSound(this), &TTickSound::play);
     m_recorder->setHoldLine([] { return QApplication::modalWindow() != nullptr; });
     connect(m_recorder, &QmRecorder::runningTimeChanged, this, [this](const QString &text) {
@@ -114,9 +126,9 @@ TQMMain::TQMMain(QWidget *parent)
         m_projects->setProgressEditable(m_db->isWritable());
         m_tasks->setProgressEditable(m_db->isWritable());
     };
-    connect(m_db, &QmDatabase::connected, this, &TQMMain::UpdateTimer);
+    connect(m_db, &QmDatabase::connected, this, UpdateTimer);
     connect(m_db, &QmDatabase::connected, this, progressFollowsFile);
-    connect(m_db, &QmDatabase::disconnected, this, [this, progressFollowsFile] {
+    connect(m_db, &QmDatabase::disconnected, this, [this, progressFollowsFile, UpdateTimer] {
         progressFollowsFile();
         UpdateTimer();
         clearLists();
@@ -127,17 +139,18 @@ TQMMain::TQMMain(QWidget *parent)
     // Settings of the start, with nothing recorded yet.
     bClosed = false;
     m_ribbon->setCurrentIndex(0);
-    readCreationSettings();
+    const TCreationSettings s = m_settings->readCreationSettings();
+    dtBeginDate->setDateTime(s.dtBeginDate);
+    dtEndDate->setDateTime(s.dtEndDate);
+    bSemaCheck = true;   // the boxes are set by code here: no reload
+    cbShowAllPeriods->setChecked(s.bShowAllPeriods);
+    cbShowAllHidden->setChecked(s.bShowHidden);
+    bSemaCheck = false;
+    command("btnShowA")->setChecked(s.bShowHidden);
+    m_panelTag = s.iShowPanel;
+    btnUpAClick();
     m_lbl2->clear();
     lblL1->clear();
-    // The "Screen" flag hides the version in the caption.
-    {
-        RegistryStore registry;
-        const QString key = QStringLiteral("HKCU\\Software\\Brix\\");
-        if (!registry.keyExists(key))
-            registry.createKey(key);
-        bNoVer = registry.readString(key, QStringLiteral("Screen")).value_or(QString()) == QLatin1String("1");
-    }
     updateCaption();
     connect(m_ribbon, &Ribbon::documentNameChanged, this, &TQMMain::updateCaption);
     // A placement that cannot be restored leaves the default one.
@@ -151,7 +164,7 @@ TQMMain::TQMMain(QWidget *parent)
     TrimWorkingSet();
     UpdateTimer();
     bInitOnce = false;
-    LoadGridWidth();
+    m_settings->LoadGridWidth();
 
     // Session end and a terminate signal end the program the orderly way.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
@@ -164,8 +177,14 @@ TQMMain::~TQMMain()
 {
     MainHideBalloon();
     StoreFormPlacement(true, this, objectName(), QStringLiteral("Quillmark"));
-    writeFilterSettings();
-    SaveGridWidth();
+    TFilterSettings f;
+    f.dtBeginDate = dtBeginDate->dateTime();
+    f.dtEndDate = dtEndDate->dateTime();
+    f.bShowAllPeriods = cbShowAllPeriods->isChecked();
+    f.bShowHidden = cbShowAllHidden->isChecked();
+    f.bPanelShown = m_panelTag == 0;
+    m_settings->writeFilterSettings(f);
+    m_settings->SaveGridWidth();
     m_db->saveRecentFiles();
     m_hotKey->HotKey(false);
 }
@@ -175,12 +194,42 @@ void TQMMain::closeSequence()
     const TMessageQueue::Busy busy(*m_messages);
     emit closing();
     // Only a running period needs ending; Stop's read-only notice would hold up the exit.
-    if (GetTimer())
-        btnCStopClick();
-    mnuFileCloseClick();
+    if (m_recorder->isRecording())
+        m_recording->btnCStopClick();
+    m_files->mnuFileCloseClick();
     bClosed = true;
-    if (tiTrayIcon)
-        tiTrayIcon->hide();
+    m_tray->hideIcon();
+}
+
+void TQMMain::followFiles()
+{
+    connect(m_files, &TMainFileCommands::opened, this, [this] {
+        UpdateProject(m_db->companyProjectId());
+        UpdateMenus();   // Start and Stop included
+        m_ribbon->applicationMenu()->recentPane()->setItems(m_db->recentFiles());
+        dgPeriod->expandAllGroups();
+    });
+    connect(m_files, &TMainFileCommands::openFailed, this, [this] {
+        // A file that could not be opened left the open one as it was.
+        if (!m_db->isConnected())
+            clearLists();
+        UpdateMenus();
+    });
+    connect(m_files, &TMainFileCommands::closed, this, [this] {
+        clearLists();
+        UpdateMenus();
+    });
+    connect(m_files, &TMainFileCommands::savedAs, this, [this] {
+        UpdateProject(m_db->companyProjectId());
+        dgPeriod->expandAllGroups();
+    });
+    connect(m_files, &TMainFileCommands::commandsChanged, this, &TQMMain::UpdateMenus);
+}
+
+void TQMMain::btnExitClick()
+{
+    m_closeMode = CloseMode::Exit;
+    close();
 }
 
 void TQMMain::closeEvent(QCloseEvent *event)
@@ -205,7 +254,7 @@ void TQMMain::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!bInitOnce) {
         bInitOnce = true;
-        applyStoredPanes();
+        m_settings->applyStoredPanes();
         QMetaObject::invokeMethod(this, &TQMMain::WMShow, Qt::QueuedConnection);
     }
 }
@@ -235,7 +284,7 @@ bool TQMMain::event(QEvent *e)
 
 void TQMMain::updateCaption()
 {
-    const QString caption = MainCaption(bNoVer, versionDigits());
+    const QString caption = MainCaption(m_settings->noVersion(), versionDigits());
     const QString doc = m_ribbon->documentName();
     setWindowTitle(doc.isEmpty() ? caption : doc + QStringLiteral(" - ") + caption);
 }
@@ -261,27 +310,6 @@ bool TQMMain::eventFilter(QObject *watched, QEvent *e)
         return true;
     }
     return QMainWindow::eventFilter(watched, e);
-}
-
-void TQMMain::btnHHelpClick()
-{
-    flushKeys(2);
-    ShowHelpTopic(m_ribbon->currentIndex() == 0 ? QStringLiteral("main-window") : QStringLiteral("help_tab"));
-    flushKeys(2);
-}
-
-void TQMMain::btnHLink(const QString &path, const QString &query)
-{
-    // The maker's one host, the same the text macros name.
-    QUrl url(ExpandProductText(QStringLiteral("%WEBSITE%")));
-    url.setPath(path);
-    if (!query.isEmpty())
-        url.setQuery(query);
-    if (!QDesktopServices::openUrl(url))
-        TaskInfoBox(QString(),
-                    QStringLiteral("Attempt to open website failed: ") + EscapeMessageText(url.toString()),
-                    QString());
-    flushKeys(2);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -418,7 +446,7 @@ void TQMMain::btnCAddClick()
         return;
     const TListRow p = *projectRow();
     const TListRow t = *taskRow();
-    const qint64 code = EditPeriod(recordContext(), m_fDefBilling, p.iCode, t.iCode, 0, t.bTrack,
+    const qint64 code = EditPeriod(recordContext(), m_settings->fDefBilling(), p.iCode, t.iCode, 0, t.bTrack,
                                    t.bPayable, t.bPaidup);
     const int row = code ? selectPeriod(code) : -1;
     if (row < 0)
@@ -435,7 +463,7 @@ void TQMMain::btnCEditClick()
     if (!m_db->isConnected() || IsSelProject(1) || IsSelTask(1) || IsSelPeriod(0))
         return;
     const TPeriodRow c = *periodRow();
-    EditPeriod(recordContext(), m_fDefBilling, currentProjectCode(), currentTaskCode(), c.iCode, false,
+    EditPeriod(recordContext(), m_settings->fDefBilling(), currentProjectCode(), currentTaskCode(), c.iCode, false,
                false, false);
 }
 
@@ -506,39 +534,4 @@ void TQMMain::btnFilterClick()
     btnFilter->setChecked(m_filterOn);
     btnFilter->setText(m_filterOn ? QStringLiteral("Unfilter") : QStringLiteral("Filter From:"));
     dbProjectsAfterScroll();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Time recording
-
-void TQMMain::btnCStartClick()
-{
-    MainHideBalloon();
-    if (!m_db->isConnected() || IsReadOnly() || IsSelProject(3) || IsSelTask(3))
-        return;
-    const qint64 period = m_recorder->start(currentProjectCode(), currentTaskCode(), m_fDefBilling);
-    if (period == 0)
-        return;
-    selectPeriod(period);
-}
-
-void TQMMain::btnCStopClick()
-{
-    MainHideBalloon();
-    if (!m_db->isConnected() || IsReadOnly() || IsSelProject(3) || IsSelTask(3))
-        return;
-    // The store's change signals repaint the lists; the row stays where it was.
-    const qint64 period = currentPeriodCode();
-    if (m_recorder->stop())
-        selectPeriod(period);
-}
-
-bool TQMMain::GetTimer() const
-{
-    return m_recorder->isRecording();
-}
-
-void TQMMain::tmPeriodTimer()
-{
-    m_recorder->tick();
 }

@@ -23,11 +23,14 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QSplitter;
-class QSystemTrayIcon;
 class QTableView;
 class QmRecorder;
+class TMainFileCommands;
 class TMainHotKey;
+class TMainRecording;
 class TMainStatusBar;
+class TMainTray;
+class TMainWindowSettings;
 class TListColumnFitter;
 class TMessageQueue;
 class TProjectListFeed;
@@ -36,10 +39,10 @@ class TPeriodListFeed;
 struct TRecordContext;
 class Ribbon;
 
-// The main window: ribbon, the project, task and period lists, the running time, the status bar,
-// the tray icon and the global hot key (a part of its own, TMainHotKey). It owns the program's one data file connection and the
-// recorder. Closing it only hides it; it really closes once the close mode is Exit (File > Exit,
-// the exit command).
+// The main window: ribbon, the project, task and period lists, the running time, the status bar.
+// Parts of their own keep the file commands, the settings, the tray icon, Start and Stop and the
+// global hot key. It owns the program's one data file connection and the recorder. Closing it
+// only hides it; it really closes once the close mode is Exit (File > Exit, the exit command).
 class TQMMain : public QMainWindow
 {
     Q_OBJECT
@@ -53,6 +56,9 @@ public:
     QmDatabase &conn() { return *m_db; }
     QmRecorder &recorder() { return *m_recorder; }
     const TCommandTable &commands() const { return m_commands; }
+    TMainFileCommands &files() { return *m_files; }
+    TMainWindowSettings &settings() { return *m_settings; }
+    TMainRecording &recording() { return *m_recording; }
     CloseMode closeMode() const { return m_closeMode; }
     bool bClosed = false;
 
@@ -65,28 +71,14 @@ public:
     void selectProject(qint64 code);
     void selectTask(qint64 code);
     QString currentTaskName() const;
-    Currency fDefBilling() const { return m_fDefBilling; }
     bool hiddenShown() const;
-    const TRowColors &rowColors() const { return m_colors; }
     QLabel *runningTimeLabel() const { return m_lbl2; }
-
-    // The time panel of the tray (built elsewhere) is shown through this; without it a tray click
-    // does nothing.
-    using TimePanelShower = std::function<void(const QPoint &at, qint64 taskCode)>;
-    static void setTimePanelShower(TimePanelShower shower);
 
     // The command line of this start (all parameters joined by blanks, trimmed); the deferred
     // start opens it. Defaults to the application's arguments.
     void setCommandLinePath(const QString &path) { m_commandLine = path; m_commandLineSet = true; }
 
 public slots:
-    // Data file
-    void OpenDatabase(const QString &path);
-    void mnuFileNewClick();
-    void mnuFileOpenClick();
-    void mnuFileSaveClick();
-    void mnuFileCloseClick();
-    void barmenuExtraPaneItemClick(int index, const QString &path);
     void btnExitClick();
 
     // Lists
@@ -119,21 +111,8 @@ public slots:
     void cbShowAllHiddenClick();
     void btnFilterClick();
 
-    // Time recording
-    void btnCStartClick();
-    void btnCStopClick();
-    bool GetTimer() const;
-    void UpdateTimer();
-    void tmPeriodTimer();
-
     // Commands
     void UpdateMenus();
-    void btnHHelpClick();
-    void btnHLink(const QString &path, const QString &query);
-
-    // Settings
-    void LoadGridWidth();
-    void SaveGridWidth();
 
     // Messages
     // A second start's forwarded text (the receiver of the single-instance protocol). Handled at
@@ -169,13 +148,8 @@ private:
     void buildRibbon();
     void buildLists();
     void buildPopupMenus();
-    void buildTray();
     // Gives memory back to the system after a dialog closed, then lets pending events run.
     static void TrimWorkingSet();
-    // Drops keys typed while a dialog or a browser was starting.
-    static void flushKeys(int times);
-    void readCreationSettings();
-    void writeFilterSettings();
     void updateCaption();
     TRecordContext recordContext();
     void SetProjectButtons();
@@ -205,35 +179,24 @@ private:
     bool toggleHide(void (QmPeriodStore::*setHidden)(qint64, bool), const TListRow *row);
     QmPeriodStore periodStore() const { return m_db->periodStore(); }
     QmPeriodQueries periodQueries() const { return m_db->periodQueries(); }
-    // The lists, commands and recent files after a file was opened or failed to open.
-    void showOpenedFile(bool opened);
     // Makes the period with this code current; its source row, or -1 when the list lacks it.
     int selectPeriod(qint64 code);
     TPeriodFilter periodFilter() const;
-    void showTimePanelAt(const QPoint &at);
-    void applyTouch(bool on);
-    void applyStoredPanes();
     void closeSequence();
-    void openForwarded(const QString &text);
+    // The file part's news shown: lists, commands, running time, recent files.
+    void followFiles();
 
     QmDatabase *m_db;
     QmRecorder *m_recorder;
     TMessageQueue *m_messages;
+    TMainWindowSettings *m_settings;
     QString m_commandLine;
     bool m_commandLineSet = false;
-    QString m_lastDialogPath;
     CloseMode m_closeMode = CloseMode::Hide;
 
-    // the window's state: options read from the settings file, flags of the start, the filter panel
-    bool bNoVer = false;
-    bool bTrayPopup = true;
-    bool bShowHint = false;
+    // the window's state: flags of the start, the filter panel
     bool bSemaCheck = false;
     bool bInitOnce = false;
-    bool bMin = false;
-    Currency m_fDefBilling = Currency::fromUnits(500000);
-    int iMinPeriod = 0;
-    TRowColors m_colors;
     bool m_filterOn = false;    // btnFilter.Tag
     int m_panelTag = 0;         // btnUpA.Tag: 1 while the filter panel is hidden
     bool m_loading = false;
@@ -260,8 +223,6 @@ private:
     QTableView *dgTask;
     TListColumnFitter *m_projectColumns;
     TListColumnFitter *m_taskColumns;
-    int m_storedVertSplit = 365;    // "VerticalSpliter" and "HorizSpliter" as LoadGridWidth read them
-    int m_storedHorizSplit = 202;
     QFrame *pnlRight;
     QFrame *pnlFilterA;
     QPushButton *btnFilter;
@@ -276,8 +237,10 @@ private:
     QPushButton *btnDotDot;
     GroupingTreeView *dgPeriod;
     TMainStatusBar *m_status;
-    QSystemTrayIcon *tiTrayIcon;
+    TMainTray *m_tray;
     TMainHotKey *m_hotKey;
+    TMainFileCommands *m_files;
+    TMainRecording *m_recording;
     QMenu *pmProject;
     QMenu *pmTasks;
     QMenu *pmPeriods;

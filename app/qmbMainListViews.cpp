@@ -5,6 +5,7 @@
 #include "app/qmbListColumns.h"
 #include "app/qmbMainLayout.h"
 #include "app/qmbMainStatusBar.h"
+#include "app/qmbMainWindowSettings.h"
 #include "app/qmbListFeeds.h"
 #include "platform/widgets/ElidedLabel.h"
 #include "platform/widgets/ElidedToolTipDelegate.h"
@@ -70,8 +71,8 @@ void selectListRow(QTableView *grid, int row)
 
 void TQMMain::buildLists()
 {
-    m_projectFeed = new TProjectListFeed(m_db, &m_colors, this);
-    m_taskFeed = new TTaskListFeed(m_db, &m_colors, this);
+    m_projectFeed = new TProjectListFeed(m_db, &m_settings->rowColors(), this);
+    m_taskFeed = new TTaskListFeed(m_db, &m_settings->rowColors(), this);
     m_periodFeed = new TPeriodListFeed(m_db, this);
     m_projects = m_projectFeed->model();
     m_tasks = m_taskFeed->model();

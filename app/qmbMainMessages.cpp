@@ -3,31 +3,20 @@
 
 #include "common/ProductFolders.h"
 #include "app/dialogs/qmbWelcomeStart.h"
+#include "app/qmbMainFile.h"
+#include "app/qmbMainTray.h"
+#include "app/qmbMainWindowSettings.h"
 #include "app/qmbMessageQueue.h"
 #include "platform/ini/IniFile.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-#include <QSystemTrayIcon>
+#include <QCoreApplication>
 
 void TQMMain::WMCOPY(const QString &received)
 {
-    m_messages->post([this, received] { openForwarded(received); });
-}
-
-void TQMMain::openForwarded(const QString &received)
-{
-    QString text = received;
-    const qsizetype zero = text.indexOf(QChar(0));
-    if (zero >= 0)
-        text.truncate(zero);
-    if (text.size() > 1)
-        OpenDatabase(text);
-    if (bTrayPopup && !bShowHint) {
-        const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
-                                                              : QRect(0, 0, 800, 600);
-        showTimePanelAt(QPoint(screen.width() - 20, screen.height() - 20));
-    }
+    m_messages->post([this, received] {
+        m_files->openForwarded(received);
+        m_tray->showTimePanelInCorner();
+    });
 }
 
 void TQMMain::WMCLOSE()
@@ -51,23 +40,17 @@ void TQMMain::WMShow()
     path = path.trimmed();
     const QString lastPath =
         IniFile(SettingsIniPath()).readString(QStringLiteral("Database"), QStringLiteral("LastPath"));
-    if (bMin) {
-        if (!path.isEmpty()) {
-            OpenDatabase(path);
-        } else if (!lastPath.trimmed().isEmpty()) {
-            m_lastDialogPath = lastPath;
-            OpenDatabase(lastPath);
-        }
-        if (QSystemTrayIcon::isSystemTrayAvailable())
-            tiTrayIcon->show();
+    if (m_settings->startMinimised()) {
+        if (!path.isEmpty())
+            m_files->OpenDatabase(path);
+        else if (!lastPath.trimmed().isEmpty())
+            m_files->openChosen(lastPath);
+        m_tray->showIcon();
         showMinimized();
     } else {
         TWelcomeStartHost host;
-        host.openDatabase = [this](const QString &file) {
-            m_lastDialogPath = file;
-            OpenDatabase(file);
-        };
-        host.fileNew = [this] { mnuFileNewClick(); };
+        host.openDatabase = [this](const QString &file) { m_files->openChosen(file); };
+        host.fileNew = [this] { m_files->mnuFileNewClick(); };
         WelcomeStart(path, host);
     }
     emit deferredStartDone();

@@ -1,6 +1,7 @@
 #include "app/qmbPanelHost.h"
 
 #include "app/qmbMain.h"
+#include "app/qmbMainRecording.h"
 
 TMainPanelHost::TMainPanelHost(TQMMain &main)
     : TTimePanelHost(&main), m_main(main)
@@ -45,7 +46,7 @@ void TMainPanelHost::selectTask(qint64 code)
 
 void TMainPanelHost::startRecording()
 {
-    m_main.btnCStartClick();
+    m_main.recording().btnCStartClick();
 }
 
 void TMainPanelHost::showMainWindow()

@@ -202,3 +202,9 @@ void FlushKeyboardMessages()
     dropQueuedKeys();
     app->removeEventFilter(&eater);
 }
+
+void FlushKeyboardMessages(int times)
+{
+    for (int i = 0; i < times; ++i)
+        FlushKeyboardMessages();
+}

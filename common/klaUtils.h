@@ -33,3 +33,5 @@ QString StripBrackets(const QString &S);
 
 // Drops keystrokes queued while a dialog was busy, so they do not reach the window behind it.
 void FlushKeyboardMessages();
+// The same, this many times over (a dialog or a browser that starts slowly leaves more behind).
+void FlushKeyboardMessages(int times);

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/qmbMainFile.h"
+#include "app/qmbMainRecording.h"
 #include "tests/support/DataFileFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/MainWindowFixture.h"
@@ -112,7 +114,7 @@ TQMMain &tst_mainListRefresh::openRefreshFile()
         qFatal("the data file could not be written");
     TQMMain &window = *m_main->start();
     window.resize(900, 560);
-    window.OpenDatabase(path);
+    window.files().OpenDatabase(path);
     return window;
 }
 
@@ -176,7 +178,7 @@ void tst_mainListRefresh::recordingAndDeleteRefreshRowsInPlace()
     QSignalSpy projectResets(projects->model(), &QAbstractItemModel::modelReset);
     QSignalSpy taskResets(tasks->model(), &QAbstractItemModel::modelReset);
 
-    window.btnCStartClick();
+    window.recording().btnCStartClick();
     QCOMPARE(periodCount(), 61);
     QCOMPARE(groups->groupCount(), 61);
     const int running = periods->currentSourceRow();
@@ -185,7 +187,7 @@ void tst_mainListRefresh::recordingAndDeleteRefreshRowsInPlace()
     clock.advanceSecs(5400);
     QScrollBar *scroll = periods->verticalScrollBar();
     QVERIFY(scroll->maximum() > 0);
-    window.btnCStopClick();
+    window.recording().btnCStopClick();
     QCOMPARE(periods->currentSourceRow(), running);
     QCOMPARE(periodCount(), 61);
     QCOMPARE(workTime(tasks), QString("61h:30m:0s"));
@@ -287,7 +289,7 @@ void tst_mainListRefresh::moveAndAddTouchOnlyTheirRows()
     window.UpdateProject(1);
     periods->collapse(groups->index(0, 0));
     QCOMPARE(shownLists(window), refreshed);
-    window.btnCStopClick();
+    window.recording().btnCStopClick();
 }
 
 void tst_mainListRefresh::moveStartsAgainFromTheFirstProject_data()
