@@ -56,10 +56,6 @@
 #include <QSystemTrayIcon>
 #include <QTableView>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace {
 
 QString versionDigits()
@@ -67,14 +63,6 @@ QString versionDigits()
     return oqVerInfo().GetVersionDigitsA(false);
 }
 
-}
-
-void TQMMain::TrimWorkingSet()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-    QCoreApplication::processEvents();
 }
 
 // ---------------------------------------------------------------------------------------------

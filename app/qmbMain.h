@@ -148,8 +148,6 @@ private:
     void buildRibbon();
     void buildLists();
     void buildPopupMenus();
-    // Gives memory back to the system after a dialog closed, then lets pending events run.
-    static void TrimWorkingSet();
     void updateCaption();
     TRecordContext recordContext();
     void SetProjectButtons();

@@ -6,6 +6,7 @@
 #include "app/qmbMainHelp.h"
 #include "app/qmbMainHotKey.h"
 #include "app/qmbMainRecording.h"
+#include "common/klaUtils.h"
 #include "app/qmbMainWindowSettings.h"
 #include "app/qmbSystemReport.h"
 #include "app/billing/qmbFileExport.h"
