@@ -7,6 +7,7 @@
 #include "common/ProductFolders.h"
 #include "common/klaUtils.h"
 #include "platform/files/FileNameBytes.h"
+#include "platform/ini/IniFile.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -34,6 +35,18 @@ void TMainFileCommands::openChosen(const QString &path)
 {
     m_lastDialogPath = path;
     OpenDatabase(path);
+}
+
+void TMainFileCommands::openAtStart(const QString &commandLine)
+{
+    if (!commandLine.isEmpty()) {
+        OpenDatabase(commandLine);
+        return;
+    }
+    const QString lastPath =
+        IniFile(SettingsIniPath()).readString(QStringLiteral("Database"), QStringLiteral("LastPath"));
+    if (!lastPath.trimmed().isEmpty())
+        openChosen(lastPath);
 }
 
 void TMainFileCommands::openForwarded(const QString &received)

@@ -23,6 +23,8 @@ public:
     void OpenDatabase(const QString &path);
     // Opens a file the user named outside the file dialog; its folder is where the dialog starts.
     void openChosen(const QString &path);
+    // A start without the welcome dialog: the file of the command line, else the one last open.
+    void openAtStart(const QString &commandLine);
     // A second start's command line: the file it names (up to a NUL), if any.
     void openForwarded(const QString &text);
     void mnuFileNewClick();

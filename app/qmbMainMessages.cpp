@@ -1,13 +1,11 @@
 // What a second start of the program sends the running one, and the deferred part of the start.
 #include "app/qmbMain.h"
 
-#include "common/ProductFolders.h"
 #include "app/dialogs/qmbWelcomeStart.h"
 #include "app/qmbMainFile.h"
 #include "app/qmbMainTray.h"
 #include "app/qmbMainWindowSettings.h"
 #include "app/qmbMessageQueue.h"
-#include "platform/ini/IniFile.h"
 
 #include <QCoreApplication>
 
@@ -38,13 +36,8 @@ void TQMMain::WMShow()
             path += QLatin1Char(' ') + a;
     }
     path = path.trimmed();
-    const QString lastPath =
-        IniFile(SettingsIniPath()).readString(QStringLiteral("Database"), QStringLiteral("LastPath"));
     if (m_settings->startMinimised()) {
-        if (!path.isEmpty())
-            m_files->OpenDatabase(path);
-        else if (!lastPath.trimmed().isEmpty())
-            m_files->openChosen(lastPath);
+        m_files->openAtStart(path);
         m_tray->showIcon();
         showMinimized();
     } else {

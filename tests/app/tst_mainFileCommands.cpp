@@ -4,6 +4,7 @@
 #include "app/data/QmDatabase.h"
 #include "app/qmbMessageQueue.h"
 #include "common/ProductFolders.h"
+#include "platform/ini/IniFile.h"
 #include "tests/support/DataFileFixture.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempHome.h"
@@ -26,6 +27,8 @@ private slots:
     void forwardedTextOpensItsFile_data();
     void forwardedTextOpensItsFile();
     void closeStoresTheCurrentRows();
+    void startOpensTheCommandLineElseTheLastFile_data();
+    void startOpensTheCommandLineElseTheLastFile();
 
 private:
     QString dataFile(const QString &name, qint64 projects = 2);
@@ -157,6 +160,34 @@ void tst_mainFileCommands::closeStoresTheCurrentRows()
     // The next open starts from the stored project.
     m_files->OpenDatabase(file);
     QCOMPARE(m_db->companyProjectId(), 2);
+}
+
+void tst_mainFileCommands::startOpensTheCommandLineElseTheLastFile_data()
+{
+    QTest::addColumn<bool>("commandLine");
+    QTest::addColumn<bool>("lastPath");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("command line and last file") << true << true << "named.qmz";
+    QTest::newRow("command line only") << true << false << "named.qmz";
+    QTest::newRow("last file only") << false << true << "last.qmz";
+    QTest::newRow("neither") << false << false << "";
+}
+
+void tst_mainFileCommands::startOpensTheCommandLineElseTheLastFile()
+{
+    QFETCH(bool, commandLine);
+    QFETCH(bool, lastPath);
+    QFETCH(QString, opened);
+    const QString named = dataFile("named.qmz");
+    const QString last = dataFile("last.qmz");
+    QVERIFY(!named.isEmpty() && !last.isEmpty());
+    IniFile ini(SettingsIniPath());
+    ini.writeString("Database", "LastPath", lastPath ? last : QString());
+    QVERIFY(ini.save());
+    m_files->openAtStart(commandLine ? named : QString());
+    QCOMPARE(m_db->isConnected(), !opened.isEmpty());
+    if (!opened.isEmpty())
+        QCOMPARE(m_db->databasePath(), m_dir->filePath(opened));
 }
 
 QTEST_MAIN(tst_mainFileCommands)
