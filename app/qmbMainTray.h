@@ -31,5 +31,5 @@ private:
     const TMainWindowSettings &m_settings;
     std::function<qint64()> m_currentTask;
     QSystemTrayIcon *tiTrayIcon;
-    bool bShowHint = false;   // a panel is being shown: a second one waits for it
+    bool bShowHint = false;   // a panel is being shown: another call meanwhile shows none
 };
