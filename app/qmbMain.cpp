@@ -1,10 +1,6 @@
 #include "app/qmbMain.h"
 
-#include "platform/files/FileNameBytes.h"
-#include "platform/ini/IniFile.h"
-#include "platform/sql/ProgramClock.h"
 #include "app/data/QmDatabase.h"
-#include "platform/ini/RegistryStore.h"
 #include "platform/widgets/ElidedLabel.h"
 #include "platform/widgets/GroupingModel.h"
 #include "platform/widgets/PaneCycle.h"
@@ -12,21 +8,21 @@
 #include "platform/widgets/Ribbon.h"
 #include "common/klaCoreMsgDX.h"
 #include "common/klaFormPlacement.h"
-#include "common/klaHelpTopic.h"
 #include "common/klaUtils.h"
 #include "common/klaVer.h"
-#include "app/dialogs/qmbFileNew.h"
 #include "app/qmbBalloonRoute.h"
+#include "app/qmbMainFile.h"
 #include "app/qmbMainListCommands.h"
 #include "app/qmbMainListViews.h"
 #include "app/qmbMainHotKey.h"
+#include "app/qmbMainRecording.h"
 #include "app/qmbMainStatusBar.h"
+#include "app/qmbMainTray.h"
+#include "app/qmbMainWindowSettings.h"
 #include "app/qmbMessageQueue.h"
 #include "app/qmbTickSound.h"
 #include "common/ProductFolders.h"
-#include "app/data/QmPeriodStore.h"
 #include "app/data/QmRecorder.h"
-#include "app/data/qmbRunningTime.h"
 #include "app/qmbSystemReport.h"
 #include "app/dialogs/qmbWelcomeStart.h"
 
@@ -35,26 +31,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFrame>
-#include <QPushButton>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScreen>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTableView>
-#include <QUrl>
 #include <QVBoxLayout>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -65,26 +51,12 @@ QString versionDigits()
 
 }
 
-void TQMMain::flushKeys(int times)
-{
-    for (int i = 0; i < times; ++i)
-        FlushKeyboardMessages();
-}
-
-void TQMMain::TrimWorkingSet()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-    QCoreApplication::processEvents();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Creation and life cycle
 
 TQMMain::TQMMain(QWidget *parent)
     : QMainWindow(parent), m_db(new QmDatabase(this)), m_recorder(new QmRecorder(m_db, this)),
-      m_messages(new TMessageQueue(this))
+      m_messages(new TMessageQueue(this)), m_settings(new TMainWindowSettings(*m_db, *m_recorder, this))
 {
     setObjectName(QStringLiteral("QMMain"));
     m_db->setSettingsPath(SettingsIniPath());
@@ -92,21 +64,40 @@ TQMMain::TQMMain(QWidget *parent)
     resize(922, 576);
     setMinimumSize(664, 515);
 
+    m_files = new TMainFileCommands(*m_db, *m_messages, this,
+                                    [this] { return std::pair(m_lists->currentProjectCode(), m_lists->currentTaskCode()); });
+    m_recording = new TMainRecording(
+        *m_recorder, *m_settings,
+        {[this] {
+             return !m_db->isConnected() || m_listCommands->IsReadOnly() || m_listCommands->IsSelProject(3)
+                 || m_listCommands->IsSelTask(3);
+         },
+         [this] { return m_lists->currentProjectCode(); }, [this] { return m_lists->currentTaskCode(); },
+         [this] { return m_lists->currentPeriodCode(); }, [this](qint64 period) { m_lists->selectPeriod(period); }},
+        this);
     buildRibbon();
     buildLists();
+    m_settings->setViews({m_ribbon, splitVert, m_leftSplit, m_lists->projectGrid(), m_lists->taskGrid(),
+                         &m_lists->projectColumns(), &m_lists->taskColumns()});
+    connect(m_settings, &TMainWindowSettings::colorsChanged, m_lists, &TMainLists::colorsChanged);
     m_status = new TMainStatusBar(statusBar());
-    buildTray();
+    m_tray = new TMainTray(this, *m_settings, [this] { return m_lists->currentTaskCode(); });
 
     m_hotKey = new TMainHotKey(this);
-    connect(m_recorder, &QmRecorder::recordingChanged, this, &TQMMain::UpdateTimer);
+    followFiles();
+    // Start and Stop follow whether a period is being recorded.
+    const auto UpdateTimer = [this] {
+        m_commands.applyRules(commandState(), {TCommandRule::NotRecording, TCommandRule::Recording});
+    };
+    connect(m_recorder, &QmRecorder::recordingChanged, this, UpdateTimer);
     connect(m_recorder, &QmRecorder::tickSounded, new TTickSound(this), &TTickSound::play);
     m_recorder->setHoldLine([] { return QApplication::modalWindow() != nullptr; });
     connect(m_recorder, &QmRecorder::runningTimeChanged, this, [this](const QString &text) {
         m_lbl2->setText(text);
         m_status->setRunningTime(text);
     });
-    connect(m_db, &QmDatabase::connected, this, &TQMMain::UpdateTimer);
-    connect(m_db, &QmDatabase::disconnected, this, [this] {
+    connect(m_db, &QmDatabase::connected, this, UpdateTimer);
+    connect(m_db, &QmDatabase::disconnected, this, [this, UpdateTimer] {
         UpdateTimer();
         m_lists->clear();
     });
@@ -116,17 +107,10 @@ TQMMain::TQMMain(QWidget *parent)
     // Settings of the start, with nothing recorded yet.
     bClosed = false;
     m_ribbon->setCurrentIndex(0);
-    readCreationSettings();
+    const TCreationSettings s = m_settings->readCreationSettings();
+    m_lists->applyFilterSettings({s.dtBeginDate, s.dtEndDate, s.bShowAllPeriods, s.bShowHidden, s.iShowPanel != 0});
     m_lbl2->clear();
     lblL1->clear();
-    // The "Screen" flag hides the version in the caption.
-    {
-        RegistryStore registry;
-        const QString key = QStringLiteral("HKCU\\Software\\Brix\\");
-        if (!registry.keyExists(key))
-            registry.createKey(key);
-        bNoVer = registry.readString(key, QStringLiteral("Screen")).value_or(QString()) == QLatin1String("1");
-    }
     updateCaption();
     connect(m_ribbon, &Ribbon::documentNameChanged, this, &TQMMain::updateCaption);
     // A placement that cannot be restored leaves the default one.
@@ -139,7 +123,7 @@ TQMMain::TQMMain(QWidget *parent)
     TrimWorkingSet();
     UpdateTimer();
     bInitOnce = false;
-    LoadGridWidth();
+    m_settings->LoadGridWidth();
 
     // Session end and a terminate signal end the program the orderly way.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
@@ -152,8 +136,8 @@ TQMMain::~TQMMain()
 {
     MainHideBalloon();
     StoreFormPlacement(true, this, objectName(), QStringLiteral("Quillmark"));
-    writeFilterSettings();
-    SaveGridWidth();
+    m_settings->writeFilterSettings(m_lists->filterSettings());
+    m_settings->SaveGridWidth();
     m_db->saveRecentFiles();
     m_hotKey->HotKey(false);
 }
@@ -163,12 +147,40 @@ void TQMMain::closeSequence()
     const TMessageQueue::Busy busy(*m_messages);
     emit closing();
     // Only a running period needs ending; Stop's read-only notice would hold up the exit.
-    if (GetTimer())
-        btnCStopClick();
-    mnuFileCloseClick();
+    if (m_recorder->isRecording())
+        m_recording->btnCStopClick();
+    m_files->mnuFileCloseClick();
     bClosed = true;
-    if (tiTrayIcon)
-        tiTrayIcon->hide();
+    m_tray->hideIcon();
+}
+
+void TQMMain::followFiles()
+{
+    connect(m_files, &TMainFileCommands::opened, this, [this] {
+        m_lists->showFile(m_db->companyProjectId());
+        UpdateMenus();   // Start and Stop included
+        m_ribbon->applicationMenu()->recentPane()->setItems(m_db->recentFiles());
+    });
+    connect(m_files, &TMainFileCommands::openFailed, this, [this] {
+        // A file that could not be opened left the open one as it was.
+        if (!m_db->isConnected())
+            m_lists->clear();
+        UpdateMenus();
+    });
+    connect(m_files, &TMainFileCommands::closed, this, [this] {
+        m_lists->clear();
+        UpdateMenus();
+    });
+    connect(m_files, &TMainFileCommands::savedAs, this, [this] {
+        m_lists->showFile(m_db->companyProjectId());
+    });
+    connect(m_files, &TMainFileCommands::commandsChanged, this, &TQMMain::UpdateMenus);
+}
+
+void TQMMain::btnExitClick()
+{
+    m_closeMode = CloseMode::Exit;
+    close();
 }
 
 void TQMMain::closeEvent(QCloseEvent *event)
@@ -193,7 +205,7 @@ void TQMMain::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!bInitOnce) {
         bInitOnce = true;
-        applyStoredPanes();
+        m_settings->applyStoredPanes();
         QMetaObject::invokeMethod(this, &TQMMain::WMShow, Qt::QueuedConnection);
     }
 }
@@ -223,7 +235,7 @@ bool TQMMain::event(QEvent *e)
 
 void TQMMain::updateCaption()
 {
-    const QString caption = MainCaption(bNoVer, versionDigits());
+    const QString caption = MainCaption(m_settings->noVersion(), versionDigits());
     const QString doc = m_ribbon->documentName();
     setWindowTitle(doc.isEmpty() ? caption : doc + QStringLiteral(" - ") + caption);
 }
@@ -257,8 +269,8 @@ private:
 
 void TQMMain::buildLists()
 {
-    m_lists = new TMainLists(*m_db, &m_colors, this);
-    m_listCommands = new TMainListCommands(*m_db, *m_lists, *m_recorder, [this] { return m_fDefBilling; }, this);
+    m_lists = new TMainLists(*m_db, &m_settings->rowColors(), this);
+    m_listCommands = new TMainListCommands(*m_db, *m_lists, *m_recorder, [this] { return m_settings->fDefBilling(); }, this);
 
     auto *central = new QWidget(this);
     auto *centralLayout = new QHBoxLayout(central);
@@ -345,65 +357,4 @@ void TQMMain::buildLists()
     new PaneCycle(this, {m_ribbon, m_lists->projectGrid(), m_lists->taskGrid(), m_lists->periodGrid()});
     // The lists' menus, like every popup of the program, are found from the accessibility root.
     ShowPopupsToAccessibility();
-}
-
-void TQMMain::btnHHelpClick()
-{
-    flushKeys(2);
-    ShowHelpTopic(m_ribbon->currentIndex() == 0 ? QStringLiteral("main-window") : QStringLiteral("help_tab"));
-    flushKeys(2);
-}
-
-void TQMMain::btnHLink(const QString &path, const QString &query)
-{
-    // The maker's one host, the same the text macros name.
-    QUrl url(ExpandProductText(QStringLiteral("%WEBSITE%")));
-    url.setPath(path);
-    if (!query.isEmpty())
-        url.setQuery(query);
-    if (!QDesktopServices::openUrl(url))
-        TaskInfoBox(QString(),
-                    QStringLiteral("Attempt to open website failed: ") + EscapeMessageText(url.toString()),
-                    QString());
-    flushKeys(2);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Guards and list commands
-
-// ---------------------------------------------------------------------------------------------
-// Time recording
-
-void TQMMain::btnCStartClick()
-{
-    MainHideBalloon();
-    if (!m_db->isConnected() || m_listCommands->IsReadOnly() || m_listCommands->IsSelProject(3)
-        || m_listCommands->IsSelTask(3))
-        return;
-    const qint64 period = m_recorder->start(m_lists->currentProjectCode(), m_lists->currentTaskCode(), m_fDefBilling);
-    if (period == 0)
-        return;
-    m_lists->selectPeriod(period);
-}
-
-void TQMMain::btnCStopClick()
-{
-    MainHideBalloon();
-    if (!m_db->isConnected() || m_listCommands->IsReadOnly() || m_listCommands->IsSelProject(3)
-        || m_listCommands->IsSelTask(3))
-        return;
-    // The store's change signals repaint the lists; the row stays where it was.
-    const qint64 period = m_lists->currentPeriodCode();
-    if (m_recorder->stop())
-        m_lists->selectPeriod(period);
-}
-
-bool TQMMain::GetTimer() const
-{
-    return m_recorder->isRecording();
-}
-
-void TQMMain::tmPeriodTimer()
-{
-    m_recorder->tick();
 }

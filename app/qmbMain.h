@@ -16,20 +16,23 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QSplitter;
-class QSystemTrayIcon;
 class QmRecorder;
+class TMainFileCommands;
 class TMainHotKey;
 class TMainListCommands;
 class TMainLists;
+class TMainRecording;
 class TMainStatusBar;
+class TMainTray;
+class TMainWindowSettings;
 class TMessageQueue;
 class Ribbon;
 
-// The main window: ribbon, the project, task and period lists (parts of their own, TMainLists and
-// TMainListCommands), the running time, the status bar, the tray icon and the global hot key (a
-// part of its own, TMainHotKey). It owns the program's one data file connection and the
-// recorder. Closing it only hides it; it really closes once the close mode is Exit (File > Exit,
-// the exit command).
+// The main window: ribbon, the project, task and period lists, the running time, the status bar.
+// Parts of their own keep the lists and their commands, the file commands, the settings, the tray
+// icon, Start and Stop and the global hot key. It owns the program's one data file connection and
+// the recorder. Closing it only hides it; it really closes once the close mode is Exit (File >
+// Exit, the exit command).
 class TQMMain : public QMainWindow
 {
     Q_OBJECT
@@ -43,50 +46,27 @@ public:
     QmDatabase &conn() { return *m_db; }
     QmRecorder &recorder() { return *m_recorder; }
     const TCommandTable &commands() const { return m_commands; }
+    TMainFileCommands &files() { return *m_files; }
+    TMainWindowSettings &settings() { return *m_settings; }
+    TMainRecording &recording() { return *m_recording; }
     CloseMode closeMode() const { return m_closeMode; }
     bool bClosed = false;
 
     // The three lists with their current rows, and their commands.
     TMainLists &lists() const { return *m_lists; }
     TMainListCommands &listCommands() const { return *m_listCommands; }
-    Currency fDefBilling() const { return m_fDefBilling; }
-    const TRowColors &rowColors() const { return m_colors; }
     QLabel *runningTimeLabel() const { return m_lbl2; }
-
-    // The time panel of the tray (built elsewhere) is shown through this; without it a tray click
-    // does nothing.
-    using TimePanelShower = std::function<void(const QPoint &at, qint64 taskCode)>;
-    static void setTimePanelShower(TimePanelShower shower);
 
     // The command line of this start (all parameters joined by blanks, trimmed); the deferred
     // start opens it. Defaults to the application's arguments.
     void setCommandLinePath(const QString &path) { m_commandLine = path; m_commandLineSet = true; }
 
 public slots:
-    // Data file
-    void OpenDatabase(const QString &path);
-    void mnuFileNewClick();
-    void mnuFileOpenClick();
-    void mnuFileSaveClick();
-    void mnuFileCloseClick();
-    void barmenuExtraPaneItemClick(int index, const QString &path);
     void btnExitClick();
 
-    // Time recording
-    void btnCStartClick();
-    void btnCStopClick();
-    bool GetTimer() const;
-    void UpdateTimer();
-    void tmPeriodTimer();
 
     // Commands
     void UpdateMenus();
-    void btnHHelpClick();
-    void btnHLink(const QString &path, const QString &query);
-
-    // Settings
-    void LoadGridWidth();
-    void SaveGridWidth();
 
     // Messages
     // A second start's forwarded text (the receiver of the single-instance protocol). Handled at
@@ -120,39 +100,21 @@ private:
     // The list parts, and the panes that hold their widgets.
     void buildLists();
     void buildPopupMenus();
-    void buildTray();
-    // Gives memory back to the system after a dialog closed, then lets pending events run.
-    static void TrimWorkingSet();
-    // Drops keys typed while a dialog or a browser was starting.
-    static void flushKeys(int times);
-    void readCreationSettings();
-    void writeFilterSettings();
     void updateCaption();
-    // The lists, commands and recent files after a file was opened or failed to open.
-    void showOpenedFile(bool opened);
-    void showTimePanelAt(const QPoint &at);
-    void applyTouch(bool on);
-    void applyStoredPanes();
     void closeSequence();
-    void openForwarded(const QString &text);
+    // The file part's news shown: lists, commands, running time, recent files.
+    void followFiles();
 
     QmDatabase *m_db;
     QmRecorder *m_recorder;
     TMessageQueue *m_messages;
+    TMainWindowSettings *m_settings;
     QString m_commandLine;
     bool m_commandLineSet = false;
-    QString m_lastDialogPath;
     CloseMode m_closeMode = CloseMode::Hide;
 
-    // the window's state: options read from the settings file, flags of the start, the filter panel
-    bool bNoVer = false;
-    bool bTrayPopup = true;
-    bool bShowHint = false;
+    // the window's state: flags of the start
     bool bInitOnce = false;
-    bool bMin = false;
-    Currency m_fDefBilling = Currency::fromUnits(500000);
-    int iMinPeriod = 0;
-    TRowColors m_colors;
 
     // controls
     Ribbon *m_ribbon;
@@ -161,15 +123,15 @@ private:
     QFrame *pnlProjects;
     QFrame *pnlTasks;
     QSplitter *splitVert;
-    int m_storedVertSplit = 365;    // "VerticalSpliter" and "HorizSpliter" as LoadGridWidth read them
-    int m_storedHorizSplit = 202;
     QFrame *pnlRight;
     QFrame *gbVisible;
     QLabel *m_lbl2;
     QLabel *lblL1;
     TMainStatusBar *m_status;
-    QSystemTrayIcon *tiTrayIcon;
+    TMainTray *m_tray;
     TMainHotKey *m_hotKey;
+    TMainFileCommands *m_files;
+    TMainRecording *m_recording;
     QMenu *pmProject;
     QMenu *pmTasks;
     QMenu *pmPeriods;

@@ -2,9 +2,14 @@
 // are built from, and their enabling.
 #include "app/qmbMain.h"
 
+#include "app/qmbMainFile.h"
+#include "app/qmbMainHelp.h"
 #include "app/qmbMainHotKey.h"
 #include "app/qmbMainListCommands.h"
 #include "app/qmbMainListViews.h"
+#include "app/qmbMainRecording.h"
+#include "common/klaUtils.h"
+#include "app/qmbMainWindowSettings.h"
 #include "app/qmbSystemReport.h"
 #include "app/billing/qmbFileExport.h"
 #include "app/billing/qmbInvoiceInfo.h"
@@ -47,22 +52,26 @@ QVector<TCommand> TQMMain::commandList()
     auto recordDialog = [this, fileDialog](void (*show)(const TRecordContext &)) {
         return fileDialog([this, show] { show(m_listCommands->recordContext()); });
     };
-    auto link = [this](const char *path, const char *query) {
-        return [this, path, query] { btnHLink(QLatin1String(path), QLatin1String(query)); };
+    auto files = [this](void (TMainFileCommands::*command)()) { return [this, command] { (m_files->*command)(); }; };
+    auto recording = [this](void (TMainRecording::*command)()) {
+        return [this, command] { (m_recording->*command)(); };
     };
-    const OpenDatabaseFn reopen = [this](const QString &path) { OpenDatabase(path); };
+    auto link = [](const char *path, const char *query) {
+        return [path, query] { OpenMakerPage(QLatin1String(path), QLatin1String(query)); };
+    };
+    const OpenDatabaseFn reopen = [this](const QString &path) { m_files->OpenDatabase(path); };
     const QKeySequence none;
 
     return {
         // Application menu
         {"mnuFileNew", "&New...", "New", "document-new", {}, QKeySequence(Qt::CTRL | Qt::Key_N), none, R::Always,
-         {}, call(&TQMMain::mnuFileNewClick)},
+         {}, files(&TMainFileCommands::mnuFileNewClick)},
         {"mnuFileOpen", "&Open...", "Open", "document-open", {}, QKeySequence(Qt::CTRL | Qt::Key_O), none,
-         R::Always, {}, call(&TQMMain::mnuFileOpenClick)},
+         R::Always, {}, files(&TMainFileCommands::mnuFileOpenClick)},
         {"mnuFileSave", "Save &As...", "Save As", "document-save", {}, none, none, R::File, {},
-         call(&TQMMain::mnuFileSaveClick)},
+         files(&TMainFileCommands::mnuFileSaveClick)},
         {"mnuFileClose", "&Close", "Close", "window-close", {}, none, none, R::File, {},
-         call(&TQMMain::mnuFileCloseClick)},
+         files(&TMainFileCommands::mnuFileCloseClick)},
         {"mnuFileExit", "E&xit", "Exit", {}, {}, none, none, R::Always, {}, call(&TQMMain::btnExitClick)},
 
         // Quillmark tab
@@ -89,9 +98,9 @@ QVector<TCommand> TQMMain::commandList()
         {"btnCDelete", "Delete", "Delete Period", "edit-delete", "PD", none, none, R::File, "Delete Period",
          listCommand(&L::btnCDeleteClick)},
         {"btnCStart", "Start", "Start Recording Time (F3)", "media-playback-start", "R", none,
-         QKeySequence(Qt::Key_F3), R::NotRecording, {}, call(&TQMMain::btnCStartClick)},
+         QKeySequence(Qt::Key_F3), R::NotRecording, {}, recording(&TMainRecording::btnCStartClick)},
         {"btnCStop", "Stop", "Stop Recording Time (F4)", "media-playback-stop", "S", none, QKeySequence(Qt::Key_F4),
-         R::Recording, {}, call(&TQMMain::btnCStopClick)},
+         R::Recording, {}, recording(&TMainRecording::btnCStopClick)},
 
         // Database tab (Category and Priority are never shown)
         {"btnDBackup", "&Backup", "Backup Database", "drive-harddisk", "B", none, QKeySequence(Qt::ALT | Qt::Key_B),
@@ -115,10 +124,10 @@ QVector<TCommand> TQMMain::commandList()
          recordDialog(ShowCompanyInfo)},
         {"btnGeneral", "Options", "General Options", "preferences-system", "O", none, none, R::Always, {},
          [this] {
-             SaveGridWidth();
+             m_settings->SaveGridWidth();
              if (const std::optional<Currency> rate = ShowOptions(this))
-                 m_fDefBilling = *rate;
-             LoadGridWidth();
+                 m_settings->setFDefBilling(*rate);
+             m_settings->LoadGridWidth();
              m_hotKey->HotKey(false);
              m_hotKey->HotKey(true);
              TrimWorkingSet();
@@ -127,14 +136,14 @@ QVector<TCommand> TQMMain::commandList()
          QKeySequence(Qt::ALT | Qt::Key_F7), R::Always, {},
          [this] {
              ShowFileFinder(
-                 QString(), [this](const QString &path) { OpenDatabase(path); },
+                 QString(), [this](const QString &path) { m_files->OpenDatabase(path); },
                  [this] { return m_db->isConnected() ? m_db->databasePath() : QString(); });
              TrimWorkingSet();
          }},
 
         // Help tab
         {"btnHHelp", "Help", "Access Help File", "help-browser", "H", none, QKeySequence(Qt::Key_F1), R::Always, {},
-         call(&TQMMain::btnHHelpClick)},
+         [this] { ShowMainHelp(m_ribbon->currentIndex() == 0); }},
         {"dxBarSubItem2", "Brix &Website", "Learn more about Brix's website", "web-browser", "W", none, none,
          R::Always, {}, {}},
         {"btnHTutorials", "Quillmark &Tutorials...", "Visit Brix's Website for Tutorials", {}, {}, none, none,
@@ -178,7 +187,8 @@ QAction *TQMMain::command(const char *id) const
 
 TCommandState TQMMain::commandState() const
 {
-    return {m_db->isConnected(), m_lists->projects().rowCount() > 0, m_lists->tasks().rowCount() > 0, GetTimer()};
+    return {m_db->isConnected(), m_lists->projects().rowCount() > 0, m_lists->tasks().rowCount() > 0,
+            m_recorder->isRecording()};
 }
 
 void TQMMain::UpdateMenus()
@@ -193,9 +203,4 @@ void TQMMain::UpdateMenus()
             doc += QStringLiteral(" (Read-Only)");
     }
     m_ribbon->setDocumentName(doc);
-}
-
-void TQMMain::UpdateTimer()
-{
-    m_commands.applyRules(commandState(), {TCommandRule::NotRecording, TCommandRule::Recording});
 }

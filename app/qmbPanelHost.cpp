@@ -2,6 +2,7 @@
 
 #include "app/qmbMain.h"
 #include "app/qmbMainListViews.h"
+#include "app/qmbMainRecording.h"
 
 TMainPanelHost::TMainPanelHost(TQMMain &main)
     : TTimePanelHost(&main), m_main(main)
@@ -46,7 +47,7 @@ void TMainPanelHost::selectTask(qint64 code)
 
 void TMainPanelHost::startRecording()
 {
-    m_main.btnCStartClick();
+    m_main.recording().btnCStartClick();
 }
 
 void TMainPanelHost::showMainWindow()

@@ -11,6 +11,9 @@
 #include "common/ProductFolders.h"
 #include "app/qmbMain.h"
 #include "app/qmbMainListCommands.h"
+#include "app/qmbMainFile.h"
+#include "app/qmbMainRecording.h"
+#include "app/data/QmRecorder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -64,7 +67,7 @@ BENCHMARK(BM_SelectProject)->Unit(benchmark::kMillisecond)->Iterations(50);
 void BM_Tick(benchmark::State &state)
 {
     for (auto _ : state)
-        window->tmPeriodTimer();
+        window->recorder().tick();
 }
 BENCHMARK(BM_Tick)->Unit(benchmark::kMicrosecond);
 
@@ -267,12 +270,12 @@ int main(int argc, char **argv)
     w.show();
     QApplication::setActiveWindow(&w);   // the window's keys work in the active window only
     QCoreApplication::processEvents();
-    w.OpenDatabase(bigFile);
-    w.btnCStartClick();   // the tick needs a recording
+    w.files().OpenDatabase(bigFile);
+    w.recording().btnCStartClick();   // the tick needs a recording
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    w.btnCStopClick();
+    w.recording().btnCStopClick();
     setMessageBoxPresenter(nullptr);
     return 0;
 }

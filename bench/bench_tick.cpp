@@ -8,6 +8,9 @@
 #include "bench/BenchDataFile.h"
 #include "common/ProductFolders.h"
 #include "app/qmbMain.h"
+#include "app/qmbMainFile.h"
+#include "app/qmbMainRecording.h"
+#include "app/data/QmRecorder.h"
 #include "platform/sql/OleDate.h"
 #include "platform/sql/ProgramClock.h"
 
@@ -103,7 +106,7 @@ void BM_TickSteps(benchmark::State &state)
         QElapsedTimer wall;
         const qint64 cpu0 = threadCpuNs();
         wall.start();
-        window->tmPeriodTimer();
+        window->recorder().tick();
         // What the loop runs next: the posted layout requests, then the pending repaint.
         QCoreApplication::sendPostedEvents();
         QEvent paint(QEvent::UpdateRequest);
@@ -167,14 +170,14 @@ int main(int argc, char **argv)
     w.setCommandLinePath(QString());
     w.show();
     QCoreApplication::processEvents();
-    w.OpenDatabase(file);
-    w.btnCStartClick();
+    w.files().OpenDatabase(file);
+    w.recording().btnCStartClick();
     for (int i = 0; i < 10; ++i)   // the window settles: first layouts and paints
         QCoreApplication::processEvents();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    w.btnCStopClick();
+    w.recording().btnCStopClick();
     ProgramClock::reset();
     setMessageBoxPresenter(nullptr);
     if (server) {

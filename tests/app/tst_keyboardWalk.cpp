@@ -16,6 +16,7 @@
 #include <QTreeView>
 #include <memory>
 
+#include "app/qmbMainFile.h"
 #include "app/billing/qmbInvoiceInfo.h"
 #include "common/ProductFolders.h"
 #include "app/dialogs/qmbCustomerInfo.h"
@@ -99,7 +100,7 @@ TQMMain &tst_keyboardWalk::openWindow()
     ExecOnDataFile(path, "update dbQmserial1 set iAutoNumber = 300");
     TQMMain &window = *m_main->start();
     window.resize(900, 560);
-    window.OpenDatabase(path);
+    window.files().OpenDatabase(path);
     return window;
 }
 

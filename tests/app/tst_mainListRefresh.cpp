@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/qmbMainFile.h"
+#include "app/qmbMainRecording.h"
 #include "tests/support/DataFileFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/MainWindowFixture.h"
@@ -114,7 +116,7 @@ TQMMain &tst_mainListRefresh::openRefreshFile()
         qFatal("the data file could not be written");
     TQMMain &window = *m_main->start();
     window.resize(900, 560);
-    window.OpenDatabase(path);
+    window.files().OpenDatabase(path);
     return window;
 }
 
@@ -178,7 +180,7 @@ void tst_mainListRefresh::recordingAndDeleteRefreshRowsInPlace()
     QSignalSpy projectResets(projects->model(), &QAbstractItemModel::modelReset);
     QSignalSpy taskResets(tasks->model(), &QAbstractItemModel::modelReset);
 
-    window.btnCStartClick();
+    window.recording().btnCStartClick();
     QCOMPARE(periodCount(), 61);
     QCOMPARE(groups->groupCount(), 61);
     const int running = periods->currentSourceRow();
@@ -187,7 +189,7 @@ void tst_mainListRefresh::recordingAndDeleteRefreshRowsInPlace()
     clock.advanceSecs(5400);
     QScrollBar *scroll = periods->verticalScrollBar();
     QVERIFY(scroll->maximum() > 0);
-    window.btnCStopClick();
+    window.recording().btnCStopClick();
     QCOMPARE(periods->currentSourceRow(), running);
     QCOMPARE(periodCount(), 61);
     QCOMPARE(workTime(tasks), QString("61h:30m:0s"));
@@ -289,7 +291,7 @@ void tst_mainListRefresh::moveAndAddTouchOnlyTheirRows()
     window.lists().UpdateProject(1);
     periods->collapse(groups->index(0, 0));
     QCOMPARE(shownLists(window), refreshed);
-    window.btnCStopClick();
+    window.recording().btnCStopClick();
 }
 
 void tst_mainListRefresh::moveStartsAgainFromTheFirstProject_data()
