@@ -132,8 +132,10 @@ Outcome copyBytes(int in, int out, qint64 total, const Progress &progress)
     // A buffer that stays in the processor's cache: a large one makes every byte a cache miss.
     constexpr size_t piece = 256 << 10;
     enum class Way { KernelCopy, SendFile, Buffer } way = g_refuseKernelCopy ? Way::Buffer : Way::KernelCopy;
-    // As cp does: a larger read-ahead, which a source that is not in memory needs.
-    ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // As cp does: a larger read-ahead, which a source that is not in memory needs (a small file
+    // is read whole at once anyway).
+    if (total > qint64(piece))
+        ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
     WriteBehind writeBehind(out);
     qint64 done = 0;
     std::vector<char> buffer;
