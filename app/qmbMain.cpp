@@ -242,13 +242,7 @@ void TQMMain::updateCaption()
 
 TRecordContext TQMMain::recordContext()
 {
-    TRecordContext c;
-    c.db = m_db->database();
-    c.changes = m_db->changes();
-    c.readOnly = m_db->isReadOnly();
-    c.showCustomers = [this] { ShowCustomers(recordContext()); };
-    c.mainWindow = this;
-    return c;
+    return RecordContextFor(*m_db, this, [this] { ShowCustomers(recordContext()); });
 }
 
 // ---------------------------------------------------------------------------------------------
