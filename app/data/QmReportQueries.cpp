@@ -7,15 +7,6 @@
 
 namespace {
 
-QVector<TNamedCode> namedCodes(const QSqlDatabase &db, const QString &sql)
-{
-    QVector<TNamedCode> rows;
-    QSqlQuery q = sqlExec(db, sql);
-    while (q.next())
-        rows.append({q.value(0).toLongLong(), q.value(1).toString()});
-    return rows;
-}
-
 // The range's condition on the begin of `periods` (a table or its alias), its two values to
 // `params`; nothing without a range. The statements keep running periods out themselves.
 void addRangeCondition(QString &where, QVariantList &params, const QString &periods,
@@ -118,12 +109,12 @@ bool QmRowCursor::next()
 
 QVector<TNamedCode> QmReportQueries::reportProjects() const
 {
-    return namedCodes(m_db, QStringLiteral("SELECT iCode, sProjectName FROM dbQmProjects ORDER BY sProjectName, iCode"));
+    return ReadNamedCodes(m_db, QStringLiteral("SELECT iCode, sProjectName FROM dbQmProjects ORDER BY sProjectName, iCode"));
 }
 
 QVector<TNamedCode> QmReportQueries::reportCustomers() const
 {
-    return namedCodes(m_db, QStringLiteral("SELECT iCode, sCustomerName FROM dbQmCustomers ORDER BY iCode"));
+    return ReadNamedCodes(m_db, QStringLiteral("SELECT iCode, sCustomerName FROM dbQmCustomers ORDER BY iCode"));
 }
 
 QString QmReportQueries::companyName() const
