@@ -37,24 +37,31 @@ QVector<TCommand> TQMMain::commandList()
     using R = TCommandRule;
     using L = TMainListCommands;
     auto call = [this](void (TQMMain::*slot)()) { return [this, slot] { (this->*slot)(); }; };
-    // The lists' parts are built after the table: their handlers find them when triggered.
-    auto listCommand = [this](void (L::*slot)()) { return [this, slot] { (m_listCommands->*slot)(); }; };
-    auto listView = [this](void (TMainLists::*slot)()) { return [this, slot] { (m_lists->*slot)(); }; };
+    // The handlers hold the parts, not the window. The lists' parts are built after the table:
+    // their handlers find them where the window keeps them, when triggered.
+    auto listCommand = [parts = &m_listCommands](void (L::*slot)()) {
+        return [parts, slot] { ((*parts)->*slot)(); };
+    };
+    auto listView = [lists = &m_lists](void (TMainLists::*slot)()) {
+        return [lists, slot] { ((*lists)->*slot)(); };
+    };
     // A dialog of the data file: nothing without one.
-    auto fileDialog = [this](auto show) {
-        return [this, show] {
-            if (!m_db->isConnected())
+    auto fileDialog = [db = m_db](auto show) {
+        return [db, show] {
+            if (!db->isConnected())
                 return;
             show();
             TrimWorkingSet();
         };
     };
-    auto recordDialog = [this, fileDialog](void (*show)(const TRecordContext &)) {
-        return fileDialog([this, show] { show(m_listCommands->recordContext()); });
+    auto recordDialog = [parts = &m_listCommands, fileDialog](void (*show)(const TRecordContext &)) {
+        return fileDialog([parts, show] { show((*parts)->recordContext()); });
     };
-    auto files = [this](void (TMainFileCommands::*command)()) { return [this, command] { (m_files->*command)(); }; };
-    auto recording = [this](void (TMainRecording::*command)()) {
-        return [this, command] { (m_recording->*command)(); };
+    auto files = [part = m_files](void (TMainFileCommands::*command)()) {
+        return [part, command] { (part->*command)(); };
+    };
+    auto recording = [part = m_recording](void (TMainRecording::*command)()) {
+        return [part, command] { (part->*command)(); };
     };
     auto link = [](const char *path, const char *query) {
         return [path, query] { OpenMakerPage(QLatin1String(path), QLatin1String(query)); };
