@@ -12,6 +12,7 @@
 #include "app/qmbMainLayout.h"
 #include "app/qmbMainLists.h"
 #include "app/qmbMainSettings.h"
+#include "platform/widgets/TickingLabel.h"
 
 class GroupingModel;
 class GroupingTreeView;
@@ -271,7 +272,7 @@ private:
     QCheckBox *cbShowAllHidden;
     QCheckBox *cbShowAllPeriods;
     QFrame *gbVisible;
-    QLabel *m_lbl2;
+    TickingLabel *m_lbl2;
     QLabel *lblL1;
     QPushButton *btnDotDot;
     GroupingTreeView *dgPeriod;

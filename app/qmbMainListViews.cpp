@@ -7,6 +7,7 @@
 #include "app/qmbMainStatusBar.h"
 #include "app/qmbListFeeds.h"
 #include "platform/widgets/ElidedLabel.h"
+#include "platform/widgets/TickingLabel.h"
 #include "platform/widgets/ElidedToolTipDelegate.h"
 
 #include "common/DataErrorBox.h"
@@ -194,12 +195,12 @@ void TQMMain::buildLists()
     auto *labels = new QVBoxLayout;
     labels->setSpacing(0);
     // Long names are elided, never widening the panes; the tooltip has them in full.
-    m_lbl2 = new ElidedLabel(QStringLiteral("lbl2"), gbVisible);
+    m_lbl2 = new TickingLabel(QStringLiteral("lbl2"), gbVisible);
     m_lbl2->setObjectName(QStringLiteral("lbl2"));
     lblL1 = new ElidedLabel(QStringLiteral("lblL1"), gbVisible);
     lblL1->setObjectName(QStringLiteral("lblL1"));
     // They show project and task names: as written, and never wider than the pane gives them.
-    for (QLabel *l : {m_lbl2, lblL1}) {
+    for (QLabel *l : std::initializer_list<QLabel *>{m_lbl2, lblL1}) {
         l->setTextFormat(Qt::PlainText);
         l->setSizePolicy(QSizePolicy::Ignored, l->sizePolicy().verticalPolicy());
     }

@@ -2,6 +2,7 @@
 
 #include "app/qmbMainLayout.h"
 #include "platform/widgets/ElidedLabel.h"
+#include "platform/widgets/TickingLabel.h"
 
 #include <QStatusBar>
 
@@ -10,8 +11,9 @@ TMainStatusBar::TMainStatusBar(QStatusBar *bar) : QObject(bar)
     bar->setObjectName(QStringLiteral("stsbr"));
     bar->setSizeGripEnabled(false);
     bar->setFont(QFont(QStringLiteral("Tahoma"), 8));
+    m_runningTime = new TickingLabel(QString(), bar);
     for (int i = 0; i < 3; ++i) {
-        m_panels[i] = new ElidedLabel(QString(), bar);
+        m_panels[i] = i == 2 ? m_runningTime : new ElidedLabel(QString(), bar);
         m_panels[i]->setObjectName(QStringLiteral("stsbrPanel%1").arg(i + 1));
         m_panels[i]->setFrameShape(QFrame::Panel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
@@ -38,7 +40,7 @@ void TMainStatusBar::setPath(const QString &text)
 
 void TMainStatusBar::setRunningTime(const QString &text)
 {
-    m_panels[2]->setText(text);
+    m_runningTime->setText(text);
 }
 
 void TMainStatusBar::fitTo(int windowWidth)
