@@ -11,9 +11,9 @@ TMainStatusBar::TMainStatusBar(QStatusBar *bar) : QObject(bar)
     bar->setObjectName(QStringLiteral("stsbr"));
     bar->setSizeGripEnabled(false);
     bar->setFont(QFont(QStringLiteral("Tahoma"), 8));
-    m_runningTime = new TickingLabel(QString(), bar);
     for (int i = 0; i < 3; ++i) {
-        m_panels[i] = i == 2 ? m_runningTime : new ElidedLabel(QString(), bar);
+        // The last shows the running time: a new second repaints the part of it that changed.
+        m_panels[i] = i < 2 ? new ElidedLabel(QString(), bar) : new TickingLabel(QString(), bar);
         m_panels[i]->setObjectName(QStringLiteral("stsbrPanel%1").arg(i + 1));
         m_panels[i]->setFrameShape(QFrame::Panel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
@@ -23,8 +23,9 @@ TMainStatusBar::TMainStatusBar(QStatusBar *bar) : QObject(bar)
         m_panels[i]->setFixedHeight(m_panels[i]->sizeHint().height());
         bar->addWidget(m_panels[i]);
     }
+    m_runningTime = static_cast<TickingLabel *>(m_panels[2]);
     m_panels[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // The running time paints its own background: its tick repaints the panel, not the bar.
+    // The running time paints its own background: its tick repaints the panel alone, not the bar.
     m_panels[2]->setAutoFillBackground(true);
 }
 
