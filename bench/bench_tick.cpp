@@ -195,7 +195,9 @@ int main(int argc, char **argv)
     setMessageBoxPresenter(&boxes);
     EnsureProductFolders();
     const QString file = dir.filePath(QStringLiteral("tick.qmz"));
-    if (!bench::generateLargeDataFile(bench::templatePath(), file)) {
+    // QM_BENCH_PERIODS: another size of file, to see that the cost does not grow with it.
+    const int periods = qEnvironmentVariableIsSet("QM_BENCH_PERIODS") ? qEnvironmentVariableIntValue("QM_BENCH_PERIODS") : 1000000;
+    if (!bench::generateLargeDataFile(bench::templatePath(), file, periods)) {
         std::fprintf(stderr, "could not make %s\n", qPrintable(file));
         return 1;
     }
