@@ -25,6 +25,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 namespace {
 
@@ -180,13 +181,21 @@ QProcess *startXvfb()
 
 int main(int argc, char **argv)
 {
-    // A real display: the one given, else a private Xvfb.
-    QProcess *server = nullptr;
+    // A real display: the one given, else a private Xvfb, ended on every way out.
+    const auto endServer = [](QProcess *server) {
+        server->terminate();
+        server->waitForFinished();
+        delete server;
+    };
+    std::unique_ptr<QProcess, decltype(endServer)> server(nullptr, endServer);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    if (qgetenv("QT_QPA_PLATFORM") == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY") && !(server = startXvfb())) {
-        std::fprintf(stderr, "no display and no Xvfb\n");
-        return 1;
+    if (qgetenv("QT_QPA_PLATFORM") == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY")) {
+        server.reset(startXvfb());
+        if (!server) {
+            std::fprintf(stderr, "no display and no Xvfb\n");
+            return 1;
+        }
     }
     QTemporaryDir dir;
     bench::useHomeIn(dir);
@@ -218,10 +227,5 @@ int main(int argc, char **argv)
     w.btnCStopClick();
     ProgramClock::reset();
     setMessageBoxPresenter(nullptr);
-    if (server) {
-        server->terminate();
-        server->waitForFinished();
-        delete server;
-    }
     return 0;
 }
