@@ -3,6 +3,7 @@
 #include "app/files/gkxHelpUpdate.h"
 #include "app/qmbDataMessages.h"
 #include "app/qmbMain.h"
+#include "app/qmbMainTray.h"
 #include "app/qmbPanelHost.h"
 #include "app/qmzStart.h"
 #include "app/tray/qmbTimePanel.h"
@@ -64,7 +65,7 @@ int main(int argc, char *argv[])
     auto mainWindow = std::make_unique<TQMMain>();
     // The tray panel sees the main window only through its host; the window closes it first.
     SetTimePanelHost(new TMainPanelHost(*mainWindow));
-    TQMMain::setTimePanelShower([](const QPoint &at, qint64 task) { ShowTimePanel(at.x(), at.y(), task); });
+    TMainTray::setTimePanelShower([](const QPoint &at, qint64 task) { ShowTimePanel(at.x(), at.y(), task); });
     QObject::connect(mainWindow.get(), &TQMMain::closing, [] { FreeTimePanel(); });
     mainWindow->setCommandLinePath(JoinedCommandLine(args));
     // Reports name the open data file (its path only) and the company rows read so far.

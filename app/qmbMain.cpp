@@ -1,64 +1,47 @@
 #include "app/qmbMain.h"
 
-#include "platform/files/FileNameBytes.h"
-#include "platform/widgets/GroupingModel.h"
-#include "platform/ini/IniFile.h"
-#include "platform/sql/OleDate.h"
-#include "platform/sql/ProgramClock.h"
 #include "app/data/QmDatabase.h"
-#include "platform/ini/RegistryStore.h"
 #include "platform/widgets/ElidedLabel.h"
+#include "platform/widgets/TickingLabel.h"
+#include "platform/widgets/GroupingModel.h"
+#include "platform/widgets/PaneCycle.h"
+#include "platform/widgets/PopupAccessibility.h"
 #include "platform/widgets/Ribbon.h"
 #include "common/klaCoreMsgDX.h"
 #include "common/klaFormPlacement.h"
-#include "common/klaHelpTopic.h"
 #include "common/klaUtils.h"
 #include "common/klaVer.h"
-#include "app/dialogs/qmbEditPeriod.h"
-#include "app/dialogs/qmbEditPeriodMove.h"
-#include "app/dialogs/qmbEditProject.h"
-#include "app/dialogs/qmbEditTask.h"
-#include "app/dialogs/qmbFileNew.h"
-#include "app/dialogs/qmbRecordDialog.h"
 #include "app/qmbBalloonRoute.h"
-#include "app/qmbListColumns.h"
+#include "app/qmbMainFile.h"
+#include "app/qmbMainListCommands.h"
+#include "app/qmbMainListViews.h"
 #include "app/qmbMainHotKey.h"
+#include "app/qmbMainRecording.h"
 #include "app/qmbMainStatusBar.h"
+#include "app/qmbMainTray.h"
+#include "app/qmbMainWindowSettings.h"
 #include "app/qmbMessageQueue.h"
 #include "app/qmbTickSound.h"
 #include "common/ProductFolders.h"
-#include "common/DataErrorBox.h"
-#include "app/data/QmPeriodStore.h"
 #include "app/data/QmRecorder.h"
-#include "app/data/qmbRunningTime.h"
 #include "app/qmbSystemReport.h"
 #include "app/dialogs/qmbWelcomeStart.h"
-#include "app/dialogs/qmbCustomerInfo.h"
 
 #include <algorithm>
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QDateTimeEdit>
-#include <QDesktopServices>
-#include <QFileDialog>
-#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTableView>
-#include <QUrl>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
+#include <QVBoxLayout>
 
 namespace {
 
@@ -69,26 +52,12 @@ QString versionDigits()
 
 }
 
-void TQMMain::flushKeys(int times)
-{
-    for (int i = 0; i < times; ++i)
-        FlushKeyboardMessages();
-}
-
-void TQMMain::TrimWorkingSet()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-    QCoreApplication::processEvents();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Creation and life cycle
 
 TQMMain::TQMMain(QWidget *parent)
     : QMainWindow(parent), m_db(new QmDatabase(this)), m_recorder(new QmRecorder(m_db, this)),
-      m_messages(new TMessageQueue(this))
+      m_messages(new TMessageQueue(this)), m_settings(new TMainWindowSettings(*m_db, *m_recorder, this))
 {
     setObjectName(QStringLiteral("QMMain"));
     m_db->setSettingsPath(SettingsIniPath());
@@ -96,30 +65,42 @@ TQMMain::TQMMain(QWidget *parent)
     resize(922, 576);
     setMinimumSize(664, 515);
 
+    m_files = new TMainFileCommands(*m_db, *m_messages, this,
+                                    [this] { return std::pair(m_lists->currentProjectCode(), m_lists->currentTaskCode()); });
+    m_recording = new TMainRecording(
+        *m_recorder, *m_settings,
+        {[this] {
+             return !m_db->isConnected() || m_listCommands->IsReadOnly() || m_listCommands->IsSelProject(3)
+                 || m_listCommands->IsSelTask(3);
+         },
+         [this] { return m_lists->currentProjectCode(); }, [this] { return m_lists->currentTaskCode(); },
+         [this] { return m_lists->currentPeriodCode(); }, [this](qint64 period) { m_lists->selectPeriod(period); }},
+        this);
     buildRibbon();
     buildLists();
+    m_settings->setViews({m_ribbon, splitVert, m_leftSplit, m_lists->projectGrid(), m_lists->taskGrid(),
+                         &m_lists->projectColumns(), &m_lists->taskColumns()});
+    connect(m_settings, &TMainWindowSettings::colorsChanged, m_lists, &TMainLists::colorsChanged);
     m_status = new TMainStatusBar(statusBar());
-    buildTray();
+    m_tray = new TMainTray(this, *m_settings, [this] { return m_lists->currentTaskCode(); });
 
     m_hotKey = new TMainHotKey(this);
-    connect(m_recorder, &QmRecorder::recordingChanged, this, &TQMMain::UpdateTimer);
+    followFiles();
+    // Start and Stop follow whether a period is being recorded.
+    const auto UpdateTimer = [this] {
+        m_commands.applyRules(commandState(), {TCommandRule::NotRecording, TCommandRule::Recording});
+    };
+    connect(m_recorder, &QmRecorder::recordingChanged, this, UpdateTimer);
     connect(m_recorder, &QmRecorder::tickSounded, new TTickSound(this), &TTickSound::play);
     m_recorder->setHoldLine([] { return QApplication::modalWindow() != nullptr; });
     connect(m_recorder, &QmRecorder::runningTimeChanged, this, [this](const QString &text) {
         m_lbl2->setText(text);
         m_status->setRunningTime(text);
     });
-    // "%" is edited in the lists only where the file can store it.
-    const auto progressFollowsFile = [this] {
-        m_projects->setProgressEditable(m_db->isWritable());
-        m_tasks->setProgressEditable(m_db->isWritable());
-    };
-    connect(m_db, &QmDatabase::connected, this, &TQMMain::UpdateTimer);
-    connect(m_db, &QmDatabase::connected, this, progressFollowsFile);
-    connect(m_db, &QmDatabase::disconnected, this, [this, progressFollowsFile] {
-        progressFollowsFile();
+    connect(m_db, &QmDatabase::connected, this, UpdateTimer);
+    connect(m_db, &QmDatabase::disconnected, this, [this, UpdateTimer] {
         UpdateTimer();
-        clearLists();
+        m_lists->clear();
     });
     connect(m_db, &QmDatabase::recentFilesChanged, this,
             [this] { m_ribbon->applicationMenu()->recentPane()->setItems(m_db->recentFiles()); });
@@ -127,17 +108,10 @@ TQMMain::TQMMain(QWidget *parent)
     // Settings of the start, with nothing recorded yet.
     bClosed = false;
     m_ribbon->setCurrentIndex(0);
-    readCreationSettings();
+    const TCreationSettings s = m_settings->readCreationSettings();
+    m_lists->applyFilterSettings({s.dtBeginDate, s.dtEndDate, s.bShowAllPeriods, s.bShowHidden, s.iShowPanel != 0});
     m_lbl2->clear();
     lblL1->clear();
-    // The "Screen" flag hides the version in the caption.
-    {
-        RegistryStore registry;
-        const QString key = QStringLiteral("HKCU\\Software\\Brix\\");
-        if (!registry.keyExists(key))
-            registry.createKey(key);
-        bNoVer = registry.readString(key, QStringLiteral("Screen")).value_or(QString()) == QLatin1String("1");
-    }
     updateCaption();
     connect(m_ribbon, &Ribbon::documentNameChanged, this, &TQMMain::updateCaption);
     // A placement that cannot be restored leaves the default one.
@@ -147,11 +121,10 @@ TQMMain::TQMMain(QWidget *parent)
     m_hotKey->HotKey(true);
     m_db->loadRecentFiles();
     m_ribbon->applicationMenu()->recentPane()->setItems(m_db->recentFiles());
-    bSemaCheck = false;
     TrimWorkingSet();
     UpdateTimer();
     bInitOnce = false;
-    LoadGridWidth();
+    m_settings->LoadGridWidth();
 
     // Session end and a terminate signal end the program the orderly way.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
@@ -164,8 +137,8 @@ TQMMain::~TQMMain()
 {
     MainHideBalloon();
     StoreFormPlacement(true, this, objectName(), QStringLiteral("Quillmark"));
-    writeFilterSettings();
-    SaveGridWidth();
+    m_settings->writeFilterSettings(m_lists->filterSettings());
+    m_settings->SaveGridWidth();
     m_db->saveRecentFiles();
     m_hotKey->HotKey(false);
 }
@@ -175,12 +148,40 @@ void TQMMain::closeSequence()
     const TMessageQueue::Busy busy(*m_messages);
     emit closing();
     // Only a running period needs ending; Stop's read-only notice would hold up the exit.
-    if (GetTimer())
-        btnCStopClick();
-    mnuFileCloseClick();
+    if (m_recorder->isRecording())
+        m_recording->btnCStopClick();
+    m_files->mnuFileCloseClick();
     bClosed = true;
-    if (tiTrayIcon)
-        tiTrayIcon->hide();
+    m_tray->hideIcon();
+}
+
+void TQMMain::followFiles()
+{
+    connect(m_files, &TMainFileCommands::opened, this, [this] {
+        m_lists->showFile(m_db->companyProjectId());
+        UpdateMenus();   // Start and Stop included
+        m_ribbon->applicationMenu()->recentPane()->setItems(m_db->recentFiles());
+    });
+    connect(m_files, &TMainFileCommands::openFailed, this, [this] {
+        // A file that could not be opened left the open one as it was.
+        if (!m_db->isConnected())
+            m_lists->clear();
+        UpdateMenus();
+    });
+    connect(m_files, &TMainFileCommands::closed, this, [this] {
+        m_lists->clear();
+        UpdateMenus();
+    });
+    connect(m_files, &TMainFileCommands::savedAs, this, [this] {
+        m_lists->showFile(m_db->companyProjectId());
+    });
+    connect(m_files, &TMainFileCommands::commandsChanged, this, &TQMMain::UpdateMenus);
+}
+
+void TQMMain::btnExitClick()
+{
+    m_closeMode = CloseMode::Exit;
+    close();
 }
 
 void TQMMain::closeEvent(QCloseEvent *event)
@@ -205,7 +206,7 @@ void TQMMain::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!bInitOnce) {
         bInitOnce = true;
-        applyStoredPanes();
+        m_settings->applyStoredPanes();
         QMetaObject::invokeMethod(this, &TQMMain::WMShow, Qt::QueuedConnection);
     }
 }
@@ -235,310 +236,126 @@ bool TQMMain::event(QEvent *e)
 
 void TQMMain::updateCaption()
 {
-    const QString caption = MainCaption(bNoVer, versionDigits());
+    const QString caption = MainCaption(m_settings->noVersion(), versionDigits());
     const QString doc = m_ribbon->documentName();
     setWindowTitle(doc.isEmpty() ? caption : doc + QStringLiteral(" - ") + caption);
-}
-
-TRecordContext TQMMain::recordContext()
-{
-    TRecordContext c;
-    c.db = m_db->database();
-    c.changes = m_db->changes();
-    c.readOnly = m_db->isReadOnly();
-    c.showCustomers = [this] { ShowCustomers(recordContext()); };
-    c.mainWindow = this;
-    return c;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Building the window
 
-bool TQMMain::eventFilter(QObject *watched, QEvent *e)
+namespace {
+
+// Holds one widget at the slot's own size. A widget of fixed size lays nothing out when its content
+// changes: the running-time label gets a new text every second and only repaints.
+class FixedSizeSlot : public QWidget
 {
-    if (watched == cbTo && e->type() == QEvent::MouseButtonRelease) {
-        btnFilterClick();
-        return true;
+public:
+    FixedSizeSlot(QWidget *child, QWidget *parent) : QWidget(parent), m_child(child)
+    {
+        child->setParent(this);
+        setSizePolicy(child->sizePolicy());
     }
-    return QMainWindow::eventFilter(watched, e);
-}
+    QSize sizeHint() const override { return m_child->sizeHint(); }
+    QSize minimumSizeHint() const override { return m_child->minimumSizeHint(); }
 
-void TQMMain::btnHHelpClick()
+protected:
+    void resizeEvent(QResizeEvent *) override { m_child->setFixedSize(size()); }
+
+private:
+    QWidget *m_child;
+};
+
+} // namespace
+
+void TQMMain::buildLists()
 {
-    flushKeys(2);
-    ShowHelpTopic(m_ribbon->currentIndex() == 0 ? QStringLiteral("main-window") : QStringLiteral("help_tab"));
-    flushKeys(2);
-}
+    m_lists = new TMainLists(*m_db, &m_settings->rowColors(), this);
+    m_listCommands = new TMainListCommands(*m_db, *m_lists, *m_recorder, [this] { return m_settings->fDefBilling(); }, this);
 
-void TQMMain::btnHLink(const QString &path, const QString &query)
-{
-    // The maker's one host, the same the text macros name.
-    QUrl url(ExpandProductText(QStringLiteral("%WEBSITE%")));
-    url.setPath(path);
-    if (!query.isEmpty())
-        url.setQuery(query);
-    if (!QDesktopServices::openUrl(url))
-        TaskInfoBox(QString(),
-                    QStringLiteral("Attempt to open website failed: ") + EscapeMessageText(url.toString()),
-                    QString());
-    flushKeys(2);
-}
+    auto *central = new QWidget(this);
+    auto *centralLayout = new QHBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    splitVert = new QSplitter(Qt::Horizontal, central);
+    splitVert->setObjectName(QStringLiteral("splitVert"));
+    splitVert->setHandleWidth(8);
+    splitVert->setChildrenCollapsible(false);
+    centralLayout->addWidget(splitVert);
 
-// ---------------------------------------------------------------------------------------------
-// Guards and list commands
+    pnlLeft = new QFrame(splitVert);
+    pnlLeft->setObjectName(QStringLiteral("pnlLeft"));
+    auto *leftLayout = new QVBoxLayout(pnlLeft);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    m_leftSplit = new QSplitter(Qt::Vertical, pnlLeft);
+    m_leftSplit->setChildrenCollapsible(false);
+    leftLayout->addWidget(m_leftSplit);
+    // The projects above the tasks: each a frame holding its grid.
+    auto makeListPanel = [this](QFrame *&panel, const QString &panelName, QWidget *grid) {
+        panel = new QFrame(m_leftSplit);
+        panel->setObjectName(panelName);
+        auto *layout = new QVBoxLayout(panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(grid);
+    };
+    makeListPanel(pnlProjects, QStringLiteral("pnlProjects"), m_lists->projectGrid());
+    makeListPanel(pnlTasks, QStringLiteral("pnlTasks"), m_lists->taskGrid());
+    pnlLeft->setMinimumWidth(m_lists->minimumListsWidth());
 
-bool TQMMain::IsReadOnly()
-{
-    if (m_db->isConnected() && m_db->isReadOnly()) {
-        TaskInfoBox(QString(), QStringLiteral("Database is Read-Only."), QString());
-        return true;
+    pnlRight = new QFrame(splitVert);
+    pnlRight->setObjectName(QStringLiteral("pnlRight"));
+    auto *rl = new QVBoxLayout(pnlRight);
+    rl->setContentsMargins(0, 0, 0, 0);
+    rl->setSpacing(0);
+    rl->addWidget(m_lists->filterPanel());
+
+    gbVisible = new QFrame(pnlRight);
+    gbVisible->setObjectName(QStringLiteral("gbVisible"));
+    gbVisible->setFixedHeight(41);
+    gbVisible->setFrameShape(QFrame::StyledPanel);
+    auto *gl = new QHBoxLayout(gbVisible);
+    gl->setContentsMargins(6, 1, 4, 1);
+    auto *labels = new QVBoxLayout;
+    labels->setSpacing(0);
+    // Long names are elided, never widening the panes; the tooltip has them in full.
+    m_lbl2 = new TickingLabel(QStringLiteral("lbl2"), gbVisible);
+    m_lbl2->setObjectName(QStringLiteral("lbl2"));
+    lblL1 = new ElidedLabel(QStringLiteral("lblL1"), gbVisible);
+    lblL1->setObjectName(QStringLiteral("lblL1"));
+    // They show project and task names: as written, and never wider than the pane gives them.
+    for (QLabel *l : std::initializer_list<QLabel *>{m_lbl2, lblL1}) {
+        l->setTextFormat(Qt::PlainText);
+        l->setSizePolicy(QSizePolicy::Ignored, l->sizePolicy().verticalPolicy());
     }
-    return false;
-}
+    // The running line paints its own background, so its new text every second repaints it
+    // alone, not the panes behind it.
+    m_lbl2->setAutoFillBackground(true);
+    labels->addWidget(new FixedSizeSlot(m_lbl2, gbVisible));
+    labels->addWidget(lblL1);
+    gl->addLayout(labels, 1);
+    gl->addWidget(m_lists->filterPanelButton());
+    rl->addWidget(gbVisible);
+    rl->addWidget(m_lists->periodGrid(), 1);
 
-bool TQMMain::IsSelProject(int iNo)
-{
-    QString text;
-    switch (iNo) {
-    case 0: text = QStringLiteral("Please select a Project"); break;
-    case 1:
-    case 2: text = QStringLiteral("Please make sure a Project is selected"); break;
-    case 3: text = QStringLiteral("You cannot start the timer without having a Project created in the main window."); break;
-    }
-    return warnUnselected(projectRow(), dgProject, text);
-}
+    splitVert->addWidget(pnlLeft);
+    splitVert->addWidget(pnlRight);
+    splitVert->setStretchFactor(1, 1);
+    setCentralWidget(central);
+    buildPopupMenus();
 
-bool TQMMain::IsSelTask(int iNo)
-{
-    QString text;
-    switch (iNo) {
-    case 0: text = QStringLiteral("Please select a Task"); break;
-    case 1: text = QStringLiteral("Please make sure a Task is selected"); break;
-    case 3: text = QStringLiteral("You cannot start the timer without having a Task created in the main window."); break;
-    }
-    return warnUnselected(taskRow(), dgTask, text);
-}
+    // The commands and the status bar follow the current rows.
+    connect(m_lists, &TMainLists::projectRowsShown, this,
+            [this] { m_commands.applyRules(commandState(), {TCommandRule::ProjectRows}); });
+    connect(m_lists, &TMainLists::taskRowsShown, this,
+            [this] { m_commands.applyRules(commandState(), {TCommandRule::TaskRows}); });
+    connect(m_lists, &TMainLists::pathChanged, this, [this](const QString &path) {
+        lblL1->setText(path);
+        m_status->setPath(path);
+    });
+    connect(m_lists, &TMainLists::filterPanelShown, command("btnUpA"), &QAction::setChecked);
+    connect(m_lists, &TMainLists::hiddenShownChanged, command("btnShowA"), &QAction::setChecked);
+    connect(m_listCommands, &TMainListCommands::menusToUpdate, this, &TQMMain::UpdateMenus);
 
-bool TQMMain::IsSelPeriod(int iNo)
-{
-    return warnUnselected(periodRow() || iNo != 0, dgPeriod, QStringLiteral("Please select a Period"));
-}
-
-bool TQMMain::warnUnselected(bool selected, QWidget *at, const QString &text)
-{
-    MainHideBalloon();
-    if (selected)
-        return false;
-    if (!text.isEmpty())
-        MainShowBalloon(at, text);
-    return true;
-}
-
-void TQMMain::btnPAddClick()
-{
-    if (!m_db->isConnected() || IsReadOnly())
-        return;
-    EditProject(recordContext(), 1, 0, true);
-    UpdateMenus();
-}
-
-void TQMMain::btnPEditClick()
-{
-    if (IsSelProject(0))
-        return;
-    const qint64 code = currentProjectCode();
-    EditProject(recordContext(), 1, code, false);
-}
-
-void TQMMain::btnPDeleteClick()
-{
-    if (!m_db->isConnected() || IsReadOnly() || IsSelProject(0))
-        return;
-    const TListRow p = *projectRow();
-    if (TaskConfirmBox(QString(), QStringLiteral("Delete this Project?"),
-                       QStringLiteral("The Project is: ") + EscapeMessageText(p.sName)) != mrOk)
-        return;
-    WithDataErrorBox([&] { periodStore().deleteProject(p.iCode); });
-    UpdateMenus();
-}
-
-bool TQMMain::toggleHide(void (QmPeriodStore::*setHidden)(qint64, bool), const TListRow *row)
-{
-    if (!m_db->isConnected() || IsReadOnly() || !row)
-        return false;
-    WithDataErrorBox([&] { (periodStore().*setHidden)(row->iCode, !row->bHide); });
-    return true;
-}
-
-void TQMMain::mnuPmPHideClick()
-{
-    toggleHide(&QmPeriodStore::setProjectHidden, projectRow());
-}
-
-void TQMMain::btnTAddClick()
-{
-    if (!m_db->isConnected() || IsReadOnly())
-        return;
-    if (m_projects->rowCount() == 0)
-        return;
-    if (IsSelProject(1))
-        return;
-    const TListRow p = *projectRow();
-    EditTask(recordContext(), 2, p.iCode, 0, true, p.bTrack, p.bPayable, p.bPaidup);
-    UpdateMenus();
-}
-
-void TQMMain::btnTEditClick()
-{
-    if (!m_db->isConnected() || IsSelProject(1) || IsSelTask(0))
-        return;
-    EditTask(recordContext(), 2, 0, currentTaskCode(), false, false, false, false);
-}
-
-void TQMMain::btnTDelClick()
-{
-    if (!m_db->isConnected() || IsReadOnly() || IsSelProject(1) || IsSelTask(0))
-        return;
-    const TListRow t = *taskRow();
-    if (TaskConfirmBox(QString(), QStringLiteral("Delete this Task?"),
-                       QStringLiteral("The Task is: ") + EscapeMessageText(t.sName)) == mrOk)
-        WithDataErrorBox([&] { periodStore().deleteTask(t.iCode); });
-    UpdateMenus();
-}
-
-void TQMMain::mnuPmTHideClick()
-{
-    toggleHide(&QmPeriodStore::setTaskHidden, taskRow());
-}
-
-void TQMMain::btnCAddClick()
-{
-    MainHideBalloon();
-    if (!m_db->isConnected() || IsReadOnly() || IsSelProject(1) || IsSelTask(0))
-        return;
-    const TListRow p = *projectRow();
-    const TListRow t = *taskRow();
-    const qint64 code = EditPeriod(recordContext(), m_fDefBilling, p.iCode, t.iCode, 0, t.bTrack,
-                                   t.bPayable, t.bPaidup);
-    const int row = code ? selectPeriod(code) : -1;
-    if (row < 0)
-        return;
-    const TPeriodRow &added = m_periods->rows().at(row);
-    // A period stored without an end is running: the window records it from now on.
-    if (!added.dtEndTime)
-        m_recorder->follow(code);
-}
-
-void TQMMain::btnCEditClick()
-{
-    MainHideBalloon();
-    if (!m_db->isConnected() || IsSelProject(1) || IsSelTask(1) || IsSelPeriod(0))
-        return;
-    const TPeriodRow c = *periodRow();
-    EditPeriod(recordContext(), m_fDefBilling, currentProjectCode(), currentTaskCode(), c.iCode, false,
-               false, false);
-}
-
-void TQMMain::mnuPmCMoveClick()
-{
-    MainHideBalloon();
-    if (!m_db->isConnected() || IsSelProject(1) || IsSelTask(1) || IsSelPeriod(0))
-        return;
-    const qint64 period = currentPeriodCode();
-    // After a move the lists start again from the first project; a cancelled one changes nothing.
-    if (MovePeriod(recordContext(), currentProjectCode(), currentTaskCode(), period, currentTaskName()))
-        showFirstProject();
-}
-
-void TQMMain::btnCDeleteClick()
-{
-    MainHideBalloon();
-    if (!m_db->isConnected() || IsReadOnly() || IsSelProject(1) || IsSelTask(1))
-        return;
-    const TPeriodRow *row = periodRow();
-    if (m_periods->rowCount() == 0 || !row) {
-        TaskInfoBox(QString(), QStringLiteral("Nothing to Delete"), QString());
-        return;
-    }
-    const TPeriodRow c = *row;
-    const QString footer = QStringLiteral("Period between ") + TPeriodListModel::DateTimeText(c.dtBeginTime)
-                           + QStringLiteral(" and ") + TPeriodListModel::DateTimeText(c.dtEndTime)
-                           + QStringLiteral(". Working time is ") + TPeriodListModel::PeriodWorkTime(c);
-    if (TaskConfirmBox(QString(), QStringLiteral("Delete this Period?"), footer) != mrOk)
-        return;
-    WithDataErrorBox([&] { periodStore().deletePeriod(c.iCode); });
-}
-
-void TQMMain::btnUpAClick()
-{
-    const bool hide = m_panelTag == 0;
-    command("btnUpA")->setChecked(!hide);
-    pnlFilterA->setFixedHeight(hide ? 1 : 105);
-    for (QWidget *w : pnlFilterA->findChildren<QWidget *>())
-        w->setVisible(!hide);
-    m_panelTag = hide ? 1 : 0;
-}
-
-void TQMMain::btnShowAClick()
-{
-    cbShowAllHidden->setChecked(!cbShowAllHidden->isChecked());
-}
-
-void TQMMain::cbShowAllHiddenClick()
-{
-    if (bSemaCheck)
-        return;
-    command("btnShowA")->setChecked(cbShowAllHidden->isChecked());
-    if (!m_db->isConnected())
-        return;
-    bSemaCheck = true;
-    UpdateProject(-1);
-    bSemaCheck = false;
-}
-
-void TQMMain::btnFilterClick()
-{
-    if (!m_db->isConnected()) {
-        btnFilter->setChecked(m_filterOn);
-        return;
-    }
-    m_filterOn = !m_filterOn;
-    btnFilter->setChecked(m_filterOn);
-    btnFilter->setText(m_filterOn ? QStringLiteral("Unfilter") : QStringLiteral("Filter From:"));
-    dbProjectsAfterScroll();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Time recording
-
-void TQMMain::btnCStartClick()
-{
-    MainHideBalloon();
-    if (!m_db->isConnected() || IsReadOnly() || IsSelProject(3) || IsSelTask(3))
-        return;
-    const qint64 period = m_recorder->start(currentProjectCode(), currentTaskCode(), m_fDefBilling);
-    if (period == 0)
-        return;
-    selectPeriod(period);
-}
-
-void TQMMain::btnCStopClick()
-{
-    MainHideBalloon();
-    if (!m_db->isConnected() || IsReadOnly() || IsSelProject(3) || IsSelTask(3))
-        return;
-    // The store's change signals repaint the lists; the row stays where it was.
-    const qint64 period = currentPeriodCode();
-    if (m_recorder->stop())
-        selectPeriod(period);
-}
-
-bool TQMMain::GetTimer() const
-{
-    return m_recorder->isRecording();
-}
-
-void TQMMain::tmPeriodTimer()
-{
-    m_recorder->tick();
+    new PaneCycle(this, {m_ribbon, m_lists->projectGrid(), m_lists->taskGrid(), m_lists->periodGrid()});
+    // The lists' menus, like every popup of the program, are found from the accessibility root.
+    ShowPopupsToAccessibility();
 }

@@ -2,45 +2,38 @@
 #include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
-#include <QVariant>
 #include <functional>
 
 #include "platform/sql/Currency.h"
 #include "app/data/QmDatabase.h"
-#include "app/data/QmPeriodStore.h"
 #include "app/qmbCommands.h"
 #include "app/qmbMainLayout.h"
 #include "app/qmbMainLists.h"
 #include "app/qmbMainSettings.h"
 #include "platform/widgets/TickingLabel.h"
 
-class GroupingModel;
-class GroupingTreeView;
 class QAction;
-class QCheckBox;
-class QDateTimeEdit;
 class QFrame;
 class QLabel;
 class QMenu;
-class QPushButton;
 class QSplitter;
-class QSystemTrayIcon;
-class QTableView;
 class QmRecorder;
+class TMainFileCommands;
 class TMainHotKey;
+class TMainListCommands;
+class TMainLists;
+class TMainRecording;
 class TMainStatusBar;
-class TListColumnFitter;
+class TMainTray;
+class TMainWindowSettings;
 class TMessageQueue;
-class TProjectListFeed;
-class TTaskListFeed;
-class TPeriodListFeed;
-struct TRecordContext;
 class Ribbon;
 
-// The main window: ribbon, the project, task and period lists, the running time, the status bar,
-// the tray icon and the global hot key (a part of its own, TMainHotKey). It owns the program's one data file connection and the
-// recorder. Closing it only hides it; it really closes once the close mode is Exit (File > Exit,
-// the exit command).
+// The main window: ribbon, the project, task and period lists, the running time, the status bar.
+// Parts of their own keep the lists and their commands, the file commands, the settings, the tray
+// icon, Start and Stop and the global hot key. It owns the program's one data file connection and
+// the recorder. Closing it only hides it; it really closes once the close mode is Exit (File >
+// Exit, the exit command).
 class TQMMain : public QMainWindow
 {
     Q_OBJECT
@@ -54,87 +47,27 @@ public:
     QmDatabase &conn() { return *m_db; }
     QmRecorder &recorder() { return *m_recorder; }
     const TCommandTable &commands() const { return m_commands; }
+    TMainFileCommands &files() { return *m_files; }
+    TMainWindowSettings &settings() { return *m_settings; }
+    TMainRecording &recording() { return *m_recording; }
     CloseMode closeMode() const { return m_closeMode; }
     bool bClosed = false;
 
-    // The current project's, task's and period's iCode; 0 when none is selected.
-    qint64 currentProjectCode() const;
-    qint64 currentTaskCode() const;
-    qint64 currentPeriodCode() const;
-    QString currentProjectName() const;
-    // Makes the project or task with this iCode current, if the list shows it.
-    void selectProject(qint64 code);
-    void selectTask(qint64 code);
-    QString currentTaskName() const;
-    Currency fDefBilling() const { return m_fDefBilling; }
-    bool hiddenShown() const;
-    const TRowColors &rowColors() const { return m_colors; }
+    // The three lists with their current rows, and their commands.
+    TMainLists &lists() const { return *m_lists; }
+    TMainListCommands &listCommands() const { return *m_listCommands; }
     QLabel *runningTimeLabel() const { return m_lbl2; }
-
-    // The time panel of the tray (built elsewhere) is shown through this; without it a tray click
-    // does nothing.
-    using TimePanelShower = std::function<void(const QPoint &at, qint64 taskCode)>;
-    static void setTimePanelShower(TimePanelShower shower);
 
     // The command line of this start (all parameters joined by blanks, trimmed); the deferred
     // start opens it. Defaults to the application's arguments.
     void setCommandLinePath(const QString &path) { m_commandLine = path; m_commandLineSet = true; }
 
 public slots:
-    // Data file
-    void OpenDatabase(const QString &path);
-    void mnuFileNewClick();
-    void mnuFileOpenClick();
-    void mnuFileSaveClick();
-    void mnuFileCloseClick();
-    void barmenuExtraPaneItemClick(int index, const QString &path);
     void btnExitClick();
 
-    // Lists
-    void UpdateProject(qint64 iNo);
-    void dbProjectsAfterScroll();
-    void dbTasksAfterScroll();
-    // True when the file is read-only, after saying so: the command stops.
-    bool IsReadOnly();
-    // Guards of the commands: True when no project (task) is current, so the command stops; a
-    // balloon at the project list then says why for the iNo it knows (project 0 to 3, task 0, 1
-    // and 3; 3 is Start's and Stop's), none for another. False when one is current.
-    bool IsSelProject(int iNo);
-    bool IsSelTask(int iNo);
-    // True only when no period is current and iNo is 0, with its balloon; False otherwise.
-    bool IsSelPeriod(int iNo);
-    void btnPAddClick();
-    void btnPEditClick();
-    void btnPDeleteClick();
-    void mnuPmPHideClick();
-    void btnTAddClick();
-    void btnTEditClick();
-    void btnTDelClick();
-    void mnuPmTHideClick();
-    void btnCAddClick();
-    void btnCEditClick();
-    void mnuPmCMoveClick();
-    void btnCDeleteClick();
-    void btnUpAClick();
-    void btnShowAClick();
-    void cbShowAllHiddenClick();
-    void btnFilterClick();
-
-    // Time recording
-    void btnCStartClick();
-    void btnCStopClick();
-    bool GetTimer() const;
-    void UpdateTimer();
-    void tmPeriodTimer();
 
     // Commands
     void UpdateMenus();
-    void btnHHelpClick();
-    void btnHLink(const QString &path, const QString &query);
-
-    // Settings
-    void LoadGridWidth();
-    void SaveGridWidth();
 
     // Messages
     // A second start's forwarded text (the receiver of the single-instance protocol). Handled at
@@ -152,15 +85,12 @@ signals:
     void deferredStartDone();
     // The close sequence begins (the tray panel goes first).
     void closing();
-    // The period list was loaded for another task (the time panel clears its own label then).
-    void periodsReloaded();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The window's commands in their order; the ribbon and the menus show them by id.
@@ -168,87 +98,24 @@ private:
     QAction *command(const char *id) const;
     TCommandState commandState() const;
     void buildRibbon();
+    // The list parts, and the panes that hold their widgets.
     void buildLists();
     void buildPopupMenus();
-    void buildTray();
-    // Gives memory back to the system after a dialog closed, then lets pending events run.
-    static void TrimWorkingSet();
-    // Drops keys typed while a dialog or a browser was starting.
-    static void flushKeys(int times);
-    void readCreationSettings();
-    void writeFilterSettings();
     void updateCaption();
-    TRecordContext recordContext();
-    void SetProjectButtons();
-    void SetTaskButtons();
-    void clearLists();
-    // The selection follows what the list feeds did after the data file's writers announced.
-    void followListFeeds();
-    // The first project becomes current and its task and period lists follow, as after a reload
-    // of the project list (whose rows its feed has already brought up to date).
-    void showFirstProject();
-    // With the tasks as now read: the remembered one current, its periods shown.
-    void showRememberedTask();
-    // Around the period feed's update of some rows: the current row and the scroll position kept.
-    void periodRowsAboutToFollow();
-    void periodRowsFollowed();
-    // The current task's remembered period, else the first row.
-    void selectRememberedPeriod();
-    const TListRow *projectRow() const;
-    const TListRow *taskRow() const;
-    const TPeriodRow *periodRow() const;
-    // Hides any balloon; without a selection shows text (if any) at the control; true then.
-    bool warnUnselected(bool selected, QWidget *at, const QString &text);
-    void storeLastTask();
-    void storeLastPeriod();
-    // Flips the hidden mark of a project or task row; false when there was none to flip (no file,
-    // read-only, no row).
-    bool toggleHide(void (QmPeriodStore::*setHidden)(qint64, bool), const TListRow *row);
-    QmPeriodStore periodStore() const { return m_db->periodStore(); }
-    QmPeriodQueries periodQueries() const { return m_db->periodQueries(); }
-    // The lists, commands and recent files after a file was opened or failed to open.
-    void showOpenedFile(bool opened);
-    // Makes the period with this code current; its source row, or -1 when the list lacks it.
-    int selectPeriod(qint64 code);
-    TPeriodFilter periodFilter() const;
-    void showTimePanelAt(const QPoint &at);
-    void applyTouch(bool on);
-    void applyStoredPanes();
     void closeSequence();
-    void openForwarded(const QString &text);
+    // The file part's news shown: lists, commands, running time, recent files.
+    void followFiles();
 
     QmDatabase *m_db;
     QmRecorder *m_recorder;
     TMessageQueue *m_messages;
+    TMainWindowSettings *m_settings;
     QString m_commandLine;
     bool m_commandLineSet = false;
-    QString m_lastDialogPath;
     CloseMode m_closeMode = CloseMode::Hide;
 
-    // the window's state: options read from the settings file, flags of the start, the filter panel
-    bool bNoVer = false;
-    bool bTrayPopup = true;
-    bool bShowHint = false;
-    bool bSemaCheck = false;
+    // the window's state: flags of the start
     bool bInitOnce = false;
-    bool bMin = false;
-    Currency m_fDefBilling = Currency::fromUnits(500000);
-    int iMinPeriod = 0;
-    TRowColors m_colors;
-    bool m_filterOn = false;    // btnFilter.Tag
-    int m_panelTag = 0;         // btnUpA.Tag: 1 while the filter panel is hidden
-    bool m_loading = false;
-    int m_lastPeriodRow = -1;
-    // What the window keeps while a feed replaces or updates rows.
-    qint64 m_keptCode = 0;
-    struct TPeriodView
-    {
-        qint64 current = 0;
-        int scroll = 0;
-        QVariant currentDay;
-        bool regrouped = false;
-        QMetaObject::Connection regroupWatch;
-    } m_keptPeriodView;
 
     // controls
     Ribbon *m_ribbon;
@@ -257,41 +124,23 @@ private:
     QFrame *pnlProjects;
     QFrame *pnlTasks;
     QSplitter *splitVert;
-    QTableView *dgProject;
-    QTableView *dgTask;
-    TListColumnFitter *m_projectColumns;
-    TListColumnFitter *m_taskColumns;
-    int m_storedVertSplit = 365;    // "VerticalSpliter" and "HorizSpliter" as LoadGridWidth read them
-    int m_storedHorizSplit = 202;
     QFrame *pnlRight;
-    QFrame *pnlFilterA;
-    QPushButton *btnFilter;
-    QDateTimeEdit *dtBeginDate;
-    QLabel *cbTo;
-    QDateTimeEdit *dtEndDate;
-    QCheckBox *cbShowAllHidden;
-    QCheckBox *cbShowAllPeriods;
     QFrame *gbVisible;
     TickingLabel *m_lbl2;
     QLabel *lblL1;
-    QPushButton *btnDotDot;
-    GroupingTreeView *dgPeriod;
     TMainStatusBar *m_status;
-    QSystemTrayIcon *tiTrayIcon;
+    TMainTray *m_tray;
     TMainHotKey *m_hotKey;
+    TMainFileCommands *m_files;
+    TMainRecording *m_recording;
     QMenu *pmProject;
     QMenu *pmTasks;
     QMenu *pmPeriods;
     QMenu *pmPop1;
     QMenu *pmPop2;
 
-    TProjectListFeed *m_projectFeed;
-    TTaskListFeed *m_taskFeed;
-    TPeriodListFeed *m_periodFeed;
-    TNamedListModel *m_projects;
-    TNamedListModel *m_tasks;
-    TPeriodListModel *m_periods;
-    GroupingModel *m_periodGroups;
+    TMainLists *m_lists = nullptr;
+    TMainListCommands *m_listCommands = nullptr;
 
     TCommandTable m_commands;
 };

@@ -2,7 +2,14 @@
 // are built from, and their enabling.
 #include "app/qmbMain.h"
 
+#include "app/qmbMainFile.h"
+#include "app/qmbMainHelp.h"
 #include "app/qmbMainHotKey.h"
+#include "app/qmbMainListCommands.h"
+#include "app/qmbMainListViews.h"
+#include "app/qmbMainRecording.h"
+#include "common/klaUtils.h"
+#include "app/qmbMainWindowSettings.h"
 #include "app/qmbSystemReport.h"
 #include "app/billing/qmbFileExport.h"
 #include "app/billing/qmbInvoiceInfo.h"
@@ -28,7 +35,11 @@
 QVector<TCommand> TQMMain::commandList()
 {
     using R = TCommandRule;
+    using L = TMainListCommands;
     auto call = [this](void (TQMMain::*slot)()) { return [this, slot] { (this->*slot)(); }; };
+    // The lists' parts are built after the table: their handlers find them when triggered.
+    auto listCommand = [this](void (L::*slot)()) { return [this, slot] { (m_listCommands->*slot)(); }; };
+    auto listView = [this](void (TMainLists::*slot)()) { return [this, slot] { (m_lists->*slot)(); }; };
     // A dialog of the data file: nothing without one.
     auto fileDialog = [this](auto show) {
         return [this, show] {
@@ -39,53 +50,57 @@ QVector<TCommand> TQMMain::commandList()
         };
     };
     auto recordDialog = [this, fileDialog](void (*show)(const TRecordContext &)) {
-        return fileDialog([this, show] { show(recordContext()); });
+        return fileDialog([this, show] { show(m_listCommands->recordContext()); });
     };
-    auto link = [this](const char *path, const char *query) {
-        return [this, path, query] { btnHLink(QLatin1String(path), QLatin1String(query)); };
+    auto files = [this](void (TMainFileCommands::*command)()) { return [this, command] { (m_files->*command)(); }; };
+    auto recording = [this](void (TMainRecording::*command)()) {
+        return [this, command] { (m_recording->*command)(); };
     };
-    const OpenDatabaseFn reopen = [this](const QString &path) { OpenDatabase(path); };
+    auto link = [](const char *path, const char *query) {
+        return [path, query] { OpenMakerPage(QLatin1String(path), QLatin1String(query)); };
+    };
+    const OpenDatabaseFn reopen = [this](const QString &path) { m_files->OpenDatabase(path); };
     const QKeySequence none;
 
     return {
         // Application menu
         {"mnuFileNew", "&New...", "New", "document-new", {}, QKeySequence(Qt::CTRL | Qt::Key_N), none, R::Always,
-         {}, call(&TQMMain::mnuFileNewClick)},
+         {}, files(&TMainFileCommands::mnuFileNewClick)},
         {"mnuFileOpen", "&Open...", "Open", "document-open", {}, QKeySequence(Qt::CTRL | Qt::Key_O), none,
-         R::Always, {}, call(&TQMMain::mnuFileOpenClick)},
+         R::Always, {}, files(&TMainFileCommands::mnuFileOpenClick)},
         {"mnuFileSave", "Save &As...", "Save As", "document-save", {}, none, none, R::File, {},
-         call(&TQMMain::mnuFileSaveClick)},
+         files(&TMainFileCommands::mnuFileSaveClick)},
         {"mnuFileClose", "&Close", "Close", "window-close", {}, none, none, R::File, {},
-         call(&TQMMain::mnuFileCloseClick)},
+         files(&TMainFileCommands::mnuFileCloseClick)},
         {"mnuFileExit", "E&xit", "Exit", {}, {}, none, none, R::Always, {}, call(&TQMMain::btnExitClick)},
 
         // Quillmark tab
         {"btnPAdd", "&Add", "Add Project", "folder-new", "A", none, none, R::File, "Add Project",
-         call(&TQMMain::btnPAddClick)},
+         listCommand(&L::btnPAddClick)},
         {"btnPEdit", "&Edit", "Edit Project", {}, "E", none, none, R::ProjectRows, "Edit Project",
-         call(&TQMMain::btnPEditClick)},
+         listCommand(&L::btnPEditClick)},
         {"btnPDelete", "De&lete", "Delete Project", {}, "D", none, none, R::ProjectRows, "Delete Project",
-         call(&TQMMain::btnPDeleteClick)},
-        {"btnUpA", "Filte&r", "Filter Records", {}, "F", none, none, R::Always, {}, call(&TQMMain::btnUpAClick),
+         listCommand(&L::btnPDeleteClick)},
+        {"btnUpA", "Filte&r", "Filter Records", {}, "F", none, none, R::Always, {}, listView(&TMainLists::btnUpAClick),
          true},
         {"btnShowA", "Sho&w", "Show Hidden Projects and Tasks", {}, "W", none, none, R::File, {},
-         call(&TQMMain::btnShowAClick), true},
+         listView(&TMainLists::btnShowAClick), true},
         {"btnTAdd", "A&dd", "Add Task", "list-add", "TA", none, none, R::File, "Add Task",
-         call(&TQMMain::btnTAddClick)},
+         listCommand(&L::btnTAddClick)},
         {"btnTEdit", "Ed&it", "Edit Task", {}, "TE", none, none, R::TaskRows, "Edit Task",
-         call(&TQMMain::btnTEditClick)},
+         listCommand(&L::btnTEditClick)},
         {"btnTDel", "Dele&te", "Delete Task", {}, "TD", none, none, R::TaskRows, "Delete Task",
-         call(&TQMMain::btnTDelClick)},
+         listCommand(&L::btnTDelClick)},
         {"btnCAdd", "Add", "Add Period", "appointment-new", "PA", none, none, R::File, "Add Period",
-         call(&TQMMain::btnCAddClick)},
+         listCommand(&L::btnCAddClick)},
         {"btnCEdit", "Edit", "Edit Period", "document-properties", "PE", none, none, R::File, "Edit Period",
-         call(&TQMMain::btnCEditClick)},
+         listCommand(&L::btnCEditClick)},
         {"btnCDelete", "Delete", "Delete Period", "edit-delete", "PD", none, none, R::File, "Delete Period",
-         call(&TQMMain::btnCDeleteClick)},
+         listCommand(&L::btnCDeleteClick)},
         {"btnCStart", "Start", "Start Recording Time (F3)", "media-playback-start", "R", none,
-         QKeySequence(Qt::Key_F3), R::NotRecording, {}, call(&TQMMain::btnCStartClick)},
+         QKeySequence(Qt::Key_F3), R::NotRecording, {}, recording(&TMainRecording::btnCStartClick)},
         {"btnCStop", "Stop", "Stop Recording Time (F4)", "media-playback-stop", "S", none, QKeySequence(Qt::Key_F4),
-         R::Recording, {}, call(&TQMMain::btnCStopClick)},
+         R::Recording, {}, recording(&TMainRecording::btnCStopClick)},
 
         // Database tab (Category and Priority are never shown)
         {"btnDBackup", "&Backup", "Backup Database", "drive-harddisk", "B", none, QKeySequence(Qt::ALT | Qt::Key_B),
@@ -109,10 +124,10 @@ QVector<TCommand> TQMMain::commandList()
          recordDialog(ShowCompanyInfo)},
         {"btnGeneral", "Options", "General Options", "preferences-system", "O", none, none, R::Always, {},
          [this] {
-             SaveGridWidth();
+             m_settings->SaveGridWidth();
              if (const std::optional<Currency> rate = ShowOptions(this))
-                 m_fDefBilling = *rate;
-             LoadGridWidth();
+                 m_settings->setFDefBilling(*rate);
+             m_settings->LoadGridWidth();
              m_hotKey->HotKey(false);
              m_hotKey->HotKey(true);
              TrimWorkingSet();
@@ -121,14 +136,14 @@ QVector<TCommand> TQMMain::commandList()
          QKeySequence(Qt::ALT | Qt::Key_F7), R::Always, {},
          [this] {
              ShowFileFinder(
-                 QString(), [this](const QString &path) { OpenDatabase(path); },
+                 QString(), [this](const QString &path) { m_files->OpenDatabase(path); },
                  [this] { return m_db->isConnected() ? m_db->databasePath() : QString(); });
              TrimWorkingSet();
          }},
 
         // Help tab
         {"btnHHelp", "Help", "Access Help File", "help-browser", "H", none, QKeySequence(Qt::Key_F1), R::Always, {},
-         call(&TQMMain::btnHHelpClick)},
+         [this] { ShowMainHelp(m_ribbon->currentIndex() == 0); }},
         {"dxBarSubItem2", "Brix &Website", "Learn more about Brix's website", "web-browser", "W", none, none,
          R::Always, {}, {}},
         {"btnHTutorials", "Quillmark &Tutorials...", "Visit Brix's Website for Tutorials", {}, {}, none, none,
@@ -150,18 +165,18 @@ QVector<TCommand> TQMMain::commandList()
          R::Always, {}, [] { ShowAboutDialog(); }},
 
         // Popup menus of the lists
-        {"mnuPmPAdd", "Add", {}, {}, {}, none, none, R::File, {}, call(&TQMMain::btnPAddClick)},
-        {"mnuPmPEdit", "Edit", {}, {}, {}, none, none, R::ProjectRows, {}, call(&TQMMain::btnPEditClick)},
-        {"mnuPmPDelete", "Delete", {}, {}, {}, none, none, R::ProjectRows, {}, call(&TQMMain::btnPDeleteClick)},
-        {"mnuPmPHide", "Hide", {}, {}, {}, none, none, R::Always, {}, call(&TQMMain::mnuPmPHideClick), true},
-        {"mnuPmTAdd", "Add", {}, {}, {}, none, none, R::File, {}, call(&TQMMain::btnTAddClick)},
-        {"mnuPmTEdit", "Edit", {}, {}, {}, none, none, R::TaskRows, {}, call(&TQMMain::btnTEditClick)},
-        {"mnuPmTDelete", "Delete", {}, {}, {}, none, none, R::TaskRows, {}, call(&TQMMain::btnTDelClick)},
-        {"mnuPmTHide", "Hide", {}, {}, {}, none, none, R::Always, {}, call(&TQMMain::mnuPmTHideClick), true},
-        {"mnuPmCAdd", "Add", {}, {}, {}, none, none, R::File, {}, call(&TQMMain::btnCAddClick)},
-        {"mnuPmCEdit", "Edit", {}, {}, {}, none, none, R::File, {}, call(&TQMMain::btnCEditClick)},
-        {"mnuPmCMove", "Move", {}, {}, {}, none, none, R::File, {}, call(&TQMMain::mnuPmCMoveClick)},
-        {"mnuPmCDelete", "Delete", {}, {}, {}, none, none, R::File, {}, call(&TQMMain::btnCDeleteClick)},
+        {"mnuPmPAdd", "Add", {}, {}, {}, none, none, R::File, {}, listCommand(&L::btnPAddClick)},
+        {"mnuPmPEdit", "Edit", {}, {}, {}, none, none, R::ProjectRows, {}, listCommand(&L::btnPEditClick)},
+        {"mnuPmPDelete", "Delete", {}, {}, {}, none, none, R::ProjectRows, {}, listCommand(&L::btnPDeleteClick)},
+        {"mnuPmPHide", "Hide", {}, {}, {}, none, none, R::Always, {}, listCommand(&L::mnuPmPHideClick), true},
+        {"mnuPmTAdd", "Add", {}, {}, {}, none, none, R::File, {}, listCommand(&L::btnTAddClick)},
+        {"mnuPmTEdit", "Edit", {}, {}, {}, none, none, R::TaskRows, {}, listCommand(&L::btnTEditClick)},
+        {"mnuPmTDelete", "Delete", {}, {}, {}, none, none, R::TaskRows, {}, listCommand(&L::btnTDelClick)},
+        {"mnuPmTHide", "Hide", {}, {}, {}, none, none, R::Always, {}, listCommand(&L::mnuPmTHideClick), true},
+        {"mnuPmCAdd", "Add", {}, {}, {}, none, none, R::File, {}, listCommand(&L::btnCAddClick)},
+        {"mnuPmCEdit", "Edit", {}, {}, {}, none, none, R::File, {}, listCommand(&L::btnCEditClick)},
+        {"mnuPmCMove", "Move", {}, {}, {}, none, none, R::File, {}, listCommand(&L::mnuPmCMoveClick)},
+        {"mnuPmCDelete", "Delete", {}, {}, {}, none, none, R::File, {}, listCommand(&L::btnCDeleteClick)},
     };
 }
 
@@ -172,7 +187,8 @@ QAction *TQMMain::command(const char *id) const
 
 TCommandState TQMMain::commandState() const
 {
-    return {m_db->isConnected(), m_projects->rowCount() > 0, m_tasks->rowCount() > 0, GetTimer()};
+    return {m_db->isConnected(), m_lists->projects().rowCount() > 0, m_lists->tasks().rowCount() > 0,
+            m_recorder->isRecording()};
 }
 
 void TQMMain::UpdateMenus()
@@ -187,19 +203,4 @@ void TQMMain::UpdateMenus()
             doc += QStringLiteral(" (Read-Only)");
     }
     m_ribbon->setDocumentName(doc);
-}
-
-void TQMMain::SetProjectButtons()
-{
-    m_commands.applyRules(commandState(), {TCommandRule::ProjectRows});
-}
-
-void TQMMain::SetTaskButtons()
-{
-    m_commands.applyRules(commandState(), {TCommandRule::TaskRows});
-}
-
-void TQMMain::UpdateTimer()
-{
-    m_commands.applyRules(commandState(), {TCommandRule::NotRecording, TCommandRule::Recording});
 }

@@ -1,56 +1,30 @@
-// The main window's three lists: building them, reading them through the period store and
-// keeping their current rows.
-#include "app/qmbMain.h"
-#include "platform/widgets/AccessibleName.h"
+// The main window's three lists: their grids and filter panel, reading them through the list
+// feeds and keeping their current and remembered rows.
+#include "app/qmbMainListViews.h"
+#include "app/data/QmDatabase.h"
 #include "app/qmbListColumns.h"
-#include "app/qmbMainLayout.h"
-#include "app/qmbMainStatusBar.h"
 #include "app/qmbListFeeds.h"
-#include "platform/widgets/ElidedLabel.h"
-#include "platform/widgets/TickingLabel.h"
+#include "platform/widgets/AccessibleName.h"
 #include "platform/widgets/ElidedToolTipDelegate.h"
 
 #include "common/DataErrorBox.h"
 #include "platform/sql/OleDate.h"
 #include "platform/widgets/GroupingModel.h"
 #include "platform/widgets/ListKeys.h"
-#include "platform/widgets/PaneCycle.h"
-#include "platform/widgets/PopupAccessibility.h"
-#include "platform/widgets/Ribbon.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
-#include <QHBoxLayout>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSplitter>
 #include <QStyle>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace {
-
-// Holds one widget at the slot's own size. A widget of fixed size lays nothing out when its content
-// changes: the running-time label gets a new text every second and only repaints.
-class FixedSizeSlot : public QWidget
-{
-public:
-    FixedSizeSlot(QWidget *child, QWidget *parent) : QWidget(parent), m_child(child)
-    {
-        child->setParent(this);
-        setSizePolicy(child->sizePolicy());
-    }
-    QSize sizeHint() const override { return m_child->sizeHint(); }
-    QSize minimumSizeHint() const override { return m_child->minimumSizeHint(); }
-
-protected:
-    void resizeEvent(QResizeEvent *) override { m_child->setFixedSize(size()); }
-
-private:
-    QWidget *m_child;
-};
 
 const TListRow *currentListRow(const QTableView *grid, const TNamedListModel *model)
 {
@@ -69,21 +43,95 @@ void selectListRow(QTableView *grid, int row)
 
 } // namespace
 
-void TQMMain::buildLists()
+TMainLists::TMainLists(QmDatabase &db, const TRowColors *colors, QWidget *window)
+    : QObject(window), m_db(db), m_projectFeed(new TProjectListFeed(&db, colors, this)),
+      m_taskFeed(new TTaskListFeed(&db, colors, this)), m_periodFeed(new TPeriodListFeed(&db, this)),
+      m_projects(m_projectFeed->model()), m_tasks(m_taskFeed->model()), m_periods(m_periodFeed->model()),
+      m_periodGroups(new GroupingModel(this))
 {
-    m_projectFeed = new TProjectListFeed(m_db, &m_colors, this);
-    m_taskFeed = new TTaskListFeed(m_db, &m_colors, this);
-    m_periodFeed = new TPeriodListFeed(m_db, this);
-    m_projects = m_projectFeed->model();
-    m_tasks = m_taskFeed->model();
-    m_periods = m_periodFeed->model();
-    m_periodGroups = new GroupingModel(this);
     m_periodGroups->setSourceModel(m_periods);
     m_periodGroups->setGroupColumn(TPeriodListModel::ColDate);
     m_periodGroups->setGroupCaption(QStringLiteral("Date"));
+    buildGrids(window);
+    buildFilterPanel(window);
+    buildPeriodGrid(window);
 
-    auto makeGrid = [this](const QString &name, TNamedListModel *model, QWidget *parent) {
-        auto *grid = new QTableView(parent);
+    // linking of the lists
+    connect(dgProject->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!m_loading)
+            dbProjectsAfterScroll();
+    });
+    connect(dgTask->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!m_loading)
+            dbTasksAfterScroll();
+    });
+    connect(dgPeriod->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        const int row = dgPeriod->currentSourceRow();
+        if (row >= 0)
+            m_lastPeriodRow = row;
+    });
+    // A day that gets its first period later shows it, like the days shown at loading.
+    connect(m_periodGroups, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &parent, int first, int last) {
+                if (!parent.isValid())
+                    for (int g = first; g <= last; ++g)
+                        dgPeriod->expand(m_periodGroups->index(g, 0));
+            });
+    connect(dgTask, &QAbstractItemView::clicked, this, [this] { storeLastTask(); });
+    connect(dgPeriod, &QAbstractItemView::clicked, this, [this](const QModelIndex &idx) {
+        if (!m_periodGroups->isGroupRow(idx))
+            storeLastPeriod();
+    });
+    connect(dgPeriod, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &idx) {
+        if (m_periodGroups->isGroupRow(idx))
+            return;
+        storeLastPeriod();
+        emit periodActivated();
+    });
+    connect(dgProject, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &idx) {
+        if (idx.column() != TNamedListModel::ColProgress)
+            emit projectActivated();
+    });
+    connect(dgTask, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &idx) {
+        if (idx.column() != TNamedListModel::ColProgress)
+            emit taskActivated();
+    });
+    auto storeProgress = [this](void (QmPeriodStore::*setProgress)(qint64, int)) {
+        return [this, setProgress](qint64 code, int value) {
+            if (m_db.isWritable())
+                WithDataErrorBox([&] { (m_db.periodStore().*setProgress)(code, value); });
+        };
+    };
+    connect(m_projects, &TNamedListModel::progressEdited, this, storeProgress(&QmPeriodStore::setProjectProgress));
+    connect(m_tasks, &TNamedListModel::progressEdited, this, storeProgress(&QmPeriodStore::setTaskProgress));
+    // "%" is edited in the lists only where the file can store it.
+    const auto progressFollowsFile = [this] {
+        m_projects->setProgressEditable(m_db.isWritable());
+        m_tasks->setProgressEditable(m_db.isWritable());
+    };
+    connect(&m_db, &QmDatabase::connected, this, progressFollowsFile);
+    connect(&m_db, &QmDatabase::disconnected, this, progressFollowsFile);
+
+    followListFeeds();
+
+    // Named after the ribbon groups that act on them.
+    SetUpListKeys(dgProject, QStringLiteral("Projects"));
+    SetUpListKeys(dgTask, QStringLiteral("Tasks"));
+    // Entered with no row selected, it shows the period the commands act on.
+    SetUpListKeys(dgPeriod, QStringLiteral("Periods"), [this] {
+        return m_lastPeriodRow >= 0 ? m_periodGroups->mapFromSource(m_periods->index(m_lastPeriodRow, 0)) : QModelIndex();
+    });
+
+    connect(btnDotDot, &QPushButton::clicked, this, &TMainLists::btnUpAClick);
+    connect(btnFilter, &QPushButton::clicked, this, &TMainLists::btnFilterClick);
+    connect(cbShowAllHidden, &QCheckBox::toggled, this, &TMainLists::cbShowAllHiddenClick);
+    connect(cbShowAllPeriods, &QCheckBox::toggled, this, &TMainLists::cbShowAllHiddenClick);
+}
+
+void TMainLists::buildGrids(QWidget *window)
+{
+    auto makeGrid = [window](const QString &name, TNamedListModel *model) {
+        auto *grid = new QTableView(window);
         grid->setObjectName(name);
         grid->setModel(model);
         grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -98,36 +146,9 @@ void TQMMain::buildLists()
         grid->setWordWrap(false);
         return grid;
     };
-
-    auto *central = new QWidget(this);
-    auto *centralLayout = new QHBoxLayout(central);
-    centralLayout->setContentsMargins(0, 0, 0, 0);
-    splitVert = new QSplitter(Qt::Horizontal, central);
-    splitVert->setObjectName(QStringLiteral("splitVert"));
-    splitVert->setHandleWidth(8);
-    splitVert->setChildrenCollapsible(false);
-    centralLayout->addWidget(splitVert);
-
-    pnlLeft = new QFrame(splitVert);
-    pnlLeft->setObjectName(QStringLiteral("pnlLeft"));
-    auto *leftLayout = new QVBoxLayout(pnlLeft);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    m_leftSplit = new QSplitter(Qt::Vertical, pnlLeft);
-    m_leftSplit->setChildrenCollapsible(false);
-    leftLayout->addWidget(m_leftSplit);
-    // The projects above the tasks: each a frame holding its grid.
-    auto makeListPanel = [this, &makeGrid](QFrame *&panel, const QString &panelName,
-                                           const QString &gridName, TNamedListModel *model) {
-        panel = new QFrame(m_leftSplit);
-        panel->setObjectName(panelName);
-        auto *layout = new QVBoxLayout(panel);
-        layout->setContentsMargins(0, 0, 0, 0);
-        QTableView *grid = makeGrid(gridName, model, panel);
-        layout->addWidget(grid);
-        return grid;
-    };
-    dgProject = makeListPanel(pnlProjects, QStringLiteral("pnlProjects"), QStringLiteral("dgProject"), m_projects);
-    dgTask = makeListPanel(pnlTasks, QStringLiteral("pnlTasks"), QStringLiteral("dgTask"), m_tasks);
+    // The projects above the tasks.
+    dgProject = makeGrid(QStringLiteral("dgProject"), m_projects);
+    dgTask = makeGrid(QStringLiteral("dgTask"), m_tasks);
     dgTask->horizontalHeader()->setMinimumSectionSize(30);
     // A long name is cut short in its column: its tooltip shows it whole.
     for (QTableView *grid : {dgProject, dgTask})
@@ -135,19 +156,19 @@ void TQMMain::buildLists()
     // Work Time and "%" always fit; the name column gives way (the task name down to 100 pixels).
     m_projectColumns = new TListColumnFitter(dgProject, dgProject->horizontalHeader()->minimumSectionSize());
     m_taskColumns = new TListColumnFitter(dgTask, 100);
+}
+
+int TMainLists::minimumListsWidth() const
+{
     // No pane can be pushed off screen: each keeps room for its lists.
     const int listChrome = dgTask->verticalHeader()->sizeHint().width() + 20   // row numbers widen with more rows
                            + dgTask->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * dgTask->frameWidth();
-    pnlLeft->setMinimumWidth(std::max(m_projectColumns->minimumViewportWidth(), m_taskColumns->minimumViewportWidth())
-                             + listChrome);
+    return std::max(m_projectColumns->minimumViewportWidth(), m_taskColumns->minimumViewportWidth()) + listChrome;
+}
 
-    pnlRight = new QFrame(splitVert);
-    pnlRight->setObjectName(QStringLiteral("pnlRight"));
-    auto *rl = new QVBoxLayout(pnlRight);
-    rl->setContentsMargins(0, 0, 0, 0);
-    rl->setSpacing(0);
-
-    pnlFilterA = new QFrame(pnlRight);
+void TMainLists::buildFilterPanel(QWidget *window)
+{
+    pnlFilterA = new QFrame(window);
     pnlFilterA->setObjectName(QStringLiteral("pnlFilterA"));
     pnlFilterA->setFrameShape(QFrame::StyledPanel);
     auto *fl = new QGridLayout(pnlFilterA);
@@ -184,42 +205,18 @@ void TQMMain::buildLists()
     fl->addWidget(cbShowAllHidden, 1, 0, 1, 2);
     fl->addWidget(cbShowAllPeriods, 2, 0, 1, 2);
     fl->setColumnStretch(4, 1);
-    rl->addWidget(pnlFilterA);
 
-    gbVisible = new QFrame(pnlRight);
-    gbVisible->setObjectName(QStringLiteral("gbVisible"));
-    gbVisible->setFixedHeight(41);
-    gbVisible->setFrameShape(QFrame::StyledPanel);
-    auto *gl = new QHBoxLayout(gbVisible);
-    gl->setContentsMargins(6, 1, 4, 1);
-    auto *labels = new QVBoxLayout;
-    labels->setSpacing(0);
-    // Long names are elided, never widening the panes; the tooltip has them in full.
-    m_lbl2 = new TickingLabel(QStringLiteral("lbl2"), gbVisible);
-    m_lbl2->setObjectName(QStringLiteral("lbl2"));
-    lblL1 = new ElidedLabel(QStringLiteral("lblL1"), gbVisible);
-    lblL1->setObjectName(QStringLiteral("lblL1"));
-    // They show project and task names: as written, and never wider than the pane gives them.
-    for (QLabel *l : std::initializer_list<QLabel *>{m_lbl2, lblL1}) {
-        l->setTextFormat(Qt::PlainText);
-        l->setSizePolicy(QSizePolicy::Ignored, l->sizePolicy().verticalPolicy());
-    }
-    // The running line paints its own background, so its new text every second repaints it
-    // alone, not the panes behind it.
-    m_lbl2->setAutoFillBackground(true);
-    labels->addWidget(new FixedSizeSlot(m_lbl2, gbVisible));
-    labels->addWidget(lblL1);
-    gl->addLayout(labels, 1);
-    btnDotDot = new QPushButton(QStringLiteral("..."), gbVisible);
+    btnDotDot = new QPushButton(QStringLiteral("..."), window);
     btnDotDot->setObjectName(QStringLiteral("btnDotDot"));
     btnDotDot->setToolTip(QStringLiteral("Show Filter"));
     SetSpokenName(btnDotDot, btnDotDot->toolTip());
     btnDotDot->setStatusTip(btnDotDot->toolTip());
     btnDotDot->setFixedWidth(32);
-    gl->addWidget(btnDotDot);
-    rl->addWidget(gbVisible);
+}
 
-    dgPeriod = new GroupingTreeView(pnlRight);
+void TMainLists::buildPeriodGrid(QWidget *window)
+{
+    dgPeriod = new GroupingTreeView(window);
     dgPeriod->setObjectName(QStringLiteral("dgPeriod"));
     dgPeriod->setModel(m_periodGroups);
     dgPeriod->setColumnHidden(TPeriodListModel::ColDate, true);
@@ -239,83 +236,18 @@ void TQMMain::buildLists()
     dgPeriod->setMinimumSize(shownColumns * widestCaption + dgPeriod->indentation()
                                  + dgPeriod->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * dgPeriod->frameWidth(),
                              dgPeriod->header()->sizeHint().height() + 4 * (dgPeriod->fontMetrics().height() + 6));
-    rl->addWidget(dgPeriod, 1);
-
-    splitVert->addWidget(pnlLeft);
-    splitVert->addWidget(pnlRight);
-    splitVert->setStretchFactor(1, 1);
-    setCentralWidget(central);
-    buildPopupMenus();
-
-    // linking and commands of the lists
-    connect(dgProject->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        if (!m_loading)
-            dbProjectsAfterScroll();
-    });
-    connect(dgTask->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        if (!m_loading)
-            dbTasksAfterScroll();
-    });
-    connect(dgPeriod->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
-        const int row = dgPeriod->currentSourceRow();
-        if (row >= 0)
-            m_lastPeriodRow = row;
-    });
-    // A day that gets its first period later shows it, like the days shown at loading.
-    connect(m_periodGroups, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex &parent, int first, int last) {
-                if (!parent.isValid())
-                    for (int g = first; g <= last; ++g)
-                        dgPeriod->expand(m_periodGroups->index(g, 0));
-            });
-    connect(dgTask, &QAbstractItemView::clicked, this, [this] { storeLastTask(); });
-    connect(dgPeriod, &QAbstractItemView::clicked, this, [this](const QModelIndex &idx) {
-        if (!m_periodGroups->isGroupRow(idx))
-            storeLastPeriod();
-    });
-    connect(dgPeriod, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &idx) {
-        if (m_periodGroups->isGroupRow(idx))
-            return;
-        storeLastPeriod();
-        btnCEditClick();
-    });
-    connect(dgProject, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &idx) {
-        if (idx.column() != TNamedListModel::ColProgress)
-            btnPEditClick();
-    });
-    connect(dgTask, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &idx) {
-        if (idx.column() != TNamedListModel::ColProgress)
-            btnTEditClick();
-    });
-    auto storeProgress = [this](void (QmPeriodStore::*setProgress)(qint64, int)) {
-        return [this, setProgress](qint64 code, int value) {
-            if (m_db->isWritable())
-                WithDataErrorBox([&] { (periodStore().*setProgress)(code, value); });
-        };
-    };
-    connect(m_projects, &TNamedListModel::progressEdited, this, storeProgress(&QmPeriodStore::setProjectProgress));
-    connect(m_tasks, &TNamedListModel::progressEdited, this, storeProgress(&QmPeriodStore::setTaskProgress));
-
-    followListFeeds();
-
-    // Named after the ribbon groups that act on them.
-    SetUpListKeys(dgProject, QStringLiteral("Projects"));
-    SetUpListKeys(dgTask, QStringLiteral("Tasks"));
-    // Entered with no row selected, it shows the period the commands act on.
-    SetUpListKeys(dgPeriod, QStringLiteral("Periods"), [this] {
-        return m_lastPeriodRow >= 0 ? m_periodGroups->mapFromSource(m_periods->index(m_lastPeriodRow, 0)) : QModelIndex();
-    });
-    new PaneCycle(this, {m_ribbon, dgProject, dgTask, dgPeriod});
-    // The lists' menus, like every popup of the program, are found from the accessibility root.
-    ShowPopupsToAccessibility();
-
-    connect(btnDotDot, &QPushButton::clicked, this, &TQMMain::btnUpAClick);
-    connect(btnFilter, &QPushButton::clicked, this, &TQMMain::btnFilterClick);
-    connect(cbShowAllHidden, &QCheckBox::toggled, this, &TQMMain::cbShowAllHiddenClick);
-    connect(cbShowAllPeriods, &QCheckBox::toggled, this, &TQMMain::cbShowAllHiddenClick);
 }
 
-void TQMMain::followListFeeds()
+bool TMainLists::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == cbTo && e->type() == QEvent::MouseButtonRelease) {
+        btnFilterClick();
+        return true;
+    }
+    return QObject::eventFilter(watched, e);
+}
+
+void TMainLists::followListFeeds()
 {
     // The feeds keep their rows; the window keeps what is current in them.
     connect(m_projectFeed, &TProjectListFeed::rowChanged, this, [this](qint64 code) {
@@ -339,32 +271,32 @@ void TQMMain::followListFeeds()
     });
     connect(m_taskFeed, &TTaskListFeed::aboutToReset, this, [this] { m_loading = true; });
     // The remembered task becomes current again.
-    connect(m_taskFeed, &TTaskListFeed::wasReset, this, &TQMMain::showRememberedTask);
-    connect(m_periodFeed, &TPeriodListFeed::aboutToFollow, this, &TQMMain::periodRowsAboutToFollow);
-    connect(m_periodFeed, &TPeriodListFeed::followed, this, &TQMMain::periodRowsFollowed);
+    connect(m_taskFeed, &TTaskListFeed::wasReset, this, &TMainLists::showRememberedTask);
+    connect(m_periodFeed, &TPeriodListFeed::aboutToFollow, this, &TMainLists::periodRowsAboutToFollow);
+    connect(m_periodFeed, &TPeriodListFeed::followed, this, &TMainLists::periodRowsFollowed);
 
-    auto hiddenShownChanged = [this](bool shown) {
+    auto passHiddenShown = [this](bool shown) {
         m_projectFeed->setHiddenShown(shown);
         m_taskFeed->setHiddenShown(shown);
     };
-    hiddenShownChanged(hiddenShown());
-    connect(cbShowAllHidden, &QCheckBox::toggled, this, hiddenShownChanged);
+    passHiddenShown(hiddenShown());
+    connect(cbShowAllHidden, &QCheckBox::toggled, this, passHiddenShown);
     auto filterChanged = [this] { m_periodFeed->setFilter(periodFilter()); };
     connect(dtBeginDate, &QDateTimeEdit::dateTimeChanged, this, filterChanged);
     connect(dtEndDate, &QDateTimeEdit::dateTimeChanged, this, filterChanged);
 }
 
-const TListRow *TQMMain::projectRow() const
+const TListRow *TMainLists::projectRow() const
 {
     return currentListRow(dgProject, m_projects);
 }
 
-const TListRow *TQMMain::taskRow() const
+const TListRow *TMainLists::taskRow() const
 {
     return currentListRow(dgTask, m_tasks);
 }
 
-const TPeriodRow *TQMMain::periodRow() const
+const TPeriodRow *TMainLists::periodRow() const
 {
     int row = dgPeriod->currentSourceRow();
     if (row < 0)
@@ -372,42 +304,42 @@ const TPeriodRow *TQMMain::periodRow() const
     return row >= 0 && row < m_periods->rows().size() ? &m_periods->rows().at(row) : nullptr;
 }
 
-qint64 TQMMain::currentProjectCode() const
+qint64 TMainLists::currentProjectCode() const
 {
     const TListRow *p = projectRow();
     return p ? p->iCode : 0;
 }
 
-qint64 TQMMain::currentTaskCode() const
+qint64 TMainLists::currentTaskCode() const
 {
     const TListRow *t = taskRow();
     return t ? t->iCode : 0;
 }
 
-qint64 TQMMain::currentPeriodCode() const
+qint64 TMainLists::currentPeriodCode() const
 {
     const TPeriodRow *p = periodRow();
     return p ? p->iCode : 0;
 }
 
-QString TQMMain::currentProjectName() const
+QString TMainLists::currentProjectName() const
 {
     const TListRow *p = projectRow();
     return p ? p->sName : QString();
 }
 
-QString TQMMain::currentTaskName() const
+QString TMainLists::currentTaskName() const
 {
     const TListRow *t = taskRow();
     return t ? t->sName : QString();
 }
 
-bool TQMMain::hiddenShown() const
+bool TMainLists::hiddenShown() const
 {
     return cbShowAllHidden->isChecked();
 }
 
-void TQMMain::clearLists()
+void TMainLists::clear()
 {
     m_loading = true;
     m_projectFeed->clear();
@@ -417,10 +349,10 @@ void TQMMain::clearLists()
     m_loading = false;
 }
 
-void TQMMain::UpdateProject(qint64 iNo)
+void TMainLists::UpdateProject(qint64 iNo)
 {
-    if (!m_db->isConnected()) {
-        clearLists();
+    if (!m_db.isConnected()) {
+        clear();
         return;
     }
     m_loading = true;
@@ -431,7 +363,7 @@ void TQMMain::UpdateProject(qint64 iNo)
     dbProjectsAfterScroll();
 }
 
-void TQMMain::showFirstProject()
+void TMainLists::showFirstProject()
 {
     m_loading = true;
     selectListRow(dgProject, -1);
@@ -439,10 +371,10 @@ void TQMMain::showFirstProject()
     dbProjectsAfterScroll();
 }
 
-void TQMMain::dbProjectsAfterScroll()
+void TMainLists::dbProjectsAfterScroll()
 {
-    if (!m_db->isConnected()) {
-        SetProjectButtons();
+    if (!m_db.isConnected()) {
+        emit projectRowsShown();
         return;
     }
     m_loading = true;
@@ -451,26 +383,26 @@ void TQMMain::dbProjectsAfterScroll()
     showRememberedTask();
 }
 
-void TQMMain::showRememberedTask()
+void TMainLists::showRememberedTask()
 {
     const TListRow *p = projectRow();
     selectListRow(dgTask, p ? m_tasks->rowOfCode(p->iRemembered) : -1);
     m_loading = false;
-    SetProjectButtons();
+    emit projectRowsShown();
     dbTasksAfterScroll();
 }
 
-TPeriodFilter TQMMain::periodFilter() const
+TPeriodFilter TMainLists::periodFilter() const
 {
     if (!m_filterOn)
         return std::nullopt;
     return std::make_pair(toOleDate(dtBeginDate->dateTime()), toOleDate(dtEndDate->dateTime()));
 }
 
-void TQMMain::dbTasksAfterScroll()
+void TMainLists::dbTasksAfterScroll()
 {
-    if (!m_db->isConnected()) {
-        SetTaskButtons();
+    if (!m_db.isConnected()) {
+        emit taskRowsShown();
         return;
     }
     const TListRow *p = projectRow();
@@ -481,22 +413,21 @@ void TQMMain::dbTasksAfterScroll()
     const QString path = !p && !t ? QString()
                                   : QStringLiteral("\\") + (p ? p->sName : QString()) + QStringLiteral("\\")
                                         + (t ? t->sName : QString());
-    lblL1->setText(path);
-    m_status->setPath(path);
+    emit pathChanged(path);
     emit periodsReloaded();
     selectRememberedPeriod();
     dgPeriod->expandAllGroups();
-    SetTaskButtons();
+    emit taskRowsShown();
 }
 
-void TQMMain::selectRememberedPeriod()
+void TMainLists::selectRememberedPeriod()
 {
     const TListRow *t = taskRow();
     if (t && selectPeriod(t->iRemembered) < 0 && m_periods->rowCount() > 0)
         m_lastPeriodRow = 0;
 }
 
-void TQMMain::periodRowsAboutToFollow()
+void TMainLists::periodRowsAboutToFollow()
 {
     m_keptPeriodView.current = currentPeriodCode();
     m_keptPeriodView.scroll = dgPeriod->verticalScrollBar()->value();
@@ -507,7 +438,7 @@ void TQMMain::periodRowsAboutToFollow()
                                             [this] { m_keptPeriodView.regrouped = true; });
 }
 
-void TQMMain::periodRowsFollowed()
+void TMainLists::periodRowsFollowed()
 {
     const qint64 current = m_keptPeriodView.current;
     const int scroll = m_keptPeriodView.scroll;
@@ -537,21 +468,21 @@ void TQMMain::periodRowsFollowed()
     }
 }
 
-void TQMMain::selectProject(qint64 code)
+void TMainLists::selectProject(qint64 code)
 {
     const int row = m_projects->rowOfCode(code);
     if (row >= 0)
         dgProject->setCurrentIndex(m_projects->index(row, 0));
 }
 
-void TQMMain::selectTask(qint64 code)
+void TMainLists::selectTask(qint64 code)
 {
     const int row = m_tasks->rowOfCode(code);
     if (row >= 0)
         dgTask->setCurrentIndex(m_tasks->index(row, 0));
 }
 
-int TQMMain::selectPeriod(qint64 code)
+int TMainLists::selectPeriod(qint64 code)
 {
     const int row = m_periods->rowOfCode(code);
     if (row >= 0) {
@@ -561,27 +492,103 @@ int TQMMain::selectPeriod(qint64 code)
     return row;
 }
 
-void TQMMain::storeLastTask()
+void TMainLists::storeLastTask()
 {
     const TListRow *p = projectRow();
     const TListRow *t = taskRow();
-    if (!p || !t || !m_db->isConnected())
+    if (!p || !t || !m_db.isConnected())
         return;
     // A read-only file cannot store it; the click goes on regardless.
     try {
-        periodStore().rememberTask(p->iCode, t->iCode);
+        m_db.periodStore().rememberTask(p->iCode, t->iCode);
     } catch (const SqlError &) {
     }
 }
 
-void TQMMain::storeLastPeriod()
+void TMainLists::storeLastPeriod()
 {
     const TListRow *t = taskRow();
     const TPeriodRow *c = periodRow();
-    if (!t || !c || !m_db->isConnected())
+    if (!t || !c || !m_db.isConnected())
         return;
     try {
-        periodStore().rememberPeriod(t->iCode, c->iCode);
+        m_db.periodStore().rememberPeriod(t->iCode, c->iCode);
     } catch (const SqlError &) {
     }
+}
+
+void TMainLists::showFile(qint64 project)
+{
+    UpdateProject(project);
+    dgPeriod->expandAllGroups();
+}
+
+void TMainLists::colorsChanged()
+{
+    m_projects->colorsChanged();
+    m_tasks->colorsChanged();
+}
+
+TFilterSettings TMainLists::filterSettings() const
+{
+    TFilterSettings f;
+    f.dtBeginDate = dtBeginDate->dateTime();
+    f.dtEndDate = dtEndDate->dateTime();
+    f.bShowAllPeriods = cbShowAllPeriods->isChecked();
+    f.bShowHidden = cbShowAllHidden->isChecked();
+    f.bPanelShown = m_panelTag == 0;
+    return f;
+}
+
+void TMainLists::applyFilterSettings(const TFilterSettings &settings)
+{
+    dtBeginDate->setDateTime(settings.dtBeginDate);
+    dtEndDate->setDateTime(settings.dtEndDate);
+    m_settingBoxes = true;
+    cbShowAllPeriods->setChecked(settings.bShowAllPeriods);
+    cbShowAllHidden->setChecked(settings.bShowHidden);
+    m_settingBoxes = false;
+    emit hiddenShownChanged(settings.bShowHidden);
+    // The panel's button flips the panel from the state before it.
+    m_panelTag = settings.bPanelShown ? 1 : 0;
+    btnUpAClick();
+}
+
+void TMainLists::btnUpAClick()
+{
+    const bool hide = m_panelTag == 0;
+    emit filterPanelShown(!hide);
+    pnlFilterA->setFixedHeight(hide ? 1 : 105);
+    for (QWidget *w : pnlFilterA->findChildren<QWidget *>())
+        w->setVisible(!hide);
+    m_panelTag = hide ? 1 : 0;
+}
+
+void TMainLists::btnShowAClick()
+{
+    cbShowAllHidden->setChecked(!cbShowAllHidden->isChecked());
+}
+
+void TMainLists::cbShowAllHiddenClick()
+{
+    if (m_settingBoxes)
+        return;
+    emit hiddenShownChanged(cbShowAllHidden->isChecked());
+    if (!m_db.isConnected())
+        return;
+    m_settingBoxes = true;
+    UpdateProject(-1);
+    m_settingBoxes = false;
+}
+
+void TMainLists::btnFilterClick()
+{
+    if (!m_db.isConnected()) {
+        btnFilter->setChecked(m_filterOn);
+        return;
+    }
+    m_filterOn = !m_filterOn;
+    btnFilter->setChecked(m_filterOn);
+    btnFilter->setText(m_filterOn ? QStringLiteral("Unfilter") : QStringLiteral("Filter From:"));
+    dbProjectsAfterScroll();
 }

@@ -1,33 +1,20 @@
 // What a second start of the program sends the running one, and the deferred part of the start.
 #include "app/qmbMain.h"
 
-#include "common/ProductFolders.h"
 #include "app/dialogs/qmbWelcomeStart.h"
+#include "app/qmbMainFile.h"
+#include "app/qmbMainTray.h"
+#include "app/qmbMainWindowSettings.h"
 #include "app/qmbMessageQueue.h"
-#include "platform/ini/IniFile.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-#include <QSystemTrayIcon>
+#include <QCoreApplication>
 
 void TQMMain::WMCOPY(const QString &received)
 {
-    m_messages->post([this, received] { openForwarded(received); });
-}
-
-void TQMMain::openForwarded(const QString &received)
-{
-    QString text = received;
-    const qsizetype zero = text.indexOf(QChar(0));
-    if (zero >= 0)
-        text.truncate(zero);
-    if (text.size() > 1)
-        OpenDatabase(text);
-    if (bTrayPopup && !bShowHint) {
-        const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
-                                                              : QRect(0, 0, 800, 600);
-        showTimePanelAt(QPoint(screen.width() - 20, screen.height() - 20));
-    }
+    m_messages->post([this, received] {
+        m_files->openForwarded(received);
+        m_tray->showTimePanelInCorner();
+    });
 }
 
 void TQMMain::WMCLOSE()
@@ -49,25 +36,14 @@ void TQMMain::WMShow()
             path += QLatin1Char(' ') + a;
     }
     path = path.trimmed();
-    const QString lastPath =
-        IniFile(SettingsIniPath()).readString(QStringLiteral("Database"), QStringLiteral("LastPath"));
-    if (bMin) {
-        if (!path.isEmpty()) {
-            OpenDatabase(path);
-        } else if (!lastPath.trimmed().isEmpty()) {
-            m_lastDialogPath = lastPath;
-            OpenDatabase(lastPath);
-        }
-        if (QSystemTrayIcon::isSystemTrayAvailable())
-            tiTrayIcon->show();
+    if (m_settings->startMinimised()) {
+        m_files->openAtStart(path);
+        m_tray->showIcon();
         showMinimized();
     } else {
         TWelcomeStartHost host;
-        host.openDatabase = [this](const QString &file) {
-            m_lastDialogPath = file;
-            OpenDatabase(file);
-        };
-        host.fileNew = [this] { mnuFileNewClick(); };
+        host.openDatabase = [this](const QString &file) { m_files->openChosen(file); };
+        host.fileNew = [this] { m_files->mnuFileNewClick(); };
         WelcomeStart(path, host);
     }
     emit deferredStartDone();

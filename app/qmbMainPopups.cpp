@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QTableView>
 
+#include "app/qmbMainListViews.h"
 #include "platform/widgets/GroupingModel.h"
 
 void TQMMain::buildPopupMenus()
@@ -23,21 +24,22 @@ void TQMMain::buildPopupMenus()
     pmTasks = makePopup("pmTasks", {"mnuPmTAdd", "mnuPmTEdit", "mnuPmTDelete", "mnuPmTHide"});
     pmPeriods = makePopup("pmPeriods", {"mnuPmCAdd", "mnuPmCEdit", "mnuPmCMove", "mnuPmCDelete"});
     connect(pmProject, &QMenu::aboutToShow, this, [this] {
-        const TListRow *p = projectRow();
+        const TListRow *p = m_lists->projectRow();
         if (m_db->isConnected())
             command("mnuPmPHide")->setChecked(p && p->bHide);
     });
     connect(pmTasks, &QMenu::aboutToShow, this, [this] {
-        const TListRow *t = taskRow();
+        const TListRow *t = m_lists->taskRow();
         if (m_db->isConnected())
             command("mnuPmTHide")->setChecked(t && t->bHide);
     });
-    connect(dgProject, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { pmProject->popup(dgProject->viewport()->mapToGlobal(p)); });
-    connect(dgTask, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { pmTasks->popup(dgTask->viewport()->mapToGlobal(p)); });
-    connect(dgPeriod, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { pmPeriods->popup(dgPeriod->viewport()->mapToGlobal(p)); });
+    auto popupAt = [this](QMenu *menu, QAbstractItemView *grid) {
+        connect(grid, &QWidget::customContextMenuRequested, this,
+                [menu, grid](const QPoint &p) { menu->popup(grid->viewport()->mapToGlobal(p)); });
+    };
+    popupAt(pmProject, m_lists->projectGrid());
+    popupAt(pmTasks, m_lists->taskGrid());
+    popupAt(pmPeriods, m_lists->periodGrid());
     pmPop1 = new QMenu(this);
     pmPop1->setObjectName(QStringLiteral("pmPop1"));
     pmPop1->addAction(QStringLiteral("Copy to Clipboard"), this,

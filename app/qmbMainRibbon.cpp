@@ -1,6 +1,8 @@
 // The main window's ribbon and its application menu, laid out from the command table.
 #include "app/qmbMain.h"
 
+#include "app/qmbMainFile.h"
+#include "app/qmbMainHelp.h"
 #include "platform/widgets/Ribbon.h"
 
 #include <QAction>
@@ -79,9 +81,9 @@ void TQMMain::buildRibbon()
     menu->addSeparator();
     named(menu->addItem(command("btnAbout")))->setObjectName(QStringLiteral("mnuAbout"));
     named(menu->setFooterAction(command("mnuFileExit")));
-    connect(menu->recentPane(), &RibbonRecentPane::itemClicked, this, &TQMMain::barmenuExtraPaneItemClick);
+    connect(menu->recentPane(), &RibbonRecentPane::itemClicked, m_files, &TMainFileCommands::barmenuExtraPaneItemClick);
     // The "?" at the right end does what the Help command does.
     const TCommand *helpCommand = m_commands.find(QStringLiteral("btnHHelp"));
     m_ribbon->helpButton()->setAccessibleName(TCommandTable::accessibleName(*helpCommand));
-    connect(m_ribbon, &Ribbon::helpClicked, this, &TQMMain::btnHHelpClick);
+    connect(m_ribbon, &Ribbon::helpClicked, this, [this] { ShowMainHelp(m_ribbon->currentIndex() == 0); });
 }

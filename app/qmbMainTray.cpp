@@ -1,32 +1,37 @@
 // The main window's tray icon and the time panel it opens.
-#include "app/qmbMain.h"
+#include "app/qmbMainTray.h"
+
+#include "app/qmbMainWindowSettings.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QWidget>
 
 namespace {
 
-TQMMain::TimePanelShower &timePanelShower()
+TMainTray::TimePanelShower &timePanelShower()
 {
-    static TQMMain::TimePanelShower s;
+    static TMainTray::TimePanelShower s;
     return s;
 }
 
 }
 
-void TQMMain::setTimePanelShower(TimePanelShower shower)
+void TMainTray::setTimePanelShower(TimePanelShower shower)
 {
     timePanelShower() = std::move(shower);
 }
 
-void TQMMain::buildTray()
+TMainTray::TMainTray(QWidget *window, const TMainWindowSettings &settings, std::function<qint64()> currentTask)
+    : QObject(window), m_settings(settings), m_currentTask(std::move(currentTask)),
+      tiTrayIcon(new QSystemTrayIcon(this))
 {
-    tiTrayIcon = new QSystemTrayIcon(this);
     tiTrayIcon->setObjectName(QStringLiteral("tiTrayIcon"));
     QIcon icon = QApplication::windowIcon();
     if (icon.isNull())
-        icon = style()->standardIcon(QStyle::SP_ComputerIcon);
+        icon = window->style()->standardIcon(QStyle::SP_ComputerIcon);
     tiTrayIcon->setIcon(icon);
     tiTrayIcon->setToolTip(QStringLiteral("Quillmark"));
     // Qt reports no mouse-over on a tray icon: a single click does what passing over it would.
@@ -34,16 +39,33 @@ void TQMMain::buildTray()
         if (r == QSystemTrayIcon::Trigger)
             showTimePanelAt(QCursor::pos());
     });
+    showIcon();
+}
+
+void TMainTray::showIcon()
+{
     if (QSystemTrayIcon::isSystemTrayAvailable())
         tiTrayIcon->show();
 }
 
-void TQMMain::showTimePanelAt(const QPoint &at)
+void TMainTray::hideIcon()
 {
-    if (!bTrayPopup || bShowHint)
+    tiTrayIcon->hide();
+}
+
+void TMainTray::showTimePanelAt(const QPoint &at)
+{
+    if (!m_settings.trayPopup() || bShowHint)
         return;
     bShowHint = true;
     if (timePanelShower())
-        timePanelShower()(at, currentTaskCode());
+        timePanelShower()(at, m_currentTask());
     bShowHint = false;
+}
+
+void TMainTray::showTimePanelInCorner()
+{
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
+                                                          : QRect(0, 0, 800, 600);
+    showTimePanelAt(QPoint(screen.width() - 20, screen.height() - 20));
 }

@@ -1,59 +1,55 @@
 // The main window's settings in qmz.ini applied to it and written back: creation settings, filter,
 // grid widths, panes, colours.
-#include "app/qmbMain.h"
+#include "app/qmbMainWindowSettings.h"
 
+#include "app/data/QmDatabase.h"
 #include "app/data/QmRecorder.h"
 #include "common/ProductFolders.h"
 #include "app/qmbListColumns.h"
+#include "app/qmbMainLayout.h"
+#include "app/qmbMainLists.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ini/RegistryStore.h"
 #include "platform/sql/ProgramClock.h"
 #include "platform/widgets/Ribbon.h"
 
-#include <QAction>
-#include <QCheckBox>
-#include <QDateTimeEdit>
-#include <QFrame>
 #include <QSplitter>
 #include <QTableView>
 
 #include <algorithm>
 
-void TQMMain::readCreationSettings()
+TMainWindowSettings::TMainWindowSettings(QmDatabase &db, QmRecorder &recorder, QObject *parent)
+    : QObject(parent), m_db(db), m_recorder(recorder)
+{
+    RegistryStore registry;
+    const QString key = QStringLiteral("HKCU\\Software\\Brix\\");
+    if (!registry.keyExists(key))
+        registry.createKey(key);
+    bNoVer = registry.readString(key, QStringLiteral("Screen")).value_or(QString()) == QLatin1String("1");
+}
+
+TCreationSettings TMainWindowSettings::readCreationSettings()
 {
     const IniFile ini(SettingsIniPath());
     const TCreationSettings s = ReadCreationSettings(ini, ProgramClock::now());
-    m_recorder->setSound(s.bSound);
+    m_recorder.setSound(s.bSound);
     bTrayPopup = s.bTrayPopup;
     applyTouch(s.bTouch);
-    dtBeginDate->setDateTime(s.dtBeginDate);
-    dtEndDate->setDateTime(s.dtEndDate);
-    bSemaCheck = true;   // the boxes are set by code here: no reload
-    cbShowAllPeriods->setChecked(s.bShowAllPeriods);
-    cbShowAllHidden->setChecked(s.bShowHidden);
-    bSemaCheck = false;
-    command("btnShowA")->setChecked(s.bShowHidden);
-    m_panelTag = s.iShowPanel;
-    btnUpAClick();
     m_fDefBilling = Currency::fromUnits(s.fDefBillingUnits);
     bMin = s.bMin;
+    return s;
 }
 
-void TQMMain::writeFilterSettings()
+void TMainWindowSettings::writeFilterSettings(const TFilterSettings &filter)
 {
     IniFile ini(SettingsIniPath());
-    TFilterSettings f;
-    f.dtBeginDate = dtBeginDate->dateTime();
-    f.dtEndDate = dtEndDate->dateTime();
-    f.bShowAllPeriods = cbShowAllPeriods->isChecked();
-    f.bShowHidden = cbShowAllHidden->isChecked();
-    f.bPanelShown = m_panelTag == 0;
-    WriteFilterSettings(ini, f);
+    WriteFilterSettings(ini, filter);
     ini.save();
 }
 
-void TQMMain::applyTouch(bool on)
+void TMainWindowSettings::applyTouch(bool on)
 {
-    m_ribbon->setTouchMode(on);
+    m_views.ribbon->setTouchMode(on);
 }
 
 // Sets the splitter's first pane to `stored` pixels as far as both panes keep their minimum size.
@@ -70,43 +66,40 @@ static void applySplitter(QSplitter *splitter, int stored)
     splitter->setSizes({first, std::max(0, total - splitter->handleWidth() - first)});
 }
 
-void TQMMain::applyStoredPanes()
+void TMainWindowSettings::applyStoredPanes()
 {
-    applySplitter(splitVert, m_storedVertSplit);
-    applySplitter(m_leftSplit, m_storedHorizSplit);
+    applySplitter(m_views.panes, m_storedVertSplit);
+    applySplitter(m_views.lists, m_storedHorizSplit);
 }
 
-void TQMMain::LoadGridWidth()
+void TMainWindowSettings::LoadGridWidth()
 {
     const IniFile ini(SettingsIniPath());
     const TGridSettings g = ReadGridSettings(ini);
     // Stored widths that would leave a column or a pane no room are clamped when applied; the
     // panes wait for the first show, when the splitters have their real sizes.
-    m_projectColumns->setNameWidth(g.iProjectCol1);
-    m_taskColumns->setNameWidth(g.iTaskCol1);
+    m_views.projectColumns->setNameWidth(g.iProjectCol1);
+    m_views.taskColumns->setNameWidth(g.iTaskCol1);
     m_storedVertSplit = g.iVerticalSpliter;
     m_storedHorizSplit = g.iHorizSpliter;
-    if (isVisible())
+    if (m_views.panes->isVisible())
         applyStoredPanes();
     m_colors = g.colors;
-    m_projects->colorsChanged();
-    m_tasks->colorsChanged();
-    iMinPeriod = g.iMinPeriod;
-    m_db->setMinPeriod(iMinPeriod);
-    m_recorder->setSound(g.bSound);
+    emit colorsChanged();
+    m_db.setMinPeriod(g.iMinPeriod);
+    m_recorder.setSound(g.bSound);
     applyTouch(g.bTouch);
     bTrayPopup = g.bTrayPopup;
 }
 
-void TQMMain::SaveGridWidth()
+void TMainWindowSettings::SaveGridWidth()
 {
     IniFile ini(SettingsIniPath());
     TGridSettings g;
-    g.iProjectCol1 = dgProject->columnWidth(TNamedListModel::ColName);
-    g.iTaskCol1 = dgTask->columnWidth(TNamedListModel::ColName);
-    const QList<int> widths = splitVert->sizes();
-    g.iVerticalSpliter = widths.value(0, pnlLeft->width());
-    g.iHorizSpliter = m_leftSplit->sizes().value(0, pnlProjects->height());
+    g.iProjectCol1 = m_views.projectGrid->columnWidth(TNamedListModel::ColName);
+    g.iTaskCol1 = m_views.taskGrid->columnWidth(TNamedListModel::ColName);
+    g.iVerticalSpliter = m_views.panes->sizes().value(0, m_views.panes->widget(0)->width());
+    g.iHorizSpliter = m_views.lists->sizes().value(0, m_views.lists->widget(0)->height());
     g.colors = m_colors;
     WriteGridSettings(ini, g);
     ini.save();

@@ -1,11 +1,13 @@
 #include "app/qmbPanelHost.h"
 
 #include "app/qmbMain.h"
+#include "app/qmbMainListViews.h"
+#include "app/qmbMainRecording.h"
 
 TMainPanelHost::TMainPanelHost(TQMMain &main)
     : TTimePanelHost(&main), m_main(main)
 {
-    connect(&main, &TQMMain::periodsReloaded, this, &TTimePanelHost::periodsReloaded);
+    connect(&main.lists(), &TMainLists::periodsReloaded, this, &TTimePanelHost::periodsReloaded);
 }
 
 QmDatabase &TMainPanelHost::database()
@@ -25,27 +27,27 @@ bool TMainPanelHost::closing() const
 
 qint64 TMainPanelHost::currentProjectCode() const
 {
-    return m_main.currentProjectCode();
+    return m_main.lists().currentProjectCode();
 }
 
 bool TMainPanelHost::hiddenShown() const
 {
-    return m_main.hiddenShown();
+    return m_main.lists().hiddenShown();
 }
 
 void TMainPanelHost::selectProject(qint64 code)
 {
-    m_main.selectProject(code);
+    m_main.lists().selectProject(code);
 }
 
 void TMainPanelHost::selectTask(qint64 code)
 {
-    m_main.selectTask(code);
+    m_main.lists().selectTask(code);
 }
 
 void TMainPanelHost::startRecording()
 {
-    m_main.btnCStartClick();
+    m_main.recording().btnCStartClick();
 }
 
 void TMainPanelHost::showMainWindow()

@@ -3,8 +3,10 @@
 // disk before it puts them under their names, so cp is measured with a sync of its copies:
 //   BM_Copy1GB         >= 0.8 x the speed of BM_CpSyncTool           (cp of the file, then sync of it)
 //   BM_CopySmallFiles  >= 0.5 x the speed of BM_CpSmallFilesSyncTool (cp -r of the folder, then sync)
+// The 1 GB copies run with the source in memory (cold:0) and read from the disk (cold:1).
 // BM_CopySmallFiles runs the copy window's worker on the folder, as the program does. BM_CpTool
-// is cp alone, for reference. Each copy is removed outside the timed region.
+// is cp alone, for reference. Each copy is removed outside the timed region. Compare the ratios
+// of one run (each process runs every benchmark in the same conditions), medians of several.
 #include "app/files/dqFileProgressDir.h"
 #include "app/files/dqFileProgressThread.h"
 #include "platform/desktop/FileTransfer.h"
@@ -20,6 +22,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <functional>
 #include <unistd.h>
 
@@ -73,27 +76,52 @@ bool makeSmallFiles(const QString &folder, int count)
     return shell(QStringLiteral("sync -f %1").arg(shellQuote(folder)));
 }
 
-// Times copy once per iteration; what the previous one made is removed outside the timed region,
-// and the disk settles there too.
-void timeCopies(benchmark::State &state, const QString &target, const std::function<bool()> &copy)
+void removeCopy(const QString &path)
+{
+    if (QFileInfo(path).isDir())
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+}
+
+// The copies of the big file that any benchmark leaves.
+QStringList bigCopies()
+{
+    return {bigFile + QStringLiteral(".copy"), bigFile + QStringLiteral(".cp"), bigFile + QStringLiteral(".warm")};
+}
+
+// Drops the big file's pages from memory (they are clean, so no rights are needed), as for a file
+// that was not read lately.
+void evictBigFile()
+{
+    const int fd = ::open(QFile::encodeName(bigFile).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+// Times copy once per iteration. Every timed copy starts alike, whichever benchmark runs first:
+// the big file's copies are removed (so a 1 GB copy never has to win its memory back from the
+// page cache while the others reuse what the last copy freed), the disk settles, and a cold run
+// finds the source on the disk only.
+void timeCopies(benchmark::State &state, const QString &target, const std::function<bool()> &copy, bool cold = false)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        if (QFileInfo(target).isDir())
-            QDir(target).removeRecursively();
-        else
-            QFile::remove(target);
+        removeCopy(target);
+        for (const QString &big : bigCopies())
+            QFile::remove(big);
         shell(QStringLiteral("sync -f %1").arg(shellQuote(QFileInfo(bigFile).absolutePath())));
+        if (cold)
+            evictBigFile();
         state.ResumeTiming();
         if (!copy()) {
             state.SkipWithError("the copy failed");
             break;
         }
     }
-    if (QFileInfo(target).isDir())
-        QDir(target).removeRecursively();
-    else
-        QFile::remove(target);
+    removeCopy(target);
 }
 
 void BM_Copy1GB(benchmark::State &state)
@@ -102,10 +130,10 @@ void BM_Copy1GB(benchmark::State &state)
     // With a progress callback, as the copy window passes one.
     timeCopies(state, target, [&] {
         return FileTransfer::copyFile(bigFile, target, false, [](qint64, qint64) { return true; }).ok();
-    });
+    }, state.range(0) != 0);
     state.SetBytesProcessed(state.iterations() * kBigSize);
 }
-BENCHMARK(BM_Copy1GB)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Copy1GB)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_CpTool(benchmark::State &state)
 {
@@ -120,10 +148,10 @@ void BM_CpSyncTool(benchmark::State &state)
     const QString target = bigFile + QStringLiteral(".cp");
     timeCopies(state, target, [&] {
         return shell(QStringLiteral("cp %1 %2 && sync %2").arg(shellQuote(bigFile), shellQuote(target)));
-    });
+    }, state.range(0) != 0);
     state.SetBytesProcessed(state.iterations() * kBigSize);
 }
-BENCHMARK(BM_CpSyncTool)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_CpSyncTool)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The copy window's worker copying the folder into a new one, as a copy of a folder in the
 // program runs.
@@ -167,7 +195,10 @@ int main(int argc, char **argv)
     QTemporaryDir dir(qEnvironmentVariable("QM_BENCH_DIR", QDir::tempPath()) + QStringLiteral("/qm-bench-copy-XXXXXX"));
     workFolder = dir.path();
     bigFile = dir.filePath(QStringLiteral("big.bin"));
-    bool made = dir.isValid() && makeBigFile(bigFile);
+    // The first copy of 1 GB in a process is slow whoever makes it (the page cache gives up the
+    // memory); this one is made for that, untimed, and the first timed copy removes it.
+    bool made = dir.isValid() && makeBigFile(bigFile)
+                && shell(QStringLiteral("cp %1 %1.warm").arg(shellQuote(bigFile)));
     for (const int count : kSmallCounts)
         made = made && makeSmallFiles(smallFolder(count), count);
     if (!made) {

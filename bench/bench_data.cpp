@@ -49,15 +49,21 @@ void BM_QuickCheck(benchmark::State &state)
 }
 BENCHMARK(BM_QuickCheck)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The file of periods periods (1,000,000 is the shared one), made on first use.
+// The file of periods periods (1,000,000 is the shared one), made on first use and opened once
+// untimed, like the shared one: the first open of a new file writes what every later open finds
+// in place (its totals, the speed indexes), which is no part of an open's usual cost.
 QString fileWith(int periods)
 {
     if (periods == 1000000)
         return bigFile;
     const QString path = workDir->filePath(QStringLiteral("large%1.qmz").arg(periods));
-    if (!QFile::exists(path) && !bench::generateLargeDataFile(bench::templatePath(), path, periods))
+    if (QFile::exists(path))
+        return path;
+    if (!bench::generateLargeDataFile(bench::templatePath(), path, periods))
         return {};
-    return path;
+    QmDatabase first;
+    first.setSettingsPath(workDir->filePath(QStringLiteral("qmz.ini")));
+    return first.openDatabase(path) == QmDatabase::OpenResult::Opened ? path : QString();
 }
 
 // The open as the program runs it, with its damage check beside it (Arg: periods), and the open

@@ -10,6 +10,10 @@
 #include "common/klaCoreMsgDX.h"
 #include "common/ProductFolders.h"
 #include "app/qmbMain.h"
+#include "app/qmbMainListCommands.h"
+#include "app/qmbMainFile.h"
+#include "app/qmbMainRecording.h"
+#include "app/data/QmRecorder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -63,7 +67,7 @@ BENCHMARK(BM_SelectProject)->Unit(benchmark::kMillisecond)->Iterations(50);
 void BM_Tick(benchmark::State &state)
 {
     for (auto _ : state)
-        window->tmPeriodTimer();
+        window->recorder().tick();
 }
 BENCHMARK(BM_Tick)->Unit(benchmark::kMicrosecond);
 
@@ -117,7 +121,7 @@ void BM_EditPeriod(benchmark::State &state)
                 dialog->reject();
             }
         });
-        window->btnCEditClick();
+        window->listCommands().btnCEditClick();
         QCoreApplication::processEvents();
     }
     if (refused)
@@ -168,7 +172,7 @@ void BM_DeletePeriod(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
-        window->btnCDeleteClick();
+        window->listCommands().btnCDeleteClick();
         QCoreApplication::processEvents();
     }
     if (periodsOfTask(3) != before)
@@ -231,7 +235,7 @@ void BM_DeleteTask10k(benchmark::State &state)
         }
         made << task;
         state.ResumeTiming();
-        window->btnTDelClick();
+        window->listCommands().btnTDelClick();
         QCoreApplication::processEvents();
     }
     for (qint64 task : made)
@@ -266,12 +270,12 @@ int main(int argc, char **argv)
     w.show();
     QApplication::setActiveWindow(&w);   // the window's keys work in the active window only
     QCoreApplication::processEvents();
-    w.OpenDatabase(bigFile);
-    w.btnCStartClick();   // the tick needs a recording
+    w.files().OpenDatabase(bigFile);
+    w.recording().btnCStartClick();   // the tick needs a recording
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    w.btnCStopClick();
+    w.recording().btnCStopClick();
     setMessageBoxPresenter(nullptr);
     return 0;
 }

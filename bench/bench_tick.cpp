@@ -8,6 +8,8 @@
 #include "bench/BenchDataFile.h"
 #include "common/ProductFolders.h"
 #include "app/qmbMain.h"
+#include "app/qmbMainFile.h"
+#include "app/qmbMainRecording.h"
 #include "app/data/QmRecorder.h"
 #include "platform/sql/OleDate.h"
 #include "platform/sql/ProgramClock.h"
@@ -48,7 +50,7 @@ qint64 threadCpuNs()
 // One tick as the event loop runs it: the tick, the posted layout requests, then the repaint.
 void tickAndRepaint()
 {
-    window->tmPeriodTimer();
+    window->recorder().tick();
     QCoreApplication::sendPostedEvents();
     QEvent paint(QEvent::UpdateRequest);
     QCoreApplication::sendEvent(window, &paint);
@@ -217,14 +219,14 @@ int main(int argc, char **argv)
     w.setCommandLinePath(QString());
     w.show();
     QCoreApplication::processEvents();
-    w.OpenDatabase(file);
-    w.btnCStartClick();
+    w.files().OpenDatabase(file);
+    w.recording().btnCStartClick();
     for (int i = 0; i < 10; ++i)   // the window settles: first layouts and paints
         QCoreApplication::processEvents();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    w.btnCStopClick();
+    w.recording().btnCStopClick();
     ProgramClock::reset();
     setMessageBoxPresenter(nullptr);
     return 0;

@@ -14,6 +14,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 const char kBom[] = "\xFF\xFE";
@@ -201,4 +204,18 @@ void FlushKeyboardMessages()
     QThread::msleep(10);
     dropQueuedKeys();
     app->removeEventFilter(&eater);
+}
+
+void FlushKeyboardMessages(int times)
+{
+    for (int i = 0; i < times; ++i)
+        FlushKeyboardMessages();
+}
+
+void TrimWorkingSet()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+    QCoreApplication::processEvents();
 }

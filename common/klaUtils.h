@@ -33,3 +33,7 @@ QString StripBrackets(const QString &S);
 
 // Drops keystrokes queued while a dialog was busy, so they do not reach the window behind it.
 void FlushKeyboardMessages();
+// The same, this many times over (a dialog or a browser that starts slowly leaves more behind).
+void FlushKeyboardMessages(int times);
+// Gives memory back to the system after a dialog closed, then lets pending events run.
+void TrimWorkingSet();

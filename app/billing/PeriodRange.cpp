@@ -21,17 +21,6 @@ std::optional<TPeriodRange> TimeOfDayRange(const QDateTime &first, const QDateTi
     return TPeriodRange{toOleDate(from), toOleDate(to.addSecs(1))};
 }
 
-void AddRangeCondition(QString &where, QVariantList &params, const QString &periods,
-                       const std::optional<TPeriodRange> &range)
-{
-    if (!range)
-        return;
-    // Half a millisecond either side absorbs the rounding of times that were computed, not typed.
-    constexpr double halfMs = 0.5 / 86400000.0;
-    where += QStringLiteral("AND %1.dtBeginTime >= ? AND %1.dtBeginTime < ? ").arg(periods);
-    params << range->from - halfMs << range->to - halfMs;
-}
-
 namespace {
 const QString kSection = QStringLiteral("Reports");
 }

@@ -1,21 +1,14 @@
 #pragma once
+#include "app/data/QmReportQueries.h"
+
 #include <QDate>
 #include <QDateTime>
-#include <QString>
-#include <QVariantList>
 #include <optional>
 
 class IniFile;
 
-// Which periods an invoice or report counts (OLE days): a period belongs to the range in which it
-// begins, at or after `from` and before `to`, however long it runs. Back-to-back ranges so bill
-// every period exactly once, one across the midnight between them too. Running periods have no
-// amount yet and never count. Compared at whole milliseconds, as times are stored.
-struct TPeriodRange
-{
-    double from = 0;
-    double to = 0;
-};
+// The ranges the invoice and report dialogs build from what is typed (TPeriodRange, in app/data,
+// says which periods a range counts).
 
 // Whole days from the start of `first` to the midnight that ends `last`; none when `last` is
 // before `first`.
@@ -24,11 +17,6 @@ std::optional<TPeriodRange> WholeDaysRange(const QDate &first, const QDate &last
 // From `first` to the end of the last second of `last` (dates and times of day as typed, wall
 // clock; milliseconds dropped); none when `last` is not later than `first`.
 std::optional<TPeriodRange> TimeOfDayRange(const QDateTime &first, const QDateTime &last);
-
-// Adds the range's condition on the begin of `periods` (a table or its alias) to `where`, its two
-// values to `params`; nothing without a range. The callers' queries keep running periods out.
-void AddRangeCondition(QString &where, QVariantList &params, const QString &periods,
-                       const std::optional<TPeriodRange> &range);
 
 // The dates the invoice and report dialogs remember ([Reports] dtAfrom and dtATo); today where a
 // date is missing or unreadable.

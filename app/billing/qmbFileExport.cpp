@@ -5,6 +5,7 @@
 #include "app/billing/PeriodRange.h"
 #include "app/billing/qmbInvoiceText.h"
 #include "app/data/QmDatabase.h"
+#include "app/data/QmReportQueries.h"
 #include "common/ProductFolders.h"
 #include "common/FolderWritable.h"
 #include "app/dialogs/qmbFormBinding.h"
@@ -15,6 +16,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/ini/WholeWrite.h"
 #include "platform/sql/Currency.h"
+#include "platform/sql/SqlExec.h"
 #include "platform/widgets/RecentEntriesEdit.h"
 
 #include <QComboBox>
@@ -27,9 +29,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -202,47 +201,45 @@ QString CsvValue(const QString &column, const QVariant &value)
 
 const QStringList &ExportTables()
 {
-    static const QStringList tables{QStringLiteral("dbQmProjects"), QStringLiteral("dbQmTasks"),
-                                    QStringLiteral("dbQmPeriods"), QStringLiteral("dbQmCompany")};
+    static const QStringList tables = [] {
+        QStringList names;
+        for (TExportTable table : ExportTableList())
+            names << ExportTableName(table);
+        return names;
+    }();
     return tables;
 }
 
-bool ExportTableToCsv(const QSqlDatabase &db, const QString &table, const QString &path, QString *error)
+namespace {
+
+// The header line, then one line a row, as the rows come. Throws SqlError when a row cannot be
+// read; returning or throwing before the commit discards the temporary file and leaves the
+// target as it was.
+bool writeCsv(QmRowCursor rows, const QString &path, QString *error)
 {
     auto fail = [error](const QString &why) {
         if (error)
             *error = why;
         return false;
     };
-    if (!ExportTables().contains(table))
-        return fail(QStringLiteral("Unknown table %1").arg(table));
-
-    if (!db.isOpen())
-        return fail(QStringLiteral("The data file is not open."));
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT * FROM ") + table))
-        return fail(q.lastError().text());
-
     // The rows are written in large chunks of our own.
     SideFileDevice file(path);
     if (!OpenForWholeWrite(file))
         return fail(file.errorString());
 
-    const QSqlRecord record = q.record();
-    const int columns = record.count();
+    const QStringList &names = rows.columns();
+    const int columns = int(names.size());
     QVector<ColumnKind> kinds;
     QByteArray chunk;
     chunk.reserve(kFlushBytes + 4096);
     for (int i = 0; i < columns; ++i) {
         if (i)
             chunk += ',';
-        appendField(chunk, record.fieldName(i));
-        kinds.append(kindOf(record.fieldName(i)));
+        appendField(chunk, names.at(i));
+        kinds.append(kindOf(names.at(i)));
     }
     chunk += "\r\n";
 
-    // Returning without commit discards the temporary file and leaves the target as it was.
     auto writeChunk = [&file, &chunk] {
         if (!WriteWhole(file, chunk))
             return false;
@@ -252,23 +249,43 @@ bool ExportTableToCsv(const QSqlDatabase &db, const QString &table, const QStrin
     // The side file names the reason of every failed write, a short one included.
     auto writeError = [&file] { return file.errorString(); };
     DateWriter dates;
-    while (q.next()) {
+    while (rows.next()) {
         for (int i = 0; i < columns; ++i) {
             if (i)
                 chunk += ',';
-            appendValue(chunk, kinds.at(i), q.value(i), dates);
+            appendValue(chunk, kinds.at(i), rows.value(i), dates);
         }
         chunk += "\r\n";
         if (chunk.size() >= kFlushBytes && !writeChunk())
             return fail(writeError());
     }
-    if (q.lastError().isValid())
-        return fail(q.lastError().text());
     if (!writeChunk())
         return fail(writeError());
     if (!file.commit())
         return fail(file.errorString());
     return true;
+}
+
+} // namespace
+
+bool ExportTableToCsv(const QSqlDatabase &db, const QString &table, const QString &path, QString *error)
+{
+    // Only a table of the fixed list is read; its statement is built from that list, not from table.
+    const std::optional<TExportTable> known = ExportTableNamed(table);
+    QString why;
+    if (!known)
+        why = QStringLiteral("Unknown table %1").arg(table);
+    else if (!db.isOpen())
+        why = QStringLiteral("The data file is not open.");
+    else
+        try {
+            return writeCsv(QmReportQueries(db).tableRows(*known), path, error);
+        } catch (const SqlError &e) {
+            why = e.text();
+        }
+    if (error)
+        *error = why;
+    return false;
 }
 
 TqmsFileExport::TqmsFileExport(const QSqlDatabase &db, const QString &iniPath, QWidget *mainWindow)
@@ -423,12 +440,12 @@ void TqmsFileExport::edtCSVButtonClick()
 QString TqmsFileExport::chosenTable() const
 {
     if (rbTasks->isChecked())
-        return QStringLiteral("dbQmTasks");
+        return ExportTableName(TExportTable::Tasks);
     if (rbPeriods->isChecked())
-        return QStringLiteral("dbQmPeriods");
+        return ExportTableName(TExportTable::Periods);
     if (rbCompany->isChecked())
-        return QStringLiteral("dbQmCompany");
-    return QStringLiteral("dbQmProjects");
+        return ExportTableName(TExportTable::Company);
+    return ExportTableName(TExportTable::Projects);
 }
 
 void TqmsFileExport::btnExportClick()

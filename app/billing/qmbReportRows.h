@@ -1,6 +1,6 @@
 #pragma once
 #include "app/billing/PeriodRange.h"
-#include "app/billing/qmbInvoiceRows.h"
+#include "app/data/QmReportQueries.h"
 #include "platform/report/ReportData.h"
 
 #include <QSqlDatabase>
@@ -8,39 +8,26 @@
 #include <QVector>
 #include <optional>
 
-// Every read and write the Reports dialog makes, each a query with bound values. Throws SqlError.
+// What the Reports dialog reads, as the dialog and the report engine take it; the reads are those
+// of QmReportQueries.
 class TReportRowSource
 {
 public:
-    explicit TReportRowSource(const QSqlDatabase &db) : m_db(db) {}
+    explicit TReportRowSource(const QSqlDatabase &db) : m_queries(db) {}
 
-    struct Named
-    {
-        qint64 iCode = 0;
-        QString name;
-    };
     // dbProjectsA: every project by name. dbNameCustomers: every customer, in stored order.
-    QVector<Named> projects() const;
-    QVector<Named> customers() const;
-    QString companyName() const;
+    QVector<TNamedCode> projects() const { return m_queries.reportProjects(); }
+    QVector<TNamedCode> customers() const { return m_queries.reportCustomers(); }
+    QString companyName() const { return m_queries.companyName(); }
 
+    // The finished periods (QmReportQueries::periodRows, customerRows) as report tables, columns
+    // as the templates read them: iCode, iCode_1 (task), iCode_2 (project), sProjectName,
+    // sTaskName, sDescription (period), sDescription_1 (task), sDescription_2 (project),
+    // dtBeginTime, dtEndTime, and for a customer sCustomerName.
     using Range = TPeriodRange;
-    // The finished periods with their task and project, ordered by project, task and period
-    // (dbPeriods); running ones are left out, they have no end. Columns as the templates read
-    // them: iCode, iCode_1 (task), iCode_2 (project), sProjectName, sTaskName, sDescription
-    // (period), sDescription_1 (task), sDescription_2 (project), dtBeginTime, dtEndTime, and for
-    // a customer sCustomerName.
     ReportTable periodRows(std::optional<qint64> project, std::optional<Range> range) const;
-    // The same for the projects of one customer (dbCustomers).
     ReportTable customerRows(qint64 customer, std::optional<Range> range) const;
-    // The statements the two run, with their values.
-    using Statement = TInvoiceRowSource::Statement;
-    static Statement periodRowsStatement(std::optional<qint64> project, std::optional<Range> range);
-    static Statement customerRowsStatement(qint64 customer, std::optional<Range> range);
-
 
 private:
-    static Statement rowsStatement(const QString &join, const QString &where, const QVariantList &params,
-                                   bool customer);
-    QSqlDatabase m_db;
+    QmReportQueries m_queries;
 };

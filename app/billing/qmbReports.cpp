@@ -192,13 +192,13 @@ TqmsReports::TqmsReports(const QSqlDatabase &db, QmDataChanges &changes, const Q
 
     // Create: the project and customer lists.
     const TReportRowSource source(m_db);
-    for (const TReportRowSource::Named &p : source.projects())
+    for (const TNamedCode &p : source.projects())
         cbProjects->addItem(p.name);
     cbProjects->model()->sort(0);
     cbProjects->setCurrentIndex(cbProjects->count() > 0 ? 0 : -1);
-    for (const TReportRowSource::Named &c : source.customers()) {
+    for (const TNamedCode &c : source.customers()) {
         cbCustomer->addItem(c.name);
-        slCustomerIndex.append(QString::number(c.iCode));
+        slCustomerIndex.append(QString::number(c.code));
     }
     cbCustomer->setCurrentIndex(cbCustomer->count() > 0 ? 0 : -1);
 
@@ -329,9 +329,9 @@ void TqmsReports::btnTotalTimesClick(int tag)
     std::optional<qint64> project;
     if (cbProject->isChecked()) {
         const QString name = cbProjects->currentText();
-        for (const TReportRowSource::Named &p : source.projects())
+        for (const TNamedCode &p : source.projects())
             if (p.name == name) {
-                project = p.iCode;
+                project = p.code;
                 break;
             }
         if (!project) {

@@ -20,6 +20,15 @@ bool isDamageCode(const QSqlError &error)
 }
 }
 
+bool HasDataTables(const QSqlDatabase &db)
+{
+    const QVariant count = sqlValue(db,
+        QStringLiteral("SELECT count(DISTINCT name COLLATE NOCASE) FROM sqlite_master WHERE type = 'table' "
+                       "AND name COLLATE NOCASE IN ('dbQmProjects', 'dbQmTasks', 'dbQmPeriods', 'dbQmCustomers', "
+                       "'dbQmCompany', 'dbQmserial1', 'dbQmserial2')"));
+    return count.toInt() == 7;
+}
+
 QString DataFileDamage(const QSqlDatabase &db)
 {
     const QString sql = QStringLiteral("PRAGMA quick_check(%1)").arg(kProblemsShown);

@@ -4,9 +4,15 @@
 
 #include <future>
 
-// A quick check of a data file's structure (every page and index entry read once), so a damaged
-// file is found before anyone works on it, not when a list or an edit happens to touch the
-// damaged page.
+// The checks of a data file before anyone works on it: whether it is ours at all, and a quick
+// check of its structure (every page and index entry read once), so a damaged file is found
+// before an edit happens to touch the damaged page.
+
+// Whether the file open on db is a Quillmark data file: it has every table a data file had before
+// the first upgrade step. The open asks before the upgrade touches anything, so a foreign file that
+// merely shares some names is never changed; a restore asks before it puts a file in place, so it
+// never puts there what the open would refuse. Throws SqlError.
+bool HasDataTables(const QSqlDatabase &db);
 
 // What the check finds wrong in the file open on db, one problem a line; empty when nothing.
 // Throws SqlError when the check could not run for a reason other than damage (a lock).

@@ -58,17 +58,6 @@ bool sameFile(const QString &a, const QString &b)
     return absoluteName(a) == absoluteName(b);
 }
 
-// Ours: every table that a data file had before the first upgrade step. Checked before the upgrade
-// touches anything, so a foreign file that merely shares some names is never changed.
-bool hasDataTables(const QSqlDatabase &db)
-{
-    const QVariant count = sqlValue(db,
-        QStringLiteral("SELECT count(DISTINCT name COLLATE NOCASE) FROM sqlite_master WHERE type = 'table' "
-                       "AND name COLLATE NOCASE IN ('dbQmProjects', 'dbQmTasks', 'dbQmPeriods', 'dbQmCustomers', "
-                       "'dbQmCompany', 'dbQmserial1', 'dbQmserial2')"));
-    return count.toInt() == 7;
-}
-
 QString damagedText(const QString &path)
 {
     return QStringLiteral("The Database File ") + quoted(path) + QStringLiteral(" is damaged. Nothing was opened.");
@@ -162,7 +151,7 @@ QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
     // this connection's.
     QmDataChanges::Batch announced(&m_changes);
     try {
-        if (!hasDataTables(db)) {
+        if (!HasDataTables(db)) {
             failOpen(notADataFileText(path), QString());
             return OpenResult::Failed;
         }

@@ -6,17 +6,22 @@
 
 namespace {
 
-TProjectRecord readProject(const QSqlQuery &q)
+void readNamed(const QSqlQuery &q, const QString &nameColumn, TNamedRecord &r)
 {
-    TProjectRecord r;
     r.code = q.value(QStringLiteral("iCode")).toLongLong();
-    r.name = q.value(QStringLiteral("sProjectName")).toString();
+    r.name = q.value(nameColumn).toString();
     r.description = q.value(QStringLiteral("sDescription")).toString();
     r.workTime = q.value(QStringLiteral("dtWorkTime")).toDouble();
     r.progress = q.value(QStringLiteral("iProgress")).toInt();
     r.hide = q.value(QStringLiteral("bHide")).toInt() != 0;
     r.payable = q.value(QStringLiteral("bPayable")).toInt() != 0;
     r.paidUp = q.value(QStringLiteral("bPaidup")).toInt() != 0;
+}
+
+TProjectRecord readProject(const QSqlQuery &q)
+{
+    TProjectRecord r;
+    readNamed(q, QStringLiteral("sProjectName"), r);
     r.track = q.value(QStringLiteral("bTrack")).toInt() != 0;
     r.lastTask = q.value(QStringLiteral("iCodeA")).toLongLong();
     return r;
@@ -25,15 +30,8 @@ TProjectRecord readProject(const QSqlQuery &q)
 TTaskRecord readTask(const QSqlQuery &q)
 {
     TTaskRecord r;
-    r.code = q.value(QStringLiteral("iCode")).toLongLong();
+    readNamed(q, QStringLiteral("sTaskName"), r);
     r.project = q.value(QStringLiteral("iLinkToProjectCode")).toLongLong();
-    r.name = q.value(QStringLiteral("sTaskName")).toString();
-    r.description = q.value(QStringLiteral("sDescription")).toString();
-    r.workTime = q.value(QStringLiteral("dtWorkTime")).toDouble();
-    r.progress = q.value(QStringLiteral("iProgress")).toInt();
-    r.hide = q.value(QStringLiteral("bHide")).toInt() != 0;
-    r.payable = q.value(QStringLiteral("bPayable")).toInt() != 0;
-    r.paidUp = q.value(QStringLiteral("bPaidup")).toInt() != 0;
     r.trackOnly = q.value(QStringLiteral("bTrackOnly")).toInt() != 0;
     r.lastPeriod = q.value(QStringLiteral("iLastSelectedPeriod")).toLongLong();
     return r;

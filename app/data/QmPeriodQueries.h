@@ -8,8 +8,8 @@
 #include <optional>
 #include <utility>
 
-// A project row as stored: the columns the lists and the tray panel show.
-struct TProjectRecord
+// What a project row and a task row store alike.
+struct TNamedRecord
 {
     qint64 code = 0;
     QString name;
@@ -19,22 +19,19 @@ struct TProjectRecord
     bool hide = false;
     bool payable = false;
     bool paidUp = false;
+};
+
+// A project row as stored: the columns the lists and the tray panel show.
+struct TProjectRecord : TNamedRecord
+{
     bool track = false;
     qint64 lastTask = 0;   // iCodeA: the task last chosen under it
 };
 
 // A task row as stored: the columns the lists and the tray panel show.
-struct TTaskRecord
+struct TTaskRecord : TNamedRecord
 {
-    qint64 code = 0;
     qint64 project = 0;
-    QString name;
-    QString description;
-    double workTime = 0;
-    int progress = 0;
-    bool hide = false;
-    bool payable = false;
-    bool paidUp = false;
     bool trackOnly = false;
     qint64 lastPeriod = 0;   // iLastSelectedPeriod
 };

@@ -16,7 +16,9 @@ QString tableOf(TRecordKind kind)
     return QStringLiteral("dbQmPeriods");
 }
 
-QVector<TNamedCode> namedCodes(const QSqlDatabase &db, const QString &sql)
+} // namespace
+
+QVector<TNamedCode> ReadNamedCodes(const QSqlDatabase &db, const QString &sql)
 {
     QVector<TNamedCode> rows;
     QSqlQuery q = sqlExec(db, sql);
@@ -24,8 +26,6 @@ QVector<TNamedCode> namedCodes(const QSqlDatabase &db, const QString &sql)
         rows.append({q.value(0).toLongLong(), q.value(1).toString()});
     return rows;
 }
-
-} // namespace
 
 std::optional<QSqlRecord> QmRecordQueries::record(TRecordKind kind, qint64 code) const
 {
@@ -37,12 +37,12 @@ std::optional<QSqlRecord> QmRecordQueries::record(TRecordKind kind, qint64 code)
 
 QVector<TNamedCode> QmRecordQueries::customers() const
 {
-    return namedCodes(m_db, QStringLiteral("select iCode, sCustomerName from dbQmCustomers"));
+    return ReadNamedCodes(m_db, QStringLiteral("select iCode, sCustomerName from dbQmCustomers"));
 }
 
 QVector<TNamedCode> QmRecordQueries::priorities() const
 {
-    return namedCodes(m_db, QStringLiteral("Select iCode, sPriorityName From dbQmPriorities"));
+    return ReadNamedCodes(m_db, QStringLiteral("Select iCode, sPriorityName From dbQmPriorities"));
 }
 
 QVector<TTaskPlace> QmRecordQueries::taskPlaces() const

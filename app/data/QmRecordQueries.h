@@ -16,6 +16,9 @@ struct TNamedCode
     QString name;
 };
 
+// The rows of a statement that selects a key and a name, in its order.
+QVector<TNamedCode> ReadNamedCodes(const QSqlDatabase &db, const QString &sql);
+
 // A task with the name of its project (empty when the project is gone).
 struct TTaskPlace
 {

@@ -16,7 +16,7 @@
 
 TqmsCompanyInfo::TqmsCompanyInfo(const TRecordContext &context, QWidget *parent)
     : TqmsTableDialog(context, QStringLiteral("company"),
-                      new TRecordTable(QmLookupStore(context.db, *context.changes, TLookupTable::Company,
+                      new TRecordTable(QmLookupStore(context.db, context.changes, TLookupTable::Company,
                                        {QStringLiteral("sCompanyName"), QStringLiteral("sTradeName"),
                                         QStringLiteral("sAddress1"), QStringLiteral("sAddress2"),
                                         QStringLiteral("sCity"), QStringLiteral("sState"), QStringLiteral("sZIP"),

@@ -20,7 +20,7 @@
 
 TqmsCustomerInfo::TqmsCustomerInfo(const TRecordContext &context, QWidget *parent)
     : TqmsTableDialog(context, QStringLiteral("customers"),
-                      new TRecordTable(QmLookupStore(context.db, *context.changes, TLookupTable::Customers,
+                      new TRecordTable(QmLookupStore(context.db, context.changes, TLookupTable::Customers,
                                        {QStringLiteral("sCustomerName"), QStringLiteral("sTradeName"),
                                         QStringLiteral("sAddress1"), QStringLiteral("sAddress2"),
                                         QStringLiteral("sCity"), QStringLiteral("sState"), QStringLiteral("sZIP"),

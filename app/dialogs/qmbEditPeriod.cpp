@@ -25,7 +25,6 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
-#include <QSqlQuery>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -514,7 +513,7 @@ bool TqmsEditPeriod::store()
     values.payable = cbPayable->isChecked();
     values.paidUp = cbPaidup->isChecked();
     return storeOrExplain(QStringLiteral("The period could not be saved"), [&] {
-        QmPeriodStore store(database(), *context().changes);
+        QmPeriodStore store(database(), context().changes);
         if (m_inserting)
             m_iCode = store.addPeriod(m_project, m_task, values);
         else

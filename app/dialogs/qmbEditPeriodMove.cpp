@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 TqmsEditPeriodMove::TqmsEditPeriodMove(const TRecordContext &context, qint64 project, qint64 task,
@@ -102,7 +101,7 @@ void TqmsEditPeriodMove::keyReleaseEvent(QKeyEvent *event)
 bool TqmsEditPeriodMove::move(qint64 taskCode, bool *moved)
 {
     return storeOrExplain(QStringLiteral("The period could not be moved"), [&] {
-        *moved = QmPeriodStore(database(), *context().changes).movePeriod(iNoC, taskCode);
+        *moved = QmPeriodStore(database(), context().changes).movePeriod(iNoC, taskCode);
     });
 }
 

@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTextEdit>
 
 namespace {
@@ -95,11 +94,10 @@ TqmsEditProject::TqmsEditProject(const TRecordContext &context, int type, qint64
         loadCustomers();
     });
     // The customer box lists what the file holds, also after the customers were edited meanwhile.
-    if (context.changes)
-        connect(context.changes, &QmDataChanges::lookupChanged, this, [this](const QString &table) {
-            if (table == QLatin1String("Customers"))
-                loadCustomers();
-        });
+    connect(&context.changes, &QmDataChanges::lookupChanged, this, [this](const QString &table) {
+        if (table == QLatin1String("Customers"))
+            loadCustomers();
+    });
 
     prepare();
 }
@@ -194,7 +192,7 @@ bool TqmsEditProject::store()
         values.customer = cbCustomer->currentData().toLongLong();
     values.description = memDesc->toPlainText();
     return storeOrExplain(QStringLiteral("The project could not be saved"), [&] {
-        QmProjectStore store(database(), *context().changes);
+        QmProjectStore store(database(), context().changes);
         if (m_inserting)
             iCode = store.addProject(values, edtTask->text());
         else

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -186,7 +185,7 @@ bool TqmsEditTask::store()
     values.trackOnly = cbTrackOnly->isChecked();
     values.description = memDesc->toPlainText();
     return storeOrExplain(QStringLiteral("The task could not be saved"), [&] {
-        QmProjectStore store(database(), *context().changes);
+        QmProjectStore store(database(), context().changes);
         if (m_inserting)
             iTask = store.addTask(iProject, values);
         else

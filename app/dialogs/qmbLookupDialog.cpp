@@ -31,7 +31,7 @@ QList<TRecordColumn> lookupColumns(const TLookupForm &form)
 
 TqmsLookupDialog::TqmsLookupDialog(const TRecordContext &context, const TLookupForm &form, QWidget *parent)
     : TqmsTableDialog(context, QStringLiteral("Category"),
-                      new TRecordTable(QmLookupStore(context.db, *context.changes, form.table, lookupFields(form)),
+                      new TRecordTable(QmLookupStore(context.db, context.changes, form.table, lookupFields(form)),
                                        lookupColumns(form), context.readOnly),
                       parent)
 {

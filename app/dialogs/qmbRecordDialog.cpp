@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QToolButton>
-#include <QSqlQuery>
 #include <QStringDecoder>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -34,13 +33,11 @@ const QString kDescription = QStringLiteral("Description: ");
 TRecordContext RecordContextFor(QmDatabase &database, QWidget *mainWindow,
                                 std::function<void()> showCustomers)
 {
-    TRecordContext c;
-    c.db = database.database();
-    c.changes = database.changes();
-    c.readOnly = database.isReadOnly();
-    c.showCustomers = std::move(showCustomers);
-    c.mainWindow = mainWindow;
-    return c;
+    return {.db = database.database(),
+            .changes = *database.changes(),
+            .readOnly = database.isReadOnly(),
+            .showCustomers = std::move(showCustomers),
+            .mainWindow = mainWindow};
 }
 
 // ---- services --------------------------------------------------------------------------------

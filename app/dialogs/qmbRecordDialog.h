@@ -19,7 +19,7 @@ class QTextEdit;
 struct TRecordContext
 {
     QSqlDatabase db;
-    QmDataChanges *changes = nullptr;       // where writes are announced; set before a dialog writes
+    QmDataChanges &changes;                 // where the dialogs' writes are announced
     bool readOnly = false;
     std::function<void()> showCustomers;    // the customers dialog, where the program has one
     QWidget *mainWindow = nullptr;          // dialogs are centred on it

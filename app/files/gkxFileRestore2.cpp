@@ -4,6 +4,7 @@
 #include "platform/widgets/AccessibleName.h"
 #include "platform/widgets/FixedDialog.h"
 
+#include "app/data/DataFileCheck.h"
 #include "app/data/QmDatabase.h"
 #include "common/ProductFolders.h"
 #include "app/files/BackupRestoreForm.h"
@@ -71,11 +72,7 @@ bool IsQuillmarkDataFile(const QString &path, QString *why)
     }
     bool ours = false;
     try {
-        ours = sqlValue(conn.database(),
-                        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name COLLATE NOCASE "
-                                       "IN ('dbQmProjects', 'dbQmTasks', 'dbQmPeriods')"))
-                   .toInt()
-            == 3;
+        ours = HasDataTables(conn.database());
     } catch (const SqlError &) {
         ours = false;
     }

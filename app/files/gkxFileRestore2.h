@@ -14,7 +14,9 @@ class QTreeView;
 class QmDatabase;
 class RecentEntriesEdit;
 
-// True when path is an SQLite file holding our tables (what a restored ".qmz" must be).
+// True when path is an SQLite file holding our tables (what a restored ".qmz" must be): the same
+// tables the open asks for (HasDataTables), so a restore never puts a file in place that the
+// program would then refuse to open.
 bool IsQuillmarkDataFile(const QString &path, QString *why = nullptr);
 
 // Makes target ready to be written by a restore: refuses a data file another program holds, and

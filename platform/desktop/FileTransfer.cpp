@@ -79,19 +79,71 @@ bool writeAll(int fd, const char *data, ssize_t size)
     return true;
 }
 
-// Copies the bytes of in to out from their current offsets: the kernel's copy where the file
-// systems allow it, else large pieces through a buffer.
+bool g_refuseKernelCopy = false;
+
+constexpr qint64 kBlock = qint64(8) << 20;
+
+// Keeps a large copy at the disk's pace: each full block goes to the disk at once and the block
+// before it is waited for, so no more than two blocks wait in memory. The progress then follows
+// the disk, a cancel acts within a block, and the flush at the end has one block left to write
+// (without this the flush could write a whole file's worth while nothing moves and no cancel can
+// act). The last block is left to that flush, so a small file costs nothing here.
+class WriteBehind
+{
+public:
+    explicit WriteBehind(int fd) : m_fd(fd) {}
+
+    // Called with the bytes written so far; 0 or errno.
+    int advance(qint64 done, qint64 total)
+    {
+        if (!m_on || done >= total || done - m_sent < kBlock)
+            return 0;
+        constexpr unsigned waitFor = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+        int err = 0;
+        if (::sync_file_range(m_fd, m_sent, done - m_sent, SYNC_FILE_RANGE_WRITE) != 0)
+            err = errno;
+        else if (m_sent > m_waited && ::sync_file_range(m_fd, m_waited, m_sent - m_waited, waitFor) != 0)
+            err = errno;
+        if (refused(err)) {
+            m_on = false;
+            return 0;
+        }
+        if (err)
+            return err;   // a write error or a full disk, seen early
+        m_waited = m_sent;
+        m_sent = done;
+        return 0;
+    }
+
+private:
+    // File systems without it leave all to the flush at the end.
+    static bool refused(int err) { return err == EINVAL || err == ESPIPE || err == ENOSYS || err == EOPNOTSUPP; }
+
+    const int m_fd;
+    bool m_on = true;
+    qint64 m_sent = 0;     // handed to the disk up to here
+    qint64 m_waited = 0;   // on the disk up to here
+};
+
+// Copies the bytes of in to out, a new file, from their current offsets: the kernel's copy where
+// the file systems allow it, else through a buffer.
 Outcome copyBytes(int in, int out, qint64 total, const Progress &progress)
 {
-    constexpr size_t chunk = 8 << 20;
-    enum class Way { KernelCopy, SendFile, Buffer } way = Way::KernelCopy;
+    // A buffer that stays in the processor's cache: a large one makes every byte a cache miss.
+    constexpr size_t piece = 256 << 10;
+    enum class Way { KernelCopy, SendFile, Buffer } way = g_refuseKernelCopy ? Way::Buffer : Way::KernelCopy;
+    // As cp does: a larger read-ahead, which a source that is not in memory needs (a small file
+    // is read whole at once anyway).
+    if (total > qint64(piece))
+        ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
+    WriteBehind writeBehind(out);
     qint64 done = 0;
     std::vector<char> buffer;
     for (;;) {
         ssize_t n = -1;
         if (way == Way::KernelCopy || way == Way::SendFile) {
-            n = way == Way::KernelCopy ? ::copy_file_range(in, nullptr, out, nullptr, chunk, 0)
-                                       : ::sendfile(out, in, nullptr, chunk);
+            n = way == Way::KernelCopy ? ::copy_file_range(in, nullptr, out, nullptr, size_t(kBlock), 0)
+                                       : ::sendfile(out, in, nullptr, size_t(kBlock));
             // Nothing was written when these refuse the pair of files: the next way starts afresh.
             if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP
                           || errno == EPERM)) {
@@ -100,7 +152,7 @@ Outcome copyBytes(int in, int out, qint64 total, const Progress &progress)
             }
         } else {
             if (buffer.empty())
-                buffer.resize(chunk);
+                buffer.resize(piece);
             n = ::read(in, buffer.data(), buffer.size());
             if (n > 0 && !writeAll(out, buffer.data(), n))
                 return failed(errno);
@@ -113,6 +165,8 @@ Outcome copyBytes(int in, int out, qint64 total, const Progress &progress)
         if (n == 0)
             return {};
         done += n;
+        if (const int err = writeBehind.advance(done, total))
+            return failed(err);
         if (progress && !progress(done, total))
             return {Result::Cancelled, {}};
     }
@@ -454,6 +508,11 @@ qint64 freeBytes(const QString &path)
 void setRenameFunctionForTests(int (*fn)(const char *, const char *))
 {
     g_renameHook = fn;
+}
+
+void refuseKernelCopyForTests(bool refuse)
+{
+    g_refuseKernelCopy = refuse;
 }
 
 } // namespace FileTransfer

@@ -20,8 +20,8 @@ struct Outcome
     bool ok() const { return result == Result::Ok; }
 };
 
-// Called after each piece of a copy with the bytes written so far and the file's size;
-// returning false cancels the copy.
+// Called after each piece of a copy (at most 8 MB, and a large copy waits for the disk between
+// pieces) with the bytes written so far and the file's size; returning false cancels the copy.
 using Progress = std::function<bool(qint64 done, qint64 total)>;
 
 // Entry tests on the entry itself (a symbolic link is not followed).
@@ -99,5 +99,7 @@ qint64 freeBytes(const QString &path);
 
 // For tests: replaces the rename step of moveFile (same signature as rename(2)).
 void setRenameFunctionForTests(int (*fn)(const char *, const char *));
+// For tests: copies go through the buffer, as on file systems that refuse the kernel's copy.
+void refuseKernelCopyForTests(bool refuse);
 
 } // namespace FileTransfer

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "app/qmbMainFile.h"
 #include "app/files/dqFileCopyDlg.h"
 #include "app/dialogs/qmbFileFirst.h"
 #include "app/qmbPanelHost.h"
@@ -256,7 +257,7 @@ void tst_accessibility::init()
     m_path = m_main->dir.filePath(QStringLiteral("a11y.qmz"));
     QVERIFY(CopyTemplate(QStringLiteral("qmz.qmv"), m_path));
     m_window = m_main->start();
-    m_window->OpenDatabase(m_path);
+    m_window->files().OpenDatabase(m_path);
 }
 
 void tst_accessibility::cleanup()

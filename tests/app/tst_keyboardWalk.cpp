@@ -16,6 +16,7 @@
 #include <QTreeView>
 #include <memory>
 
+#include "app/qmbMainFile.h"
 #include "app/billing/qmbInvoiceInfo.h"
 #include "common/ProductFolders.h"
 #include "app/dialogs/qmbCustomerInfo.h"
@@ -23,6 +24,8 @@
 #include "app/files/dqFileFind.h"
 #include "app/files/gkxFileRestore2.h"
 #include "app/qmbMain.h"
+#include "app/qmbMainListCommands.h"
+#include "app/qmbMainListViews.h"
 #include "platform/widgets/GroupingModel.h"
 #include "platform/widgets/Ribbon.h"
 #include "tests/support/DataFileFixture.h"
@@ -44,6 +47,7 @@ private slots:
     void menuKeysOpenTheListsMenu();
     void tabLeavesEveryGrid_data();
     void tabLeavesEveryGrid();
+    void tabWalksTheListsInOrder();
     void rowSelectedThroughAccessibilityBecomesCurrent();
     void invoiceTaskTickedThroughAccessibility();
     void focusedCurrentRowStandsOut_data();
@@ -96,7 +100,7 @@ TQMMain &tst_keyboardWalk::openWindow()
     ExecOnDataFile(path, "update dbQmserial1 set iAutoNumber = 300");
     TQMMain &window = *m_main->start();
     window.resize(900, 560);
-    window.OpenDatabase(path);
+    window.files().OpenDatabase(path);
     return window;
 }
 
@@ -266,6 +270,25 @@ void tst_keyboardWalk::tabLeavesEveryGrid()
     }
 }
 
+void tst_keyboardWalk::tabWalksTheListsInOrder()
+{
+    // With the filter panel shown, Tab goes down the left pane, then through the filter and the
+    // button that hides it to the periods.
+    auto *window = static_cast<TQMMain *>(showForm(QStringLiteral("main")));
+    if (!window->lists().filterSettings().bPanelShown)
+        window->lists().btnUpAClick();
+    const QStringList lists{"dgProject", "dgTask", "btnFilter", "dtBeginDate", "dtEndDate",
+                            "cbShowAllHidden", "cbShowAllPeriods", "btnDotDot", "dgPeriod"};
+    QStringList walked;
+    QWidget *w = window->lists().projectGrid();
+    do {
+        if (lists.contains(w->objectName()) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(window))
+            walked << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != window->lists().projectGrid());
+    QCOMPARE(walked, lists);
+}
+
 void tst_keyboardWalk::invoiceTaskTickedThroughAccessibility()
 {
     // Alpha's tasks, Build and Test: a screen reader's Toggle on a tick cell ticks and unticks that
@@ -304,19 +327,19 @@ void tst_keyboardWalk::rowSelectedThroughAccessibilityBecomesCurrent()
         QCOMPARE(QAccessible::queryAccessibleInterface(child(&window, list))->text(QAccessible::Name), name);
 
     // The periods of Build, a day group above each: the last row is the later period.
-    QCOMPARE(window.currentTaskName(), QString("Build"));
-    QCOMPARE(window.currentPeriodCode(), qint64(100));
+    QCOMPARE(window.lists().currentTaskName(), QString("Build"));
+    QCOMPARE(window.lists().currentPeriodCode(), qint64(100));
     QAccessibleTableInterface *periodTable = QAccessible::queryAccessibleInterface(periods)->tableInterface();
     QVERIFY(periodTable->selectRow(periodTable->rowCount() - 1));
-    QCOMPARE(window.currentPeriodCode(), qint64(101));
+    QCOMPARE(window.lists().currentPeriodCode(), qint64(101));
 
     QAccessibleTableInterface *projectTable =
         QAccessible::queryAccessibleInterface(child(&window, "dgProject"))->tableInterface();
     QVERIFY(projectTable->selectRow(1));
-    QCOMPARE(window.currentProjectName(), QString("Beta"));
-    QCOMPARE(window.currentTaskName(), QString("Ship"));
+    QCOMPARE(window.lists().currentProjectName(), QString("Beta"));
+    QCOMPARE(window.lists().currentTaskName(), QString("Ship"));
     QCOMPARE(child<QLabel>(&window, "lblL1")->text(), QString("\\Beta\\Ship"));
-    QCOMPARE(window.currentPeriodCode(), qint64(200));
+    QCOMPARE(window.lists().currentPeriodCode(), qint64(200));
 
     // A new task now goes to Beta.
     bool added = false;
@@ -328,7 +351,7 @@ void tst_keyboardWalk::rowSelectedThroughAccessibilityBecomesCurrent()
         dialog->findChild<QAbstractButton *>("btnOK")->click();
         added = true;
     });
-    window.btnTAddClick();
+    window.listCommands().btnTAddClick();
     QVERIFY(added);
     QCOMPARE(ValueOnDataFile(m_main->dir.filePath("walk.qmz"),
                              "select iLinkToProjectCode from dbQmTasks where sTaskName = 'Review'")
@@ -388,7 +411,7 @@ void tst_keyboardWalk::focusedCurrentRowStandsOut()
         // The row shown is the period that Edit and Delete act on, not its day.
         if (list == QLatin1String("dgPeriod")) {
             QVERIFY(static_cast<GroupingTreeView *>(view)->currentSourceRow() >= 0);
-            QCOMPARE(window.currentPeriodCode(), qint64(100));
+            QCOMPARE(window.lists().currentPeriodCode(), qint64(100));
         }
     }
     // Another row: a neighbour, else the day group above.

@@ -1,5 +1,6 @@
 // The main window's Backup and Restore commands: the dialogs run on the window's connection and
 // the window shows the data file again afterwards.
+#include "app/qmbMainFile.h"
 #include "app/files/gkxFileBackup2.h"
 #include "app/files/gkxFileRestore2.h"
 #include "app/qmbMain.h"
@@ -56,7 +57,7 @@ void tst_mainBackup::backupThenRestoreShowsTheFileAgain()
     ExecOnDataFile(file, "insert into dbQmProjects (iCode, sProjectName) values (1, 'Alpha')");
 
     TQMMain &w = *env.start();
-    w.OpenDatabase(file);
+    w.files().OpenDatabase(file);
     auto *projects = w.findChild<QTableView *>("dgProject");
     QCOMPARE(projects->model()->rowCount(), 1);
 
@@ -71,7 +72,7 @@ void tst_mainBackup::backupThenRestoreShowsTheFileAgain()
     QVERIFY(w.findChild<QAction *>("btnDBackup")->isEnabled());
 
     ExecOnDataFile(file, "insert into dbQmProjects (iCode, sProjectName) values (2, 'Later')");
-    w.OpenDatabase(file);
+    w.files().OpenDatabase(file);
     QCOMPARE(projects->model()->rowCount(), 2);
     env.boxes.queueAnswer(6);   // replace main.qmz
     whenModal<TqmFileRestore2>([&](TqmFileRestore2 *d) {

@@ -1,6 +1,10 @@
 // The main window's command table as the ribbon and the keyboard see it, the enabling rules it
 // carries and the selection guards of the commands.
+#include "app/qmbMainFile.h"
+#include "app/data/QmRecorder.h"
 #include "app/qmbMain.h"
+#include "app/qmbMainListCommands.h"
+#include "app/qmbMainListViews.h"
 #include "platform/widgets/Ribbon.h"
 #include "tests/support/DataFileFixture.h"
 #include "tests/support/MainWindowFixture.h"
@@ -161,16 +165,16 @@ void tst_mainCommands::ribbonButtonsSayWhatTheyActOn()
 void tst_mainCommands::stopStaysUsableWhileRecording()
 {
     TQMMain *w = m_main->start();
-    w->OpenDatabase(fileWithRows());
+    w->files().OpenDatabase(fileWithRows());
     auto *start = w->findChild<QAction *>(QStringLiteral("btnCStart"));
     auto *stop = w->findChild<QAction *>(QStringLiteral("btnCStop"));
     start->trigger();
-    QVERIFY(w->GetTimer());
+    QVERIFY(w->recorder().isRecording());
     w->UpdateMenus();
     QVERIFY(stop->isEnabled());
     QVERIFY(!start->isEnabled());
     stop->trigger();
-    QVERIFY(!w->GetTimer());
+    QVERIFY(!w->recorder().isRecording());
     w->UpdateMenus();
     QVERIFY(!stop->isEnabled());
     QVERIFY(start->isEnabled());
@@ -213,14 +217,14 @@ void tst_mainCommands::selectionGuards()
     if (file == QLatin1String("empty")) {
         const QString path = m_main->dir.filePath(QStringLiteral("empty.qmz"));
         CopyEmptyDataFile(path);
-        w->OpenDatabase(path);
+        w->files().OpenDatabase(path);
     } else if (file == QLatin1String("rows")) {
-        w->OpenDatabase(fileWithRows());
-        QCOMPARE(w->currentTaskName(), QStringLiteral("Build"));
+        w->files().OpenDatabase(fileWithRows());
+        QCOMPARE(w->lists().currentTaskName(), QStringLiteral("Build"));
     }
     m_main->balloons.clear();
     m_main->balloonAnchors.clear();
-    QCOMPARE(task ? w->IsSelTask(iNo) : w->IsSelProject(iNo), stops);
+    QCOMPARE(task ? w->listCommands().IsSelTask(iNo) : w->listCommands().IsSelProject(iNo), stops);
     QCOMPARE(m_main->balloons, balloon.isEmpty() ? QStringList() : QStringList{balloon});
     // The balloon points at the list that lacks a current row.
     const QString list = task ? QStringLiteral("dgTask") : QStringLiteral("dgProject");

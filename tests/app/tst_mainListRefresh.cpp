@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/qmbMainFile.h"
+#include "app/qmbMainRecording.h"
 #include "tests/support/DataFileFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/MainWindowFixture.h"
@@ -18,6 +20,8 @@
 #include "tests/support/TimeZoneGuard.h"
 #include "common/klaCoreMsgDX.h"
 #include "app/qmbMain.h"
+#include "app/qmbMainListCommands.h"
+#include "app/qmbMainListViews.h"
 #include "app/qmbMainLists.h"
 #include "app/data/QmDatabase.h"
 #include "app/data/QmProjectStore.h"
@@ -112,7 +116,7 @@ TQMMain &tst_mainListRefresh::openRefreshFile()
         qFatal("the data file could not be written");
     TQMMain &window = *m_main->start();
     window.resize(900, 560);
-    window.OpenDatabase(path);
+    window.files().OpenDatabase(path);
     return window;
 }
 
@@ -127,7 +131,7 @@ static void editPeriodOnto(TQMMain &window, const QDate &day)
         dialog->findChild<QDateTimeEdit *>("dtEndTime")->setDateTime(WallClock(day, QTime(9, 0)));
         dialog->findChild<QAbstractButton *>("btnOK")->click();
     });
-    window.btnCEditClick();
+    window.listCommands().btnCEditClick();
 }
 
 // Every row the three lists show, with the folding of the date groups: what a fresh load must match.
@@ -176,7 +180,7 @@ void tst_mainListRefresh::recordingAndDeleteRefreshRowsInPlace()
     QSignalSpy projectResets(projects->model(), &QAbstractItemModel::modelReset);
     QSignalSpy taskResets(tasks->model(), &QAbstractItemModel::modelReset);
 
-    window.btnCStartClick();
+    window.recording().btnCStartClick();
     QCOMPARE(periodCount(), 61);
     QCOMPARE(groups->groupCount(), 61);
     const int running = periods->currentSourceRow();
@@ -185,7 +189,7 @@ void tst_mainListRefresh::recordingAndDeleteRefreshRowsInPlace()
     clock.advanceSecs(5400);
     QScrollBar *scroll = periods->verticalScrollBar();
     QVERIFY(scroll->maximum() > 0);
-    window.btnCStopClick();
+    window.recording().btnCStopClick();
     QCOMPARE(periods->currentSourceRow(), running);
     QCOMPARE(periodCount(), 61);
     QCOMPARE(workTime(tasks), QString("61h:30m:0s"));
@@ -195,7 +199,7 @@ void tst_mainListRefresh::recordingAndDeleteRefreshRowsInPlace()
     scroll->setValue(scroll->maximum() / 2);
     const int place = scroll->value();
     m_main->boxes.queueAnswer(mrOk);
-    window.btnCDeleteClick();
+    window.listCommands().btnCDeleteClick();
     QCOMPARE(m_main->boxes.count(), 1);
     QCOMPARE(periodCount(), 60);
     QCOMPARE(scroll->value(), place);
@@ -226,7 +230,7 @@ void tst_mainListRefresh::moveAndAddTouchOnlyTheirRows()
 
     // Period 11 goes to Beta / Ship.
     QVERIFY(periods->selectSourceRow(10));
-    QCOMPARE(window.currentPeriodCode(), 11);
+    QCOMPARE(window.lists().currentPeriodCode(), 11);
     QSignalSpy projectResets(window.findChild<QTableView *>("dgProject")->model(), &QAbstractItemModel::modelReset);
 
     bool answered = false;
@@ -239,11 +243,11 @@ void tst_mainListRefresh::moveAndAddTouchOnlyTheirRows()
         dialog->findChild<QAbstractButton *>("btnOK")->click();
         answered = true;
     });
-    window.mnuPmCMoveClick();
+    window.listCommands().mnuPmCMoveClick();
     QVERIFY(answered);
     QCOMPARE(groups->groupCount(), 59);
-    QCOMPARE(window.currentProjectName(), QString("Alpha"));
-    QCOMPARE(window.currentTaskName(), QString("Build"));
+    QCOMPARE(window.lists().currentProjectName(), QString("Alpha"));
+    QCOMPARE(window.lists().currentTaskName(), QString("Build"));
     QCOMPARE(projectResets.count(), 0);
     const QStringList moved = shownLists(window);
     QVERIFY(moved.contains("Alpha 59h:0m:0s"));
@@ -259,18 +263,18 @@ void tst_mainListRefresh::moveAndAddTouchOnlyTheirRows()
         if (QWidget *dialog = QApplication::activeModalWidget())
             dialog->findChild<QAbstractButton *>("btnOK")->click();
     });
-    window.btnCAddClick();
+    window.listCommands().btnCAddClick();
     QCOMPARE(groups->groupCount(), 60);
     QVERIFY(groups->groupText(59).startsWith("Date: 03/29/2026"));
     QVERIFY(periods->isExpanded(groups->index(59, 0)));
-    const qint64 added = window.currentPeriodCode();
+    const qint64 added = window.lists().currentPeriodCode();
     QCOMPARE(added, 101);
 
     // Period 12 edited onto a day of its own: it moves to a new group, open, and stays current.
     QVERIFY(periods->selectSourceRow(10));
-    QCOMPARE(window.currentPeriodCode(), 12);
+    QCOMPARE(window.lists().currentPeriodCode(), 12);
     editPeriodOnto(window, QDate(2026, 3, 20));
-    QCOMPARE(window.currentPeriodCode(), 12);
+    QCOMPARE(window.lists().currentPeriodCode(), 12);
     QCOMPARE(groups->groupCount(), 60);
     QVERIFY(groups->groupText(58).startsWith("Date: 03/20/2026 (1)"));
     QVERIFY(periods->isExpanded(groups->index(58, 0)));
@@ -284,10 +288,10 @@ void tst_mainListRefresh::moveAndAddTouchOnlyTheirRows()
 
     // A fresh load shows the same rows and totals (the folding aside: a load opens every day).
     const QStringList refreshed = shownLists(window);
-    window.UpdateProject(1);
+    window.lists().UpdateProject(1);
     periods->collapse(groups->index(0, 0));
     QCOMPARE(shownLists(window), refreshed);
-    window.btnCStopClick();
+    window.recording().btnCStopClick();
 }
 
 void tst_mainListRefresh::moveStartsAgainFromTheFirstProject_data()
@@ -306,10 +310,10 @@ void tst_mainListRefresh::moveStartsAgainFromTheFirstProject()
     TQMMain &window = openRefreshFile();
     auto *projects = window.findChild<QTableView *>("dgProject");
     projects->setCurrentIndex(projects->model()->index(1, 0));
-    QCOMPARE(window.currentProjectName(), QString("Beta"));
+    QCOMPARE(window.lists().currentProjectName(), QString("Beta"));
     auto *periods = window.findChild<GroupingTreeView *>("dgPeriod");
     QVERIFY(periods->selectSourceRow(0));
-    QCOMPARE(window.currentPeriodCode(), 100);
+    QCOMPARE(window.lists().currentPeriodCode(), 100);
     QSignalSpy projectResets(projects->model(), &QAbstractItemModel::modelReset);
     QTimer::singleShot(0, [cancel] {
         QWidget *dialog = QApplication::activeModalWidget();
@@ -319,10 +323,10 @@ void tst_mainListRefresh::moveStartsAgainFromTheFirstProject()
         tasks->setCurrentIndex(tasks->findData(11));
         dialog->findChild<QAbstractButton *>(cancel ? "btnCancel" : "btnOK")->click();
     });
-    window.mnuPmCMoveClick();
-    QCOMPARE(window.currentProjectName(), QString(cancel ? "Beta" : "Alpha"));
-    QCOMPARE(window.currentTaskName(), QString(cancel ? "Ship" : "Build"));
-    QCOMPARE(window.currentPeriodCode(), cancel ? 100 : 1);
+    window.listCommands().mnuPmCMoveClick();
+    QCOMPARE(window.lists().currentProjectName(), QString(cancel ? "Beta" : "Alpha"));
+    QCOMPARE(window.lists().currentTaskName(), QString(cancel ? "Ship" : "Build"));
+    QCOMPARE(window.lists().currentPeriodCode(), cancel ? 100 : 1);
     QCOMPARE(projectResets.count(), 0);
     QVERIFY(shownLists(window).contains(cancel ? "Alpha 60h:0m:0s" : "Alpha 66h:0m:0s"));
 }
@@ -335,12 +339,12 @@ void tst_mainListRefresh::periodOnANewDayShowsItsGroupOpen()
     auto *periods = window.findChild<GroupingTreeView *>("dgPeriod");
     auto *groups = qobject_cast<GroupingModel *>(periods->model());
     QCOMPARE(periods->currentSourceRow(), -1);
-    QCOMPARE(window.currentPeriodCode(), 1);
+    QCOMPARE(window.lists().currentPeriodCode(), 1);
     editPeriodOnto(window, QDate(2026, 3, 20));
     QCOMPARE(groups->groupCount(), 60);
     QVERIFY(groups->groupText(59).startsWith("Date: 03/20/2026 (1)"));
     QVERIFY(periods->isExpanded(groups->index(59, 0)));
-    QCOMPARE(window.currentPeriodCode(), 1);
+    QCOMPARE(window.lists().currentPeriodCode(), 1);
 }
 
 QTEST_MAIN(tst_mainListRefresh)
@@ -375,7 +379,7 @@ void tst_mainListRefresh::storeWritesRepaintWithoutARefresh()
     TTaskValues make;
     make.name = "Make";
     QmProjectStore(db.database(), *db.changes()).updateTask(11, make);
-    QCOMPARE(window.currentTaskName(), QString("Make"));
+    QCOMPARE(window.lists().currentTaskName(), QString("Make"));
     QCOMPARE(pathShown("\\Alpha\\Make"), 2);   // above the periods and in the status bar
 
     db.periodStore().deletePeriod(code);
@@ -389,9 +393,9 @@ void tst_mainListRefresh::storeWritesRepaintWithoutARefresh()
     first.name = "Aardvark";
     QmProjectStore(db.database(), *db.changes()).updateProject(2, first);
     QCOMPARE(projects->model()->index(0, 0).data().toString(), QString("Aardvark"));
-    QCOMPARE(window.currentProjectName(), QString("Alpha"));
+    QCOMPARE(window.lists().currentProjectName(), QString("Alpha"));
 
     const QStringList repainted = shownLists(window);
-    window.UpdateProject(1);
+    window.lists().UpdateProject(1);
     QCOMPARE(shownLists(window), repainted);
 }

@@ -1,4 +1,5 @@
 // How the main window looks: icons from the desktop's theme, a screenshot at the default size.
+#include "app/qmbMainFile.h"
 #include "app/qmbMain.h"
 #include "app/dialogs/qmbWelcomeStart.h"
 #include "platform/ini/IniFile.h"
@@ -97,7 +98,7 @@ void tst_mainLook::longNamesKeepTheListsWidths()
     auto *projects = w->findChild<QWidget *>(QStringLiteral("pnlLeft"));
     QVERIFY(periods && projects);
     const int windowWidth = w->width(), periodsWidth = periods->width(), projectsWidth = projects->width();
-    w->OpenDatabase(path);
+    w->files().OpenDatabase(path);
     QCoreApplication::processEvents();
     auto *bar = w->findChild<ElidedLabel *>(QStringLiteral("lblL1"));
     QVERIFY(bar->text().contains(name));
@@ -163,7 +164,7 @@ void tst_mainLook::listsStayInView()
     QVERIFY(QFile::copy(BuiltTemplate(QStringLiteral("qmz.qmv")), DemoDatabasePath()));
     QFile::setPermissions(DemoDatabasePath(), QFile::ReadOwner | QFile::WriteOwner);
     TQMMain *w = m_main->start();
-    w->OpenDatabase(DemoDatabasePath());
+    w->files().OpenDatabase(DemoDatabasePath());
     QCoreApplication::processEvents();
     QCOMPARE(w->size(), QSize(922, 576));
     // The panes' minimums leave the window its own.
@@ -213,7 +214,7 @@ void tst_mainLook::applicationMenuByKeyTips()
     QVERIFY(QFile::copy(BuiltTemplate(QStringLiteral("qmz.qmv")), DemoDatabasePath()));
     QFile::setPermissions(DemoDatabasePath(), QFile::ReadOwner | QFile::WriteOwner);
     TQMMain *w = m_main->start();
-    w->OpenDatabase(DemoDatabasePath());
+    w->files().OpenDatabase(DemoDatabasePath());
     QVERIFY(w->findChild<QAction *>(QStringLiteral("mnuFileClose"))->isEnabled());
     auto *ribbon = w->findChild<Ribbon *>(QStringLiteral("ribbon"));
     QWidget *focus = w->findChild<QTableView *>(QStringLiteral("dgProject"));
@@ -271,7 +272,7 @@ void tst_mainLook::periodTimesShowWhole()
     QVERIFY(QFile::copy(BuiltTemplate(QStringLiteral("qmz.qmv")), DemoDatabasePath()));
     QFile::setPermissions(DemoDatabasePath(), QFile::ReadOwner | QFile::WriteOwner);
     TQMMain *w = m_main->start();
-    w->OpenDatabase(DemoDatabasePath());
+    w->files().OpenDatabase(DemoDatabasePath());
     if (narrowest)
         w->resize(w->minimumSizeHint().width(), w->height());
     QCoreApplication::processEvents();

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/qmbMainWindowSettings.h"
 #include "tests/support/MainWindowFixture.h"
 #include "common/ProductFolders.h"
 #include "app/qmbMain.h"
@@ -72,8 +73,8 @@ void tst_mainOptions::okIsAppliedAtOnce()
         dlg->findChild<HotKeyEdit *>("hotkey")->setShortCut(0xC051);
     }, "btnOK");
     QCOMPARE(shownWidth, QStringLiteral("180.00"));
-    QCOMPARE(w->fDefBilling(), Currency::fromUnits(125000));
-    QCOMPARE(w->rowColors().NormalItemsF, 255);
+    QCOMPARE(w->settings().fDefBilling(), Currency::fromUnits(125000));
+    QCOMPARE(w->settings().rowColors().NormalItemsF, 255);
     QCOMPARE(projects->columnWidth(0), 150);
     const IniFile ini(SettingsIniPath());
     QCOMPARE(ini.readInteger("General", "Hotkey"), 0xC051);
@@ -82,13 +83,13 @@ void tst_mainOptions::okIsAppliedAtOnce()
 void tst_mainOptions::cancelChangesNothing()
 {
     TQMMain *w = m_main->start();
-    const Currency rate = w->fDefBilling();
+    const Currency rate = w->settings().fDefBilling();
     runOptions([](QWidget *dlg) {
         dlg->findChild<CurrencyEdit *>("edtDefBilling")->setText("99");
         dlg->findChild<ColorSelector *>("csNormalItemsF")->setSelectedColor(255);
     }, "btnCancel");
-    QCOMPARE(w->fDefBilling(), rate);
-    QCOMPARE(w->rowColors().NormalItemsF, 32768);
+    QCOMPARE(w->settings().fDefBilling(), rate);
+    QCOMPARE(w->settings().rowColors().NormalItemsF, 32768);
 }
 
 QTEST_MAIN(tst_mainOptions)

@@ -12,8 +12,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/qmbMainFile.h"
+#include "app/qmbMainRecording.h"
+#include "app/data/QmRecorder.h"
 #include "common/ProductFolders.h"
 #include "app/qmbMain.h"
+#include "app/qmbMainListViews.h"
 #include "app/qmbMainSettings.h"
 #include "app/qmbPanelHost.h"
 #include "app/tray/qmbTimePanel.h"
@@ -182,15 +186,15 @@ void tst_mainPlainNames::hostileNamesShowAsWritten()
 
     TQMMain *w = m_main->start();
     SetTimePanelHost(new TMainPanelHost(*w));
-    w->OpenDatabase(file);
-    w->selectProject(1);
-    w->selectTask(11);
-    w->btnCStartClick();
-    QVERIFY(w->GetTimer());
+    w->files().OpenDatabase(file);
+    w->lists().selectProject(1);
+    w->lists().selectTask(11);
+    w->recording().btnCStartClick();
+    QVERIFY(w->recorder().isRecording());
     ShowTimePanel(600, 500, 11);
     QVERIFY(qmsPopup);
     m_clock->advanceSecs(5);
-    w->tmPeriodTimer();
+    w->recorder().tick();
     ShowBalloonAt(child<QTableView>(w, "dgProject"), name);
     QVERIFY(SharedBalloon());
 
@@ -217,7 +221,7 @@ void tst_mainPlainNames::hostileNamesShowAsWritten()
     QVERIFY(w->windowTitle().startsWith("<b>file & co.qmz - "));
 
     // The recent pane's tip names the path exactly (a long path gets invisible break chances).
-    w->mnuFileCloseClick();
+    w->files().mnuFileCloseClick();
     auto *recent = w->findChild<QListWidget *>();
     QVERIFY(recent);
     QCOMPARE(recent->count(), 1);
@@ -235,12 +239,12 @@ void tst_mainPlainNames::longNameNeitherResizesNorSqueezesThePanes()
     const QList<int> panesBefore = split->sizes();
 
     SetTimePanelHost(new TMainPanelHost(*w));
-    w->OpenDatabase(file);
-    w->selectProject(1);
-    w->selectTask(11);
-    w->btnCStartClick();
+    w->files().OpenDatabase(file);
+    w->lists().selectProject(1);
+    w->lists().selectTask(11);
+    w->recording().btnCStartClick();
     m_clock->advanceSecs(5);
-    w->tmPeriodTimer();
+    w->recorder().tick();
     ShowTimePanel(600, 500, 11);
     QVERIFY(qmsPopup);
     QCoreApplication::processEvents();
@@ -277,9 +281,9 @@ void tst_mainPlainNames::fileNameThatIsNotTextShowsReadably()
     const QString shown = FileNameBytes::readable(file);
 
     TQMMain *w = m_main->start();
-    w->OpenDatabase(file);
+    w->files().OpenDatabase(file);
     QVERIFY(w->windowTitle().startsWith("w" + QString(QChar::ReplacementCharacter) + ".qmz - "));
-    w->mnuFileCloseClick();
+    w->files().mnuFileCloseClick();
     auto *recent = w->findChild<QListWidget *>();
     QVERIFY(recent);
     QCOMPARE(recent->count(), 1);

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/qmbMainFile.h"
 #include "tests/support/DataFileFixture.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/TestStartFiles.h"
@@ -78,7 +79,7 @@ void tst_mainRecordCommands::commandsOpenTheirDialogs()
     const QString path = m_main->dir.filePath("commands.qmz");
     QVERIFY(CopyEmptyDataFile(path));
     TQMMain &window = *m_main->start();
-    window.OpenDatabase(path);
+    window.files().OpenDatabase(path);
 
     QString seen;
     QTimer::singleShot(0, [&seen] {

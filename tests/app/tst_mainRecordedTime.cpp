@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include "app/qmbMainFile.h"
+#include "app/data/QmRecorder.h"
 #include "app/qmbMain.h"
 #include "app/qmbMainLayout.h"
 #include "app/qmbMainLists.h"
@@ -77,7 +79,7 @@ QString tst_mainRecordedTime::makeFile(const QString &name)
 TQMMain *tst_mainRecordedTime::window(const QString &file)
 {
     TQMMain *w = m_main->start();
-    w->OpenDatabase(file);
+    w->files().OpenDatabase(file);
     select("dgProject", "Alpha");
     select("dgTask", "Build");
     return w;
@@ -173,13 +175,13 @@ void tst_mainRecordedTime::startStopAcrossTheChange()
     const QString file = makeFile("across.qmz");
     window(file);
     m_main->window->findChild<QAction *>("btnCStart")->trigger();
-    QVERIFY(m_main->window->GetTimer());
+    QVERIFY(m_main->window->recorder().isRecording());
     clock.advanceSecs(seconds);
-    QMetaObject::invokeMethod(m_main->window, "tmPeriodTimer");
+    m_main->window->recorder().tick();
     const QString running = m_main->window->runningTimeLabel()->text();
     QVERIFY2(running.endsWith(" - " + elapsed + " "), qPrintable(running));
     m_main->window->findChild<QAction *>("btnCStop")->trigger();
-    QVERIFY(!m_main->window->GetTimer());
+    QVERIFY(!m_main->window->recorder().isRecording());
 
     const QDateTime begin = fromOleDate(ValueOnDataFile(file, "select dtBeginTime from dbQmPeriods").toDouble());
     const QDateTime end = fromOleDate(ValueOnDataFile(file, "select dtEndTime from dbQmPeriods").toDouble());
@@ -217,7 +219,7 @@ void tst_mainRecordedTime::tickRepaintsOnlyTheRunningTime()
     TQMMain *w = window(makeFile("tick.qmz"));
     QVERIFY(QTest::qWaitForWindowExposed(w));
     w->findChild<QAction *>("btnCStart")->trigger();
-    QVERIFY(w->GetTimer());
+    QVERIFY(w->recorder().isRecording());
     auto *lbl2 = w->findChild<QLabel *>("lbl2");
     auto *lblL1 = w->findChild<QLabel *>("lblL1");
     auto *panel = w->findChild<QLabel *>("stsbrPanel3");
@@ -228,7 +230,7 @@ void tst_mainRecordedTime::tickRepaintsOnlyTheRunningTime()
         LayoutAndPaintSpy spy;
         qApp->installEventFilter(&spy);
         clock.advanceSecs(1);
-        QMetaObject::invokeMethod(w, "tmPeriodTimer");
+        w->recorder().tick();
         // What the event loop runs next: posted layout requests, then the pending repaint.
         QCoreApplication::sendPostedEvents();
         QEvent paint(QEvent::UpdateRequest);

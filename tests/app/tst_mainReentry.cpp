@@ -9,8 +9,13 @@
 #include <QThread>
 #include <QTimer>
 
+#include "app/qmbMainFile.h"
+#include "app/qmbMainRecording.h"
+#include "app/qmbMainTray.h"
+#include "app/data/QmRecorder.h"
 #include "common/ProductFolders.h"
 #include "app/qmbMain.h"
+#include "app/qmbMainListViews.h"
 #include "common/klaCoreMsgDX.h"
 #include "common/klaMutex.h"
 #include "platform/desktop/InstanceChannel.h"
@@ -172,7 +177,7 @@ void tst_mainReentry::openDuringUpgradeBoxWaitsForTheBox()
         spinUntil([&] { return m_acked.loadRelaxed() == 1; });
         openWhileBoxUp = w->conn().connection().path();
     });
-    w->OpenDatabase(old);
+    w->files().OpenDatabase(old);
     QVERIFY(sent);
     QCOMPARE(m_acked.loadRelaxed(), 1);
     QVERIFY2(openWhileBoxUp.isEmpty() || openWhileBoxUp == old, qPrintable(openWhileBoxUp));
@@ -183,12 +188,12 @@ void tst_mainReentry::openDuringUpgradeBoxWaitsForTheBox()
     QCOMPARE(w->conn().databasePath(), other);
     QCOMPARE(IniFile(SettingsIniPath()).readString("Database", "LastPath"), other);
     QVERIFY(w->windowTitle().startsWith("other.qmz - "));
-    QCOMPARE(w->currentProjectName(), QString("Alpha"));
+    QCOMPARE(w->lists().currentProjectName(), QString("Alpha"));
 
     // File > Close stores the selection in the file on screen, not in v3.qmz.
     ExecOnDataFile(old, "update dbQmCompany set iProjectID = 0, iTaskID = 0");
     ExecOnDataFile(other, "update dbQmCompany set iProjectID = 0, iTaskID = 0");
-    w->mnuFileCloseClick();
+    w->files().mnuFileCloseClick();
     QCOMPARE(ValueOnDataFile(other, "select iTaskID from dbQmCompany").toInt(), 11);
     QCOMPARE(ValueOnDataFile(old, "select iTaskID from dbQmCompany").toInt(), 0);
 }
@@ -209,7 +214,7 @@ void tst_mainReentry::firstParameterDuringABoxIsIgnored()
     });
     QStringList opened;
     connect(&w->conn(), &QmDatabase::connected, w, [&] { opened << w->conn().databasePath(); });
-    w->OpenDatabase(old);
+    w->files().OpenDatabase(old);
     QCOMPARE(m_acked.loadRelaxed(), 1);
     QCOMPARE(w->conn().databasePath(), old);
     // A later start's file opens once the box is gone; had the first message been kept for later,
@@ -235,10 +240,10 @@ void tst_mainReentry::secondStartWithAFileThatCannotBeOpened()
         }
     }
     int panels = 0;
-    TQMMain::setTimePanelShower([&panels](const QPoint &, qint64) { ++panels; });
-    const auto noShower = qScopeGuard([] { TQMMain::setTimePanelShower({}); });
+    TMainTray::setTimePanelShower([&panels](const QPoint &, qint64) { ++panels; });
+    const auto noShower = qScopeGuard([] { TMainTray::setTimePanelShower({}); });
     TQMMain *w = window();
-    w->OpenDatabase(month);
+    w->files().OpenDatabase(month);
     const QString caption = w->windowTitle();
     QVERIFY(caption.startsWith("month.qmz - "));
     const QByteArray before = ValueOnDataFile(month, "select group_concat(iCode) from dbQmTasks").toByteArray();
@@ -258,7 +263,7 @@ void tst_mainReentry::secondStartWithAFileThatCannotBeOpened()
     QCOMPARE(w->conn().connection().path(), month);
     QCOMPARE(w->conn().databasePath(), month);
     QCOMPARE(w->windowTitle(), caption);
-    QCOMPARE(w->currentProjectName(), QString("Alpha"));
+    QCOMPARE(w->lists().currentProjectName(), QString("Alpha"));
     QCOMPARE(ValueOnDataFile(month, "select group_concat(iCode) from dbQmTasks").toByteArray(), before);
 }
 
@@ -280,7 +285,7 @@ void tst_mainReentry::exitDuringABoxClosesItAndEnds()
         spinUntil([&] { return MessageBoxesClosing(); });
         closedUnderUs = MessageBoxesClosing();
     });
-    w->OpenDatabase(old);
+    w->files().OpenDatabase(old);
     QVERIFY(closedUnderUs);
     // The open finished first; then the shutdown order ran: file closed, window gone for good.
     QTRY_VERIFY(w->bClosed);
@@ -298,11 +303,11 @@ void tst_mainReentry::exitDuringAModalDialogClosesItAndEnds()
 {
     const QString file = makeFile("record.qmz");
     TQMMain *w = window();
-    w->OpenDatabase(file);
-    w->selectProject(1);
-    w->selectTask(11);
-    w->btnCStartClick();
-    QVERIFY(w->GetTimer());
+    w->files().OpenDatabase(file);
+    w->lists().selectProject(1);
+    w->lists().selectTask(11);
+    w->recording().btnCStartClick();
+    QVERIFY(w->recorder().isRecording());
     m_clock->advanceSecs(90);
 
     // Any modal window: here a dialog a command opened, waiting for the user.

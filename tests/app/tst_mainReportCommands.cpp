@@ -1,3 +1,4 @@
+#include "app/qmbMainFile.h"
 #include "app/qmbMain.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/MainWindowFixture.h"
@@ -50,7 +51,7 @@ private slots:
         QTest::qWait(20);
         QVERIFY(opened.isEmpty());
 
-        main.OpenDatabase(file);
+        main.files().OpenDatabase(file);
         watch();
         action->trigger();
         QCOMPARE(opened, QStringList{dialog});

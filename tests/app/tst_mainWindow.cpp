@@ -20,6 +20,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/qmbMainFile.h"
+#include "app/qmbMainRecording.h"
+#include "app/qmbMainWindowSettings.h"
+#include "app/qmbMainTray.h"
+#include "app/data/QmRecorder.h"
 #include "tests/support/DataFileFixture.h"
 #include "tests/support/FakeClock.h"
 #include "platform/widgets/GroupingModel.h"
@@ -36,6 +41,8 @@
 #include "common/klaVer.h"
 #include "common/ProductFolders.h"
 #include "app/qmbMain.h"
+#include "app/qmbMainListCommands.h"
+#include "app/qmbMainListViews.h"
 #include "app/dialogs/qmbWelcomeModel.h"
 
 // The main window driven offscreen by object names, on data files made from the empty template.
@@ -164,7 +171,7 @@ void tst_mainWindow::startStopRecordsOnePeriod()
 {
     const QString file = makeFile("record.qmz");
     TQMMain *w = m_main->start();
-    w->OpenDatabase(file);
+    w->files().OpenDatabase(file);
     selectProject("Alpha");
     selectTask("Build");
     auto *start = child<QAction>("btnCStart");
@@ -173,14 +180,14 @@ void tst_mainWindow::startStopRecordsOnePeriod()
     QVERIFY(!stop->isEnabled());
 
     start->trigger();
-    QVERIFY(w->GetTimer());
+    QVERIFY(w->recorder().isRecording());
     QVERIFY(!start->isEnabled());
     QVERIFY(stop->isEnabled());
     QCOMPARE(value(file, "select count(*) from dbQmPeriods where dtEndTime is null").toInt(), 1);
 
     // The running time goes on past a day.
     m_clock->advanceSecs(25 * 3600 + 5);
-    QMetaObject::invokeMethod(w, "tmPeriodTimer");
+    w->recorder().tick();
     const QString running = child<QLabel>("lbl2")->text();
     QVERIFY2(running.startsWith("Task: Build - Begin: "), qPrintable(running));
     QVERIFY2(running.endsWith(" - 25:00:05 "), qPrintable(running));
@@ -188,7 +195,7 @@ void tst_mainWindow::startStopRecordsOnePeriod()
     QCOMPARE(child<QLabel>("lblL1")->text(), QString("\\Alpha\\Build"));
 
     stop->trigger();
-    QVERIFY(!w->GetTimer());
+    QVERIFY(!w->recorder().isRecording());
     QVERIFY(start->isEnabled());
     QVERIFY(!stop->isEnabled());
     QVERIFY(child<QLabel>("lbl2")->text().isEmpty());
@@ -216,7 +223,7 @@ void tst_mainWindow::startStopRecordsOnePeriod()
     QCOMPARE(groups->rowCount(), 1);
     QCOMPARE(groups->index(0, 0).data().toString(), QString("Date: 03/02/2026 (1)"));
     QCOMPARE(groups->index(0, TPeriodListModel::ColWorkTime, groups->index(0, 0)).data().toString(), QString("25h:0m:5s"));
-    QCOMPARE(w->currentPeriodCode(), periodCode);
+    QCOMPARE(w->lists().currentPeriodCode(), periodCode);
     QCOMPARE(child<QTableView>("dgTask")->model()->index(0, 1).data().toString(), QString("25h:0m:5s"));
 
     // A second Start on another task ends nothing that is not open and begins a new period.
@@ -244,15 +251,15 @@ void tst_mainWindow::runningLineFollowsTheFile()
     QFETCH(QString, line);
     const QString file = makeFile("follow.qmz");
     TQMMain *w = m_main->start();
-    w->OpenDatabase(file);
+    w->files().OpenDatabase(file);
     selectProject("Alpha");
     selectTask("Build");
     auto *start = child<QAction>("btnCStart");
     auto *stop = child<QAction>("btnCStop");
     start->trigger();
-    QVERIFY(w->GetTimer());
+    QVERIFY(w->recorder().isRecording());
     m_clock->advanceSecs(15);
-    QMetaObject::invokeMethod(w, "tmPeriodTimer");
+    w->recorder().tick();
     QVERIFY(child<QLabel>("lbl2")->text().startsWith("Task: Build - "));
     const qint64 period = value(file, "select iCode from dbQmPeriods where dtEndTime is null").toLongLong();
 
@@ -270,9 +277,9 @@ void tst_mainWindow::runningLineFollowsTheFile()
         QmProjectStore(w->conn().database(), *w->conn().changes()).updateTask(11, task);
     }
     m_clock->advanceSecs(1);
-    QMetaObject::invokeMethod(w, "tmPeriodTimer");
+    w->recorder().tick();
     const bool recording = !line.isEmpty();
-    QCOMPARE(w->GetTimer(), recording);
+    QCOMPARE(w->recorder().isRecording(), recording);
     QCOMPARE(start->isEnabled(), !recording);
     QCOMPARE(stop->isEnabled(), recording);
     const QString shown = child<QLabel>("lbl2")->text();
@@ -285,9 +292,9 @@ void tst_mainWindow::runningLineFollowsTheFile()
     // A Stop now has nothing to end.
     const QString periods = "select group_concat(iCode || ':' || ifnull(dtEndTime, '-'), ' ') from dbQmPeriods";
     const QString before = value(file, periods).toString();
-    w->btnCStopClick();
+    w->recording().btnCStopClick();
     QCOMPARE(value(file, periods).toString(), before);
-    QVERIFY(!w->GetTimer());
+    QVERIFY(!w->recorder().isRecording());
 }
 
 void tst_mainWindow::progressShowsWhatIsStored_data()
@@ -314,7 +321,7 @@ void tst_mainWindow::progressShowsWhatIsStored()
     if (file == "read-only")
         QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup);
     TQMMain *w = m_main->start();
-    w->OpenDatabase(path);
+    w->files().OpenDatabase(path);
     selectProject("Beta");
     if (file == "refusing")
         sqlExec(w->conn().database(), "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON dbQmTasks "
@@ -338,7 +345,7 @@ void tst_mainWindow::startOnReadOnlyFileRefuses()
     const QString file = makeFile("readonly.qmz");
     QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup);
     TQMMain *w = m_main->start();
-    w->OpenDatabase(file);
+    w->files().OpenDatabase(file);
     QVERIFY(w->conn().isConnected());
     QVERIFY(w->windowTitle().startsWith("readonly.qmz (Read-Only) - Quillmark"));
     selectProject("Alpha");
@@ -347,7 +354,7 @@ void tst_mainWindow::startOnReadOnlyFileRefuses()
     child<QAction>("btnCStart")->trigger();
     QCOMPARE(m_main->boxes.count(), 1);
     QCOMPARE(m_main->boxes.last().text, QString("Database is Read-Only."));
-    QVERIFY(!w->GetTimer());
+    QVERIFY(!w->recorder().isRecording());
     QCOMPARE(value(file, "select count(*) from dbQmPeriods").toInt(), 0);
     // Deleting refuses the same way and removes nothing.
     child<QAction>("btnPDelete")->trigger();
@@ -360,17 +367,17 @@ void tst_mainWindow::startWithoutProjectShowsBalloon()
     const QString file = m_main->dir.filePath("empty.qmz");
     CopyEmptyDataFile(file);
     TQMMain *w = m_main->start();
-    w->OpenDatabase(file);
-    w->btnCStartClick();   // F3 runs it even though nothing can be recorded
+    w->files().OpenDatabase(file);
+    w->recording().btnCStartClick();   // F3 runs it even though nothing can be recorded
     QCOMPARE(m_main->balloons.value(0),
              QString("You cannot start the timer without having a Project created in the main window."));
-    QVERIFY(!w->GetTimer());
+    QVERIFY(!w->recorder().isRecording());
     // Adding a task to a file without projects does nothing and says nothing.
     m_main->balloons.clear();
-    w->btnTAddClick();
+    w->listCommands().btnTAddClick();
     QVERIFY(m_main->balloons.isEmpty());
-    QVERIFY(!w->IsSelPeriod(1));
-    QVERIFY(w->IsSelPeriod(0));
+    QVERIFY(!w->listCommands().IsSelPeriod(1));
+    QVERIFY(w->listCommands().IsSelPeriod(0));
     QCOMPARE(m_main->balloons.value(0), QString("Please select a Period"));
 }
 
@@ -404,9 +411,9 @@ void tst_mainWindow::enablingTable()
     if (state == "empty") {
         const QString file = m_main->dir.filePath("e.qmz");
         CopyEmptyDataFile(file);
-        w->OpenDatabase(file);
+        w->files().OpenDatabase(file);
     } else if (state == "rows" || state == "closed") {
-        w->OpenDatabase(makeFile("r.qmz"));
+        w->files().OpenDatabase(makeFile("r.qmz"));
         if (state == "closed")
             child<QAction>("mnuFileClose")->trigger();
     }
@@ -422,7 +429,7 @@ void tst_mainWindow::deleteProjectCascades()
     exec(file, "insert into dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime) "
                "values (1, 1, 11, 46000, 46000.5), (2, 1, 12, 46001, 46001.25), (3, 2, 21, 46002, 46002.5)");
     TQMMain *w = m_main->start();
-    w->OpenDatabase(file);
+    w->files().OpenDatabase(file);
     selectProject("Alpha");
     m_main->boxes.queueAnswer(mrCancel);
     child<QAction>("btnPDelete")->trigger();
@@ -436,8 +443,8 @@ void tst_mainWindow::deleteProjectCascades()
     QCOMPARE(value(file, "select count(*) from dbQmTasks").toInt(), 1);
     QCOMPARE(value(file, "select count(*) from dbQmPeriods").toInt(), 1);
     QCOMPARE(value(file, "select iLinkToProjectCode from dbQmPeriods").toInt(), 2);
-    QCOMPARE(w->currentProjectName(), QString("Beta"));
-    QCOMPARE(w->currentTaskName(), QString("Ship"));
+    QCOMPARE(w->lists().currentProjectName(), QString("Beta"));
+    QCOMPARE(w->lists().currentTaskName(), QString("Ship"));
 }
 
 void tst_mainWindow::deleteTaskCascadesAndCancelKeepsAll()
@@ -446,7 +453,7 @@ void tst_mainWindow::deleteTaskCascadesAndCancelKeepsAll()
     exec(file, "insert into dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime) "
                "values (1, 1, 11, 46000, 46000.5), (2, 1, 12, 46001, 46001.25)");
     TQMMain *w = m_main->start();
-    w->OpenDatabase(file);
+    w->files().OpenDatabase(file);
     selectProject("Alpha");
     selectTask("Test");
     m_main->boxes.queueAnswer(mrOk);
@@ -478,7 +485,7 @@ void tst_mainWindow::rememberedSelectionsAfterReopen()
     exec(file, "insert into dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime) "
                "values (1, 1, 12, 46000, 46000.5), (2, 1, 12, 46001, 46001.25), (3, 1, 12, 46001.5, 46001.75)");
     TQMMain *w = m_main->start();
-    w->OpenDatabase(file);
+    w->files().OpenDatabase(file);
     selectProject("Alpha");
     selectTask("Test");
     auto *periods = child<GroupingTreeView>("dgPeriod");
@@ -487,25 +494,25 @@ void tst_mainWindow::rememberedSelectionsAfterReopen()
     QCOMPARE(groups->groupSize(1), 2);
     const QModelIndex second = groups->index(1, 1, groups->index(1, 0));
     QTest::mouseClick(periods->viewport(), Qt::LeftButton, {}, periods->visualRect(second).center());
-    QCOMPARE(w->currentPeriodCode(), 3);
+    QCOMPARE(w->lists().currentPeriodCode(), 3);
     QCOMPARE(value(file, "select iCodeA from dbQmProjects where iCode = 1").toInt(), 12);
     QCOMPARE(value(file, "select iLastSelectedPeriod from dbQmTasks where iCode = 12").toInt(), 3);
 
     // Beta is chosen, then Alpha again: its remembered task comes back.
     selectProject("Beta");
-    QCOMPARE(w->currentTaskName(), QString("Ship"));
+    QCOMPARE(w->lists().currentTaskName(), QString("Ship"));
     selectProject("Alpha");
-    QCOMPARE(w->currentTaskName(), QString("Test"));
+    QCOMPARE(w->lists().currentTaskName(), QString("Test"));
 
     child<QAction>("mnuFileClose")->trigger();
     QCOMPARE(value(file, "select iProjectID from dbQmCompany").toInt(), 1);
     QCOMPARE(value(file, "select iTaskID from dbQmCompany").toInt(), 12);
     QCOMPARE(child<QTableView>("dgProject")->model()->rowCount(), 0);
 
-    w->OpenDatabase(file);
-    QCOMPARE(w->currentProjectName(), QString("Alpha"));
-    QCOMPARE(w->currentTaskName(), QString("Test"));
-    QCOMPARE(w->currentPeriodCode(), 3);
+    w->files().OpenDatabase(file);
+    QCOMPARE(w->lists().currentProjectName(), QString("Alpha"));
+    QCOMPARE(w->lists().currentTaskName(), QString("Test"));
+    QCOMPARE(w->lists().currentPeriodCode(), 3);
 }
 
 void tst_mainWindow::hiddenItemsSwitch()
@@ -513,7 +520,7 @@ void tst_mainWindow::hiddenItemsSwitch()
     const QString file = makeFile("hidden.qmz");
     exec(file, "update dbQmProjects set bHide = 1, bPaidup = 0 where iCode = 2");
     TQMMain *w = m_main->start();
-    w->OpenDatabase(file);
+    w->files().OpenDatabase(file);
     auto *projects = child<QTableView>("dgProject");
     QCOMPARE(projects->model()->rowCount(), 1);
     child<QAction>("btnShowA")->trigger();
@@ -521,7 +528,7 @@ void tst_mainWindow::hiddenItemsSwitch()
     QVERIFY(child<QAction>("btnShowA")->isChecked());
     QCOMPARE(projects->model()->rowCount(), 2);
     // The hidden, unpaid project is drawn in the unpaid colours, the visible one in the normal ones.
-    const TRowColors &c = w->rowColors();
+    const TRowColors &c = w->settings().rowColors();
     QCOMPARE(projects->model()->index(1, 0).data(Qt::ForegroundRole).value<QBrush>().color(),
              WinColor(c.NotPaidItemsF));
     QCOMPARE(projects->model()->index(0, 0).data(Qt::ForegroundRole).value<QBrush>().color(),
@@ -542,7 +549,7 @@ void tst_mainWindow::dateFilterHidesRunningAndOutside()
                "values (1, 1, 11, ?, ?), (2, 1, 11, ?, ?), (3, 1, 11, ?, NULL)",
          {day + 0.4, day + 0.5, day - 3, day - 2.9, day + 0.6});
     TQMMain *w = m_main->start();
-    w->OpenDatabase(file);
+    w->files().OpenDatabase(file);
     selectProject("Alpha");
     selectTask("Build");
     auto *groups = qobject_cast<GroupingModel *>(child<GroupingTreeView>("dgPeriod")->model());
@@ -550,11 +557,11 @@ void tst_mainWindow::dateFilterHidesRunningAndOutside()
     // The pickers hold wall-clock times, as the data file does.
     child<QDateTimeEdit>("dtBeginDate")->setDateTime(WallClock(QDate(2026, 3, 2), QTime(0, 0)));
     child<QDateTimeEdit>("dtEndDate")->setDateTime(WallClock(QDate(2026, 3, 2), QTime(23, 0)));
-    w->btnFilterClick();
+    w->lists().btnFilterClick();
     QCOMPARE(child<QPushButton>("btnFilter")->text(), QString("Unfilter"));
     QCOMPARE(groups->rowCount(), 1);
     QCOMPARE(groups->groupSize(0), 1);
-    w->btnFilterClick();
+    w->lists().btnFilterClick();
     QCOMPARE(child<QPushButton>("btnFilter")->text(), QString("Filter From:"));
     QCOMPARE(groups->groupSize(1), 2);
 }
@@ -563,13 +570,13 @@ void tst_mainWindow::closeOnlyHidesExitStopsRecording()
 {
     const QString file = makeFile("exit.qmz");
     TQMMain *w = m_main->start();
-    w->OpenDatabase(file);
+    w->files().OpenDatabase(file);
     selectProject("Beta");
     child<QAction>("btnCStart")->trigger();
-    QVERIFY(w->GetTimer());
+    QVERIFY(w->recorder().isRecording());
     w->close();
     QVERIFY(!w->bClosed);
-    QVERIFY(w->GetTimer());
+    QVERIFY(w->recorder().isRecording());
     QVERIFY(!w->isVisible() || w->isMinimized());
 
     m_clock->advanceSecs(90);
@@ -593,7 +600,7 @@ void tst_mainWindow::settingsWrittenAtDestruction()
     TQMMain *w = m_main->start();
     QVERIFY(child<QAction>("btnUpA")->isChecked());
     QCOMPARE(child<QFrame>("pnlFilterA")->height(), 105);
-    QCOMPARE(w->rowColors().NormalItemsF, 255);
+    QCOMPARE(w->settings().rowColors().NormalItemsF, 255);
     child<QAction>("btnUpA")->trigger();
     QCOMPARE(child<QFrame>("pnlFilterA")->height(), 1);
     child<QCheckBox>("cbShowAllPeriods")->setChecked(true);
@@ -634,11 +641,11 @@ void tst_mainWindow::forwardedTextOpensFileAndShowsPanel()
         QVERIFY(ini.save());
     }
     QList<QPoint> shown;
-    TQMMain::setTimePanelShower([&shown](const QPoint &at, qint64) { shown << at; });
+    TMainTray::setTimePanelShower([&shown](const QPoint &at, qint64) { shown << at; });
     TQMMain *w = m_main->start();
     w->hide();
     w->WMCOPY(text);
-    TQMMain::setTimePanelShower({});
+    TMainTray::setTimePanelShower({});
     QCOMPARE(w->conn().isConnected(), opens);
     QCOMPARE(shown.size(), panel ? 1 : 0);
     if (panel) {
@@ -697,11 +704,11 @@ void tst_mainWindow::deferredStart()
 void tst_mainWindow::tickWaitsForModalDialog()
 {
     TQMMain *w = m_main->start();
-    w->OpenDatabase(makeFile("modal.qmz"));
+    w->files().OpenDatabase(makeFile("modal.qmz"));
     selectProject("Beta");
     child<QAction>("btnCStart")->trigger();
     m_clock->advanceSecs(3);
-    QMetaObject::invokeMethod(w, "tmPeriodTimer");
+    w->recorder().tick();
     const QString before = child<QLabel>("lbl2")->text();
     QVERIFY(before.endsWith(" - 00:00:03 "));
     QDialog dialog(w);
@@ -709,11 +716,11 @@ void tst_mainWindow::tickWaitsForModalDialog()
     dialog.show();
     QTRY_VERIFY(QApplication::activeModalWidget());
     m_clock->advanceSecs(3);
-    QMetaObject::invokeMethod(w, "tmPeriodTimer");
+    w->recorder().tick();
     QCOMPARE(child<QLabel>("lbl2")->text(), before);
     dialog.close();
     QTRY_VERIFY(!QApplication::activeModalWidget());
-    QMetaObject::invokeMethod(w, "tmPeriodTimer");
+    w->recorder().tick();
     QVERIFY(child<QLabel>("lbl2")->text().endsWith(" - 00:00:06 "));
 }
 
@@ -735,7 +742,7 @@ void tst_mainWindow::ribbonAndCaption()
     TQMMain *w = m_main->start();
     QCOMPARE(w->windowTitle(), caption);
     QVERIFY(RegistryStore().keyExists("HKCU\\Software\\Brix\\"));
-    w->OpenDatabase(makeFile("caption.qmz"));
+    w->files().OpenDatabase(makeFile("caption.qmz"));
     QCOMPARE(w->windowTitle(), "caption.qmz - " + caption);
 
     auto *ribbon = child<Ribbon>("ribbon");
@@ -765,11 +772,11 @@ void tst_mainWindow::captionFollowsTheFile()
     QFETCH(bool, open);
     TQMMain *w = m_main->start();
     const QString caption = w->windowTitle();
-    w->OpenDatabase(makeFile("demo.qmz"));
+    w->files().OpenDatabase(makeFile("demo.qmz"));
     QCOMPARE(w->windowTitle(), "demo.qmz - " + caption);
 
     if (step == "close") {
-        w->mnuFileCloseClick();
+        w->files().mnuFileCloseClick();
     } else if (step == "save as cancelled") {
         QTimer cancel;
         connect(&cancel, &QTimer::timeout, this, [] {
@@ -777,14 +784,14 @@ void tst_mainWindow::captionFollowsTheFile()
                 dialog->reject();
         });
         cancel.start(20);
-        w->mnuFileSaveClick();
+        w->files().mnuFileSaveClick();
     } else {
         const QString junk = m_main->dir.filePath("junk.qmz");
         QFile f(junk);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(2048, 'j'));
         f.close();
-        w->OpenDatabase(junk);
+        w->files().OpenDatabase(junk);
         QCOMPARE(m_main->boxes.count(), 1);
     }
     QCOMPARE(w->conn().isConnected(), open);
@@ -810,11 +817,11 @@ void tst_mainWindow::hotKeyTickSoundAndProgress()
     hotKey->WMHotKey(1);
     QVERIFY(w->isVisible());
 
-    w->OpenDatabase(file);
+    w->files().OpenDatabase(file);
     selectProject("Beta");
     QVERIFY(!w->findChild<QSoundEffect *>("TickSound"));
     child<QAction>("btnCStart")->trigger();
-    QMetaObject::invokeMethod(w, "tmPeriodTimer");
+    w->recorder().tick();
     auto *tick = w->findChild<QSoundEffect *>("TickSound");
     QVERIFY(tick);
     QCOMPARE(tick->source(), QUrl("qrc:/tick.wav"));
@@ -833,9 +840,9 @@ void tst_mainWindow::recentPaneOpensItsFile()
     const QString a = makeFile("a.qmz");
     const QString b = makeFile("b.qmz");
     TQMMain *w = m_main->start();
-    w->OpenDatabase(a);
-    w->OpenDatabase(b);
-    w->OpenDatabase(a);   // already listed: no second item
+    w->files().OpenDatabase(a);
+    w->files().OpenDatabase(b);
+    w->files().OpenDatabase(a);   // already listed: no second item
     RibbonRecentPane *pane = child<Ribbon>("ribbon")->applicationMenu()->recentPane();
     QCOMPARE(pane->items(), (QStringList{a, b}));
     child<QAction>("mnuFileClose")->trigger();

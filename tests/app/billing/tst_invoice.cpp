@@ -381,7 +381,7 @@ private slots:
         QCOMPARE(source.invoiceRows(2, range, QList<qint64>{1, 2, 3}).rowCount(), 0);   // another customer's
 
         for (const auto &tasks : {std::optional<QList<qint64>>(QList<qint64>{3, 1}), std::optional<QList<qint64>>()}) {
-            const auto statement = TInvoiceRowSource::invoiceRowsStatement(1, range, tasks);
+            const auto statement = QmReportQueries::invoiceRowsStatement(1, range, tasks);
             QSqlQuery plan(m_file->database());
             QVERIFY(plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql));
             for (int i = 0; i < statement.params.size(); ++i)

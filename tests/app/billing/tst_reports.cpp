@@ -428,10 +428,10 @@ private slots:
         QFETCH(int, source);
         const auto range = WholeDaysRange(QDate(2026, 3, 1), QDate(2026, 3, 31));
         QVERIFY(range);
-        const TReportRowSource::Statement statement =
-            source == 2 ? TReportRowSource::customerRowsStatement(1, range)
-                        : TReportRowSource::periodRowsStatement(source == 1 ? std::optional<qint64>(1) : std::nullopt,
-                                                                range);
+        const QmReportQueries::Statement statement =
+            source == 2 ? QmReportQueries::customerRowsStatement(1, range)
+                        : QmReportQueries::periodRowsStatement(source == 1 ? std::optional<qint64>(1) : std::nullopt,
+                                                               range);
         QSqlQuery plan(m_file->database());
         QVERIFY(plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql));
         for (int i = 0; i < statement.params.size(); ++i)

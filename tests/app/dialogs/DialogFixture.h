@@ -33,11 +33,7 @@ public:
 
     TRecordContext context()
     {
-        TRecordContext c;
-        c.db = conn.database();
-        c.changes = &changes;
-        c.readOnly = conn.isReadOnly();
-        return c;
+        return {.db = conn.database(), .changes = changes, .readOnly = conn.isReadOnly()};
     }
 
     QSqlDatabase db() const { return conn.database(); }

@@ -185,15 +185,12 @@ void tst_qmbEditProject::customersEditedMeanwhileShow()
 {
     DialogFixture f;
     f.exec("insert into dbQmCustomers (iCode, sCustomerName) values (5, 'Acme')");
-    QmDataChanges changes;
-    TRecordContext context = f.context();
-    context.changes = &changes;
-    TqmsEditProject dlg(context, 1, 0, true);
+    TqmsEditProject dlg(f.context(), 1, 0, true);
     dlg.show();
     auto *customers = child<QComboBox>(&dlg, "cbCustomer");
     customers->setCurrentIndex(customers->findData(5));
 
-    QmLookupStore store(f.db(), changes, TLookupTable::Customers, {"sCustomerName"});
+    QmLookupStore store(f.db(), f.changes, TLookupTable::Customers, {"sCustomerName"});
     store.insert(6, {"Brix"});
     store.update(5, 5, {"Acme Ltd"});
     QStringList names;

@@ -251,11 +251,8 @@ void tst_tableDialogSequences::storedChangesAnnounced()
     const Kind &k = kind(dialog);
     DialogFixture f;
     seed(f, k);
-    QmDataChanges changes;
-    TRecordContext context = f.context();
-    context.changes = &changes;
-    QSignalSpy spy(&changes, &QmDataChanges::lookupChanged);
-    auto dlg = makeDialog(dialog, context);
+    QSignalSpy spy(&f.changes, &QmDataChanges::lookupChanged);
+    auto dlg = makeDialog(dialog, f.context());
     dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
     for (const QString &step : std::as_const(steps)) {

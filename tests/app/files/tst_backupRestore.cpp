@@ -160,6 +160,7 @@ private slots:
     void hostileArchiveWritesNothing();
     void maskPicksDataFilesOrEverything_data();
     void maskPicksDataFilesOrEverything();
+    void notADataFileIsNotRestored_data();
     void notADataFileIsNotRestored();
     void damagedArchiveReportedAndReopened();
     void journalBesideTargetIsRemoved_data();
@@ -655,13 +656,30 @@ void tst_backupRestore::maskPicksDataFilesOrEverything()
     QCOMPARE(ReadBytes(out + "/a.qmz"), data);
 }
 
+// What the open would refuse is not restored either: text, and an SQLite file with only some of
+// the data tables.
+void tst_backupRestore::notADataFileIsNotRestored_data()
+{
+    QTest::addColumn<QStringList>("tables");   // empty: a text file
+    QTest::newRow("text") << QStringList();
+    QTest::newRow("only the three period tables") << QStringList{"dbQmProjects", "dbQmTasks", "dbQmPeriods"};
+}
+
 void tst_backupRestore::notADataFileIsNotRestored()
 {
+    QFETCH(QStringList, tables);
     Fixture f;
     const QString out = f.dir.filePath("out");
     QVERIFY(QDir().mkpath(out));
     QVERIFY(WriteBytes(out + "/a.qmz", "old"));
-    QVERIFY(WriteBytes(f.dir.filePath("fake.zip"), RawZip({{"a.qmz", "just text, not a data file"}})));
+    QByteArray entry = "just text, not a data file";
+    if (!tables.isEmpty()) {
+        const QString made = f.dir.filePath("some tables.qmz");
+        for (const QString &table : std::as_const(tables))
+            ExecOnDataFile(made, "CREATE TABLE " + table + " (iCode INTEGER PRIMARY KEY)");
+        entry = ReadBytes(made);
+    }
+    QVERIFY(WriteBytes(f.dir.filePath("fake.zip"), RawZip({{"a.qmz", entry}})));
     TqmFileRestore2 form(f.db, f.reopen);
     form.show();
     form.edtFilename->setText(f.dir.filePath("fake.zip"));

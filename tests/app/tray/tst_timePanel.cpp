@@ -32,6 +32,9 @@
 #include "app/qmbBalloonRoute.h"
 #include "common/ProductFolders.h"
 #include "app/qmbMain.h"
+#include "app/qmbMainListViews.h"
+#include "app/qmbMainFile.h"
+#include "app/data/QmRecorder.h"
 #include "platform/sql/SqlExec.h"
 #include "app/qmbPanelHost.h"
 #include "app/tray/qmbTimePanel.h"
@@ -111,7 +114,7 @@ void tst_timePanel::init()
     m_main = new TQMMain;
     m_host = new TMainPanelHost(*m_main);
     SetTimePanelHost(m_host);
-    m_main->OpenDatabase(m_file);
+    m_main->files().OpenDatabase(m_file);
     selectInMain("dgProject", "Alpha");
     selectInMain("dgTask", "Build");
 }
@@ -190,7 +193,7 @@ void tst_timePanel::selectInMain(const char *grid, const QString &name)
 
 TqmsPopup *tst_timePanel::showPanel()
 {
-    ShowTimePanel(10000, 10000, m_main->currentTaskCode());
+    ShowTimePanel(10000, 10000, m_main->lists().currentTaskCode());
     if (qmsPopup)
         QCursor::setPos(qmsPopup->geometry().center());
     return qmsPopup;
@@ -380,7 +383,7 @@ void tst_timePanel::totalsPerColumn()
     qmsPopup->cbTaskPicked(1);
     QCOMPARE(child<QComboBox>("cbTask")->currentText(), QString("Test"));
     QCOMPARE(row(1), QStringList({"0h:30m:0s", "0h:0m:0s", "0h:30m:0s", "0h:30m:0s", "0h:30m:0s"}));
-    QCOMPARE(m_main->currentTaskCode(), 12);
+    QCOMPARE(m_main->lists().currentTaskCode(), 12);
 }
 
 void tst_timePanel::stopEndsOnlyTheRunningPeriod()
@@ -394,7 +397,7 @@ void tst_timePanel::stopEndsOnlyTheRunningPeriod()
     QVERIFY(!stop->isEnabled());
 
     start->click();
-    QVERIFY(m_main->GetTimer());
+    QVERIFY(m_main->recorder().isRecording());
     QVERIFY(!start->isEnabled());
     QVERIFY(stop->isEnabled());
     QVERIFY(!memo->isReadOnly());
@@ -414,7 +417,7 @@ void tst_timePanel::stopEndsOnlyTheRunningPeriod()
     // The running time shows in the main window's status bar until the panel's Stop.
     auto *status = m_main->findChild<QLabel *>("stsbrPanel3");
     QVERIFY(status);
-    QMetaObject::invokeMethod(m_main, "tmPeriodTimer");
+    m_main->recorder().tick();
     QVERIFY2(status->text().contains("0:30:00"), qPrintable(status->text()));
     QTest::keyClicks(memo, "Wrote the report");
     stop->click();
@@ -426,7 +429,7 @@ void tst_timePanel::stopEndsOnlyTheRunningPeriod()
              QString("Wrote the report"));
     QVERIFY(value("select dtEndTime from dbQmPeriods where iCode = 50").isNull());
     QCOMPARE(value("select sDescription from dbQmPeriods where iCode = 50").toString(), QString("stray"));
-    QVERIFY(!m_main->GetTimer());
+    QVERIFY(!m_main->recorder().isRecording());
     QVERIFY(start->isEnabled());
     QVERIFY(!stop->isEnabled());
     QVERIFY(memo->isReadOnly());
@@ -460,20 +463,20 @@ void tst_timePanel::refusedStopKeepsRecording()
     stop->click();
     QCOMPARE(m_boxes->count(), 1);
     QVERIFY(m_boxes->last().footer.contains("readonly"));
-    QVERIFY(m_main->GetTimer());
+    QVERIFY(m_main->recorder().isRecording());
     QVERIFY(!start->isEnabled());
     QVERIFY(stop->isEnabled());
     QVERIFY(!memo->isReadOnly());
     QCOMPARE(memo->toPlainText(), QString("Half way"));
     QVERIFY(value("select dtEndTime from dbQmPeriods where iCode = ?", {running}).isNull());
     m_clock->advanceSecs(60);
-    QMetaObject::invokeMethod(m_main, "tmPeriodTimer");
+    m_main->recorder().tick();
     QVERIFY(!m_main->runningTimeLabel()->text().isEmpty());
 
     // Once the file takes it, the same Stop ends the period with the note.
     sqlExec(m_main->conn().database(), "DROP TRIGGER refuse");
     stop->click();
-    QVERIFY(!m_main->GetTimer());
+    QVERIFY(!m_main->recorder().isRecording());
     QCOMPARE(value("select sDescription from dbQmPeriods where iCode = ?", {running}).toString(), QString("Half way"));
 }
 
@@ -533,7 +536,7 @@ void tst_timePanel::openPanelFollowsTheLists()
     QCOMPARE(items(projectBox), projects);
     QCOMPARE(items(taskBox), tasks);
     QCOMPARE(child<QLineEdit>("lblStart")->text(), where);
-    QCOMPARE(m_main->currentTaskName(), where.section('/', 1));
+    QCOMPARE(m_main->lists().currentTaskName(), where.section('/', 1));
 }
 
 void tst_timePanel::closingStoresNoteOnTheRunningPeriod()
@@ -552,7 +555,7 @@ void tst_timePanel::closingStoresNoteOnTheRunningPeriod()
              QString("Note while running"));
     QCOMPARE(value("select sDescription from dbQmPeriods where iCode = 900").toString(), QString("finished"));
     QVERIFY(value("select dtEndTime from dbQmPeriods where iCode = ?", {running}).isNull());
-    QVERIFY(m_main->GetTimer());
+    QVERIFY(m_main->recorder().isRecording());
 
     // Shown again while recording, the note box holds the running period's note.
     QVERIFY(showPanel());
@@ -576,14 +579,14 @@ void tst_timePanel::projectWithoutTasksAndHiddenOnes()
     QCOMPARE(child<QComboBox>("cbTask")->count(), 0);
     QVERIFY(!child<QPushButton>("btnStart")->isEnabled());
     QVERIFY(!child<QPushButton>("btnStop")->isEnabled());
-    QCOMPARE(m_main->currentProjectCode(), 3);
+    QCOMPARE(m_main->lists().currentProjectCode(), 3);
     child<QPushButton>("btnStart")->click();
-    QVERIFY(!m_main->GetTimer());
+    QVERIFY(!m_main->recorder().isRecording());
 
     // Beta: its (last) task is shown and the main window records on that same task.
     qmsPopup->cbProjectPicked(1);
     QCOMPARE(child<QComboBox>("cbTask")->currentText(), QString("Ship"));
-    QCOMPARE(m_main->currentTaskCode(), 21);
+    QCOMPARE(m_main->lists().currentTaskCode(), 21);
     QCOMPARE(row(0).at(4), QString("1h:0m:0s"));
     child<QPushButton>("btnStart")->click();
     QCOMPARE(value("select iLinkToTaskCode from dbQmPeriods where dtEndTime is null").toLongLong(), 21);
@@ -599,9 +602,9 @@ void tst_timePanel::autoCloseOnTick()
     QTRY_VERIFY(!qmsPopup);
 
     // On a read-only file the tick does nothing at all.
-    m_main->mnuFileCloseClick();
+    m_main->files().mnuFileCloseClick();
     QFile::setPermissions(m_file, QFile::ReadOwner);
-    m_main->OpenDatabase(m_file);
+    m_main->files().OpenDatabase(m_file);
     QVERIFY(m_main->conn().isReadOnly());
     QVERIFY(showPanel());
     QVERIFY(!child<QPushButton>("btnStart")->isEnabled());
@@ -709,7 +712,7 @@ void tst_timePanel::screenshot()
     QVERIFY(showPanel());
     child<QPushButton>("btnStart")->click();
     m_clock->advanceSecs(75 * 60 + 12);
-    QMetaObject::invokeMethod(m_main, "tmPeriodTimer");
+    m_main->recorder().tick();
     QVERIFY(!child<QLabel>("lbl1")->text().isEmpty());
     QTest::keyClicks(child<QPlainTextEdit>("memPeriod"), "Drafting the floor plan");
     const QString shot = ScreenshotPath("panel.png");
