@@ -2,6 +2,7 @@
 
 #include "app/data/QmDatabase.h"
 #include "platform/widgets/ElidedLabel.h"
+#include "platform/widgets/TickingLabel.h"
 #include "platform/widgets/GroupingModel.h"
 #include "platform/widgets/PaneCycle.h"
 #include "platform/widgets/PopupAccessibility.h"
@@ -316,12 +317,12 @@ void TQMMain::buildLists()
     auto *labels = new QVBoxLayout;
     labels->setSpacing(0);
     // Long names are elided, never widening the panes; the tooltip has them in full.
-    m_lbl2 = new ElidedLabel(QStringLiteral("lbl2"), gbVisible);
+    m_lbl2 = new TickingLabel(QStringLiteral("lbl2"), gbVisible);
     m_lbl2->setObjectName(QStringLiteral("lbl2"));
     lblL1 = new ElidedLabel(QStringLiteral("lblL1"), gbVisible);
     lblL1->setObjectName(QStringLiteral("lblL1"));
     // They show project and task names: as written, and never wider than the pane gives them.
-    for (QLabel *l : {m_lbl2, lblL1}) {
+    for (QLabel *l : std::initializer_list<QLabel *>{m_lbl2, lblL1}) {
         l->setTextFormat(Qt::PlainText);
         l->setSizePolicy(QSizePolicy::Ignored, l->sizePolicy().verticalPolicy());
     }

@@ -1,6 +1,6 @@
 // What recording costs while the main window is shown on a real display (xcb; a private Xvfb
 // when no display is given) with a data file of 1,000,000 periods:
-//   BM_IdleTick   the program's own event loop for one second at a time, with the period running
+//   BM_IdleTick   the program's own event loop from one tick to the next, with the period running
 //                 and nothing else happening: CPU of the whole process per second (CpuMsPerSec).
 //                 Figure to meet: at most 1 ms per second.
 //   BM_TickSteps  one tick driven by hand (tick, posted layouts, repaint) on the main thread, with
@@ -27,6 +27,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 namespace {
 
@@ -44,6 +45,28 @@ qint64 cpuNs(clockid_t clock)
 qint64 threadCpuNs()
 {
     return cpuNs(CLOCK_THREAD_CPUTIME_ID);
+}
+
+// One tick as the event loop runs it: the tick, the posted layout requests, then the repaint.
+void tickAndRepaint()
+{
+    window->recorder().tick();
+    QCoreApplication::sendPostedEvents();
+    QEvent paint(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(window, &paint);
+}
+
+// An hour of seconds on a moved clock: the window shows what a recording that has run a while
+// shows, with whatever it keeps from one second to the next in place; then the real clock again.
+void runAnHour()
+{
+    QDateTime moved = ProgramClock::now();
+    ProgramClock::setSource([&moved] { return moved; });
+    for (int i = 0; i < 3600; ++i) {
+        moved = moved.addSecs(1);
+        tickAndRepaint();
+    }
+    ProgramClock::reset();
 }
 
 // Counts the paint events widgets get, by class and name.
@@ -64,25 +87,45 @@ protected:
     }
 };
 
-// The program's clock is the real one here: its timer ticks as it would for the user. Also
-// counts the paint events per second (PaintsPerSec); QM_BENCH_PAINTS=1 lists the widgets painted.
+// The program's clock is the real one here: its timer ticks as it would for the user, after an
+// hour of recording (QM_BENCH_COLD=1: the first seconds of a new recording instead). Measured
+// from one tick to the next, inside the tick itself, so no timer of the benchmark's own wakes the
+// program (a wakeup costs about as much as the tick). Also counts the paint events per second
+// (PaintsPerSec); QM_BENCH_PAINTS=1 lists the widgets painted.
 void BM_IdleTick(benchmark::State &state)
 {
     ProgramClock::reset();
+    if (!qEnvironmentVariableIntValue("QM_BENCH_COLD"))
+        runAnHour();
     PaintCounter paints;
-    qApp->installEventFilter(&paints);
-    qint64 cpu = 0, wallNs = 0;
-    for (auto _ : state) {
+    qint64 cpu = 0, wallNs = 0, cpuAtTick = -1, wallAtTick = 0;
+    QElapsedTimer wall;
+    wall.start();
+    QEventLoop *waiting = nullptr;
+    const QMetaObject::Connection tick =
+        QObject::connect(&window->recorder(), &QmRecorder::runningTimeChanged, [&] {
+            const qint64 cpuNow = cpuNs(CLOCK_PROCESS_CPUTIME_ID), wallNow = wall.nsecsElapsed();
+            if (cpuAtTick >= 0) {
+                cpu += cpuNow - cpuAtTick;
+                wallNs += wallNow - wallAtTick;
+            }
+            cpuAtTick = cpuNow;
+            wallAtTick = wallNow;
+            if (waiting)
+                waiting->quit();
+        });
+    const auto untilTick = [&] {
         QEventLoop loop;
-        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
-        QElapsedTimer wall;
-        wall.start();
-        const qint64 cpu0 = cpuNs(CLOCK_PROCESS_CPUTIME_ID);
+        waiting = &loop;
         loop.exec();
-        cpu += cpuNs(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
-        wallNs += wall.nsecsElapsed();
-    }
+        waiting = nullptr;
+    };
+    untilTick();
+    qApp->installEventFilter(&paints);
+    for (auto _ : state)
+        untilTick();
     qApp->removeEventFilter(&paints);
+    QObject::disconnect(tick);
     state.counters["CpuMsPerSec"] = benchmark::Counter(double(cpu) / 1e6 / (double(wallNs) / 1e9));
     state.counters["PaintsPerSec"] = benchmark::Counter(double(paints.total) / (double(wallNs) / 1e9));
     if (qEnvironmentVariableIntValue("QM_BENCH_PAINTS"))
@@ -106,11 +149,7 @@ void BM_TickSteps(benchmark::State &state)
         QElapsedTimer wall;
         const qint64 cpu0 = threadCpuNs();
         wall.start();
-        window->recorder().tick();
-        // What the loop runs next: the posted layout requests, then the pending repaint.
-        QCoreApplication::sendPostedEvents();
-        QEvent paint(QEvent::UpdateRequest);
-        QCoreApplication::sendEvent(window, &paint);
+        tickAndRepaint();
         state.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
         cpuNs += threadCpuNs() - cpu0;
     }
@@ -144,13 +183,21 @@ QProcess *startXvfb()
 
 int main(int argc, char **argv)
 {
-    // A real display: the one given, else a private Xvfb.
-    QProcess *server = nullptr;
+    // A real display: the one given, else a private Xvfb, ended on every way out.
+    const auto endServer = [](QProcess *server) {
+        server->terminate();
+        server->waitForFinished();
+        delete server;
+    };
+    std::unique_ptr<QProcess, decltype(endServer)> server(nullptr, endServer);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    if (qgetenv("QT_QPA_PLATFORM") == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY") && !(server = startXvfb())) {
-        std::fprintf(stderr, "no display and no Xvfb\n");
-        return 1;
+    if (qgetenv("QT_QPA_PLATFORM") == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY")) {
+        server.reset(startXvfb());
+        if (!server) {
+            std::fprintf(stderr, "no display and no Xvfb\n");
+            return 1;
+        }
     }
     QTemporaryDir dir;
     bench::useHomeIn(dir);
@@ -159,7 +206,9 @@ int main(int argc, char **argv)
     setMessageBoxPresenter(&boxes);
     EnsureProductFolders();
     const QString file = dir.filePath(QStringLiteral("tick.qmz"));
-    if (!bench::generateLargeDataFile(bench::templatePath(), file)) {
+    // QM_BENCH_PERIODS: another size of file, to see that the cost does not grow with it.
+    const int periods = qEnvironmentVariableIsSet("QM_BENCH_PERIODS") ? qEnvironmentVariableIntValue("QM_BENCH_PERIODS") : 1000000;
+    if (!bench::generateLargeDataFile(bench::templatePath(), file, periods)) {
         std::fprintf(stderr, "could not make %s\n", qPrintable(file));
         return 1;
     }
@@ -180,10 +229,5 @@ int main(int argc, char **argv)
     w.recording().btnCStopClick();
     ProgramClock::reset();
     setMessageBoxPresenter(nullptr);
-    if (server) {
-        server->terminate();
-        server->waitForFinished();
-        delete server;
-    }
     return 0;
 }

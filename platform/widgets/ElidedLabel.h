@@ -11,7 +11,7 @@ public:
                          Qt::TextElideMode mode = Qt::ElideRight);
 
     // The text as drawn in the present width.
-    QString shownText() const;
+    virtual QString shownText() const;
     bool isElided() const { return shownText() != text(); }
 
     QSize sizeHint() const override;

@@ -1,0 +1,374 @@
+#include "platform/widgets/TickingLabel.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+struct TickingLabel::Piece
+{
+    QString text;
+    QList<QGlyphRun> runs;   // the baseline at y = ascent
+    QList<qreal> charX;      // simple pieces: where each character starts, then the advance
+    qreal advance = 0;
+    qreal natural = 0;
+    qreal ascent = 0;
+    qreal descent = 0;
+    bool leftToRight = false;   // no character that could turn the line's direction
+    bool simple = false;        // also one glyph per character: it can be cut anywhere
+};
+
+namespace {
+
+const QChar Ellipsis(0x2026);
+// Pieces kept at most: digit pairs, separators and the few words of a time format fit many times.
+constexpr int PieceLimit = 512;
+
+bool turnsDirection(QChar c)
+{
+    switch (c.direction()) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirAN:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirLRE:
+    case QChar::DirLRO:
+    case QChar::DirPDF:
+    case QChar::DirRLI:
+    case QChar::DirLRI:
+    case QChar::DirFSI:
+    case QChar::DirPDI:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Characters that QPainter::drawText itself treats apart: tabs, line breaks, length variants.
+bool drawnApart(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x9c || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+// The part both texts start with, up to and with its last blank: the part a running time keeps.
+QString steadyStart(const QString &a, const QString &b)
+{
+    qsizetype n = 0;
+    while (n < a.size() && n < b.size() && a.at(n) == b.at(n))
+        ++n;
+    while (n > 0 && !b.at(n - 1).isSpace())
+        --n;
+    return b.left(n);
+}
+
+// Runs of digits and runs of anything else: the digits change, the rest comes again.
+QStringList tokens(QStringView text)
+{
+    QStringList out;
+    qsizetype start = 0;
+    for (qsizetype i = 1; i <= text.size(); ++i)
+        if (i == text.size() || text.at(i).isDigit() != text.at(start).isDigit()) {
+            out << text.mid(start, i - start).toString();
+            start = i;
+        }
+    return out;
+}
+
+} // namespace
+
+TickingLabel::TickingLabel(const QString &text, QWidget *parent) : ElidedLabel(text, parent, Qt::ElideRight) {}
+
+TickingLabel::~TickingLabel() = default;
+
+std::shared_ptr<const TickingLabel::Piece> TickingLabel::layOutPiece(const QString &text) const
+{
+    // Laid out as QPainter::drawText lays out one line of the label.
+    auto p = std::make_shared<Piece>();
+    p->text = text;
+    QTextLayout layout(text, font(), const_cast<TickingLabel *>(this));
+    QTextOption option;
+    option.setWrapMode(QTextOption::ManualWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(0x01000000);
+    layout.endLayout();
+    p->runs = line.glyphRuns();
+    p->advance = line.horizontalAdvance();
+    p->natural = line.naturalTextWidth();
+    p->ascent = line.ascent();
+    p->descent = line.descent();
+    p->leftToRight = std::none_of(text.cbegin(), text.cend(), [](QChar c) { return turnsDirection(c) || drawnApart(c); });
+    qsizetype glyphs = 0;
+    for (const QGlyphRun &run : std::as_const(p->runs))
+        glyphs += run.glyphIndexes().size();
+    p->simple = p->leftToRight && glyphs == text.size()
+                && std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate() || c.isMark(); });
+    if (p->simple) {
+        for (int i = 0; i < text.size(); ++i)
+            p->charX << line.cursorToX(i);
+        p->charX << p->advance;
+    }
+    return p;
+}
+
+std::shared_ptr<const TickingLabel::Piece> TickingLabel::piece(const QString &text) const
+{
+    auto found = m_pieces.constFind(text);
+    if (found != m_pieces.constEnd())
+        return *found;
+    if (m_pieces.size() >= PieceLimit)
+        m_pieces.clear();
+    auto p = layOutPiece(text);
+    m_pieces.insert(text, p);
+    return p;
+}
+
+void TickingLabel::forget()
+{
+    m_pieces.clear();
+    m_head.reset();
+    m_headText.clear();
+    m_lastText.clear();
+    m_cutHead.reset();
+    m_cutHeadShown.clear();
+    m_lineValid = false;
+}
+
+bool TickingLabel::layOut(const QString &text, Line &out) const
+{
+    const Qt::Alignment align = alignment();
+    if (wordWrap() || layoutDirection() != Qt::LeftToRight || (align & Qt::AlignJustify))
+        return false;
+    out = Line();
+    out.text = text;
+    out.area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    out.alignment = int(align);
+    out.dpi = logicalDpiY();
+    QString line = text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (line.isEmpty())
+        return true;
+
+    if (line != m_lastText) {
+        const QString steady = steadyStart(m_lastText, line);
+        if (!line.startsWith(m_headText) || steady.size() > m_headText.size()) {
+            m_headText = steady;
+            m_head = steady.isEmpty() ? nullptr : layOutPiece(steady);
+            m_cutHead.reset();
+        }
+        m_lastText = line;
+    }
+    if (m_head && !m_head->leftToRight)
+        return false;
+
+    qreal x = 0;
+    if (m_head) {
+        out.parts << Placed{m_head, 0, int(m_headText.size())};
+        x = m_head->advance;
+    }
+    for (const QString &t : tokens(QStringView(line).mid(m_headText.size()))) {
+        auto p = piece(t);
+        if (!p->simple)
+            return false;
+        out.parts << Placed{p, x, int(t.size())};
+        x += p->advance;
+    }
+    out.shown = line;
+
+    // Elided as QFontMetrics::elidedText does: whole characters while they and the ellipsis fit.
+    const int room = qMax(0, out.area.width());
+    if (x > room) {
+        if (!QFontMetricsF(font()).inFont(Ellipsis))
+            return false;   // the dots Qt takes then are not worth a second way
+        auto ellipsis = piece(QString(Ellipsis));
+        const qreal available = room - ellipsis->advance;
+        if (available < 0) {
+            out.parts.clear();
+            out.shown.clear();
+        } else if (m_head && m_head->advance >= available) {
+            // Cut inside the steady start: the same line whatever the end says.
+            if (!m_cutHead || m_cutRoom != room) {
+                m_cutHeadShown = fontMetrics().elidedText(line, Qt::ElideRight, room);
+                m_cutHead = layOutPiece(m_cutHeadShown);
+                m_cutRoom = room;
+            }
+            out.parts = {Placed{m_cutHead, 0, int(m_cutHeadShown.size())}};
+            out.shown = m_cutHeadShown;
+        } else {
+            qreal width = m_head ? m_head->advance : 0;
+            QList<Placed> kept;
+            if (m_head)
+                kept << out.parts.first();
+            qreal cutX = width;
+            qsizetype cut = m_headText.size();
+            bool done = false;
+            for (qsizetype k = m_head ? 1 : 0; k < out.parts.size() && !done; ++k) {
+                const Placed &part = out.parts.at(k);
+                const bool last = k == out.parts.size() - 1;
+                for (int i = 0; i < part.count; ++i) {
+                    width += part.piece->charX.at(i + 1) - part.piece->charX.at(i);
+                    if (width >= available || (last && i == part.count - 1)) {
+                        if (i > 0)
+                            kept << Placed{part.piece, part.x, i};
+                        cut += i;
+                        cutX = part.x + part.piece->charX.at(i);
+                        done = true;
+                        break;
+                    }
+                }
+                if (!done) {
+                    kept << part;
+                    cut += part.count;
+                }
+            }
+            kept << Placed{ellipsis, cutX, 1};
+            out.parts = kept;
+            out.shown = line.left(cut) + Ellipsis;
+        }
+    }
+
+    // Placed as QPainter::drawText places a line in a rectangle.
+    qreal descent = 0;
+    for (const Placed &p : std::as_const(out.parts)) {
+        out.ascent = qMax(out.ascent, p.piece->ascent);
+        descent = qMax(descent, p.piece->descent);
+    }
+    out.height = out.ascent + descent;
+    const qreal advance = out.parts.isEmpty() ? 0 : out.parts.last().x + out.parts.last().piece->charX.value(out.parts.last().count, out.parts.last().piece->advance);
+    qreal dx = 0, dy = 0;
+    if (align & Qt::AlignRight)
+        dx = out.area.width() - advance;
+    else if (align & Qt::AlignHCenter)
+        dx = (out.area.width() - advance) / 2;
+    if (align & Qt::AlignBottom)
+        dy = out.area.height() - out.height;
+    else if (align & Qt::AlignVCenter)
+        dy = (out.area.height() - out.height) / 2;
+    out.origin = QPointF(out.area.x() + dx, out.area.y() + dy);
+    if (!out.parts.isEmpty())
+        out.naturalWidth = out.parts.last().x + out.parts.last().piece->natural;
+    return true;
+}
+
+const TickingLabel::Line *TickingLabel::line() const
+{
+    if (m_lineValid && m_line.text == text() && m_line.area == contentsRect().adjusted(margin(), margin(), -margin(), -margin())
+        && m_line.alignment == int(alignment()) && m_line.dpi == logicalDpiY())
+        return &m_line;
+    m_lineValid = layOut(text(), m_line);
+    return m_lineValid ? &m_line : nullptr;
+}
+
+QString TickingLabel::shownText() const
+{
+    const Line *l = line();
+    return l ? l->shown : ElidedLabel::shownText();
+}
+
+QRect TickingLabel::changedRect(const Line &before, const Line &after) const
+{
+    if (before.area != after.area || before.alignment != after.alignment || before.dpi != after.dpi
+        || (before.origin != after.origin && !before.parts.isEmpty() && !after.parts.isEmpty()))
+        return contentsRect();
+    qsizetype i = 0;
+    while (i < before.parts.size() && i < after.parts.size() && before.parts.at(i) == after.parts.at(i))
+        ++i;
+    if (i == before.parts.size() && i == after.parts.size())
+        return {};
+    qreal from = std::numeric_limits<qreal>::max();
+    if (i < before.parts.size())
+        from = before.origin.x() + before.parts.at(i).x;
+    if (i < after.parts.size())
+        from = qMin(from, after.origin.x() + after.parts.at(i).x);
+    const qreal to = qMax(before.origin.x() + before.naturalWidth, after.origin.x() + after.naturalWidth);
+    // Glyphs may reach a little past their advance on either side.
+    const int slack = fontMetrics().height();
+    const QRect area = contentsRect();
+    const int left = qMax(area.left(), int(std::floor(from)) - slack);
+    const int right = qMin(area.right(), int(std::ceil(to)) + slack);
+    return right < left ? QRect() : QRect(left, area.top(), right - left + 1, area.height());
+}
+
+void TickingLabel::setText(const QString &text)
+{
+    if (text == QLabel::text())
+        return;
+    const Line *old = line();
+    const std::optional<Line> before = old ? std::optional<Line>(*old) : std::nullopt;
+    // QLabel would repaint all of it: the new text is repainted where it differs.
+    const bool held = testAttribute(Qt::WA_UpdatesDisabled);
+    setAttribute(Qt::WA_UpdatesDisabled, true);
+    QLabel::setText(text);
+    setAttribute(Qt::WA_UpdatesDisabled, held);
+    const Line *after = line();
+    if (before && after) {
+        const QRect changed = changedRect(*before, *after);
+        if (!changed.isEmpty())
+            update(changed);
+    } else {
+        update(contentsRect());
+    }
+}
+
+bool TickingLabel::event(QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::LayoutDirectionChange:
+        forget();
+        break;
+    default:
+        break;
+    }
+    return ElidedLabel::event(e);
+}
+
+void TickingLabel::paintEvent(QPaintEvent *e)
+{
+    const Line *l = isEnabled() ? line() : nullptr;
+    if (!l) {
+        ElidedLabel::paintEvent(e);
+        return;
+    }
+    QPainter painter(this);
+    drawFrame(&painter);
+    if (l->parts.isEmpty())
+        return;
+    painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
+    if (!QRectF(l->area).contains(QRectF(l->origin, QSizeF(l->naturalWidth, l->height))))
+        painter.setClipRect(l->area, Qt::IntersectClip);
+    const QRect dirty = e->rect();
+    const int slack = fontMetrics().height();
+    for (const Placed &p : l->parts) {
+        const qreal left = l->origin.x() + p.x;
+        if (left - slack > dirty.right() + 1 || left + p.piece->natural + slack < dirty.left())
+            continue;
+        const QPointF at(left, l->origin.y() + l->ascent - p.piece->ascent);
+        if (p.count == p.piece->text.size()) {
+            for (const QGlyphRun &run : p.piece->runs)
+                painter.drawGlyphRun(at, run);
+            continue;
+        }
+        int rest = p.count;   // a cut piece is simple: its glyphs follow its characters
+        for (const QGlyphRun &run : p.piece->runs) {
+            if (rest <= 0)
+                break;
+            const int n = qMin<int>(rest, run.glyphIndexes().size());
+            QGlyphRun part = run;
+            part.setGlyphIndexes(run.glyphIndexes().first(n));
+            part.setPositions(run.positions().first(n));
+            painter.drawGlyphRun(at, part);
+            rest -= n;
+        }
+    }
+}
