@@ -21,6 +21,9 @@ TMainStatusBar::TMainStatusBar(QStatusBar *bar) : QObject(bar)
         // Fixed in both directions (the width follows the window), so the running time that
         // changes every second repaints its panel and lays nothing out.
         m_panels[i]->setFixedHeight(m_panels[i]->sizeHint().height());
+        // Not the elided label's Ignored: the bar's layout would take that for a wish to be
+        // nothing wide and lay the panels over each other wherever they fit.
+        m_panels[i]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         bar->addWidget(m_panels[i]);
     }
     m_runningTime = static_cast<TickingLabel *>(m_panels[2]);

@@ -41,6 +41,7 @@ private slots:
     void draggedNameColumnStaysInView();
     void periodTimesShowWhole_data();
     void periodTimesShowWhole();
+    void statusPanelsSideBySide();
 
 private:
     MainWindowFixture *m_main = nullptr;
@@ -299,6 +300,33 @@ void tst_mainLook::periodTimesShowWhole()
         }
     }
     QVERIFY(checked > 0);
+}
+
+// The status bar's three panels stand side by side at every width the window takes, growing as
+// well as shrinking.
+void tst_mainLook::statusPanelsSideBySide()
+{
+    TQMMain *w = m_main->start();
+    QCoreApplication::processEvents();
+    for (int width : {922, 1000, 1330, 1600, 1100, 700, 1400}) {
+        w->resize(width, 600);
+        QTest::qWait(20);
+        QCoreApplication::processEvents();
+        const QString at = QString::number(width);
+        QWidget *panels[3];
+        for (int i = 0; i < 3; ++i) {
+            panels[i] = w->findChild<QWidget *>(QStringLiteral("stsbrPanel%1").arg(i + 1));
+            QVERIFY2(panels[i] && panels[i]->isVisible(), qPrintable(at));
+        }
+        const QWidget *bar = panels[0]->parentWidget();
+        for (int i = 0; i < 3; ++i) {
+            const QRect r(panels[i]->mapTo(bar, QPoint(0, 0)), panels[i]->size());
+            QVERIFY2(r.left() >= 0 && r.left() < bar->width(), qPrintable(at));
+            QVERIFY2(r.width() > width / 4, qPrintable(at));
+            if (i > 0)
+                QVERIFY2(r.left() >= panels[i - 1]->mapTo(bar, QPoint(panels[i - 1]->width(), 0)).x(), qPrintable(at));
+        }
+    }
 }
 
 QTEST_MAIN(tst_mainLook)
