@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -45,24 +46,32 @@ int indexOfCode(const QVector<Row> &rows, qint64 code)
 }
 }
 
-QVector<TListRow> ListRows(const QVector<TProjectRecord> &projects)
+namespace {
+
+// The rows a list shows, from stored rows and what each kind keeps besides the common columns.
+template<class Record, class Extra>
+QVector<TListRow> listRows(const QVector<Record> &records, Extra extra)
 {
     QVector<TListRow> rows;
-    rows.reserve(projects.size());
-    for (const TProjectRecord &p : projects)
-        rows.append({p.code, p.name, p.description, p.workTime, p.progress, p.hide, p.payable, p.paidUp, p.track,
-                     p.lastTask});
+    rows.reserve(records.size());
+    for (const Record &r : records) {
+        const auto [track, remembered] = extra(r);
+        rows.append({r.code, r.name, r.description, r.workTime, r.progress, r.hide, r.payable, r.paidUp, track,
+                     remembered});
+    }
     return rows;
+}
+
+} // namespace
+
+QVector<TListRow> ListRows(const QVector<TProjectRecord> &projects)
+{
+    return listRows(projects, [](const TProjectRecord &p) { return std::pair(p.track, p.lastTask); });
 }
 
 QVector<TListRow> ListRows(const QVector<TTaskRecord> &tasks)
 {
-    QVector<TListRow> rows;
-    rows.reserve(tasks.size());
-    for (const TTaskRecord &t : tasks)
-        rows.append({t.code, t.name, t.description, t.workTime, t.progress, t.hide, t.payable, t.paidUp, t.trackOnly,
-                     t.lastPeriod});
-    return rows;
+    return listRows(tasks, [](const TTaskRecord &t) { return std::pair(t.trackOnly, t.lastPeriod); });
 }
 
 TNamedListModel::TNamedListModel(const QString &nameCaption, const TRowColors *colors,
