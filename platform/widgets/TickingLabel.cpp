@@ -16,6 +16,11 @@ struct TickingLabel::Piece
     QString text;
     QList<QGlyphRun> runs;   // the baseline at y = ascent
     QList<qreal> charX;      // simple pieces: where each character starts, then the advance
+    // Simple pieces: each character's glyph, where it sits and how far its ink reaches.
+    QList<quint32> glyphs;
+    QList<QPointF> glyphAt;
+    QList<qreal> inkLeft, inkRight;
+    qreal left = 0, right = 0;   // the ink of the whole piece, and no less than its advance
     qreal advance = 0;
     qreal natural = 0;
     qreal ascent = 0;
@@ -116,6 +121,23 @@ std::shared_ptr<const TickingLabel::Piece> TickingLabel::layOutPiece(const QStri
         for (int i = 0; i < text.size(); ++i)
             p->charX << line.cursorToX(i);
         p->charX << p->advance;
+    }
+    p->right = p->advance;
+    for (const QGlyphRun &run : std::as_const(p->runs)) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype g = 0; g < indexes.size(); ++g) {
+            const QRectF ink = font.boundingRect(indexes.at(g)).translated(positions.at(g));
+            p->left = qMin(p->left, ink.left());
+            p->right = qMax(p->right, ink.right());
+            if (p->simple) {
+                p->glyphs << indexes.at(g);
+                p->glyphAt << positions.at(g);
+                p->inkLeft << ink.left();
+                p->inkRight << ink.right();
+            }
+        }
     }
     return p;
 }
@@ -274,28 +296,57 @@ QString TickingLabel::shownText() const
     return l ? l->shown : ElidedLabel::shownText();
 }
 
-QRect TickingLabel::changedRect(const Line &before, const Line &after) const
+int TickingLabel::inkSlack() const
+{
+    // Rasterising (hinting, smoothing, a synthetic bold) may reach a little past the outlines.
+    return 2 + fontMetrics().height() / 8;
+}
+
+QRegion TickingLabel::changedRegion(const Line &before, const Line &after) const
 {
     if (before.area != after.area || before.alignment != after.alignment || before.dpi != after.dpi
         || (before.origin != after.origin && !before.parts.isEmpty() && !after.parts.isEmpty()))
         return contentsRect();
-    qsizetype i = 0;
-    while (i < before.parts.size() && i < after.parts.size() && before.parts.at(i) == after.parts.at(i))
-        ++i;
-    if (i == before.parts.size() && i == after.parts.size())
-        return {};
-    qreal from = std::numeric_limits<qreal>::max();
-    if (i < before.parts.size())
-        from = before.origin.x() + before.parts.at(i).x;
-    if (i < after.parts.size())
-        from = qMin(from, after.origin.x() + after.parts.at(i).x);
-    const qreal to = qMax(before.origin.x() + before.naturalWidth, after.origin.x() + after.naturalWidth);
-    // Glyphs may reach a little past their advance on either side.
-    const int slack = fontMetrics().height();
+    // Spans of the line whose pixels may differ: the ink of each glyph that is not drawn the same.
+    // A part's glyphs depend on its piece and place alone, so whatever lies outside these spans
+    // shows the same glyphs before and after.
+    QRegion changed;
     const QRect area = contentsRect();
-    const int left = qMax(area.left(), int(std::floor(from)) - slack);
-    const int right = qMin(area.right(), int(std::ceil(to)) + slack);
-    return right < left ? QRect() : QRect(left, area.top(), right - left + 1, area.height());
+    const int slack = inkSlack();
+    const auto add = [&](const QPointF &origin, qreal x, qreal left, qreal right) {
+        const int from = qMax(area.left(), int(std::floor(origin.x() + x + left)) - slack);
+        const int to = qMin(area.right(), int(std::ceil(origin.x() + x + right)) + slack);
+        if (to >= from)
+            changed += QRect(from, area.top(), to - from + 1, area.height());
+    };
+    const auto addPart = [&](const Line &l, const Placed &p) { add(l.origin, p.x, p.piece->left, p.piece->right); };
+    for (qsizetype i = 0; i < qMax(before.parts.size(), after.parts.size()); ++i) {
+        if (i >= before.parts.size()) {
+            addPart(after, after.parts.at(i));
+            continue;
+        }
+        if (i >= after.parts.size()) {
+            addPart(before, before.parts.at(i));
+            continue;
+        }
+        const Placed &b = before.parts.at(i), &a = after.parts.at(i);
+        if (b == a)
+            continue;
+        const Piece &pb = *b.piece, &pa = *a.piece;
+        if (b.x == a.x && pb.simple && pa.simple && b.count == pb.text.size() && a.count == pa.text.size()
+            && pb.glyphs.size() == pa.glyphs.size()) {
+            // Glyph by glyph: a new second changes one digit of a pair.
+            for (qsizetype g = 0; g < pa.glyphs.size(); ++g)
+                if (pb.glyphs.at(g) != pa.glyphs.at(g) || pb.glyphAt.at(g) != pa.glyphAt.at(g)) {
+                    add(before.origin, b.x, pb.inkLeft.at(g), pb.inkRight.at(g));
+                    add(after.origin, a.x, pa.inkLeft.at(g), pa.inkRight.at(g));
+                }
+            continue;
+        }
+        addPart(before, b);
+        addPart(after, a);
+    }
+    return changed;
 }
 
 void TickingLabel::setText(const QString &text)
@@ -311,7 +362,7 @@ void TickingLabel::setText(const QString &text)
     setAttribute(Qt::WA_UpdatesDisabled, held);
     const Line *after = line();
     if (before && after) {
-        const QRect changed = changedRect(*before, *after);
+        const QRegion changed = changedRegion(*before, *after);
         if (!changed.isEmpty())
             update(changed);
     } else {
@@ -341,17 +392,22 @@ void TickingLabel::paintEvent(QPaintEvent *e)
         return;
     }
     QPainter painter(this);
-    drawFrame(&painter);
+    const QRegion &dirty = e->region();
+    // A new second repaints inside the contents, where the frame does not reach.
+    if (frameWidth() > 0 && !contentsRect().contains(dirty.boundingRect()))
+        drawFrame(&painter);
     if (l->parts.isEmpty())
         return;
     painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
     if (!QRectF(l->area).contains(QRectF(l->origin, QSizeF(l->naturalWidth, l->height))))
         painter.setClipRect(l->area, Qt::IntersectClip);
-    const QRect dirty = e->rect();
-    const int slack = fontMetrics().height();
+    const int slack = inkSlack();
+    const QRect area = contentsRect();
     for (const Placed &p : l->parts) {
         const qreal left = l->origin.x() + p.x;
-        if (left - slack > dirty.right() + 1 || left + p.piece->natural + slack < dirty.left())
+        const int from = int(std::floor(left + p.piece->left)) - slack;
+        const int to = int(std::ceil(left + p.piece->right)) + slack;
+        if (!dirty.intersects(QRect(from, area.top(), to - from + 1, area.height())))
             continue;
         const QPointF at(left, l->origin.y() + l->ascent - p.piece->ascent);
         if (p.count == p.piece->text.size()) {

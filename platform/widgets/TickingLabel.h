@@ -59,7 +59,8 @@ private:
     bool layOut(const QString &text, Line &out) const;
     std::shared_ptr<const Piece> piece(const QString &text) const;
     std::shared_ptr<const Piece> layOutPiece(const QString &text) const;
-    QRect changedRect(const Line &before, const Line &after) const;
+    QRegion changedRegion(const Line &before, const Line &after) const;
+    int inkSlack() const;
     void forget();
 
     // The steady start of the line and the text that came before, from which the next one finds it.
