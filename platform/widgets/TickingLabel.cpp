@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 
 struct TickingLabel::Piece
 {
@@ -20,7 +19,7 @@ struct TickingLabel::Piece
     QList<quint32> glyphs;
     QList<QPointF> glyphAt;
     QList<qreal> inkLeft, inkRight;
-    qreal left = 0, right = 0;   // the ink of the whole piece, and no less than its advance
+    qreal left = 0, right = 0;   // how far the ink of the whole piece reaches
     qreal advance = 0;
     qreal natural = 0;
     qreal ascent = 0;
@@ -62,28 +61,26 @@ bool drawnApart(QChar c)
     return c.unicode() < 0x20 || c.unicode() == 0x9c || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
 }
 
-// The part both texts start with, up to and with its last blank: the part a running time keeps.
-QString steadyStart(const QString &a, const QString &b)
+// The length of the part both texts start with, up to and with its last blank: the part a
+// running time keeps.
+qsizetype steadyStart(const QString &a, const QString &b)
 {
     qsizetype n = 0;
     while (n < a.size() && n < b.size() && a.at(n) == b.at(n))
         ++n;
     while (n > 0 && !b.at(n - 1).isSpace())
         --n;
-    return b.left(n);
+    return n;
 }
 
-// Runs of digits and runs of anything else: the digits change, the rest comes again.
-QStringList tokens(QStringView text)
+// The length of the run of digits, or of anything else, that text starts with: the digits change,
+// the rest comes again.
+qsizetype tokenLength(QStringView text)
 {
-    QStringList out;
-    qsizetype start = 0;
-    for (qsizetype i = 1; i <= text.size(); ++i)
-        if (i == text.size() || text.at(i).isDigit() != text.at(start).isDigit()) {
-            out << text.mid(start, i - start).toString();
-            start = i;
-        }
-    return out;
+    qsizetype n = 1;
+    while (n < text.size() && text.at(n).isDigit() == text.at(0).isDigit())
+        ++n;
+    return n;
 }
 
 } // namespace
@@ -122,15 +119,18 @@ std::shared_ptr<const TickingLabel::Piece> TickingLabel::layOutPiece(const QStri
             p->charX << line.cursorToX(i);
         p->charX << p->advance;
     }
-    p->right = p->advance;
+    p->left = std::numeric_limits<qreal>::max();
+    p->right = std::numeric_limits<qreal>::lowest();
     for (const QGlyphRun &run : std::as_const(p->runs)) {
         const QRawFont font = run.rawFont();
         const QList<quint32> indexes = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
         for (qsizetype g = 0; g < indexes.size(); ++g) {
             const QRectF ink = font.boundingRect(indexes.at(g)).translated(positions.at(g));
-            p->left = qMin(p->left, ink.left());
-            p->right = qMax(p->right, ink.right());
+            if (!ink.isEmpty()) {
+                p->left = qMin(p->left, ink.left());
+                p->right = qMax(p->right, ink.right());
+            }
             if (p->simple) {
                 p->glyphs << indexes.at(g);
                 p->glyphAt << positions.at(g);
@@ -139,18 +139,22 @@ std::shared_ptr<const TickingLabel::Piece> TickingLabel::layOutPiece(const QStri
             }
         }
     }
+    if (p->left > p->right)
+        p->left = p->right = 0;   // blanks: no ink
     return p;
 }
 
-std::shared_ptr<const TickingLabel::Piece> TickingLabel::piece(const QString &text) const
+std::shared_ptr<const TickingLabel::Piece> TickingLabel::piece(QStringView text) const
 {
-    auto found = m_pieces.constFind(text);
+    // Looked up without a copy of the text: a new second finds all its pieces.
+    auto found = m_pieces.constFind(QString::fromRawData(text.data(), text.size()));
     if (found != m_pieces.constEnd())
         return *found;
     if (m_pieces.size() >= PieceLimit)
         m_pieces.clear();
-    auto p = layOutPiece(text);
-    m_pieces.insert(text, p);
+    const QString own = text.toString();
+    auto p = layOutPiece(own);
+    m_pieces.insert(own, p);
     return p;
 }
 
@@ -170,21 +174,26 @@ bool TickingLabel::layOut(const QString &text, Line &out) const
     const Qt::Alignment align = alignment();
     if (wordWrap() || layoutDirection() != Qt::LeftToRight || (align & Qt::AlignJustify))
         return false;
-    out = Line();
+    // The parts' list keeps its room from line to line.
+    out.parts.clear();
+    out.shown.clear();
+    out.origin = {};
+    out.naturalWidth = out.height = out.ascent = 0;
     out.text = text;
     out.area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     out.alignment = int(align);
     out.dpi = logicalDpiY();
     QString line = text;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (line.contains(QLatin1Char('\n')))
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     if (line.isEmpty())
         return true;
 
     if (line != m_lastText) {
-        const QString steady = steadyStart(m_lastText, line);
-        if (!line.startsWith(m_headText) || steady.size() > m_headText.size()) {
-            m_headText = steady;
-            m_head = steady.isEmpty() ? nullptr : layOutPiece(steady);
+        const qsizetype steady = steadyStart(m_lastText, line);
+        if (!line.startsWith(m_headText) || steady > m_headText.size()) {
+            m_headText = line.left(steady);
+            m_head = m_headText.isEmpty() ? nullptr : layOutPiece(m_headText);
             m_cutHead.reset();
         }
         m_lastText = line;
@@ -197,7 +206,9 @@ bool TickingLabel::layOut(const QString &text, Line &out) const
         out.parts << Placed{m_head, 0, int(m_headText.size())};
         x = m_head->advance;
     }
-    for (const QString &t : tokens(QStringView(line).mid(m_headText.size()))) {
+    for (QStringView rest = QStringView(line).mid(m_headText.size()); !rest.isEmpty();) {
+        const QStringView t = rest.first(tokenLength(rest));
+        rest = rest.mid(t.size());
         auto p = piece(t);
         if (!p->simple)
             return false;
@@ -353,16 +364,19 @@ void TickingLabel::setText(const QString &text)
 {
     if (text == QLabel::text())
         return;
-    const Line *old = line();
-    const std::optional<Line> before = old ? std::optional<Line>(*old) : std::nullopt;
+    // The line shown so far is kept aside; the one before it lends its buffers to the new one.
+    const bool hadLine = line() != nullptr;
+    if (hadLine)
+        std::swap(m_line, m_before);
+    m_lineValid = false;
     // QLabel would repaint all of it: the new text is repainted where it differs.
     const bool held = testAttribute(Qt::WA_UpdatesDisabled);
     setAttribute(Qt::WA_UpdatesDisabled, true);
     QLabel::setText(text);
     setAttribute(Qt::WA_UpdatesDisabled, held);
     const Line *after = line();
-    if (before && after) {
-        const QRegion changed = changedRegion(*before, *after);
+    if (hadLine && after) {
+        const QRegion changed = changedRegion(m_before, *after);
         if (!changed.isEmpty())
             update(changed);
     } else {

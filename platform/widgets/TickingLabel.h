@@ -57,7 +57,7 @@ private:
 
     const Line *line() const;
     bool layOut(const QString &text, Line &out) const;
-    std::shared_ptr<const Piece> piece(const QString &text) const;
+    std::shared_ptr<const Piece> piece(QStringView text) const;
     std::shared_ptr<const Piece> layOutPiece(const QString &text) const;
     QRegion changedRegion(const Line &before, const Line &after) const;
     int inkSlack() const;
@@ -74,4 +74,5 @@ private:
     mutable QHash<QString, std::shared_ptr<const Piece>> m_pieces;
     mutable Line m_line;
     mutable bool m_lineValid = false;
+    Line m_before;   // the line the last setText replaced
 };
