@@ -19,6 +19,7 @@ struct TickingLabel::Piece
     QList<quint32> glyphs;
     QList<QPointF> glyphAt;
     QList<qreal> inkLeft, inkRight;
+    QList<QGlyphRun> single;   // each glyph alone
     qreal left = 0, right = 0;   // how far the ink of the whole piece reaches
     qreal advance = 0;
     qreal natural = 0;
@@ -132,6 +133,10 @@ std::shared_ptr<const TickingLabel::Piece> TickingLabel::layOutPiece(const QStri
                 p->right = qMax(p->right, ink.right());
             }
             if (p->simple) {
+                QGlyphRun one = run;
+                one.setGlyphIndexes({indexes.at(g)});
+                one.setPositions({positions.at(g)});
+                p->single << one;
                 p->glyphs << indexes.at(g);
                 p->glyphAt << positions.at(g);
                 p->inkLeft << ink.left();
@@ -424,21 +429,18 @@ void TickingLabel::paintEvent(QPaintEvent *e)
         if (!dirty.intersects(QRect(from, area.top(), to - from + 1, area.height())))
             continue;
         const QPointF at(left, l->origin.y() + l->ascent - p.piece->ascent);
-        if (p.count == p.piece->text.size()) {
+        if (!p.piece->simple || (p.count == p.piece->text.size() && dirty.contains(QRect(from, area.top(), to - from + 1, area.height())))) {
             for (const QGlyphRun &run : p.piece->runs)
                 painter.drawGlyphRun(at, run);
             continue;
         }
-        int rest = p.count;   // a cut piece is simple: its glyphs follow its characters
-        for (const QGlyphRun &run : p.piece->runs) {
-            if (rest <= 0)
-                break;
-            const int n = qMin<int>(rest, run.glyphIndexes().size());
-            QGlyphRun part = run;
-            part.setGlyphIndexes(run.glyphIndexes().first(n));
-            part.setPositions(run.positions().first(n));
-            painter.drawGlyphRun(at, part);
-            rest -= n;
+        // Partly repainted or cut (a cut piece is simple too): the glyphs whose ink meets the
+        // repaint, one by one.
+        for (int g = 0; g < p.count; ++g) {
+            const int glyphFrom = int(std::floor(left + p.piece->inkLeft.at(g))) - slack;
+            const int glyphTo = int(std::ceil(left + p.piece->inkRight.at(g))) + slack;
+            if (dirty.intersects(QRect(glyphFrom, area.top(), glyphTo - glyphFrom + 1, area.height())))
+                painter.drawGlyphRun(at, p.piece->single.at(g));
         }
     }
 }
