@@ -87,23 +87,23 @@ bool StoreFormPlacement(bool Save, QWidget *Form, const QString &FormName, const
                         int, int, int)
 {
     RegistryStore registry;
-    registry.createKey(baseKey(KeySuffix));
+    const bool based = registry.createKey(baseKey(KeySuffix));
     const QString key = FormPlacementKey(FormName, KeySuffix);
     const QSize screen = primaryScreenSize();
 
     if (Save) {
-        registry.createKey(key);
+        bool saved = registry.createKey(key) && based;
         if (Form->isMinimized())
-            return true;
+            return saved;
         const QPoint pos = PlacementForSave(Form->pos(), screen);
-        registry.writeInteger(key, QStringLiteral("CLeft"), pos.x());
-        registry.writeInteger(key, QStringLiteral("CTop"), pos.y());
-        registry.writeInteger(key, QStringLiteral("CWidth"), Form->width());
-        registry.writeInteger(key, QStringLiteral("CHeight"), Form->height());
-        registry.writeString(key, QStringLiteral("CState"),
-                             Form->isMaximized() ? QStringLiteral("wsMaximized")
-                                                 : QStringLiteral("wsNormal"));
-        return true;
+        saved &= registry.writeInteger(key, QStringLiteral("CLeft"), pos.x());
+        saved &= registry.writeInteger(key, QStringLiteral("CTop"), pos.y());
+        saved &= registry.writeInteger(key, QStringLiteral("CWidth"), Form->width());
+        saved &= registry.writeInteger(key, QStringLiteral("CHeight"), Form->height());
+        saved &= registry.writeString(key, QStringLiteral("CState"),
+                                      Form->isMaximized() ? QStringLiteral("wsMaximized")
+                                                          : QStringLiteral("wsNormal"));
+        return saved;
     }
 
     if (!registry.keyExists(key))
