@@ -68,7 +68,7 @@ private slots:
     void failedSaveIsToldOnce();
 };
 
-enum class Action { CloseWindow, Options, CloseBackup, CloseRestore, OpenFile };
+enum class Action { StartWindow, CloseWindow, Options, CloseBackup, CloseRestore, OpenFile };
 enum class Store { Settings, Registry };
 Q_DECLARE_METATYPE(Action)
 Q_DECLARE_METATYPE(Store)
@@ -77,6 +77,8 @@ void tst_mainSettingsSaves::failedSaveIsToldOnce_data()
 {
     QTest::addColumn<Action>("action");
     QTest::addColumn<Store>("store");
+    // The window marks its key in the registry store when the key is missing.
+    QTest::newRow("window starts, registry key") << Action::StartWindow << Store::Registry;
     // The window's filter, grid widths and recent files are three saves: one message.
     QTest::newRow("window closes") << Action::CloseWindow << Store::Settings;
     QTest::newRow("window closes, placement") << Action::CloseWindow << Store::Registry;
@@ -95,15 +97,17 @@ void tst_mainSettingsSaves::failedSaveIsToldOnce()
     MainWindowFixture env;
     const QString file = QDir(DataFilesFolder()).filePath("main.qmz");
     QVERIFY(CopyEmptyDataFile(file));
-    TQMMain &w = *env.start();
+    if (action != Action::StartWindow)
+        env.start();
     if (action == Action::CloseBackup || action == Action::CloseRestore)
-        w.files().OpenDatabase(file);
+        env.window->files().OpenDatabase(file);
     env.boxes.clear();
 
     const QString path = store == Store::Settings ? SettingsIniPath() : RegistryStore::defaultPath();
-    // The registry store keeps the keys the window made at its start.
-    const QByteArray text = store == Store::Settings ? QByteArray("[Filter]\nShowHidden=1\n")
-                                                     : QByteArray("[HKCU\\Software\\Brix\\]\n");
+    // The registry store keeps the key the window made at its start, unless it is the start.
+    const QByteArray text = store == Store::Settings       ? QByteArray("[Filter]\nShowHidden=1\n")
+                            : action == Action::StartWindow ? QByteArray("[Other]\nValue=1\n")
+                                                            : QByteArray("[HKCU\\Software\\Brix\\]\n");
     QVERIFY(blockSaves(path, text));
     QString reason;
     {
@@ -114,24 +118,27 @@ void tst_mainSettingsSaves::failedSaveIsToldOnce()
     QVERIFY(!reason.isEmpty());
 
     switch (action) {
+    case Action::StartWindow:
+        env.start();
+        break;
     case Action::CloseWindow:
         delete std::exchange(env.window, nullptr);
         break;
     case Action::Options:
         whenModal<TqmsToolsOptions>([](TqmsToolsOptions *d) { d->reject(); });
-        w.findChild<QAction *>("btnGeneral")->trigger();
+        env.window->findChild<QAction *>("btnGeneral")->trigger();
         break;
     case Action::CloseBackup:
         whenModal<TgkxFileBackup2A>([](TgkxFileBackup2A *d) { d->btnClose->click(); });
-        w.findChild<QAction *>("btnDBackup")->trigger();
+        env.window->findChild<QAction *>("btnDBackup")->trigger();
         break;
     case Action::CloseRestore:
         whenModal<TqmFileRestore2>([](TqmFileRestore2 *d) { d->btnClose->click(); });
-        w.findChild<QAction *>("btnDRestore")->trigger();
+        env.window->findChild<QAction *>("btnDRestore")->trigger();
         break;
     case Action::OpenFile:
-        w.files().OpenDatabase(file);
-        QVERIFY(w.conn().isConnected());
+        env.window->files().OpenDatabase(file);
+        QVERIFY(env.window->conn().isConnected());
         break;
     }
 
@@ -142,7 +149,8 @@ void tst_mainSettingsSaves::failedSaveIsToldOnce()
     QCOMPARE(env.boxes.last().dlgType, mtError);
     const QString shown = env.boxes.last().text;
     QVERIFY2(shown.startsWith(path + " cannot be written; it was left as it was."), qPrintable(shown));
-    if (store == Store::Settings)
+    // A placement's message names the store only.
+    if (store == Store::Settings || action == Action::StartWindow)
         QVERIFY2(shown.endsWith(reason), qPrintable(shown));
     QCOMPARE(bytesOf(path), text);
 }
