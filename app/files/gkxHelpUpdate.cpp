@@ -7,8 +7,8 @@
 #include "platform/sql/ProgramClock.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QPushButton>
 
