@@ -141,13 +141,14 @@ TQMMain::~TQMMain()
 {
     MainHideBalloon();
     // One message for all the window's settings, naming the settings file before the placements'.
-    const bool placed = StoreFormPlacement(true, this, objectName(), QStringLiteral("Quillmark"));
+    QString placementError;
+    const bool placed = SaveFormPlacement(this, objectName(), QStringLiteral("Quillmark"), &placementError);
     SettingsSaves saves;
     m_settings->writeFilterSettings(m_lists->filterSettings(), saves);
     m_settings->SaveGridWidth(saves);
     QString error;
     saves.note(m_db->saveRecentFiles(&error), m_db->settingsPath(), error);
-    saves.note(placed, RegistryStore::defaultPath());
+    saves.note(placed, RegistryStore::defaultPath(), placementError);
     saves.report();
     m_hotKey->HotKey(false);
 }

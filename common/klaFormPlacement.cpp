@@ -83,19 +83,14 @@ QRect FitPlacementToScreens(QRect frame, const QList<QRect> &available)
     return FitRectInArea(frame, area);
 }
 
-bool StoreFormPlacement(bool Save, QWidget *Form, const QString &FormName, const QString &KeySuffix,
-                        int, int, int)
+bool SaveFormPlacement(QWidget *Form, const QString &FormName, const QString &KeySuffix, QString *error)
 {
     RegistryStore registry;
-    const bool based = registry.createKey(baseKey(KeySuffix));
+    bool saved = registry.createKey(baseKey(KeySuffix));
     const QString key = FormPlacementKey(FormName, KeySuffix);
-    const QSize screen = primaryScreenSize();
-
-    if (Save) {
-        bool saved = registry.createKey(key) && based;
-        if (Form->isMinimized())
-            return saved;
-        const QPoint pos = PlacementForSave(Form->pos(), screen);
+    saved &= registry.createKey(key);
+    if (!Form->isMinimized()) {
+        const QPoint pos = PlacementForSave(Form->pos(), primaryScreenSize());
         saved &= registry.writeInteger(key, QStringLiteral("CLeft"), pos.x());
         saved &= registry.writeInteger(key, QStringLiteral("CTop"), pos.y());
         saved &= registry.writeInteger(key, QStringLiteral("CWidth"), Form->width());
@@ -103,8 +98,23 @@ bool StoreFormPlacement(bool Save, QWidget *Form, const QString &FormName, const
         saved &= registry.writeString(key, QStringLiteral("CState"),
                                       Form->isMaximized() ? QStringLiteral("wsMaximized")
                                                           : QStringLiteral("wsNormal"));
-        return saved;
     }
+    if (!saved && error)
+        *error = registry.errorString();
+    return saved;
+}
+
+bool StoreFormPlacement(bool Save, QWidget *Form, const QString &FormName, const QString &KeySuffix,
+                        int, int, int)
+{
+    if (Save)
+        return SaveFormPlacement(Form, FormName, KeySuffix);
+    RegistryStore registry;
+    // Restoring marks the product's key as the registry's open would; nothing read depends on it,
+    // and the window's start tells of a store it cannot write.
+    registry.createKey(baseKey(KeySuffix));
+    const QString key = FormPlacementKey(FormName, KeySuffix);
+    const QSize screen = primaryScreenSize();
 
     if (!registry.keyExists(key))
         return false;

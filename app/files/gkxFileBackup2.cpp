@@ -140,7 +140,8 @@ TgkxFileBackup2A::~TgkxFileBackup2A()
     IniFile ini(m_db.settingsPath());
     SaveRecentList(ini, kRecentSection, PushRecent(edtFilename->items(), edtFilename->text()));
     m_saves.save(ini);
-    m_saves.note(StoreFormPlacement(true, this, objectName(), QString()), RegistryStore::defaultPath());
+    QString error;
+    m_saves.note(SaveFormPlacement(this, objectName(), QString(), &error), RegistryStore::defaultPath(), error);
     m_saves.report();
 }
 

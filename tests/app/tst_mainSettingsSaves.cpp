@@ -149,9 +149,7 @@ void tst_mainSettingsSaves::failedSaveIsToldOnce()
     QCOMPARE(env.boxes.last().dlgType, mtError);
     const QString shown = env.boxes.last().text;
     QVERIFY2(shown.startsWith(path + " cannot be written; it was left as it was."), qPrintable(shown));
-    // A placement's message names the store only.
-    if (store == Store::Settings || action == Action::StartWindow)
-        QVERIFY2(shown.endsWith(reason), qPrintable(shown));
+    QVERIFY2(shown.endsWith(reason), qPrintable(shown));
     QCOMPARE(bytesOf(path), text);
 }
 
