@@ -161,7 +161,7 @@ QString QmPeriodQueries::periodNote(qint64 periodCode) const
 std::optional<TOpenPeriod> QmPeriodQueries::openPeriod(qint64 periodCode) const
 {
     QSqlQuery q = sqlExec(m_db,
-                          QStringLiteral("select c.iLinkToProjectCode, c.iLinkToTaskCode, p.sProjectName, t.sTaskName "
+                          QStringLiteral("select c.iLinkToProjectCode, c.iLinkToTaskCode, p.sProjectName, t.sTaskName, c.dtBeginTime "
                                          "from dbQmPeriods c "
                                          "left join dbQmProjects p on p.iCode = c.iLinkToProjectCode "
                                          "left join dbQmTasks t on t.iCode = c.iLinkToTaskCode "
@@ -170,7 +170,7 @@ std::optional<TOpenPeriod> QmPeriodQueries::openPeriod(qint64 periodCode) const
     if (!q.next())
         return std::nullopt;
     return TOpenPeriod{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toString(),
-                       q.value(3).toString()};
+                       q.value(3).toString(), q.value(4).toDouble()};
 }
 
 QHash<qint64, double> QmPeriodQueries::projectWorkTimes() const

@@ -68,6 +68,7 @@ struct TOpenPeriod
     qint64 task = 0;
     QString projectName;
     QString taskName;
+    double begin = 0;   // as stored (OLE days)
 };
 
 // Every read of periods and of the project and task rows the lists and the tray panel show: the

@@ -6,6 +6,7 @@
 #include "app/data/QmPeriodStore.h"
 #include "app/data/qmbRunningTime.h"
 #include "platform/sql/SqlExec.h"
+#include "platform/sql/OleDate.h"
 #include "platform/sql/ProgramClock.h"
 
 #include <QTimer>
@@ -60,6 +61,11 @@ void QmRecorder::reread()
     }
     m_projectName = running->projectName;
     m_taskName = running->taskName;
+    // The line counts from the begin the file holds (whole seconds, or whatever the period's
+    // editor stored), so its time agrees with the period Stop will store.
+    const QDateTime begin = fromOleDate(running->begin);
+    if (begin.isValid())
+        m_begin = begin;
 }
 
 bool QmRecorder::stop()

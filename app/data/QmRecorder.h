@@ -13,7 +13,7 @@ class QmDatabase;
 // The time being recorded: which stored period the recording follows, its task and begin, the
 // one-second timer and when the tick sounds. Start and Stop (the main window's, which ends every open
 // period, and the tray panel's, which ends the running one with its note) go through here. Whether a
-// period runs, its task and the names come from the file: the recorder rereads them whenever the
+// period runs, its task, its begin and the names come from the file: the recorder rereads them whenever the
 // data file announces a change or closes, so a period deleted, ended or moved by anyone shows at
 // once. The windows show what its signals say. Owns no widget.
 class QmRecorder : public QObject

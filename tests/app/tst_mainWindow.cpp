@@ -29,6 +29,7 @@
 #include "tests/support/FakeClock.h"
 #include "platform/widgets/GroupingModel.h"
 #include "platform/ini/IniFile.h"
+#include "app/data/qmbRunningTime.h"
 #include "platform/sql/OleDate.h"
 #include "app/data/QmDatabase.h"
 #include "app/data/QmProjectStore.h"
@@ -56,6 +57,8 @@ private slots:
     void startOnReadOnlyFileRefuses();
     void runningLineFollowsTheFile_data();
     void runningLineFollowsTheFile();
+    void runningLineCountsFromTheStoredBegin_data();
+    void runningLineCountsFromTheStoredBegin();
     void progressShowsWhatIsStored_data();
     void progressShowsWhatIsStored();
     void startWithoutProjectShowsBalloon();
@@ -295,6 +298,51 @@ void tst_mainWindow::runningLineFollowsTheFile()
     w->recording().btnCStopClick();
     QCOMPARE(value(file, periods).toString(), before);
     QVERIFY(!w->recorder().isRecording());
+}
+
+void tst_mainWindow::runningLineCountsFromTheStoredBegin_data()
+{
+    QTest::addColumn<int>("startMs");        // the clock's milliseconds at Start
+    QTest::addColumn<int>("movedBySecs");    // the running period's begin then moved in the file by
+    QTest::addColumn<qint64>("afterMs");     // the line looked at this long after Start
+    QTest::addColumn<QString>("elapsed");
+    QTest::newRow("started late in a second") << 700 << 0 << qint64(20300) << "00:00:20";
+    QTest::newRow("begin moved an hour back") << 0 << -3600 << qint64(15000) << "01:00:15";
+    QTest::newRow("begin moved into the future") << 0 << 600 << qint64(15000) << "00:00:00";
+}
+
+// The line's begin, and the time counted from it, are those of the period in the file, which
+// Stop ends: Start stores whole seconds, and an edited begin shows at once.
+void tst_mainWindow::runningLineCountsFromTheStoredBegin()
+{
+    QFETCH(int, startMs);
+    QFETCH(int, movedBySecs);
+    QFETCH(qint64, afterMs);
+    QFETCH(QString, elapsed);
+    const QString file = makeFile("begin.qmz");
+    TQMMain *w = m_main->start();
+    w->files().OpenDatabase(file);
+    selectProject("Alpha");
+    selectTask("Build");
+    m_clock->set(kStart.addMSecs(startMs));
+    child<QAction>("btnCStart")->trigger();
+    QVERIFY(w->recorder().isRecording());
+    const qint64 period = value(file, "select iCode from dbQmPeriods where dtEndTime is null").toLongLong();
+    const QDateTime begin = kStart.addSecs(movedBySecs);
+    if (movedBySecs != 0) {
+        TPeriodValues values;
+        values.begin = toOleDate(WallClock(begin));
+        values.payable = true;
+        w->conn().periodStore().updatePeriod(period, values);
+    }
+    m_clock->set(kStart.addMSecs(afterMs));
+    w->recorder().tick();
+    const QString shown = child<QLabel>("lbl2")->text();
+    QVERIFY2(shown.startsWith("Task: Build - Begin: " + LongTimeText(begin.time()) + " - "), qPrintable(shown));
+    QVERIFY2(shown.endsWith(" - " + elapsed + " "), qPrintable(shown));
+    QCOMPARE(fromOleDate(value(file, "select dtBeginTime from dbQmPeriods where iCode = " + QString::number(period))
+                             .toDouble()),
+             WallClock(begin));
 }
 
 void tst_mainWindow::progressShowsWhatIsStored_data()
