@@ -7,9 +7,11 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 #include <QWidget>
 
 #include <cerrno>
+#include <utility>
 
 namespace {
 
@@ -157,11 +159,6 @@ void TCopyFilesThread::CopyOneFile(const QString &source, const QString &target)
     QString t = target;
     auto progress = [this](qint64 done, qint64 total) { return ProgressRoutine(done, total); };
 
-    // A folder is never replaced by a file: no question that could only end in a failure.
-    if (FileTransfer::isDirectory(t)) {
-        fail(QStringLiteral("Could not copy"), source, qt_error_string(EISDIR));
-        return;
-    }
     if (!FileTransfer::entryExists(t)) {
         // The copy takes its name (and its read-only mode) with its batch.
         QList<FileTransfer::CopyBatch::Placed> placed;
@@ -173,7 +170,13 @@ void TCopyFilesThread::CopyOneFile(const QString &source, const QString &target)
         reportCopies(placed);
         iTotalBytesTransferred += FileTransfer::entrySize(source);
         return;
-    } else if (folderOf(t) != folderOf(source)) {
+    }
+    // A folder is never replaced by a file: no question that could only end in a failure.
+    if (FileTransfer::isDirectory(t)) {
+        fail(QStringLiteral("Could not copy"), source, qt_error_string(EISDIR));
+        return;
+    }
+    if (folderOf(t) != folderOf(source)) {
         const int answer = AskUser(QStringLiteral("Copy file ") + t,
                                    QStringLiteral("Do you want overwrite ") + t + QStringLiteral(" file?"),
                                    mbYes | mbNo, mrYes);
@@ -493,30 +496,64 @@ bool TCopyFilesThread::ProgressRoutine(qint64 done, qint64 total)
 
 void TCopyFilesThread::UpdateFormLabels(const QString &from, const QString &to)
 {
-    QMetaObject::invokeMethod(this, [this, from, to] {
-        if (bBackground)
-            return;
-        if (lblFromFile)
-            lblFromFile->setText(QStringLiteral("From: ") + FileNameBytes::readable(from));
-        if (lblToFile)
-            lblToFile->setText(QStringLiteral("To: ") + FileNameBytes::readable(to));
-    }, Qt::QueuedConnection);
+    QMutexLocker lock(&m_shownLock);
+    m_shown.from = from;
+    m_shown.to = to;
+    m_shown.labels = true;
+    postShown();
 }
 
 void TCopyFilesThread::UpdateFormTh(int filePercent, int fullPercent, const QString &fileName)
 {
-    QMetaObject::invokeMethod(this, [this, filePercent, fullPercent, fileName] {
-        if (bBackground && frmFileProgress)
-            frmFileProgress->setWindowTitle(QString::number(filePercent) + QStringLiteral("% ")
-                                             + FileNameBytes::readable(fileName));
-        if (pbFileProgress)
-            pbFileProgress->setValue(filePercent);
-        if (lblCopyPercent)
-            lblCopyPercent->setText(sOper + QStringLiteral(": ") + QString::number(fullPercent) + QLatin1Char('%'));
-        if (pbFullProgress && iTotalFileCount > 1)
-            pbFullProgress->setValue(fullPercent);
-        emit progressShown(filePercent, fullPercent);
-    }, Qt::QueuedConnection);
+    QMutexLocker lock(&m_shownLock);
+    m_shown.filePercent = filePercent;
+    m_shown.fullPercent = fullPercent;
+    m_shown.fileName = fileName;
+    m_shown.percents = true;
+    postShown();
+}
+
+// Called with m_shownLock held.
+void TCopyFilesThread::postShown()
+{
+    if (m_showPosted)
+        return;
+    m_showPosted = true;
+    QMetaObject::invokeMethod(this, [this] { applyShown(); }, Qt::QueuedConnection);
+}
+
+void TCopyFilesThread::applyShown()
+{
+    // At most kShowEveryMs apart: the call stays posted meanwhile, so the worker posts no more.
+    if (m_lastShown.isValid() && !m_lastShown.hasExpired(kShowEveryMs)) {
+        QTimer::singleShot(kShowEveryMs - m_lastShown.elapsed(), this, [this] { applyShown(); });
+        return;
+    }
+    m_lastShown.start();
+    Shown shown;
+    {
+        QMutexLocker lock(&m_shownLock);
+        shown = std::exchange(m_shown, Shown{});
+        m_showPosted = false;
+    }
+    if (shown.labels && !bBackground) {
+        if (lblFromFile)
+            lblFromFile->setText(QStringLiteral("From: ") + FileNameBytes::readable(shown.from));
+        if (lblToFile)
+            lblToFile->setText(QStringLiteral("To: ") + FileNameBytes::readable(shown.to));
+    }
+    if (!shown.percents)
+        return;
+    if (bBackground && frmFileProgress)
+        frmFileProgress->setWindowTitle(QString::number(shown.filePercent) + QStringLiteral("% ")
+                                         + FileNameBytes::readable(shown.fileName));
+    if (pbFileProgress)
+        pbFileProgress->setValue(shown.filePercent);
+    if (lblCopyPercent)
+        lblCopyPercent->setText(sOper + QStringLiteral(": ") + QString::number(shown.fullPercent) + QLatin1Char('%'));
+    if (pbFullProgress && iTotalFileCount > 1)
+        pbFullProgress->setValue(shown.fullPercent);
+    emit progressShown(shown.filePercent, shown.fullPercent);
 }
 
 void TCopyFilesThread::UpdateDeleteProgress(int fullPercent)

@@ -1,5 +1,6 @@
 #include "platform/desktop/FileTransfer.h"
 #include "platform/files/FileNameBytes.h"
+#include "platform/desktop/OpenFileLimit.h"
 #include "platform/desktop/SideFile.h"
 
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -195,8 +195,10 @@ QByteArray readLink(const QByteArray &path, qint64 sizeHint, int &err)
     }
 }
 
-// Writes a copy of source beside target, complete but not yet under its name.
-Outcome stage(const QString &source, const QString &target, const Progress &progress, Staged &staged)
+// Writes a copy of source beside target, complete but not yet under its name; bytes: what it
+// holds (0 for a link).
+Outcome stage(const QString &source, const QString &target, const Progress &progress, Staged &staged,
+              qint64 *bytes = nullptr)
 {
     struct stat st;
     const QByteArray src = enc(source);
@@ -234,6 +236,8 @@ Outcome stage(const QString &source, const QString &target, const Progress &prog
         staged.file.discard();
         return failed(err);
     }
+    if (bytes)
+        *bytes = st.st_size;
     return {};
 }
 
@@ -353,12 +357,17 @@ struct CopyBatch::Waiting
 };
 
 namespace {
+// Each waiting copy holds a file open: a quarter of what the process may hold, and never more
+// than a kill should cost (the copies of one batch).
 int filesPerBatch()
 {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return 1024;
-    return int(std::clamp<rlim_t>(limit.rlim_cur / 4, 16, 1024));
+    constexpr qint64 most = OpenFileLimit::kWanted / 4;
+    const qint64 limit = OpenFileLimit::current();
+    if (limit == -2)
+        return int(most);
+    if (limit < 0)
+        return 256;
+    return int(std::clamp<qint64>(limit / 4, 16, most));
 }
 }
 
@@ -376,11 +385,11 @@ Outcome CopyBatch::add(const QString &source, const QString &target, const Progr
     auto waiting = std::make_unique<Waiting>();
     waiting->source = source;
     waiting->target = target;
-    const Outcome copied = stage(source, target, progress, waiting->staged);
+    qint64 bytes = 0;
+    const Outcome copied = stage(source, target, progress, waiting->staged, &bytes);
     if (!copied.ok())
         return copied;
-    if (!waiting->staged.isLink)
-        m_bytes += entrySize(source);
+    m_bytes += bytes;
     m_waiting.push_back(std::move(waiting));
     if (int(m_waiting.size()) >= m_maxFiles || m_bytes >= m_maxBytes)
         placed += place();
@@ -398,11 +407,18 @@ QList<CopyBatch::Placed> CopyBatch::place()
     int syncError = 0;
     const bool synced = m_waiting.size() > 1;
     if (synced) {
+        // A copy is on the file system of its target's folder, and copies come folder by
+        // folder: one look when the folder changes.
+        QStringView lastFolder;
         std::vector<dev_t> devices;
         for (const auto &w : m_waiting) {
-            struct stat st;
             if (w->staged.isLink)
                 continue;
+            const QStringView folder = QStringView(w->target).left(w->target.lastIndexOf(QLatin1Char('/')) + 1);
+            if (!devices.empty() && folder == lastFolder)
+                continue;
+            lastFolder = folder;
+            struct stat st;
             if (::fstat(w->staged.file.handle(), &st) != 0) {
                 syncError = errno;
                 break;

@@ -55,7 +55,7 @@ public:
     };
 
     // maxFiles 0: as many as a quarter of the open files the process may have (each waiting copy
-    // holds one), between 16 and 1024.
+    // holds one), between 16 and 4096 (see OpenFileLimit).
     explicit CopyBatch(int maxFiles = 0, qint64 maxBytes = qint64(64) << 20);
     ~CopyBatch();   // copies not placed are dropped
     CopyBatch(const CopyBatch &) = delete;
