@@ -134,12 +134,14 @@ void TCopyFilesThread::CopyFolder(const QString &source, const QString &target)
         AskUser(QStringLiteral("You cannot copy directory to its own subdirectory!"), QString(), mbOK, mrOk);
         return;
     }
+    bool newFolder = false;
     if (!FileTransfer::isDirectory(t)) {
         const FileTransfer::Outcome made = FileTransfer::makeFolder(t);
         if (!made.ok()) {
             fail(QStringLiteral("Could not create"), t, made.error);
             return;
         }
+        newFolder = true;
     }
     for (const QString &name : FileNameBytes::entryNames(s)) {
         if (bCancel)
@@ -147,11 +149,13 @@ void TCopyFilesThread::CopyFolder(const QString &source, const QString &target)
         if (FileTransfer::isDirectory(s + name))
             CopyFolder(s + name, t + name);
         else
-            CopyOneFile(s + name, t + name);
+            CopyOneFile(s + name, t + name, newFolder);
     }
 }
 
-void TCopyFilesThread::CopyOneFile(const QString &source, const QString &target)
+// newFolder: target's folder was made by this copy, so nothing is in the way but what appears
+// meanwhile (which the copy never replaces).
+void TCopyFilesThread::CopyOneFile(const QString &source, const QString &target, bool newFolder)
 {
     if (!bBackground)
         UpdateFormLabels(source, target);
@@ -159,16 +163,19 @@ void TCopyFilesThread::CopyOneFile(const QString &source, const QString &target)
     QString t = target;
     auto progress = [this](qint64 done, qint64 total) { return ProgressRoutine(done, total); };
 
-    if (!FileTransfer::entryExists(t)) {
+    if (newFolder || !FileTransfer::entryExists(t)) {
         // The copy takes its name (and its read-only mode) with its batch.
         QList<FileTransfer::CopyBatch::Placed> placed;
-        const FileTransfer::Outcome o = m_copies->add(source, t, progress, placed);
+        qint64 bytes = 0;
+        const FileTransfer::Outcome o = m_copies->add(source, t, progress, placed, &bytes);
         if (o.result == FileTransfer::Result::Cancelled)
             return;
-        if (!o.ok())
+        if (!o.ok()) {
             fail(QStringLiteral("Could not copy"), source, o.error);
+            bytes = FileTransfer::entrySize(source);
+        }
         reportCopies(placed);
-        iTotalBytesTransferred += FileTransfer::entrySize(source);
+        iTotalBytesTransferred += bytes;
         return;
     }
     // A folder is never replaced by a file: no question that could only end in a failure.

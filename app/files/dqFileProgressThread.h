@@ -49,7 +49,7 @@ protected:
 private:
     void CopyItems();
     void CopyFolder(const QString &source, const QString &target);
-    void CopyOneFile(const QString &source, const QString &target);
+    void CopyOneFile(const QString &source, const QString &target, bool newFolder = false);
     void placeCopies();
     void reportCopies(const QList<FileTransfer::CopyBatch::Placed> &placed);
     void MoveItems();

@@ -195,8 +195,8 @@ QByteArray readLink(const QByteArray &path, qint64 sizeHint, int &err)
     }
 }
 
-// Writes a copy of source beside target, complete but not yet under its name; bytes: what it
-// holds (0 for a link).
+// Writes a copy of source beside target, complete but not yet under its name; bytes: the
+// source's size (a link's is the length of its text).
 Outcome stage(const QString &source, const QString &target, const Progress &progress, Staged &staged,
               qint64 *bytes = nullptr)
 {
@@ -211,6 +211,8 @@ Outcome stage(const QString &source, const QString &target, const Progress &prog
         if (err)
             return failed(err);
         staged.isLink = true;
+        if (bytes)
+            *bytes = st.st_size;
         return {};
     }
     if (!S_ISREG(st.st_mode))
@@ -309,6 +311,14 @@ bool isDirectory(const QString &path)
     return ::lstat(enc(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+Entry entryOf(const QString &path)
+{
+    struct stat st;
+    if (::lstat(enc(path).constData(), &st) != 0)
+        return {};
+    return {S_ISDIR(st.st_mode), qint64(st.st_size)};
+}
+
 qint64 entrySize(const QString &path)
 {
     struct stat st;
@@ -378,18 +388,22 @@ CopyBatch::CopyBatch(int maxFiles, qint64 maxBytes)
 
 CopyBatch::~CopyBatch() = default;
 
-Outcome CopyBatch::add(const QString &source, const QString &target, const Progress &progress, QList<Placed> &placed)
+Outcome CopyBatch::add(const QString &source, const QString &target, const Progress &progress, QList<Placed> &placed,
+                       qint64 *bytes)
 {
     if (IsSideFileName(enc(target)))
         return sideFileNameRefused();
     auto waiting = std::make_unique<Waiting>();
     waiting->source = source;
     waiting->target = target;
-    qint64 bytes = 0;
-    const Outcome copied = stage(source, target, progress, waiting->staged, &bytes);
+    qint64 size = 0;
+    const Outcome copied = stage(source, target, progress, waiting->staged, &size);
     if (!copied.ok())
         return copied;
-    m_bytes += bytes;
+    if (bytes)
+        *bytes = size;
+    if (!waiting->staged.isLink)
+        m_bytes += size;
     m_waiting.push_back(std::move(waiting));
     if (int(m_waiting.size()) >= m_maxFiles || m_bytes >= m_maxBytes)
         placed += place();
