@@ -143,13 +143,13 @@ void TCopyFilesThread::CopyFolder(const QString &source, const QString &target)
         }
         newFolder = true;
     }
-    for (const QString &name : FileNameBytes::entryNames(s)) {
+    for (const FileTransfer::FolderEntry &entry : FileTransfer::folderEntries(s)) {
         if (bCancel)
             return;
-        if (FileTransfer::isDirectory(s + name))
-            CopyFolder(s + name, t + name);
+        if (entry.isDirectory)
+            CopyFolder(s + entry.name, t + entry.name);
         else
-            CopyOneFile(s + name, t + name, newFolder);
+            CopyOneFile(s + entry.name, t + entry.name, newFolder);
     }
 }
 

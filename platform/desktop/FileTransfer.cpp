@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -317,6 +318,30 @@ Entry entryOf(const QString &path)
     if (::lstat(enc(path).constData(), &st) != 0)
         return {};
     return {S_ISDIR(st.st_mode), qint64(st.st_size)};
+}
+
+QList<FolderEntry> folderEntries(const QString &folder)
+{
+    QList<FolderEntry> entries;
+    const QByteArray path = enc(folder);
+    DIR *dir = ::opendir(path.constData());
+    if (!dir)
+        return entries;
+    const int dfd = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *raw = entry->d_name;
+        if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
+            continue;
+        bool isDir = entry->d_type == DT_DIR;
+        // Some file systems leave the type to a look at the entry.
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            isDir = ::fstatat(dfd, raw, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        entries.append({FileNameBytes::decode(QByteArray(raw)), isDir});
+    }
+    ::closedir(dir);
+    return entries;
 }
 
 qint64 entrySize(const QString &path)

@@ -36,6 +36,14 @@ struct Entry
     qint64 size = 0;
 };
 Entry entryOf(const QString &path);
+// The entries of a folder (not "." and ".."), named as FileNameBytes::entryNames names them, each
+// marked when it is a real folder; the listing's own types spare a look at each entry.
+struct FolderEntry
+{
+    QString name;
+    bool isDirectory = false;
+};
+QList<FolderEntry> folderEntries(const QString &folder);
 
 // "Read-only" is a file without its owner's write permission; links never are.
 bool isReadOnly(const QString &path);
