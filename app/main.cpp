@@ -13,6 +13,7 @@
 #include "common/madPlugin.h"
 #include "platform/crash/ExceptionReporter.h"
 #include "platform/crash/ReportingApplication.h"
+#include "platform/desktop/OpenFileLimit.h"
 #include "platform/desktop/TerminationSignals.h"
 #include <QIcon>
 #include <memory>
@@ -28,6 +29,8 @@ int main(int argc, char *argv[])
     // What runs before the block: the reporter is ready and the product folders exist.
     ExceptionReporter::installSignalHandlers();
     EnsureProductFolders();
+    // A batch of copies holds a file open per waiting copy.
+    OpenFileLimit::raise();
 
     FixFormatSettings();
     ReportingApplication app(argc, argv);

@@ -4,12 +4,14 @@
 //   BM_Copy1GB         >= 0.8 x the speed of BM_CpSyncTool           (cp of the file, then sync of it)
 //   BM_CopySmallFiles  >= 0.5 x the speed of BM_CpSmallFilesSyncTool (cp -r of the folder, then sync)
 // The 1 GB copies run with the source in memory (cold:0) and read from the disk (cold:1).
-// BM_CopySmallFiles runs the copy window's worker on the folder, as the program does. BM_CpTool
+// BM_CopySmallFiles runs the copy window's worker on the folder, as the program does (with the
+// open-file limit raised as the program raises it). BM_CpTool
 // is cp alone, for reference. Each copy is removed outside the timed region. Compare the ratios
 // of one run (each process runs every benchmark in the same conditions), medians of several.
 #include "app/files/dqFileProgressDir.h"
 #include "app/files/dqFileProgressThread.h"
 #include "platform/desktop/FileTransfer.h"
+#include "platform/desktop/OpenFileLimit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -105,7 +107,9 @@ void evictBigFile()
 // the big file's copies are removed (so a 1 GB copy never has to win its memory back from the
 // page cache while the others reuse what the last copy freed), the disk settles, and a cold run
 // finds the source on the disk only.
-void timeCopies(benchmark::State &state, const QString &target, const std::function<bool()> &copy, bool cold = false)
+// whole, when given, checks the copy untimed.
+void timeCopies(benchmark::State &state, const QString &target, const std::function<bool()> &copy, bool cold = false,
+                const std::function<bool()> &whole = {})
 {
     for (auto _ : state) {
         state.PauseTiming();
@@ -119,6 +123,15 @@ void timeCopies(benchmark::State &state, const QString &target, const std::funct
         if (!copy()) {
             state.SkipWithError("the copy failed");
             break;
+        }
+        if (whole) {
+            state.PauseTiming();
+            const bool complete = whole();
+            state.ResumeTiming();
+            if (!complete) {
+                state.SkipWithError("the copy is incomplete");
+                break;
+            }
         }
     }
     removeCopy(target);
@@ -163,14 +176,15 @@ bool copyFolderWithEngine(const QString &source, const QString &target)
     QPointer<TCopyFilesThread> worker = new TCopyFilesThread(QStringLiteral("Copy"), list, 99, bytes, files);
     QSignalSpy gone(worker.data(), &QObject::destroyed);
     worker->start();
-    return gone.wait(600000) && QDir(target).count() == QDir(source).count();
+    return gone.wait(600000);
 }
 
 void BM_CopySmallFiles(benchmark::State &state)
 {
     const int count = int(state.range(0));
     const QString target = smallFolder(count) + QStringLiteral(".copy");
-    timeCopies(state, target, [&] { return copyFolderWithEngine(smallFolder(count), target); });
+    timeCopies(state, target, [&] { return copyFolderWithEngine(smallFolder(count), target); }, false,
+               [&] { return QDir(target).count() == QDir(smallFolder(count)).count(); });
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_CopySmallFiles)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
@@ -190,6 +204,8 @@ BENCHMARK(BM_CpSmallFilesSyncTool)->Arg(2000)->Arg(10000)->Unit(benchmark::kMill
 
 int main(int argc, char **argv)
 {
+    // As the program does at start.
+    OpenFileLimit::raise();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     QTemporaryDir dir(qEnvironmentVariable("QM_BENCH_DIR", QDir::tempPath()) + QStringLiteral("/qm-bench-copy-XXXXXX"));

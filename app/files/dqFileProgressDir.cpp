@@ -26,10 +26,11 @@ void sumTree(const QString &folder, qint64 &bytes, qint64 &files)
 {
     const QString f = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     for (const QString &name : FileNameBytes::entryNames(f)) {
-        if (FileTransfer::isDirectory(f + name)) {
+        const FileTransfer::Entry entry = FileTransfer::entryOf(f + name);
+        if (entry.isDirectory) {
             sumTree(f + name, bytes, files);
         } else {
-            bytes += FileTransfer::entrySize(f + name);
+            bytes += entry.size;
             ++files;
         }
     }

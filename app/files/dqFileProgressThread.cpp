@@ -7,9 +7,11 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 #include <QWidget>
 
 #include <cerrno>
+#include <utility>
 
 namespace {
 
@@ -132,24 +134,28 @@ void TCopyFilesThread::CopyFolder(const QString &source, const QString &target)
         AskUser(QStringLiteral("You cannot copy directory to its own subdirectory!"), QString(), mbOK, mrOk);
         return;
     }
+    bool newFolder = false;
     if (!FileTransfer::isDirectory(t)) {
         const FileTransfer::Outcome made = FileTransfer::makeFolder(t);
         if (!made.ok()) {
             fail(QStringLiteral("Could not create"), t, made.error);
             return;
         }
+        newFolder = true;
     }
-    for (const QString &name : FileNameBytes::entryNames(s)) {
+    for (const FileTransfer::FolderEntry &entry : FileTransfer::folderEntries(s)) {
         if (bCancel)
             return;
-        if (FileTransfer::isDirectory(s + name))
-            CopyFolder(s + name, t + name);
+        if (entry.isDirectory)
+            CopyFolder(s + entry.name, t + entry.name);
         else
-            CopyOneFile(s + name, t + name);
+            CopyOneFile(s + entry.name, t + entry.name, newFolder);
     }
 }
 
-void TCopyFilesThread::CopyOneFile(const QString &source, const QString &target)
+// newFolder: target's folder was made by this copy, so nothing is in the way but what appears
+// meanwhile (which the copy never replaces).
+void TCopyFilesThread::CopyOneFile(const QString &source, const QString &target, bool newFolder)
 {
     if (!bBackground)
         UpdateFormLabels(source, target);
@@ -157,23 +163,27 @@ void TCopyFilesThread::CopyOneFile(const QString &source, const QString &target)
     QString t = target;
     auto progress = [this](qint64 done, qint64 total) { return ProgressRoutine(done, total); };
 
+    if (newFolder || !FileTransfer::entryExists(t)) {
+        // The copy takes its name (and its read-only mode) with its batch.
+        QList<FileTransfer::CopyBatch::Placed> placed;
+        qint64 bytes = 0;
+        const FileTransfer::Outcome o = m_copies->add(source, t, progress, placed, &bytes);
+        if (o.result == FileTransfer::Result::Cancelled)
+            return;
+        if (!o.ok()) {
+            fail(QStringLiteral("Could not copy"), source, o.error);
+            bytes = FileTransfer::entrySize(source);
+        }
+        reportCopies(placed);
+        iTotalBytesTransferred += bytes;
+        return;
+    }
     // A folder is never replaced by a file: no question that could only end in a failure.
     if (FileTransfer::isDirectory(t)) {
         fail(QStringLiteral("Could not copy"), source, qt_error_string(EISDIR));
         return;
     }
-    if (!FileTransfer::entryExists(t)) {
-        // The copy takes its name (and its read-only mode) with its batch.
-        QList<FileTransfer::CopyBatch::Placed> placed;
-        const FileTransfer::Outcome o = m_copies->add(source, t, progress, placed);
-        if (o.result == FileTransfer::Result::Cancelled)
-            return;
-        if (!o.ok())
-            fail(QStringLiteral("Could not copy"), source, o.error);
-        reportCopies(placed);
-        iTotalBytesTransferred += FileTransfer::entrySize(source);
-        return;
-    } else if (folderOf(t) != folderOf(source)) {
+    if (folderOf(t) != folderOf(source)) {
         const int answer = AskUser(QStringLiteral("Copy file ") + t,
                                    QStringLiteral("Do you want overwrite ") + t + QStringLiteral(" file?"),
                                    mbYes | mbNo, mrYes);
@@ -493,30 +503,64 @@ bool TCopyFilesThread::ProgressRoutine(qint64 done, qint64 total)
 
 void TCopyFilesThread::UpdateFormLabels(const QString &from, const QString &to)
 {
-    QMetaObject::invokeMethod(this, [this, from, to] {
-        if (bBackground)
-            return;
-        if (lblFromFile)
-            lblFromFile->setText(QStringLiteral("From: ") + FileNameBytes::readable(from));
-        if (lblToFile)
-            lblToFile->setText(QStringLiteral("To: ") + FileNameBytes::readable(to));
-    }, Qt::QueuedConnection);
+    QMutexLocker lock(&m_shownLock);
+    m_shown.from = from;
+    m_shown.to = to;
+    m_shown.labels = true;
+    postShown();
 }
 
 void TCopyFilesThread::UpdateFormTh(int filePercent, int fullPercent, const QString &fileName)
 {
-    QMetaObject::invokeMethod(this, [this, filePercent, fullPercent, fileName] {
-        if (bBackground && frmFileProgress)
-            frmFileProgress->setWindowTitle(QString::number(filePercent) + QStringLiteral("% ")
-                                             + FileNameBytes::readable(fileName));
-        if (pbFileProgress)
-            pbFileProgress->setValue(filePercent);
-        if (lblCopyPercent)
-            lblCopyPercent->setText(sOper + QStringLiteral(": ") + QString::number(fullPercent) + QLatin1Char('%'));
-        if (pbFullProgress && iTotalFileCount > 1)
-            pbFullProgress->setValue(fullPercent);
-        emit progressShown(filePercent, fullPercent);
-    }, Qt::QueuedConnection);
+    QMutexLocker lock(&m_shownLock);
+    m_shown.filePercent = filePercent;
+    m_shown.fullPercent = fullPercent;
+    m_shown.fileName = fileName;
+    m_shown.percents = true;
+    postShown();
+}
+
+// Called with m_shownLock held.
+void TCopyFilesThread::postShown()
+{
+    if (m_showPosted)
+        return;
+    m_showPosted = true;
+    QMetaObject::invokeMethod(this, [this] { applyShown(); }, Qt::QueuedConnection);
+}
+
+void TCopyFilesThread::applyShown()
+{
+    // At most kShowEveryMs apart: the call stays posted meanwhile, so the worker posts no more.
+    if (m_lastShown.isValid() && !m_lastShown.hasExpired(kShowEveryMs)) {
+        QTimer::singleShot(kShowEveryMs - m_lastShown.elapsed(), this, [this] { applyShown(); });
+        return;
+    }
+    m_lastShown.start();
+    Shown shown;
+    {
+        QMutexLocker lock(&m_shownLock);
+        shown = std::exchange(m_shown, Shown{});
+        m_showPosted = false;
+    }
+    if (shown.labels && !bBackground) {
+        if (lblFromFile)
+            lblFromFile->setText(QStringLiteral("From: ") + FileNameBytes::readable(shown.from));
+        if (lblToFile)
+            lblToFile->setText(QStringLiteral("To: ") + FileNameBytes::readable(shown.to));
+    }
+    if (!shown.percents)
+        return;
+    if (bBackground && frmFileProgress)
+        frmFileProgress->setWindowTitle(QString::number(shown.filePercent) + QStringLiteral("% ")
+                                         + FileNameBytes::readable(shown.fileName));
+    if (pbFileProgress)
+        pbFileProgress->setValue(shown.filePercent);
+    if (lblCopyPercent)
+        lblCopyPercent->setText(sOper + QStringLiteral(": ") + QString::number(shown.fullPercent) + QLatin1Char('%'));
+    if (pbFullProgress && iTotalFileCount > 1)
+        pbFullProgress->setValue(shown.fullPercent);
+    emit progressShown(shown.filePercent, shown.fullPercent);
 }
 
 void TCopyFilesThread::UpdateDeleteProgress(int fullPercent)

@@ -1,6 +1,8 @@
 #pragma once
 #include "app/files/dqFileOperationList.h"
 
+#include <QElapsedTimer>
+#include <QMutex>
 #include <QPointer>
 #include <QStringList>
 #include <QThread>
@@ -47,7 +49,7 @@ protected:
 private:
     void CopyItems();
     void CopyFolder(const QString &source, const QString &target);
-    void CopyOneFile(const QString &source, const QString &target);
+    void CopyOneFile(const QString &source, const QString &target, bool newFolder = false);
     void placeCopies();
     void reportCopies(const QList<FileTransfer::CopyBatch::Placed> &placed);
     void MoveItems();
@@ -61,6 +63,8 @@ private:
     bool ProgressRoutine(qint64 done, qint64 total);
     void UpdateFormLabels(const QString &from, const QString &to);
     void UpdateFormTh(int filePercent, int fullPercent, const QString &fileName);
+    void postShown();
+    void applyShown();
     void UpdateDeleteProgress(int fullPercent);
     void UpdateClose();
     void showFailures();
@@ -89,6 +93,21 @@ private:
     bool m_keptSome = false;   // the user chose to keep a read-only file
     // New copies waiting for one flush of their data before they take their names.
     std::unique_ptr<FileTransfer::CopyBatch> m_copies;
+
+    // What the window is to show next. The worker writes it and posts one call to the main
+    // thread while none is waiting; that call shows the latest state, at most every
+    // kShowEveryMs, so a run of small files costs a wake-up per screen update, not two per file.
+    struct Shown
+    {
+        QString from, to, fileName;
+        int filePercent = 0, fullPercent = 0;
+        bool labels = false, percents = false;
+    };
+    static constexpr int kShowEveryMs = 40;
+    QMutex m_shownLock;
+    Shown m_shown;
+    bool m_showPosted = false;
+    QElapsedTimer m_lastShown;   // main thread only
 
     // Main thread only.
     QPointer<QWidget> frmFileProgress;

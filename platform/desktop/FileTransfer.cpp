@@ -1,5 +1,6 @@
 #include "platform/desktop/FileTransfer.h"
 #include "platform/files/FileNameBytes.h"
+#include "platform/desktop/OpenFileLimit.h"
 #include "platform/desktop/SideFile.h"
 
 #include <QDir>
@@ -11,8 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -195,8 +196,10 @@ QByteArray readLink(const QByteArray &path, qint64 sizeHint, int &err)
     }
 }
 
-// Writes a copy of source beside target, complete but not yet under its name.
-Outcome stage(const QString &source, const QString &target, const Progress &progress, Staged &staged)
+// Writes a copy of source beside target, complete but not yet under its name; bytes: the
+// source's size (a link's is the length of its text).
+Outcome stage(const QString &source, const QString &target, const Progress &progress, Staged &staged,
+              qint64 *bytes = nullptr)
 {
     struct stat st;
     const QByteArray src = enc(source);
@@ -209,6 +212,8 @@ Outcome stage(const QString &source, const QString &target, const Progress &prog
         if (err)
             return failed(err);
         staged.isLink = true;
+        if (bytes)
+            *bytes = st.st_size;
         return {};
     }
     if (!S_ISREG(st.st_mode))
@@ -234,6 +239,8 @@ Outcome stage(const QString &source, const QString &target, const Progress &prog
         staged.file.discard();
         return failed(err);
     }
+    if (bytes)
+        *bytes = st.st_size;
     return {};
 }
 
@@ -305,6 +312,38 @@ bool isDirectory(const QString &path)
     return ::lstat(enc(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+Entry entryOf(const QString &path)
+{
+    struct stat st;
+    if (::lstat(enc(path).constData(), &st) != 0)
+        return {};
+    return {S_ISDIR(st.st_mode), qint64(st.st_size)};
+}
+
+QList<FolderEntry> folderEntries(const QString &folder)
+{
+    QList<FolderEntry> entries;
+    const QByteArray path = enc(folder);
+    DIR *dir = ::opendir(path.constData());
+    if (!dir)
+        return entries;
+    const int dfd = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *raw = entry->d_name;
+        if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
+            continue;
+        bool isDir = entry->d_type == DT_DIR;
+        // Some file systems leave the type to a look at the entry.
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            isDir = ::fstatat(dfd, raw, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        entries.append({FileNameBytes::decode(QByteArray(raw)), isDir});
+    }
+    ::closedir(dir);
+    return entries;
+}
+
 qint64 entrySize(const QString &path)
 {
     struct stat st;
@@ -353,12 +392,17 @@ struct CopyBatch::Waiting
 };
 
 namespace {
+// Each waiting copy holds a file open: a quarter of what the process may hold, and never more
+// than a kill should cost (the copies of one batch).
 int filesPerBatch()
 {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return 1024;
-    return int(std::clamp<rlim_t>(limit.rlim_cur / 4, 16, 1024));
+    constexpr qint64 most = OpenFileLimit::kWanted / 4;
+    const qint64 limit = OpenFileLimit::current();
+    if (limit == -2)
+        return int(most);
+    if (limit < 0)
+        return 256;
+    return int(std::clamp<qint64>(limit / 4, 16, most));
 }
 }
 
@@ -369,18 +413,22 @@ CopyBatch::CopyBatch(int maxFiles, qint64 maxBytes)
 
 CopyBatch::~CopyBatch() = default;
 
-Outcome CopyBatch::add(const QString &source, const QString &target, const Progress &progress, QList<Placed> &placed)
+Outcome CopyBatch::add(const QString &source, const QString &target, const Progress &progress, QList<Placed> &placed,
+                       qint64 *bytes)
 {
     if (IsSideFileName(enc(target)))
         return sideFileNameRefused();
     auto waiting = std::make_unique<Waiting>();
     waiting->source = source;
     waiting->target = target;
-    const Outcome copied = stage(source, target, progress, waiting->staged);
+    qint64 size = 0;
+    const Outcome copied = stage(source, target, progress, waiting->staged, &size);
     if (!copied.ok())
         return copied;
+    if (bytes)
+        *bytes = size;
     if (!waiting->staged.isLink)
-        m_bytes += entrySize(source);
+        m_bytes += size;
     m_waiting.push_back(std::move(waiting));
     if (int(m_waiting.size()) >= m_maxFiles || m_bytes >= m_maxBytes)
         placed += place();
@@ -398,11 +446,18 @@ QList<CopyBatch::Placed> CopyBatch::place()
     int syncError = 0;
     const bool synced = m_waiting.size() > 1;
     if (synced) {
+        // A copy is on the file system of its target's folder, and copies come folder by
+        // folder: one look when the folder changes.
+        QStringView lastFolder;
         std::vector<dev_t> devices;
         for (const auto &w : m_waiting) {
-            struct stat st;
             if (w->staged.isLink)
                 continue;
+            const QStringView folder = QStringView(w->target).left(w->target.lastIndexOf(QLatin1Char('/')) + 1);
+            if (!devices.empty() && folder == lastFolder)
+                continue;
+            lastFolder = folder;
+            struct stat st;
             if (::fstat(w->staged.file.handle(), &st) != 0) {
                 syncError = errno;
                 break;

@@ -29,6 +29,21 @@ bool entryExists(const QString &path);
 bool isSymLink(const QString &path);
 bool isDirectory(const QString &path);   // a real folder, not a link to one
 qint64 entrySize(const QString &path);   // 0 when missing
+// Both of the above with one look at the entry, for walks over many.
+struct Entry
+{
+    bool isDirectory = false;
+    qint64 size = 0;
+};
+Entry entryOf(const QString &path);
+// The entries of a folder (not "." and ".."), named as FileNameBytes::entryNames names them, each
+// marked when it is a real folder; the listing's own types spare a look at each entry.
+struct FolderEntry
+{
+    QString name;
+    bool isDirectory = false;
+};
+QList<FolderEntry> folderEntries(const QString &folder);
 
 // "Read-only" is a file without its owner's write permission; links never are.
 bool isReadOnly(const QString &path);
@@ -55,16 +70,18 @@ public:
     };
 
     // maxFiles 0: as many as a quarter of the open files the process may have (each waiting copy
-    // holds one), between 16 and 1024.
+    // holds one), between 16 and 4096 (see OpenFileLimit).
     explicit CopyBatch(int maxFiles = 0, qint64 maxBytes = qint64(64) << 20);
     ~CopyBatch();   // copies not placed are dropped
     CopyBatch(const CopyBatch &) = delete;
     CopyBatch &operator=(const CopyBatch &) = delete;
 
     // Writes a copy of source beside target, which it never replaces. A copy that fails or is
-    // cancelled comes back at once (nothing of it stays); a written one waits for its batch. When
-    // the batch is full it is placed, and what became of its copies is appended to placed.
-    Outcome add(const QString &source, const QString &target, const Progress &progress, QList<Placed> &placed);
+    // cancelled comes back at once (nothing of it stays); a written one waits for its batch, and
+    // bytes (when given) receives its size. When the batch is full it is placed, and what became
+    // of its copies is appended to placed.
+    Outcome add(const QString &source, const QString &target, const Progress &progress, QList<Placed> &placed,
+                qint64 *bytes = nullptr);
     // Flushes the waiting copies and gives them their names.
     QList<Placed> place();
     int waiting() const { return int(m_waiting.size()); }

@@ -1,6 +1,7 @@
 // Copies flushed as a batch: no copy under its name before its batch is flushed, the batch bounded
 // in files and bytes, and a copy killed at any point leaving nothing partial under a final name.
 #include "platform/desktop/FileTransfer.h"
+#include "platform/desktop/OpenFileLimit.h"
 #include "tests/support/FileFixture.h"
 #include "tests/support/KilledRuns.h"
 
@@ -13,6 +14,7 @@
 
 #include <csignal>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +50,8 @@ private slots:
     void copiesTakeTheirNamesWithTheirBatch_data();
     void copiesTakeTheirNamesWithTheirBatch();
     void targetThatAppearedStays();
+    void defaultBatchFollowsTheOpenFileLimit_data();
+    void defaultBatchFollowsTheOpenFileLimit();
     void killedBatchesLeaveNoPartialFile();
 };
 
@@ -123,6 +127,57 @@ void tst_copyBatch::targetThatAppearedStays()
     QCOMPARE(readFile(dir.filePath("dst/a")), QByteArray("theirs"));
     QCOMPARE(readFile(dir.filePath("dst/b")), QByteArray("new b"));
     QCOMPARE(FileTree(dir.filePath("dst")), (QStringList{"a", "b"}));
+}
+
+void tst_copyBatch::defaultBatchFollowsTheOpenFileLimit_data()
+{
+    QTest::addColumn<qint64>("softLimit");   // -1: raised as the program raises it at start
+    QTest::addColumn<int>("filesPerBatch");
+
+    QTest::newRow("tiny limit") << qint64(64) << 16;
+    QTest::newRow("default limit") << qint64(1024) << 256;
+    QTest::newRow("raised limit") << qint64(-1) << int(OpenFileLimit::kWanted / 4);
+}
+
+// Each waiting copy holds a file open: a quarter of the limit waits, up to a fixed bound.
+void tst_copyBatch::defaultBatchFollowsTheOpenFileLimit()
+{
+    QFETCH(qint64, softLimit);
+    QFETCH(int, filesPerBatch);
+    rlimit now{};
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &now) == 0);
+    const rlim_t needed = softLimit > 0 ? rlim_t(softLimit) : rlim_t(OpenFileLimit::kWanted);
+    if (now.rlim_max != RLIM_INFINITY && now.rlim_max < needed)
+        QSKIP("the hard open-file limit here is too low for this case");
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath("src")) && QDir().mkpath(dir.filePath("dst")));
+    for (int i = 0; i <= filesPerBatch; ++i)
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("src/f%1").arg(i)), "x"));
+
+    // In a child, so the limit set here stays there.
+    const bool asExpected = RunChild([&] {
+        if (softLimit > 0) {
+            rlimit set = now;
+            set.rlim_cur = rlim_t(softLimit);
+            if (::setrlimit(RLIMIT_NOFILE, &set) != 0)
+                return false;
+        } else if (OpenFileLimit::raise() < OpenFileLimit::kWanted) {
+            return false;
+        }
+        FileTransfer::CopyBatch batch;
+        QList<FileTransfer::CopyBatch::Placed> placed;
+        for (int i = 0; i <= filesPerBatch; ++i) {
+            const QString name = QStringLiteral("/f%1").arg(i);
+            if (!batch.add(dir.filePath("src") + name, dir.filePath("dst") + name, {}, placed).ok())
+                return false;
+            // Named all at once when the batch is full, not before.
+            const int named = i + 1 >= filesPerBatch ? filesPerBatch : 0;
+            if (placed.size() != named || batch.waiting() != i + 1 - named)
+                return false;
+        }
+        return true;
+    }, -1);
+    QVERIFY(asExpected);
 }
 
 // A copy of a folder killed at random points, 20 times, then run once to its end: no kill leaves

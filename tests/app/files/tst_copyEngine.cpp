@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
@@ -64,6 +65,7 @@ private slots:
     void failingCopyIsReported();
     void sideFileNamesAreNotTaken_data();
     void sideFileNamesAreNotTaken();
+    void progressComesAtTheScreensPace();
 
     void moveRenamesAndRemovesSourceTree();
     void moveOntoItselfMakesCopyName();
@@ -364,6 +366,28 @@ void tst_copyEngine::sideFileNamesAreNotTaken()
 }
 
 // ---------------------------------------------------------------------------------------------
+
+// Many small files do not flood the window: the progress it shows comes at most every 40 ms.
+void tst_copyEngine::progressComesAtTheScreensPace()
+{
+    for (int i = 0; i < 600; ++i)
+        write(path(QStringLiteral("src/f%1").arg(i)), QByteArray(100 + i, 'x'));
+    const QStringList list{path("src") + "|" + path("dst") + "|FO_COPY"};
+    qint64 bytes = 0, files = 0;
+    CountOperationTotals(list, bytes, files);
+    QPointer<TCopyFilesThread> worker = new TCopyFilesThread("Copy", list, 99, bytes, files);
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> shownAt;
+    connect(worker.data(), &TCopyFilesThread::progressShown, this, [&] { shownAt << clock.elapsed(); });
+    QSignalSpy gone(worker.data(), &QObject::destroyed);
+    worker->start();
+    QVERIFY(gone.wait(30000));
+    QCOMPARE(QDir(path("dst")).count(), QDir(path("src")).count());
+    QVERIFY(!shownAt.isEmpty());
+    for (qsizetype i = 1; i < shownAt.size(); ++i)
+        QVERIFY2(shownAt[i] - shownAt[i - 1] >= 35, qPrintable(QStringLiteral("shown at %1 and %2 ms").arg(shownAt[i - 1]).arg(shownAt[i])));
+}
 
 void tst_copyEngine::moveRenamesAndRemovesSourceTree()
 {
