@@ -67,6 +67,7 @@ private slots:
     void openAnnouncesOnlyOnceCommitted();
     void lockedFileSaysInUse();
     void openWritesLastPathAndListsTheFileOnce();
+    void reopeningTheLastFileLeavesTheSettingsAlone();
     void readOnlyByPermissionBits();
     void openUpgradesOldFiles();
     void failedOpenLeavesTheUpgradeUndone();
@@ -341,6 +342,24 @@ void tst_QmDatabase::openWritesLastPathAndListsTheFileOnce()
     QVERIFY(list.add(QStringLiteral("/data/Work.qmz")));
     QVERIFY(!list.add(QStringLiteral("/DATA/work.QMZ")));
     QVERIFY(!list.add(QString()));
+}
+
+// Every start opens the file of last time; saving the same settings again would wait for the disk
+// after the open is otherwise done.
+void tst_QmDatabase::reopeningTheLastFileLeavesTheSettingsAlone()
+{
+    const QString a = smallFile(path(QStringLiteral("a.qmz")));
+    const QString b = smallFile(path(QStringLiteral("b.qmz")));
+    const QByteArray ini = FileNameBytes::encode(m_db->settingsPath());
+    auto inode = [&] { struct stat st; return ::stat(ini.constData(), &st) == 0 ? st.st_ino : ino_t(0); };
+    QCOMPARE(m_db->openDatabase(a), QmDatabase::OpenResult::Opened);
+    const ino_t first = inode();
+    QVERIFY(first != 0);
+    QCOMPARE(m_db->openDatabase(a), QmDatabase::OpenResult::Opened);
+    QCOMPARE(inode(), first);
+    QCOMPARE(m_db->openDatabase(b), QmDatabase::OpenResult::Opened);
+    QVERIFY(inode() != first);
+    QCOMPARE(IniFile(m_db->settingsPath()).readString("Database", "LastPath"), b);
 }
 
 void tst_QmDatabase::readOnlyByPermissionBits()
