@@ -7,7 +7,9 @@
 #include "platform/widgets/PaneCycle.h"
 #include "platform/widgets/PopupAccessibility.h"
 #include "platform/widgets/Ribbon.h"
+#include "platform/ini/RegistryStore.h"
 #include "common/klaCoreMsgDX.h"
+#include "common/SettingsNotSaved.h"
 #include "common/klaFormPlacement.h"
 #include "common/klaUtils.h"
 #include "common/klaVer.h"
@@ -104,6 +106,8 @@ TQMMain::TQMMain(QWidget *parent)
     });
     connect(m_db, &QmDatabase::recentFilesChanged, this,
             [this] { m_ribbon->applicationMenu()->recentPane()->setItems(m_db->recentFiles()); });
+    // Told once the open is done, not in the middle of it.
+    connect(m_db, &QmDatabase::settingsNotSaved, this, &ReportSettingsNotSaved, Qt::QueuedConnection);
 
     // Settings of the start, with nothing recorded yet.
     bClosed = false;
@@ -136,10 +140,16 @@ TQMMain::TQMMain(QWidget *parent)
 TQMMain::~TQMMain()
 {
     MainHideBalloon();
-    StoreFormPlacement(true, this, objectName(), QStringLiteral("Quillmark"));
-    m_settings->writeFilterSettings(m_lists->filterSettings());
-    m_settings->SaveGridWidth();
-    m_db->saveRecentFiles();
+    // One message for all the window's settings, naming the settings file before the placements'.
+    QString placementError;
+    const bool placed = SaveFormPlacement(this, objectName(), QStringLiteral("Quillmark"), &placementError);
+    SettingsSaves saves;
+    m_settings->writeFilterSettings(m_lists->filterSettings(), saves);
+    m_settings->SaveGridWidth(saves);
+    QString error;
+    saves.note(m_db->saveRecentFiles(&error), m_db->settingsPath(), error);
+    saves.note(placed, RegistryStore::defaultPath(), placementError);
+    saves.report();
     m_hotKey->HotKey(false);
 }
 

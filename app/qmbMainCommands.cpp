@@ -8,6 +8,7 @@
 #include "app/qmbMainListCommands.h"
 #include "app/qmbMainListViews.h"
 #include "app/qmbMainRecording.h"
+#include "common/SettingsNotSaved.h"
 #include "common/klaUtils.h"
 #include "app/qmbMainWindowSettings.h"
 #include "app/qmbSystemReport.h"
@@ -131,7 +132,9 @@ QVector<TCommand> TQMMain::commandList()
          recordDialog(ShowCompanyInfo)},
         {"btnGeneral", "Options", "General Options", "preferences-system", "O", none, none, R::Always, {},
          [this] {
-             m_settings->SaveGridWidth();
+             SettingsSaves saves;
+             m_settings->SaveGridWidth(saves);
+             saves.report();
              if (const std::optional<Currency> rate = ShowOptions(this))
                  m_settings->setFDefBilling(*rate);
              m_settings->LoadGridWidth();

@@ -5,6 +5,7 @@
 #include "app/data/QmDatabase.h"
 #include "app/data/QmRecorder.h"
 #include "common/ProductFolders.h"
+#include "common/SettingsNotSaved.h"
 #include "app/qmbListColumns.h"
 #include "app/qmbMainLayout.h"
 #include "app/qmbMainLists.h"
@@ -23,8 +24,8 @@ TMainWindowSettings::TMainWindowSettings(QmDatabase &db, QmRecorder &recorder, Q
 {
     RegistryStore registry;
     const QString key = QStringLiteral("HKCU\\Software\\Brix\\");
-    if (!registry.keyExists(key))
-        registry.createKey(key);
+    if (!registry.keyExists(key) && !registry.createKey(key))
+        ReportSettingsNotSaved(registry.path(), registry.errorString());
     bNoVer = registry.readString(key, QStringLiteral("Screen")).value_or(QString()) == QLatin1String("1");
 }
 
@@ -40,11 +41,11 @@ TCreationSettings TMainWindowSettings::readCreationSettings()
     return s;
 }
 
-void TMainWindowSettings::writeFilterSettings(const TFilterSettings &filter)
+void TMainWindowSettings::writeFilterSettings(const TFilterSettings &filter, SettingsSaves &saves)
 {
     IniFile ini(SettingsIniPath());
     WriteFilterSettings(ini, filter);
-    ini.save();
+    saves.save(ini);
 }
 
 void TMainWindowSettings::applyTouch(bool on)
@@ -92,7 +93,7 @@ void TMainWindowSettings::LoadGridWidth()
     bTrayPopup = g.bTrayPopup;
 }
 
-void TMainWindowSettings::SaveGridWidth()
+void TMainWindowSettings::SaveGridWidth(SettingsSaves &saves)
 {
     IniFile ini(SettingsIniPath());
     TGridSettings g;
@@ -102,5 +103,5 @@ void TMainWindowSettings::SaveGridWidth()
     g.iHorizSpliter = m_views.lists->sizes().value(0, m_views.lists->widget(0)->height());
     g.colors = m_colors;
     WriteGridSettings(ini, g);
-    ini.save();
+    saves.save(ini);
 }

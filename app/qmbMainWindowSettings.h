@@ -9,6 +9,7 @@ class QTableView;
 class QmDatabase;
 class QmRecorder;
 class Ribbon;
+class SettingsSaves;
 class TListColumnFitter;
 
 // The main window's settings in qmz.ini: the options it runs with (default rate, row colours,
@@ -45,9 +46,10 @@ public:
 
     // The values of the start; the filter panel's are the caller's to show.
     TCreationSettings readCreationSettings();
-    void writeFilterSettings(const TFilterSettings &filter);
+    // The saves go into saves, which tells the user of a failure once for the whole action.
+    void writeFilterSettings(const TFilterSettings &filter, SettingsSaves &saves);
     void LoadGridWidth();
-    void SaveGridWidth();
+    void SaveGridWidth(SettingsSaves &saves);
     // The stored pane sizes, as far as the panes keep their minimum size (once the window shows).
     void applyStoredPanes();
 

@@ -83,28 +83,38 @@ QRect FitPlacementToScreens(QRect frame, const QList<QRect> &available)
     return FitRectInArea(frame, area);
 }
 
+bool SaveFormPlacement(QWidget *Form, const QString &FormName, const QString &KeySuffix, QString *error)
+{
+    RegistryStore registry;
+    bool saved = registry.createKey(baseKey(KeySuffix));
+    const QString key = FormPlacementKey(FormName, KeySuffix);
+    saved &= registry.createKey(key);
+    if (!Form->isMinimized()) {
+        const QPoint pos = PlacementForSave(Form->pos(), primaryScreenSize());
+        saved &= registry.writeInteger(key, QStringLiteral("CLeft"), pos.x());
+        saved &= registry.writeInteger(key, QStringLiteral("CTop"), pos.y());
+        saved &= registry.writeInteger(key, QStringLiteral("CWidth"), Form->width());
+        saved &= registry.writeInteger(key, QStringLiteral("CHeight"), Form->height());
+        saved &= registry.writeString(key, QStringLiteral("CState"),
+                                      Form->isMaximized() ? QStringLiteral("wsMaximized")
+                                                          : QStringLiteral("wsNormal"));
+    }
+    if (!saved && error)
+        *error = registry.errorString();
+    return saved;
+}
+
 bool StoreFormPlacement(bool Save, QWidget *Form, const QString &FormName, const QString &KeySuffix,
                         int, int, int)
 {
+    if (Save)
+        return SaveFormPlacement(Form, FormName, KeySuffix);
     RegistryStore registry;
+    // Restoring marks the product's key as the registry's open would; nothing read depends on it,
+    // and the window's start tells of a store it cannot write.
     registry.createKey(baseKey(KeySuffix));
     const QString key = FormPlacementKey(FormName, KeySuffix);
     const QSize screen = primaryScreenSize();
-
-    if (Save) {
-        registry.createKey(key);
-        if (Form->isMinimized())
-            return true;
-        const QPoint pos = PlacementForSave(Form->pos(), screen);
-        registry.writeInteger(key, QStringLiteral("CLeft"), pos.x());
-        registry.writeInteger(key, QStringLiteral("CTop"), pos.y());
-        registry.writeInteger(key, QStringLiteral("CWidth"), Form->width());
-        registry.writeInteger(key, QStringLiteral("CHeight"), Form->height());
-        registry.writeString(key, QStringLiteral("CState"),
-                             Form->isMaximized() ? QStringLiteral("wsMaximized")
-                                                 : QStringLiteral("wsNormal"));
-        return true;
-    }
 
     if (!registry.keyExists(key))
         return false;

@@ -11,10 +11,14 @@ class QWidget;
 // HKCU\Software\Pennalow8\FormData<suffix>\<form name>, with a leading 'T'/'t' of the suffix and
 // of the form name replaced by 'C'. Values: CLeft, CTop (the frame's position), CWidth, CHeight
 // (the window's size without the frame, so a round trip does not grow it) and CState, which is
-// written and never read. Nothing is written while the form is minimised. True after saving, and
-// after restoring when the form's key exists; False when restoring finds no key.
+// written and never read. Nothing is written while the form is minimised. Saving returns what
+// SaveFormPlacement returns; restoring returns True when the form's key exists, False when it
+// finds none.
 bool StoreFormPlacement(bool Save, QWidget *Form, const QString &FormName, const QString &KeySuffix,
                         int = 500, int = 700, int = 0);
+// Saving alone: False when the registry store could not be written (it is left as it was), and
+// error says why.
+bool SaveFormPlacement(QWidget *Form, const QString &FormName, const QString &KeySuffix, QString *error = nullptr);
 
 // The registry key of a form's placement.
 QString FormPlacementKey(const QString &FormName, const QString &KeySuffix);

@@ -2,7 +2,7 @@
 
 #include "app/billing/qmbInvoiceText.h"
 #include "app/controls/FormatDateTime.h"
-#include "common/klaCoreMsgDX.h"
+#include "common/SettingsNotSaved.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sql/OleDate.h"
 
@@ -40,9 +40,7 @@ void WriteRememberedDates(IniFile &ini, const QDate &from, const QDate &to)
 
 bool SaveDialogSettings(IniFile &ini)
 {
-    if (ini.save())
-        return true;
-    TaskMessageDlg(QStringLiteral("The settings could not be saved"),
-                   EscapeMessageText(ini.path()) + QStringLiteral(" cannot be written."), mtError, mbOK, 0, mrOk);
-    return false;
+    SettingsSaves saves;
+    saves.save(ini);
+    return saves.report();
 }

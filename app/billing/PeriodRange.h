@@ -29,5 +29,5 @@ TRememberedDates ReadRememberedDates(const IniFile &ini, const QDate &today);
 void WriteRememberedDates(IniFile &ini, const QDate &from, const QDate &to);
 
 // Saves the settings a billing dialog keeps when it closes; when the file cannot be written, says
-// so in an error box (the old file stays as it was) and returns false.
+// so and why in the settings' error box (the old file stays as it was) and returns false.
 bool SaveDialogSettings(IniFile &ini);

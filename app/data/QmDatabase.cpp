@@ -383,7 +383,8 @@ void QmDatabase::writeLastPath(const QString &path)
     if (ini.readString(QStringLiteral("Database"), QStringLiteral("LastPath")) == path)
         return;
     ini.writeString(QStringLiteral("Database"), QStringLiteral("LastPath"), path);
-    ini.save();
+    if (!ini.save())
+        emit settingsNotSaved(ini.path(), ini.errorString());
 }
 
 void QmDatabase::loadRecentFiles()
@@ -392,11 +393,15 @@ void QmDatabase::loadRecentFiles()
     emit recentFilesChanged();
 }
 
-void QmDatabase::saveRecentFiles()
+bool QmDatabase::saveRecentFiles(QString *error)
 {
     IniFile ini(settingsPath());
     m_recent.save(ini);
-    ini.save();
+    if (ini.save())
+        return true;
+    if (error)
+        *error = ini.errorString();
+    return false;
 }
 
 void QmDatabase::addRecentFile(const QString &path)

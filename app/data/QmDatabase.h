@@ -93,10 +93,11 @@ public:
     // Returns false when not writable or the database failed (nothing changed).
     bool stopRecording();
 
-    // The recent-files pane's items; load (MRU True) and save (MRU False) against [MRU].
+    // The recent-files pane's items; load (MRU True) and save (MRU False) against [MRU]. A save
+    // that fails leaves the settings file as it was: false, and error says why.
     QStringList recentFiles() const { return m_recent.items(); }
     void loadRecentFiles();
-    void saveRecentFiles();
+    bool saveRecentFiles(QString *error = nullptr);
     void addRecentFile(const QString &path);
 
 signals:
@@ -104,6 +105,8 @@ signals:
     void connected();
     void disconnected();
     void recentFilesChanged();
+    // The settings file could not be written (the open's last path); it was left as it was.
+    void settingsNotSaved(const QString &iniPath, const QString &reason);
 
 private:
     struct TCompanyRow

@@ -3,6 +3,7 @@
 
 #include "common/ProductFolders.h"
 #include "app/files/dqFileOperationList.h"
+#include "common/SettingsNotSaved.h"
 #include "common/klaCoreMsgDX.h"
 #include "common/klaUtils.h"
 #include "platform/files/FileNameBytes.h"
@@ -70,7 +71,7 @@ QStringList ReadFileTypeList(const QString &iniPath)
     return items;
 }
 
-bool WriteFileTypeList(const QString &iniPath, const QStringList &items)
+bool WriteFileTypeList(const QString &iniPath, const QStringList &items, QString *error)
 {
     IniFile ini(iniPath);
     for (const QString &key : ini.readSection(mruSection))
@@ -78,15 +79,11 @@ bool WriteFileTypeList(const QString &iniPath, const QStringList &items)
             ini.deleteKey(mruSection, key);
     for (int i = 0; i < items.size(); ++i)
         ini.writeString(mruSection, typeKey + QString::number(i), items.at(i));
-    return ini.save();
-}
-
-void ReportSettingsNotSaved(const QString &iniPath)
-{
-    TaskMessageDlg(QStringLiteral("The settings could not be saved"),
-                   EscapeMessageText(iniPath)
-                       + QStringLiteral(" cannot be written; it was left as it was."),
-                   mtError, mbOK, 0, mrOk);
+    if (ini.save())
+        return true;
+    if (error)
+        *error = ini.errorString();
+    return false;
 }
 
 bool ChooseCopyTarget(QStringList &List, int &ReadOnlyMode)
@@ -302,8 +299,9 @@ void TdmqFileCopyDlg::done(int result)
         QStringList items;
         for (int i = 0; i < edtFilesType->count(); ++i)
             items.append(edtFilesType->itemText(i));
-        if (!WriteFileTypeList(SettingsIniPath(), items))
-            ReportSettingsNotSaved(SettingsIniPath());
+        QString error;
+        if (!WriteFileTypeList(SettingsIniPath(), items, &error))
+            ReportSettingsNotSaved(SettingsIniPath(), error);
     }
     QDialog::done(result);
 }

@@ -17,11 +17,8 @@ bool ChooseCopyTarget(QStringList &List, int &ReadOnlyMode);
 // The recent file types, kept in the settings file's [MRU] next to the main window's recent data
 // files, under keys of their own ("FilesType0", "FilesType1", ...) that the main window leaves alone.
 QStringList ReadFileTypeList(const QString &iniPath);
-// False when the file could not be written; it is then left as it was.
-bool WriteFileTypeList(const QString &iniPath, const QStringList &items);
-
-// Says that the settings file of the finder and the copy dialog could not be written.
-void ReportSettingsNotSaved(const QString &iniPath);
+// False when the file could not be written; it is then left as it was, and error says why.
+bool WriteFileTypeList(const QString &iniPath, const QStringList &items, QString *error = nullptr);
 
 class TdmqFileCopyDlg : public QDialog
 {

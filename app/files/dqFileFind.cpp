@@ -10,6 +10,7 @@
 #include "app/files/dqFileFindWorker.h"
 #include "app/files/dqFileOperationList.h"
 #include "app/files/dqFileProgressDir.h"
+#include "common/SettingsNotSaved.h"
 #include "common/klaCoreMsgDX.h"
 #include "common/klaHelpTopic.h"
 #include "common/klaUtils.h"
@@ -518,7 +519,7 @@ void TdmqFileFind::writeSettings()
                             "chkDirectory", "chkDuplicates", "chkDupName", "chkDupSize", "chkDupContent"})
         put(key, qstrcmp(key, "chkArchive") == 0);
     if (!ini.save())
-        ReportSettingsNotSaved(ini.path());
+        ReportSettingsNotSaved(ini.path(), ini.errorString());
 }
 
 void TdmqFileFind::ShowA()

@@ -16,6 +16,7 @@
 #include "common/zyembedhelp.h"
 #include "platform/files/FileNameBytes.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ini/RegistryStore.h"
 #include "platform/sql/DataFileCopy.h"
 #include "platform/sql/ProgramClock.h"
 #include "platform/widgets/RecentEntriesEdit.h"
@@ -138,8 +139,10 @@ TgkxFileBackup2A::~TgkxFileBackup2A()
 {
     IniFile ini(m_db.settingsPath());
     SaveRecentList(ini, kRecentSection, PushRecent(edtFilename->items(), edtFilename->text()));
-    ini.save();
-    StoreFormPlacement(true, this, objectName(), QString());
+    m_saves.save(ini);
+    QString error;
+    m_saves.note(SaveFormPlacement(this, objectName(), QString(), &error), RegistryStore::defaultPath(), error);
+    m_saves.report();
 }
 
 void TgkxFileBackup2A::onKey(QKeyCombination key)
@@ -241,7 +244,7 @@ void TgkxFileBackup2A::btnBackupClick()
     IniFile ini(m_db.settingsPath());
     ini.writeString(kSection, QStringLiteral("LastPath"), text);
     ini.writeString(kSection, QStringLiteral("LastBackupFile"), archive);
-    ini.save();
+    m_saves.save(ini);
     accept();
 }
 
@@ -249,7 +252,7 @@ void TgkxFileBackup2A::btnCloseClick()
 {
     IniFile ini(m_db.settingsPath());
     ini.writeString(kSection, QStringLiteral("LastPath"), edtFilename->text());
-    ini.save();
+    m_saves.save(ini);
     QDialog::reject();
 }
 

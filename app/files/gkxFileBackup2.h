@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+#include "common/SettingsNotSaved.h"
+
 class QFileSystemModel;
 class QLabel;
 class QPushButton;
@@ -52,6 +54,7 @@ private:
     OpenDatabaseFn m_openDatabase;
     QString m_dataFile;   // the file open when the dialog was made
     QFileSystemModel *m_folders;
+    SettingsSaves m_saves;   // the form's settings, told of once as it goes
 };
 
 // The main window's Backup command.

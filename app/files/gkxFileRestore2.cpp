@@ -11,6 +11,7 @@
 #include "app/files/CentreOnScreen.h"
 #include "app/files/RecentList.h"
 #include "app/files/ZipArchive.h"
+#include "common/SettingsNotSaved.h"
 #include "common/klaCoreMsgDX.h"
 #include "common/klaHelpTopic.h"
 #include "common/klaUtils.h"
@@ -230,7 +231,8 @@ TqmFileRestore2::~TqmFileRestore2()
     IniFile ini(m_db.settingsPath());
     SaveRecentList(ini, kFileSection, PushRecent(edtFilename->items(), edtFilename->text()));
     SaveRecentList(ini, kDirSection, edtDir->items());
-    ini.save();
+    if (!ini.save())
+        ReportSettingsNotSaved(ini.path(), ini.errorString());
 }
 
 bool TqmFileRestore2::eventFilter(QObject *watched, QEvent *event)

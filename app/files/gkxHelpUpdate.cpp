@@ -8,8 +8,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QPushButton>
+
+Q_LOGGING_CATEGORY(lcUpdateCheck, "qmz.update")
 
 Tmn0620::Tmn0620(QWidget *parent)
     : TUpdateForm({QStringLiteral("On-Line Check"), QStringLiteral("Please wait while Quillmark checks for new release..."),
@@ -146,7 +149,10 @@ bool CheckForUpdatesOnline(bool bStartup)
             // A failed or offline check counts as done for the day too.
             IniFile ini(SettingsIniPath());
             ini.writeString(QStringLiteral("Update"), QStringLiteral("Date"), CheckDateText(ProgramClock::now().date()));
-            ini.save();
+            // A quiet check speaks of nothing but a new release; the next start checks again.
+            if (!ini.save())
+                qCWarning(lcUpdateCheck).noquote()
+                    << ini.path() << "cannot be written; the check's date was not kept:" << ini.errorString();
             form->deleteLater();
         },
         Qt::SingleShotConnection);

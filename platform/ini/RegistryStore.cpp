@@ -19,16 +19,19 @@ RegistryStore::RegistryStore(const QString &path)
 {
 }
 
-namespace {
 // Writes go straight to disk, as the registry would keep them.
-void saveWith(const QString &path, const std::function<void(IniFile &)> &change)
+bool RegistryStore::saveWith(const std::function<void(IniFile &)> &change)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    IniFile ini(path);
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    IniFile ini(m_path);
     change(ini);
-    ini.save();
+    if (ini.save())
+        return true;
+    m_error = ini.errorString();
+    return false;
 }
 
+namespace {
 bool isBelow(const QString &section, const QString &keyPath)
 {
     return section.compare(keyPath, Qt::CaseInsensitive) == 0
@@ -43,11 +46,11 @@ bool RegistryStore::keyExists(const QString &keyPath) const
                        [&](const QString &s) { return isBelow(s, keyPath); });
 }
 
-void RegistryStore::createKey(const QString &keyPath)
+bool RegistryStore::createKey(const QString &keyPath)
 {
     if (IniFile(m_path).sectionExists(keyPath))
-        return;
-    saveWith(m_path, [&](IniFile &ini) {
+        return true;
+    return saveWith([&](IniFile &ini) {
         // An empty section still marks the key as present.
         ini.writeString(keyPath, QStringLiteral("@"), QString());
         ini.deleteKey(keyPath, QStringLiteral("@"));
@@ -77,12 +80,12 @@ std::optional<QString> RegistryStore::readString(const QString &keyPath, const Q
     return ini.readString(keyPath, name);
 }
 
-void RegistryStore::writeInteger(const QString &keyPath, const QString &name, int value)
+bool RegistryStore::writeInteger(const QString &keyPath, const QString &name, int value)
 {
-    saveWith(m_path, [&](IniFile &ini) { ini.writeInteger(keyPath, name, value); });
+    return saveWith([&](IniFile &ini) { ini.writeInteger(keyPath, name, value); });
 }
 
-void RegistryStore::writeString(const QString &keyPath, const QString &name, const QString &value)
+bool RegistryStore::writeString(const QString &keyPath, const QString &name, const QString &value)
 {
-    saveWith(m_path, [&](IniFile &ini) { ini.writeString(keyPath, name, value); });
+    return saveWith([&](IniFile &ini) { ini.writeString(keyPath, name, value); });
 }

@@ -81,6 +81,7 @@ private slots:
     void namesThatAreNotText_data();
     void namesThatAreNotText();
     void recentFilesKeepGaps();
+    void failedSettingsSavesGoToTheCaller();
     void saveAsOntoItselfKeepsTheFile_data();
     void saveAsOntoItselfKeepsTheFile();
     void saveAsCopiesAndOpensTheCopy();
@@ -650,6 +651,36 @@ void tst_QmDatabase::recentFilesKeepGaps()
     QCOMPARE(ini.readString("MRU", "0"), b);
     QCOMPARE(ini.readString("MRU", "2"), d);
     QCOMPARE(ini.readString("Other", "Keep"), QStringLiteral("1"));
+}
+
+// The data layer shows no window: the recent files' save returns its failure, the open's last path
+// is announced; the settings file stays as it was.
+void tst_QmDatabase::failedSettingsSavesGoToTheCaller()
+{
+    const QString file = smallFile(path(QStringLiteral("a.qmz")));
+    const QString ini = m_db->settingsPath();
+    // Written as another program would; a folder stands where the first save keeps such a file.
+    const QByteArray text = "[MRU]\n0=/old.qmz\n";
+    {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(text), qint64(text.size()));
+    }
+    QVERIFY(QDir().mkpath(ini + ".bak/kept"));
+    IniFile probe(ini);
+    QVERIFY(!probe.save());
+    const QString reason = probe.errorString();
+    QVERIFY(!reason.isEmpty());
+
+    QSignalSpy notSaved(m_db, &QmDatabase::settingsNotSaved);
+    QCOMPARE(m_db->openDatabase(file), QmDatabase::OpenResult::Opened);
+    QCOMPARE(notSaved.count(), 1);
+    QCOMPARE(notSaved.first(), (QVariantList{ini, reason}));
+    QString error;
+    QVERIFY(!m_db->saveRecentFiles(&error));
+    QCOMPARE(error, reason);
+    QCOMPARE(m_boxes->count(), 0);
+    QCOMPARE(fixture::bytes(ini), text);
 }
 
 void tst_QmDatabase::saveAsOntoItselfKeepsTheFile_data()

@@ -56,6 +56,7 @@ private slots:
     void startupCheck_data();
     void startupCheck();
     void startupShowsNewRelease();
+    void startupCheckDateNotKept();
     void keysWhileChecking();
     void buttonsOpenOnlyPages();
     void linkNeedsCtrlClick();
@@ -473,6 +474,37 @@ void tst_updateChecks::startupShowsNewRelease()
     QPointer<Tmn0620> gone(form);
     button(form, "btnClose")->click();
     QTRY_VERIFY(gone.isNull());
+}
+
+// The quiet check shows nothing for a date it could not keep: the log says why, the file stays.
+void tst_updateChecks::startupCheckDateNotKept()
+{
+    publish("exe=2.0.30.0\r\nprogram=1", "<p>notes</p>");
+    // Written as another program would, with a folder where the save keeps such a file as ".bak".
+    const QByteArray text = "[Update]\nSite=" + m_server->base().toUtf8() + "\nDate=03/28/2026\n";
+    {
+        QFile f(SettingsIniPath());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(text), qint64(text.size()));
+    }
+    QVERIFY(QDir().mkpath(SettingsIniPath() + ".bak/kept"));
+    IniFile probe(SettingsIniPath());
+    QVERIFY(!probe.save());
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(SettingsIniPath() + " cannot be written; the check's date was not kept: "
+                                                  + probe.errorString()));
+
+    QVERIFY(CheckForUpdatesOnline(true));
+    QTRY_COMPARE(m_server->count("/updates/quillmark2.txt"), 1);
+    QTRY_VERIFY([] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<Tmn0620 *>(w))
+                return false;
+        return true;
+    }());
+    QCOMPARE(m_boxes->count(), 0);
+    QFile f(SettingsIniPath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), text);
 }
 
 void tst_updateChecks::keysWhileChecking()
