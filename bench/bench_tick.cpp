@@ -5,6 +5,8 @@
 //                 Figure to meet: at most 1 ms per second.
 //   BM_TickSteps  one tick driven by hand (tick, posted layouts, repaint) on the main thread, with
 //                 the clock one second on each time (CpuUs per tick).
+//   BM_FullRepaint  the whole window, 1600 x 1000, painted and handed to the display; each
+//                 repaint waits for the one before to be done with (a frame is 16 ms).
 #include "bench/BenchDataFile.h"
 #include "common/ProductFolders.h"
 #include "app/qmbMain.h"
@@ -156,6 +158,22 @@ void BM_TickSteps(benchmark::State &state)
     state.counters["CpuUs"] = benchmark::Counter(double(cpuNs) / 1000.0 / double(state.iterations()));
 }
 BENCHMARK(BM_TickSteps)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+void BM_FullRepaint(benchmark::State &state)
+{
+    window->resize(1600, 1000);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    PaintCounter paints;
+    qApp->installEventFilter(&paints);
+    for (auto _ : state)
+        window->repaint();
+    qApp->removeEventFilter(&paints);
+    state.counters["Width"] = window->width();
+    state.counters["Height"] = window->height();
+    state.counters["PaintsPerRepaint"] = double(paints.total) / double(state.iterations());
+}
+BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
 
 // A private X server when none is given: its display number comes back on a pipe.
 QProcess *startXvfb()

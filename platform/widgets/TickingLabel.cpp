@@ -9,13 +9,18 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 
 struct TickingLabel::Piece
 {
     QString text;
     QList<QGlyphRun> runs;   // the baseline at y = ascent
     QList<qreal> charX;      // simple pieces: where each character starts, then the advance
+    // Simple pieces: each character's glyph, where it sits and how far its ink reaches.
+    QList<quint32> glyphs;
+    QList<QPointF> glyphAt;
+    QList<qreal> inkLeft, inkRight;
+    QList<QGlyphRun> single;   // each glyph alone
+    qreal left = 0, right = 0;   // how far the ink of the whole piece reaches
     qreal advance = 0;
     qreal natural = 0;
     qreal ascent = 0;
@@ -57,28 +62,26 @@ bool drawnApart(QChar c)
     return c.unicode() < 0x20 || c.unicode() == 0x9c || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
 }
 
-// The part both texts start with, up to and with its last blank: the part a running time keeps.
-QString steadyStart(const QString &a, const QString &b)
+// The length of the part both texts start with, up to and with its last blank: the part a
+// running time keeps.
+qsizetype steadyStart(const QString &a, const QString &b)
 {
     qsizetype n = 0;
     while (n < a.size() && n < b.size() && a.at(n) == b.at(n))
         ++n;
     while (n > 0 && !b.at(n - 1).isSpace())
         --n;
-    return b.left(n);
+    return n;
 }
 
-// Runs of digits and runs of anything else: the digits change, the rest comes again.
-QStringList tokens(QStringView text)
+// The length of the run of digits, or of anything else, that text starts with: the digits change,
+// the rest comes again.
+qsizetype tokenLength(QStringView text)
 {
-    QStringList out;
-    qsizetype start = 0;
-    for (qsizetype i = 1; i <= text.size(); ++i)
-        if (i == text.size() || text.at(i).isDigit() != text.at(start).isDigit()) {
-            out << text.mid(start, i - start).toString();
-            start = i;
-        }
-    return out;
+    qsizetype n = 1;
+    while (n < text.size() && text.at(n).isDigit() == text.at(0).isDigit())
+        ++n;
+    return n;
 }
 
 } // namespace
@@ -117,18 +120,46 @@ std::shared_ptr<const TickingLabel::Piece> TickingLabel::layOutPiece(const QStri
             p->charX << line.cursorToX(i);
         p->charX << p->advance;
     }
+    p->left = std::numeric_limits<qreal>::max();
+    p->right = std::numeric_limits<qreal>::lowest();
+    for (const QGlyphRun &run : std::as_const(p->runs)) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype g = 0; g < indexes.size(); ++g) {
+            const QRectF ink = font.boundingRect(indexes.at(g)).translated(positions.at(g));
+            if (!ink.isEmpty()) {
+                p->left = qMin(p->left, ink.left());
+                p->right = qMax(p->right, ink.right());
+            }
+            if (p->simple) {
+                QGlyphRun one = run;
+                one.setGlyphIndexes({indexes.at(g)});
+                one.setPositions({positions.at(g)});
+                p->single << one;
+                p->glyphs << indexes.at(g);
+                p->glyphAt << positions.at(g);
+                p->inkLeft << ink.left();
+                p->inkRight << ink.right();
+            }
+        }
+    }
+    if (p->left > p->right)
+        p->left = p->right = 0;   // blanks: no ink
     return p;
 }
 
-std::shared_ptr<const TickingLabel::Piece> TickingLabel::piece(const QString &text) const
+std::shared_ptr<const TickingLabel::Piece> TickingLabel::piece(QStringView text) const
 {
-    auto found = m_pieces.constFind(text);
+    // Looked up without a copy of the text: a new second finds all its pieces.
+    auto found = m_pieces.constFind(QString::fromRawData(text.data(), text.size()));
     if (found != m_pieces.constEnd())
         return *found;
     if (m_pieces.size() >= PieceLimit)
         m_pieces.clear();
-    auto p = layOutPiece(text);
-    m_pieces.insert(text, p);
+    const QString own = text.toString();
+    auto p = layOutPiece(own);
+    m_pieces.insert(own, p);
     return p;
 }
 
@@ -148,21 +179,26 @@ bool TickingLabel::layOut(const QString &text, Line &out) const
     const Qt::Alignment align = alignment();
     if (wordWrap() || layoutDirection() != Qt::LeftToRight || (align & Qt::AlignJustify))
         return false;
-    out = Line();
+    // The parts' list keeps its room from line to line.
+    out.parts.clear();
+    out.shown.clear();
+    out.origin = {};
+    out.naturalWidth = out.height = out.ascent = 0;
     out.text = text;
     out.area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     out.alignment = int(align);
     out.dpi = logicalDpiY();
     QString line = text;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (line.contains(QLatin1Char('\n')))
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     if (line.isEmpty())
         return true;
 
     if (line != m_lastText) {
-        const QString steady = steadyStart(m_lastText, line);
-        if (!line.startsWith(m_headText) || steady.size() > m_headText.size()) {
-            m_headText = steady;
-            m_head = steady.isEmpty() ? nullptr : layOutPiece(steady);
+        const qsizetype steady = steadyStart(m_lastText, line);
+        if (!line.startsWith(m_headText) || steady > m_headText.size()) {
+            m_headText = line.left(steady);
+            m_head = m_headText.isEmpty() ? nullptr : layOutPiece(m_headText);
             m_cutHead.reset();
         }
         m_lastText = line;
@@ -175,7 +211,9 @@ bool TickingLabel::layOut(const QString &text, Line &out) const
         out.parts << Placed{m_head, 0, int(m_headText.size())};
         x = m_head->advance;
     }
-    for (const QString &t : tokens(QStringView(line).mid(m_headText.size()))) {
+    for (QStringView rest = QStringView(line).mid(m_headText.size()); !rest.isEmpty();) {
+        const QStringView t = rest.first(tokenLength(rest));
+        rest = rest.mid(t.size());
         auto p = piece(t);
         if (!p->simple)
             return false;
@@ -274,44 +312,76 @@ QString TickingLabel::shownText() const
     return l ? l->shown : ElidedLabel::shownText();
 }
 
-QRect TickingLabel::changedRect(const Line &before, const Line &after) const
+int TickingLabel::inkSlack() const
+{
+    // Rasterising (hinting, smoothing, a synthetic bold) may reach a little past the outlines.
+    return 2 + fontMetrics().height() / 8;
+}
+
+QRegion TickingLabel::changedRegion(const Line &before, const Line &after) const
 {
     if (before.area != after.area || before.alignment != after.alignment || before.dpi != after.dpi
         || (before.origin != after.origin && !before.parts.isEmpty() && !after.parts.isEmpty()))
         return contentsRect();
-    qsizetype i = 0;
-    while (i < before.parts.size() && i < after.parts.size() && before.parts.at(i) == after.parts.at(i))
-        ++i;
-    if (i == before.parts.size() && i == after.parts.size())
-        return {};
-    qreal from = std::numeric_limits<qreal>::max();
-    if (i < before.parts.size())
-        from = before.origin.x() + before.parts.at(i).x;
-    if (i < after.parts.size())
-        from = qMin(from, after.origin.x() + after.parts.at(i).x);
-    const qreal to = qMax(before.origin.x() + before.naturalWidth, after.origin.x() + after.naturalWidth);
-    // Glyphs may reach a little past their advance on either side.
-    const int slack = fontMetrics().height();
+    // Spans of the line whose pixels may differ: the ink of each glyph that is not drawn the same.
+    // A part's glyphs depend on its piece and place alone, so whatever lies outside these spans
+    // shows the same glyphs before and after.
+    QRegion changed;
     const QRect area = contentsRect();
-    const int left = qMax(area.left(), int(std::floor(from)) - slack);
-    const int right = qMin(area.right(), int(std::ceil(to)) + slack);
-    return right < left ? QRect() : QRect(left, area.top(), right - left + 1, area.height());
+    const int slack = inkSlack();
+    const auto add = [&](const QPointF &origin, qreal x, qreal left, qreal right) {
+        const int from = qMax(area.left(), int(std::floor(origin.x() + x + left)) - slack);
+        const int to = qMin(area.right(), int(std::ceil(origin.x() + x + right)) + slack);
+        if (to >= from)
+            changed += QRect(from, area.top(), to - from + 1, area.height());
+    };
+    const auto addPart = [&](const Line &l, const Placed &p) { add(l.origin, p.x, p.piece->left, p.piece->right); };
+    for (qsizetype i = 0; i < qMax(before.parts.size(), after.parts.size()); ++i) {
+        if (i >= before.parts.size()) {
+            addPart(after, after.parts.at(i));
+            continue;
+        }
+        if (i >= after.parts.size()) {
+            addPart(before, before.parts.at(i));
+            continue;
+        }
+        const Placed &b = before.parts.at(i), &a = after.parts.at(i);
+        if (b == a)
+            continue;
+        const Piece &pb = *b.piece, &pa = *a.piece;
+        if (b.x == a.x && pb.simple && pa.simple && b.count == pb.text.size() && a.count == pa.text.size()
+            && pb.glyphs.size() == pa.glyphs.size()) {
+            // Glyph by glyph: a new second changes one digit of a pair.
+            for (qsizetype g = 0; g < pa.glyphs.size(); ++g)
+                if (pb.glyphs.at(g) != pa.glyphs.at(g) || pb.glyphAt.at(g) != pa.glyphAt.at(g)) {
+                    add(before.origin, b.x, pb.inkLeft.at(g), pb.inkRight.at(g));
+                    add(after.origin, a.x, pa.inkLeft.at(g), pa.inkRight.at(g));
+                }
+            continue;
+        }
+        addPart(before, b);
+        addPart(after, a);
+    }
+    return changed;
 }
 
 void TickingLabel::setText(const QString &text)
 {
     if (text == QLabel::text())
         return;
-    const Line *old = line();
-    const std::optional<Line> before = old ? std::optional<Line>(*old) : std::nullopt;
+    // The line shown so far is kept aside; the one before it lends its buffers to the new one.
+    const bool hadLine = line() != nullptr;
+    if (hadLine)
+        std::swap(m_line, m_before);
+    m_lineValid = false;
     // QLabel would repaint all of it: the new text is repainted where it differs.
     const bool held = testAttribute(Qt::WA_UpdatesDisabled);
     setAttribute(Qt::WA_UpdatesDisabled, true);
     QLabel::setText(text);
     setAttribute(Qt::WA_UpdatesDisabled, held);
     const Line *after = line();
-    if (before && after) {
-        const QRect changed = changedRect(*before, *after);
+    if (hadLine && after) {
+        const QRegion changed = changedRegion(m_before, *after);
         if (!changed.isEmpty())
             update(changed);
     } else {
@@ -341,34 +411,36 @@ void TickingLabel::paintEvent(QPaintEvent *e)
         return;
     }
     QPainter painter(this);
-    drawFrame(&painter);
+    const QRegion &dirty = e->region();
+    // A new second repaints inside the contents, where the frame does not reach.
+    if (frameWidth() > 0 && !contentsRect().contains(dirty.boundingRect()))
+        drawFrame(&painter);
     if (l->parts.isEmpty())
         return;
     painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
     if (!QRectF(l->area).contains(QRectF(l->origin, QSizeF(l->naturalWidth, l->height))))
         painter.setClipRect(l->area, Qt::IntersectClip);
-    const QRect dirty = e->rect();
-    const int slack = fontMetrics().height();
+    const int slack = inkSlack();
+    const QRect area = contentsRect();
     for (const Placed &p : l->parts) {
         const qreal left = l->origin.x() + p.x;
-        if (left - slack > dirty.right() + 1 || left + p.piece->natural + slack < dirty.left())
+        const int from = int(std::floor(left + p.piece->left)) - slack;
+        const int to = int(std::ceil(left + p.piece->right)) + slack;
+        if (!dirty.intersects(QRect(from, area.top(), to - from + 1, area.height())))
             continue;
         const QPointF at(left, l->origin.y() + l->ascent - p.piece->ascent);
-        if (p.count == p.piece->text.size()) {
+        if (!p.piece->simple || (p.count == p.piece->text.size() && dirty.contains(QRect(from, area.top(), to - from + 1, area.height())))) {
             for (const QGlyphRun &run : p.piece->runs)
                 painter.drawGlyphRun(at, run);
             continue;
         }
-        int rest = p.count;   // a cut piece is simple: its glyphs follow its characters
-        for (const QGlyphRun &run : p.piece->runs) {
-            if (rest <= 0)
-                break;
-            const int n = qMin<int>(rest, run.glyphIndexes().size());
-            QGlyphRun part = run;
-            part.setGlyphIndexes(run.glyphIndexes().first(n));
-            part.setPositions(run.positions().first(n));
-            painter.drawGlyphRun(at, part);
-            rest -= n;
+        // Partly repainted or cut (a cut piece is simple too): the glyphs whose ink meets the
+        // repaint, one by one.
+        for (int g = 0; g < p.count; ++g) {
+            const int glyphFrom = int(std::floor(left + p.piece->inkLeft.at(g))) - slack;
+            const int glyphTo = int(std::ceil(left + p.piece->inkRight.at(g))) + slack;
+            if (dirty.intersects(QRect(glyphFrom, area.top(), glyphTo - glyphFrom + 1, area.height())))
+                painter.drawGlyphRun(at, p.piece->single.at(g));
         }
     }
 }

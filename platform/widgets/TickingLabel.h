@@ -57,9 +57,10 @@ private:
 
     const Line *line() const;
     bool layOut(const QString &text, Line &out) const;
-    std::shared_ptr<const Piece> piece(const QString &text) const;
+    std::shared_ptr<const Piece> piece(QStringView text) const;
     std::shared_ptr<const Piece> layOutPiece(const QString &text) const;
-    QRect changedRect(const Line &before, const Line &after) const;
+    QRegion changedRegion(const Line &before, const Line &after) const;
+    int inkSlack() const;
     void forget();
 
     // The steady start of the line and the text that came before, from which the next one finds it.
@@ -73,4 +74,5 @@ private:
     mutable QHash<QString, std::shared_ptr<const Piece>> m_pieces;
     mutable Line m_line;
     mutable bool m_lineValid = false;
+    Line m_before;   // the line the last setText replaced
 };

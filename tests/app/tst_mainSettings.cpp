@@ -1,4 +1,6 @@
 #include <QLabel>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -37,6 +39,8 @@ private slots:
     void elapsedText_data();
     void elapsedText();
     void runningTimeLine();
+    void timesOfDayAsTheLocaleWritesThem_data();
+    void timesOfDayAsTheLocaleWritesThem();
     void layoutArithmetic_data();
     void layoutArithmetic();
     void statusPanels_data();
@@ -331,6 +335,33 @@ void tst_mainSettings::elapsedText()
     QFETCH(qint64, msecs);
     QFETCH(QString, text);
     QCOMPARE(ElapsedText(msecs), text);
+}
+
+void tst_mainSettings::timesOfDayAsTheLocaleWritesThem_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("system") << QLocale::system();
+    QTest::newRow("C") << QLocale::c();
+    for (const char *name : {"en_US", "en_GB", "de_DE", "fr_FR", "pt_BR", "fi_FI", "bg_BG", "ko_KR", "ja_JP", "zh_CN",
+                             "zh_TW", "hi_IN", "ar_EG", "fa_IR", "he_IL", "sq_AL", "es_MX"})
+        QTest::newRow(name) << QLocale(QString::fromLatin1(name));
+}
+
+// Written as QLocale writes the locale's long time format (less a zone name), through the day.
+void tst_mainSettings::timesOfDayAsTheLocaleWritesThem()
+{
+    QFETCH(QLocale, locale);
+    const QLocale before;
+    QLocale::setDefault(locale);
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    const QString format = locale.timeFormat(QLocale::LongFormat).remove(QLatin1Char('t')).trimmed();
+    const QDateTime begin(QDate(2026, 3, 29), QTime(0, 59, 58));
+    for (int secs = 0; secs < 2 * 86400; secs += 1193) {
+        const QDateTime now = begin.addSecs(secs);
+        QCOMPARE(LongTimeText(now.time()), locale.toString(now.time(), format));
+        QCOMPARE(RunningTimeText("Design", begin, now), "Task: Design - Begin: " + locale.toString(begin.time(), format) + " - "
+                                                            + locale.toString(now.time(), format) + " - " + ElapsedText(secs * 1000LL) + " ");
+    }
 }
 
 void tst_mainSettings::runningTimeLine()

@@ -102,6 +102,8 @@ private slots:
     void showsWhatElidedLabelShows();
     void elidesAtEveryWidthAsElidedLabel();
     void aTickRepaintsTheTimeAlone();
+    void aTickRepaintsTheChangedDigitsAlone_data();
+    void aTickRepaintsTheChangedDigitsAlone();
     void emptyAndPlainSetTextShowTheText();
 };
 
@@ -210,6 +212,54 @@ void tst_TickingLabel::aTickRepaintsTheTimeAlone()
     label->setText(runningLine(QStringLiteral("Build"), 12));
     QCoreApplication::processEvents();
     QCOMPARE(spy.paints, 0);
+}
+
+void tst_TickingLabel::aTickRepaintsTheChangedDigitsAlone_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("a second") << 11 << 12;
+    QTest::newRow("ten seconds") << 19 << 20;
+    QTest::newRow("a minute") << 59 << 60;
+    QTest::newRow("an hour") << 3599 << 3600;
+}
+
+// Both times in the line change each second: the repaint covers the digits that changed in each,
+// not the unchanged text between them.
+void tst_TickingLabel::aTickRepaintsTheChangedDigitsAlone()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QWidget window;
+    auto *label = new TickingLabel(QString(), &window);
+    label->setAutoFillBackground(true);
+    label->setGeometry(0, 0, 600, 20);
+    window.resize(600, 20);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString before = runningLine(QStringLiteral("Build"), from), after = runningLine(QStringLiteral("Build"), to);
+    label->setText(runningLine(QStringLiteral("Build"), from - 1));
+    label->setText(before);
+    QCoreApplication::processEvents();
+
+    PaintRegions spy;
+    label->installEventFilter(&spy);
+    label->setText(after);
+    QTRY_VERIFY(spy.paints > 0);
+    QCoreApplication::processEvents();
+    const QFontMetrics metrics = label->fontMetrics();
+    const int reach = metrics.height() / 2;   // how far past its advance a glyph's ink may go
+    QRegion allowed;
+    QCOMPARE(after.size(), before.size());
+    for (qsizetype i = 0; i < after.size(); ++i)
+        if (after.at(i) != before.at(i)) {
+            const int left = metrics.horizontalAdvance(after.left(i)), right = metrics.horizontalAdvance(after.left(i + 1));
+            const QRect digit(left, 0, right - left, label->height());
+            QVERIFY2(spy.painted.intersects(digit), qPrintable(QString::number(i)));
+            allowed += digit.adjusted(-reach, 0, reach, 0);
+        }
+    QVERIFY2((spy.painted - allowed).isEmpty(),
+             qPrintable(QStringLiteral("painted %1 px outside the changed digits").arg((spy.painted - allowed).boundingRect().width())));
 }
 
 // QLabel's own setText and clear, reached through a QLabel pointer, still show the new text.
