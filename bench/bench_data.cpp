@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
@@ -66,6 +67,16 @@ QString fileWith(int periods)
     return first.openDatabase(path) == QmDatabase::OpenResult::Opened ? path : QString();
 }
 
+// Every timed open or check starts with the heap as a program starting up has it: the memory
+// earlier runs freed goes back to the system. Otherwise whichever benchmark runs first pays for
+// growing the heap (tens of thousands of page faults at 1M periods) and the later ones get it free.
+void startAlike(benchmark::State &state)
+{
+    state.PauseTiming();
+    malloc_trim(0);
+    state.ResumeTiming();
+}
+
 // The open as the program runs it, with its damage check beside it (Arg: periods), and the open
 // without the check: with the check it should cost about what the slower half alone costs.
 void openTimed(benchmark::State &state, bool withCheck)
@@ -75,6 +86,7 @@ void openTimed(benchmark::State &state, bool withCheck)
     fresh.setSettingsPath(workDir->filePath(QStringLiteral("qmz.ini")));
     fresh.setDamageCheck(withCheck);
     for (auto _ : state) {
+        startAlike(state);
         if (path.isEmpty() || fresh.openDatabase(path) != QmDatabase::OpenResult::Opened) {
             state.SkipWithError("open failed");
             break;
@@ -102,6 +114,7 @@ void BM_DataFileCheck1M(benchmark::State &state)
 {
     const QString path = fileWith(int(state.range(0)));
     for (auto _ : state) {
+        startAlike(state);
         if (path.isEmpty() || !DataFileDamage(path).isEmpty())
             state.SkipWithError("the large file reads as damaged");
     }

@@ -52,7 +52,7 @@ QString DataFileDamage(const QSqlDatabase &db)
 QString DataFileDamage(const QString &path)
 {
     SqlConnection conn;
-    if (!conn.open(path, true))
+    if (!conn.open(path, true, SqlConnection::Cache::SinglePass))
         return isDamageCode(conn.lastError()) ? conn.lastError().text() : QString();
     try {
         return DataFileDamage(conn.database());

@@ -379,6 +379,9 @@ bool QmDatabase::stopRecording()
 void QmDatabase::writeLastPath(const QString &path)
 {
     IniFile ini(settingsPath());
+    // Opening the file of last time (every start) writes nothing: a save waits for the disk.
+    if (ini.readString(QStringLiteral("Database"), QStringLiteral("LastPath")) == path)
+        return;
     ini.writeString(QStringLiteral("Database"), QStringLiteral("LastPath"), path);
     if (!ini.save())
         emit settingsNotSaved(ini.path(), ini.errorString());

@@ -70,7 +70,7 @@ SqlConnection::FileKind SqlConnection::fileKind(const QString &path)
     return FileKind::Other;
 }
 
-bool SqlConnection::open(const QString &path, bool readOnly)
+bool SqlConnection::open(const QString &path, bool readOnly, Cache cache)
 {
     close();
     m_lastError = QSqlError();
@@ -97,11 +97,12 @@ bool SqlConnection::open(const QString &path, bool readOnly)
         ok = ok && q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         if (ok && !readOnly)
             ok = q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-        // A page cache of up to 16 MiB (the default is 2 MiB): the periods of one task lie spread
-        // over the whole file, and deleting thousands of them touches as many pages of the table
-        // and each index. Memory is taken only as pages are read; a larger cache made the full
-        // pass at opening slower (every page read claims new memory) and gained little more.
-        ok = ok && q.exec(QStringLiteral("PRAGMA cache_size=-16384"));
+        // A working cache of up to 16 MiB (the default is 2 MiB): the periods of one task lie
+        // spread over the whole file, and deleting thousands of them touches as many pages of the
+        // table and each index. Memory is taken only as pages are read; a larger cache made the
+        // full pass at opening slower (every page read claims new memory) and gained little more.
+        ok = ok && q.exec(cache == Cache::Working ? QStringLiteral("PRAGMA cache_size=-16384")
+                                                  : QStringLiteral("PRAGMA cache_size=-512"));
         if (!registered)
             m_lastError = QSqlError(QString(), QStringLiteral("The SQL functions could not be registered."),
                                     QSqlError::ConnectionError);

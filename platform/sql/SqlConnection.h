@@ -13,6 +13,12 @@ class SqlConnection : public QObject
 public:
     enum class FileKind { Missing, SQLite, Access, Other };
 
+    // How many pages of the file the connection keeps in memory. Work on an open file keeps up to
+    // 16 MiB at hand; a pass that reads the whole file once (the damage check) gains nothing from
+    // that and would claim fresh memory, a page fault each, for every page it reads: it recycles a
+    // cache of 512 KiB instead.
+    enum class Cache { Working, SinglePass };
+
     explicit SqlConnection(QObject *parent = nullptr);
     ~SqlConnection() override;
 
@@ -22,7 +28,7 @@ public:
     // Closes any open file first. Returns false and sets lastError() when the file could not be
     // opened or its first read failed (not a database, damaged, locked); the connection is then
     // closed. A read works as the check, so a successful open means the schema was readable.
-    bool open(const QString &path, bool readOnly);
+    bool open(const QString &path, bool readOnly, Cache cache = Cache::Working);
     void close();
     // Closes this connection's file and goes on with the file other has open (other is left closed):
     // a new file is opened and prepared beside the old one, which stays open until the new one is

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -61,10 +62,12 @@ private slots:
     void refusesWhatIsNotADataFile_data();
     void refusesWhatIsNotADataFile();
     void damageCheckOfAFileNotOpenHere();
+    void damageCheckRecyclesASmallCache();
     void openAnnouncesOnlyOnceCommitted_data();
     void openAnnouncesOnlyOnceCommitted();
     void lockedFileSaysInUse();
     void openWritesLastPathAndListsTheFileOnce();
+    void reopeningTheLastFileLeavesTheSettingsAlone();
     void readOnlyByPermissionBits();
     void openUpgradesOldFiles();
     void failedOpenLeavesTheUpgradeUndone();
@@ -287,6 +290,22 @@ void tst_QmDatabase::damageCheckOfAFileNotOpenHere()
     QCOMPARE(fixture::bytes(damaged), before);   // looked at, never changed
 }
 
+// The check reads every page once, beside the open: a page cache that grew with the file would
+// claim fresh memory for every page it reads (at a million periods, some 4,000 page faults).
+void tst_QmDatabase::damageCheckRecyclesASmallCache()
+{
+    const QString file = smallFile(path(QStringLiteral("large.qmz")),
+        {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+         "INSERT INTO dbQmPeriods (iCode, iLinkToProjectCode, iLinkToTaskCode, dtBeginTime, dtEndTime, sDescription) "
+         "SELECT i, 1, 1 + i % 2, 46000 + i * 0.01, 46000.04 + i * 0.01, hex(randomblob(300)) FROM n"});
+    QVERIFY(QFileInfo(file).size() > 4 * 1024 * 1024);
+    sqlite3_int64 now = 0, highwater = 0;
+    QCOMPARE(sqlite3_status64(SQLITE_STATUS_PAGECACHE_OVERFLOW, &now, &highwater, 1), SQLITE_OK);
+    QCOMPARE(DataFileDamage(file), QString());
+    QCOMPARE(sqlite3_status64(SQLITE_STATUS_PAGECACHE_OVERFLOW, &now, &highwater, 0), SQLITE_OK);
+    QVERIFY2(highwater < 1024 * 1024, qPrintable(QString::number(highwater / 1024)));
+}
+
 void tst_QmDatabase::lockedFileSaysInUse()
 {
     const QString file = smallFile(path(QStringLiteral("locked.qmz")));
@@ -324,6 +343,24 @@ void tst_QmDatabase::openWritesLastPathAndListsTheFileOnce()
     QVERIFY(list.add(QStringLiteral("/data/Work.qmz")));
     QVERIFY(!list.add(QStringLiteral("/DATA/work.QMZ")));
     QVERIFY(!list.add(QString()));
+}
+
+// Every start opens the file of last time; saving the same settings again would wait for the disk
+// after the open is otherwise done.
+void tst_QmDatabase::reopeningTheLastFileLeavesTheSettingsAlone()
+{
+    const QString a = smallFile(path(QStringLiteral("a.qmz")));
+    const QString b = smallFile(path(QStringLiteral("b.qmz")));
+    const QByteArray ini = FileNameBytes::encode(m_db->settingsPath());
+    auto inode = [&] { struct stat st; return ::stat(ini.constData(), &st) == 0 ? st.st_ino : ino_t(0); };
+    QCOMPARE(m_db->openDatabase(a), QmDatabase::OpenResult::Opened);
+    const ino_t first = inode();
+    QVERIFY(first != 0);
+    QCOMPARE(m_db->openDatabase(a), QmDatabase::OpenResult::Opened);
+    QCOMPARE(inode(), first);
+    QCOMPARE(m_db->openDatabase(b), QmDatabase::OpenResult::Opened);
+    QVERIFY(inode() != first);
+    QCOMPARE(IniFile(m_db->settingsPath()).readString("Database", "LastPath"), b);
 }
 
 void tst_QmDatabase::readOnlyByPermissionBits()

@@ -5,6 +5,7 @@
 #include "platform/sql/SqlExec.h"
 
 #include <QSignalSpy>
+#include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sqlite3.h>
@@ -28,6 +29,8 @@ private slots:
     void lockedFile();
     void copyKeepsTargetWholeOnFailure();
     void keepsNoMemoryStatistics();
+    void cacheOfAPassOverTheFile_data();
+    void cacheOfAPassOverTheFile();
 
 private:
     QString makeDb(const QString &name, const QStringList &statements = {});
@@ -261,6 +264,35 @@ void tst_SqlConnection::copyKeepsTargetWholeOnFailure()
     QFile t(target);
     QVERIFY(t.open(QIODevice::ReadOnly));
     QCOMPARE(t.readAll(), before);
+}
+
+void tst_SqlConnection::cacheOfAPassOverTheFile_data()
+{
+    QTest::addColumn<SqlConnection::Cache>("cache");
+    QTest::addColumn<int>("atLeastKiB");
+    QTest::addColumn<int>("atMostKiB");
+    // 6 MiB read once: the working cache keeps all of it, a single pass only a recycled few pages.
+    QTest::newRow("working") << SqlConnection::Cache::Working << 5 * 1024 << 17 * 1024;
+    QTest::newRow("single pass") << SqlConnection::Cache::SinglePass << 0 << 640;
+}
+
+void tst_SqlConnection::cacheOfAPassOverTheFile()
+{
+    QFETCH(SqlConnection::Cache, cache);
+    QFETCH(int, atLeastKiB);
+    QFETCH(int, atMostKiB);
+    const QString path = makeDb(QStringLiteral("pass.qmz"), {QStringLiteral("CREATE TABLE t (x)"),
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1536) "
+                       "INSERT INTO t SELECT randomblob(4000) FROM n")});
+    for (const bool readOnly : {true, false}) {
+        SqlConnection conn;
+        QVERIFY(conn.open(path, readOnly, cache));
+        QCOMPARE(sqlValue(conn.database(), QStringLiteral("SELECT count(length(x)) FROM t")).toInt(), 1536);
+        sqlite3 *handle = *static_cast<sqlite3 *const *>(conn.database().driver()->handle().data());
+        int used = 0, highwater = 0;
+        QCOMPARE(sqlite3_db_status(handle, SQLITE_DBSTATUS_CACHE_USED, &used, &highwater, 0), SQLITE_OK);
+        QVERIFY2(used >= atLeastKiB * 1024 && used <= atMostKiB * 1024, qPrintable(QString::number(used / 1024)));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_SqlConnection)
