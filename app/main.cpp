@@ -15,6 +15,7 @@
 #include "platform/crash/ReportingApplication.h"
 #include "platform/desktop/OpenFileLimit.h"
 #include "platform/desktop/TerminationSignals.h"
+#include "platform/desktop/XcbSocketRepaints.h"
 #include <QIcon>
 #include <memory>
 #include <utility>
@@ -33,7 +34,9 @@ int main(int argc, char *argv[])
     OpenFileLimit::raise();
 
     FixFormatSettings();
+    XcbSocketRepaints socketRepaints;
     ReportingApplication app(argc, argv);
+    socketRepaints.done();
     TBoxDataMessages dataBoxes;
     setDataMessages(&dataBoxes);
     // Qt's own list would turn the bytes of a file name that are not UTF-8 into U+FFFD.
