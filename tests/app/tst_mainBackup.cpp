@@ -8,6 +8,7 @@
 #include "tests/support/DataFileFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/WhenModal.h"
 #include "tests/support/TestStartFiles.h"
 #include "common/ProductFolders.h"
 
@@ -18,28 +19,6 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
-
-#include <functional>
-
-namespace {
-
-// Runs handler on the first modal dialog of type T that opens.
-template <class T>
-void whenModal(std::function<void(T *)> handler)
-{
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, handler] {
-        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            handler(dialog);
-        }
-    });
-    timer->start(10);
-}
-
-} // namespace
 
 class tst_mainBackup : public QObject
 {

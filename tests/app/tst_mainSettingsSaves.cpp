@@ -9,6 +9,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/ini/RegistryStore.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/WhenModal.h"
 #include "tests/support/TestStartFiles.h"
 
 #include <QAction>
@@ -17,27 +18,10 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
-#include <functional>
 #include <utility>
 
 namespace {
-
-// Runs handler on the first modal dialog of type T that opens.
-template <class T>
-void whenModal(std::function<void(T *)> handler)
-{
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, handler] {
-        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            handler(dialog);
-        }
-    });
-    timer->start(10);
-}
 
 QByteArray bytesOf(const QString &path)
 {
