@@ -6,6 +6,7 @@
 #include "app/billing/qmbInvoiceText.h"
 #include "app/data/QmDatabase.h"
 #include "app/data/QmReportQueries.h"
+#include "platform/sql/DecimalDigits.h"
 #include "common/ProductFolders.h"
 #include "common/FolderWritable.h"
 #include "app/dialogs/qmbFormBinding.h"
@@ -61,25 +62,13 @@ ColumnKind kindOf(const QString &column)
     return ColumnKind::Plain;
 }
 
-void appendDigits(QByteArray &out, qint64 value, int width)
-{
-    char buffer[24];
-    int n = 0;
-    do {
-        buffer[n++] = char('0' + value % 10);
-        value /= 10;
-    } while (value > 0 || n < width);
-    while (n > 0)
-        out += buffer[--n];
-}
-
 void appendMoney(QByteArray &out, Currency value)
 {
     const qint64 units = value.units();
     const quint64 a = quint64(units < 0 ? -units : units);
     if (units < 0)
         out += '-';
-    appendDigits(out, qint64(a / 10000), 1);
+    AppendDecimal(out, qint64(a / 10000), 1);
     out += '.';
     qint64 decimals = qint64(a % 10000);
     int width = 4;
@@ -87,7 +76,7 @@ void appendMoney(QByteArray &out, Currency value)
         decimals /= 10;
         --width;
     }
-    appendDigits(out, decimals, width);
+    AppendDecimal(out, decimals, width);
 }
 
 // Dates repeat from row to row, so the text of the last day is kept.
@@ -114,21 +103,21 @@ struct DateWriter
         if (d != day) {
             const QDate date = QDate(1899, 12, 30).addDays(d);
             dayText.clear();
-            appendDigits(dayText, date.month(), 2);
+            AppendDecimal(dayText, date.month(), 2);
             dayText += '/';
-            appendDigits(dayText, date.day(), 2);
+            AppendDecimal(dayText, date.day(), 2);
             dayText += '/';
-            appendDigits(dayText, date.year(), 4);
+            AppendDecimal(dayText, date.year(), 4);
             dayText += ' ';
             day = d;
         }
         out += dayText;
         const qint64 seconds = ms / 1000;
-        appendDigits(out, seconds / 3600, 2);
+        AppendDecimal(out, seconds / 3600, 2);
         out += ':';
-        appendDigits(out, seconds / 60 % 60, 2);
+        AppendDecimal(out, seconds / 60 % 60, 2);
         out += ':';
-        appendDigits(out, seconds % 60, 2);
+        AppendDecimal(out, seconds % 60, 2);
     }
 };
 

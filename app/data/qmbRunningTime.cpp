@@ -1,4 +1,5 @@
 #include "app/data/qmbRunningTime.h"
+#include "platform/sql/DecimalDigits.h"
 
 #include <QList>
 #include <QLocale>
@@ -6,21 +7,6 @@
 #include <memory>
 
 namespace {
-
-// Appends n in decimal, with leading zeros up to width.
-void appendNumber(QString &out, qint64 n, int width)
-{
-    char digits[24];
-    int count = 0;
-    do {
-        digits[count++] = char('0' + n % 10);
-        n /= 10;
-    } while (n > 0);
-    for (int i = count; i < width; ++i)
-        out += QLatin1Char('0');
-    while (count > 0)
-        out += QLatin1Char(digits[--count]);
-}
 
 // The locale's long time format read once: the running line writes two times of day every second,
 // and QLocale would parse the format for each. Only hours, minutes, seconds, the AM/PM marker and
@@ -52,16 +38,16 @@ public:
                 out += f.text;
                 break;
             case Hour:
-                appendNumber(out, m_amPm ? (time.hour() + 11) % 12 + 1 : time.hour(), f.width);
+                AppendDecimal(out, m_amPm ? (time.hour() + 11) % 12 + 1 : time.hour(), f.width);
                 break;
             case Hour24:
-                appendNumber(out, time.hour(), f.width);
+                AppendDecimal(out, time.hour(), f.width);
                 break;
             case Minute:
-                appendNumber(out, time.minute(), f.width);
+                AppendDecimal(out, time.minute(), f.width);
                 break;
             case Second:
-                appendNumber(out, time.second(), f.width);
+                AppendDecimal(out, time.second(), f.width);
                 break;
             case AmPm:
                 out += time.hour() < 12 ? f.text : f.pmText;
@@ -186,11 +172,11 @@ const LongTimeFormat &longTimeFormat()
 void appendElapsed(QString &out, qint64 msecs)
 {
     const qint64 secs = msecs > 0 ? msecs / 1000 : 0;
-    appendNumber(out, secs / 3600, 2);
+    AppendDecimal(out, secs / 3600, 2);
     out += QLatin1Char(':');
-    appendNumber(out, (secs / 60) % 60, 2);
+    AppendDecimal(out, (secs / 60) % 60, 2);
     out += QLatin1Char(':');
-    appendNumber(out, secs % 60, 2);
+    AppendDecimal(out, secs % 60, 2);
 }
 
 } // namespace
