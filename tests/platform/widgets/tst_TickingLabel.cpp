@@ -92,6 +92,17 @@ QPalette darkPalette()
     return p;
 }
 
+// A running line 600 px wide, alone in a shown window.
+TickingLabel *shownLabel(QWidget &window)
+{
+    auto *label = new TickingLabel(QString(), &window);
+    label->setAutoFillBackground(true);
+    label->setGeometry(0, 0, 600, 20);
+    window.resize(600, 20);
+    window.show();
+    return label;
+}
+
 } // namespace
 
 class tst_TickingLabel : public QObject
@@ -186,11 +197,7 @@ void tst_TickingLabel::elidesAtEveryWidthAsElidedLabel()
 void tst_TickingLabel::aTickRepaintsTheTimeAlone()
 {
     QWidget window;
-    auto *label = new TickingLabel(QString(), &window);
-    label->setAutoFillBackground(true);
-    label->setGeometry(0, 0, 600, 20);
-    window.resize(600, 20);
-    window.show();
+    TickingLabel *label = shownLabel(window);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     label->setText(runningLine(QStringLiteral("Build"), 10));
     label->setText(runningLine(QStringLiteral("Build"), 11));
@@ -231,11 +238,7 @@ void tst_TickingLabel::aTickRepaintsTheChangedDigitsAlone()
     QFETCH(int, from);
     QFETCH(int, to);
     QWidget window;
-    auto *label = new TickingLabel(QString(), &window);
-    label->setAutoFillBackground(true);
-    label->setGeometry(0, 0, 600, 20);
-    window.resize(600, 20);
-    window.show();
+    TickingLabel *label = shownLabel(window);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QString before = runningLine(QStringLiteral("Build"), from), after = runningLine(QStringLiteral("Build"), to);
     label->setText(runningLine(QStringLiteral("Build"), from - 1));
