@@ -5,7 +5,10 @@
 #   platform/ -> platform/ (Qt and libraries otherwise)
 #   common/   -> common/, platform/
 #   app/      -> app/, common/, platform/; the subfolders of app/ never include the files of app/
-#                itself (the main window and its wiring); app/data includes no other app folder
+#                itself (the main window and its wiring), and among themselves only go down:
+#                  app/data, app/controls       -> no other app folder
+#                  app/dialogs                  -> app/data, app/controls
+#                  app/billing, files, tray     -> app/data, app/controls, app/dialogs
 #   app/data  -> stays on Qt Core and Sql: of the lower layers only platform/files, platform/ini
 #                and platform/sql, and no header named by another Qt module (its library links
 #                Core and Sql only, so a bare <QWidget> is not found either)
@@ -23,6 +26,14 @@ set(allowed_survey "survey")
 set(allowed_tests "app|common|platform|survey|tests|bench")
 set(allowed_bench "app|common|platform|bench")
 set(allowed_fuzz "common|platform|fuzz")
+
+# The app folders each app folder may use besides itself.
+set(app_below_data "")
+set(app_below_controls "")
+set(app_below_dialogs "data|controls")
+set(app_below_billing "data|controls|dialogs")
+set(app_below_files "data|controls|dialogs")
+set(app_below_tray "data|controls|dialogs")
 
 set(failures)
 foreach(top IN ITEMS platform common app survey tests bench fuzz)
@@ -52,10 +63,20 @@ foreach(top IN ITEMS platform common app survey tests bench fuzz)
         get_filename_component(included_dir ${included} DIRECTORY)
         if(included_dir STREQUAL "app")
           list(APPEND failures "${file}: \"${included}\" belongs to the main program, which ${dir}/ may not use")
-        elseif(dir STREQUAL "app/data" AND included_dir MATCHES "^app/" AND NOT included_dir STREQUAL "app/data")
-          list(APPEND failures "${file}: \"${included}\" is above the data layer")
-        elseif(dir STREQUAL "app/data" AND NOT included_dir MATCHES "^(app/data|platform/files|platform/ini|platform/sql)$")
-          list(APPEND failures "${file}: \"${included}\" needs more of Qt than Core and Sql")
+        else()
+          string(REGEX MATCH "^app/([a-z]+)" _ "${dir}")
+          set(from "${CMAKE_MATCH_1}")
+          set(to "")
+          if(included_dir MATCHES "^app/([a-z]+)")
+            set(to "${CMAKE_MATCH_1}")
+          endif()
+          if(NOT DEFINED app_below_${from})
+            list(APPEND failures "${file}: app/${from}/ has no place in the order of the app folders")
+          elseif(to AND NOT to STREQUAL from AND (app_below_${from} STREQUAL "" OR NOT to MATCHES "^(${app_below_${from}})$"))
+            list(APPEND failures "${file}: \"${included}\" is not below app/${from}/")
+          elseif(from STREQUAL "data" AND NOT included_dir MATCHES "^(app/data|platform/files|platform/ini|platform/sql)$")
+            list(APPEND failures "${file}: \"${included}\" needs more of Qt than Core and Sql")
+          endif()
         endif()
       endif()
     endforeach()
