@@ -2,7 +2,7 @@
 
 #include "common/klaUtils.h"
 
-#include "platform/desktop/SideFile.h"
+#include "platform/files/SideFile.h"
 #include "platform/files/FileNameBytes.h"
 
 #include <unistd.h>

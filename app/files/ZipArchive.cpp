@@ -1,5 +1,5 @@
 #include "app/files/ZipArchive.h"
-#include "platform/desktop/SideFile.h"
+#include "platform/files/SideFile.h"
 #include "platform/files/FileNameBytes.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "platform/desktop/FileTransfer.h"
 #include "platform/files/FileNameBytes.h"
 #include "platform/desktop/OpenFileLimit.h"
-#include "platform/desktop/SideFile.h"
+#include "platform/files/SideFile.h"
 
 #include <QDir>
 #include <QFileInfo>

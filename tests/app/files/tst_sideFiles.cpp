@@ -2,7 +2,7 @@
 // target, and that nothing partial ever shows under the target's name.
 #include "app/files/ZipArchive.h"
 #include "platform/desktop/FileTransfer.h"
-#include "platform/desktop/SideFile.h"
+#include "platform/files/SideFile.h"
 #include "tests/app/files/ZipFixture.h"
 #include "tests/support/FileFixture.h"
 #include "tests/support/KilledRuns.h"
