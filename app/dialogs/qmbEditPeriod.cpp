@@ -1,6 +1,7 @@
 #include "app/dialogs/qmbEditPeriod.h"
 #include "platform/widgets/MemoEdit.h"
 #include "platform/widgets/AccessibleName.h"
+#include "platform/widgets/WallClockDateEdit.h"
 #include "app/data/PeriodFigures.h"
 #include "app/data/QmPeriodQueries.h"
 #include "app/data/QmPeriodStore.h"
@@ -131,7 +132,7 @@ TqmsEditPeriod::TqmsEditPeriod(const TRecordContext &context, Currency fDefBilli
         e->setDisplayFormat(QString::fromLatin1(ProgramDateTimeEditFormat));
         e->setCalendarPopup(true);
         // Stored times are wall-clock times: the editor must not move them through a time zone.
-        e->setTimeSpec(Qt::UTC);
+        UseWallClock(e);
         e->setDateTimeRange(WallClock(from, QTime(0, 0)), WallClock(QDate(2500, 1, 1), QTime(0, 0)));
         return e;
     };
