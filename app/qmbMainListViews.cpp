@@ -11,6 +11,7 @@
 #include "platform/sql/OleDate.h"
 #include "platform/widgets/GroupingModel.h"
 #include "platform/widgets/ListKeys.h"
+#include "platform/widgets/WallClockDateEdit.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -182,7 +183,7 @@ void TMainLists::buildFilterPanel(QWidget *window)
         p->setObjectName(name);
         p->setCalendarPopup(true);
         p->setDisplayFormat(QStringLiteral("MM/dd/yyyy hh:mm:ss"));
-        p->setTimeSpec(Qt::UTC);   // wall-clock times, as stored
+        UseWallClock(p);   // wall-clock times, as stored
         p->setDateTimeRange(WallClock(QDate(1900, 1, 1), QTime(0, 0)), WallClock(QDate(2500, 1, 1), QTime(0, 0)));
         return p;
     };

@@ -62,23 +62,6 @@ ColumnKind kindOf(const QString &column)
     return ColumnKind::Plain;
 }
 
-void appendMoney(QByteArray &out, Currency value)
-{
-    const qint64 units = value.units();
-    const quint64 a = quint64(units < 0 ? -units : units);
-    if (units < 0)
-        out += '-';
-    AppendDecimal(out, qint64(a / 10000), 1);
-    out += '.';
-    qint64 decimals = qint64(a % 10000);
-    int width = 4;
-    while (width > 2 && decimals % 10 == 0) {
-        decimals /= 10;
-        --width;
-    }
-    AppendDecimal(out, decimals, width);
-}
-
 // Dates repeat from row to row, so the text of the last day is kept.
 struct DateWriter
 {
@@ -156,7 +139,7 @@ void appendValue(QByteArray &out, ColumnKind kind, const QVariant &value, DateWr
         out += value.toLongLong() != 0 ? QByteArrayLiteral("True") : QByteArrayLiteral("False");
         return;
     case ColumnKind::Money:
-        appendMoney(out, Currency::fromDouble(value.toDouble()));
+        AppendCurrencyDecimal(out, Currency::fromDouble(value.toDouble()));
         return;
     case ColumnKind::Plain:
         break;

@@ -2,6 +2,7 @@
 #include "platform/widgets/AccessibleName.h"
 #include "platform/widgets/FixedDialog.h"
 #include "platform/widgets/ListKeys.h"
+#include "platform/widgets/WallClockDateEdit.h"
 
 #include "app/billing/PeriodRange.h"
 #include "app/billing/qmbInvoiceReport.h"
@@ -82,6 +83,7 @@ QDateEdit *datePicker(const char *name)
     e->setObjectName(QLatin1String(name));
     e->setDisplayFormat(QStringLiteral("dddd MMMM dd"));
     e->setCalendarPopup(true);
+    UseWallClock(e);
     return e;
 }
 

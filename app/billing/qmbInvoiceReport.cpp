@@ -109,7 +109,7 @@ ReportTemplate InvoiceReport(const ReportTable &rows, const TInvoiceFunctions &f
     r.exportInfo.pdfAuthor = QStringLiteral("Brix");
     r.exportInfo.pdfSubject = QStringLiteral("Quillmark Report");
     r.exportInfo.csvSeparator = QLatin1Char(';');
-    r.exportInfo.currencySymbol = functions.locale.currencySymbol(QLocale::CurrencySymbol);
+    r.exportInfo.moneyLocale = functions.locale;
     const double w = r.bodyWidth();
     const QLocale locale = functions.locale;
     auto column = [&rows](const char *name) { return rows.columnIndex(QLatin1String(name)); };
@@ -183,7 +183,8 @@ ReportTemplate InvoiceReport(const ReportTable &rows, const TInvoiceFunctions &f
         return workTime(durationMs(c, begin, end));
     }, BandFont(8), right);
     r.masterData.addField(columnRect(kRateColumn, kTotalColumn, 1, 11), [rate, locale](const ReportContext &c) {
-        return money(Currency::fromDouble(c.field(rate).toDouble()), locale);
+        const Currency value = Currency::fromDouble(c.field(rate).toDouble());
+        return ReportCell(InvoiceRateText(value, locale), double(value.units()) / 10000.0, ReportItem::Money);
     }, BandFont(8), right);
     r.masterData.addField(columnRect(kTotalColumn, w, 1, 11), [total, locale](const ReportContext &c) {
         return money(Currency::fromUnits(c.field(total).toLongLong()), locale);

@@ -3,6 +3,7 @@
 #include "app/data/WorkTimeText.h"
 #include "app/data/RoundToCents.h"
 #include "app/data/qmbRunningTime.h"
+#include "platform/report/ReportDocument.h"
 
 #include <cmath>
 
@@ -91,17 +92,34 @@ QString TimeToHours(const QVariant &argument)
     return WorkTimeText(days);
 }
 
+namespace {
+
+// Money in `locale` whole: digits, separators and the currency pattern around them; `decimals` of
+// the four a Currency holds are shown, from the left.
+QString localeMoney(qint64 units, int decimals, const QLocale &locale)
+{
+    const quint64 a = units < 0 ? quint64(0) - quint64(units) : quint64(units);
+    QString figure = locale.toString(a / 10000) + locale.decimalPoint();
+    quint64 fraction = a % 10000;
+    for (int d = 0; d < decimals; ++d, fraction = fraction % 1000 * 10)
+        figure += locale.toString(fraction / 1000);
+    const MoneyAffixes around = LocaleMoneyAffixes(locale, units < 0);
+    return around.before + figure + around.after;
+}
+
+} // namespace
+
 QString InvoiceMoneyText(Currency value, const QLocale &locale)
 {
-    const qint64 cents = RoundToCents(value).units() / 100;
-    const quint64 a = quint64(cents < 0 ? -cents : cents);
-    const QString figure = locale.toString(a / 100) + locale.decimalPoint() + locale.toString(a % 100 / 10)
-                           + locale.toString(a % 10);
-    // The locale's own pattern around a one: the symbol, its place and how a negative amount reads.
-    QString pattern = locale.toCurrencyString(qlonglong(cents < 0 ? -1 : 1));
-    const QString one = locale.toString(1);
-    const qsizetype at = pattern.lastIndexOf(one);
-    return at < 0 ? figure : pattern.replace(at, one.size(), figure);
+    return localeMoney(RoundToCents(value).units(), 2, locale);
+}
+
+QString InvoiceRateText(Currency rate, const QLocale &locale)
+{
+    int decimals = 4;
+    for (qint64 rest = rate.units() % 10000; decimals > 2 && rest % 10 == 0; rest /= 10)
+        --decimals;
+    return localeMoney(rate.units(), decimals, locale);
 }
 
 QString AddressBlock(const TAddress &a)

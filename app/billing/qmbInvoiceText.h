@@ -33,6 +33,9 @@ QString TimeToHours(const QVariant &argument);
 // symbol and where the symbol and sign stand ("$1,234.50" and "($3.00)" in en_US, "1.234,50 €" in
 // de_DE, "₺248,58" in tr_TR); always two decimals, the amount rounded to whole cents.
 QString InvoiceMoneyText(Currency value, const QLocale &locale);
+// A billing rate the same way, with the decimals it is billed with: two, or three or four while
+// they are not 0 ("$0.015", "12,3456 €"); never rounded.
+QString InvoiceRateText(Currency rate, const QLocale &locale);
 
 // An address block: the kept lines, each followed by CR LF. A line is kept when it is not empty once
 // blanks and control characters are trimmed; the untrimmed text is what goes in. Lines: address 1,

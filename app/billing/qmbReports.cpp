@@ -1,6 +1,7 @@
 #include "app/billing/qmbReports.h"
 #include "platform/widgets/AccessibleName.h"
 #include "platform/widgets/FixedDialog.h"
+#include "platform/widgets/WallClockDateEdit.h"
 
 #include "app/billing/PeriodRange.h"
 #include "app/billing/qmbReportRows.h"
@@ -41,6 +42,7 @@ QDateEdit *datePicker(const char *name, const char *format)
     e->setObjectName(QLatin1String(name));
     e->setDisplayFormat(QLatin1String(format));
     e->setCalendarPopup(true);
+    UseWallClock(e);
     return e;
 }
 
@@ -238,8 +240,8 @@ void TqmsReports::readSettings()
 {
     const IniFile ini(m_iniPath);
     const TRememberedDates dates = ReadRememberedDates(ini, ProgramClock::now().date());
-    dtAFrom = QDateTime(dates.from, QTime(0, 0));
-    dtATo = QDateTime(dates.to, QTime(0, 0));
+    dtAFrom = WallClock(dates.from, QTime(0, 0));
+    dtATo = WallClock(dates.to, QTime(0, 0));
     dtTotalTimeBegin->setDate(dtAFrom.date());
     dtTotalTimeEnd->setDate(dtATo.date());
     gbTotalTimeSetDateTime->setChecked(ini.readBool(kSection, QStringLiteral("ProjectTime"), true));
@@ -276,11 +278,11 @@ void TqmsReports::applyEnabling()
 void TqmsReports::storePageDates(int page)
 {
     if (page == 0) {
-        dtAFrom = QDateTime(dtTotalTimeBegin->date(), QTime(0, 0));
-        dtATo = QDateTime(dtTotalTimeEnd->date(), QTime(0, 0));
+        dtAFrom = WallClock(dtTotalTimeBegin->date(), QTime(0, 0));
+        dtATo = WallClock(dtTotalTimeEnd->date(), QTime(0, 0));
     } else {
-        dtAFrom = QDateTime(dtCustomerBegin->date(), QTime(0, 0));
-        dtATo = QDateTime(dtCustomerEnd->date(), QTime(0, 0));
+        dtAFrom = WallClock(dtCustomerBegin->date(), QTime(0, 0));
+        dtATo = WallClock(dtCustomerEnd->date(), QTime(0, 0));
     }
 }
 
@@ -298,7 +300,7 @@ void TqmsReports::showPageDates(int page)
 void TqmsReports::nbChange(int page)
 {
     storePageDates(m_page);
-    const QDateTime oldest(QDate(2010, 1, 1), QTime(0, 0));
+    const QDateTime oldest = WallClock(QDate(2010, 1, 1), QTime(0, 0));
     const QDateTime now = ProgramClock::now();
     if (dtAFrom <= oldest)
         dtAFrom = now;
@@ -320,8 +322,8 @@ void TqmsReports::btnTotalTimesClick(int tag)
     bCheckDecimal = gbAbDec->isChecked();
     if (m_reCalc)
         m_reCalc();
-    dtAFrom = QDateTime(dtTotalTimeBegin->date(), dtTotalTimeBegin2->time());
-    dtATo = QDateTime(dtTotalTimeEnd->date(), dtTotalTimeEnd2->time());
+    dtAFrom = WallClock(dtTotalTimeBegin->date(), dtTotalTimeBegin2->time());
+    dtATo = WallClock(dtTotalTimeEnd->date(), dtTotalTimeEnd2->time());
     const TReportRowSource source(m_db);
     if (m_writable && !WithDataErrorBox([this] { RepairMemos(m_db, m_changes); }))
         return;
@@ -378,8 +380,8 @@ void TqmsReports::btnCustomerClick(int tag)
         return;
     }
     bCheckDecimal = gbAbDec->isChecked();
-    dtAFrom = QDateTime(dtCustomerBegin->date(), QTime(0, 0));
-    dtATo = QDateTime(dtCustomerEnd->date(), QTime(0, 0));
+    dtAFrom = WallClock(dtCustomerBegin->date(), QTime(0, 0));
+    dtATo = WallClock(dtCustomerEnd->date(), QTime(0, 0));
     bDate = gbCustomerSetDateTime->isChecked();
     std::optional<TReportRowSource::Range> range;
     if (bDate) {

@@ -1,6 +1,7 @@
 #include "app/controls/dqInsertDateTime.h"
 #include "platform/widgets/AccessibleName.h"
 #include "platform/widgets/FixedDialog.h"
+#include "platform/widgets/WallClockDateEdit.h"
 
 #include "app/controls/FormatDateTime.h"
 #include "platform/sql/ProgramClock.h"
@@ -75,7 +76,7 @@ TdmqInsertDateTime::TdmqInsertDateTime(const QList<QLocale> &languages, QWidget 
     dtNow->setLocale(QLocale::c());
     dtNow->setDisplayFormat(QString::fromLatin1(ProgramDateTimeEditFormat));
     dtNow->setCalendarPopup(true);
-    dtNow->setTimeSpec(Qt::UTC);   // the wall-clock "now" of the program clock
+    UseWallClock(dtNow);   // the wall-clock "now" of the program clock
     dtNow->setDateTimeRange(WallClock(QDate(1900, 1, 1), QTime(0, 0)), WallClock(QDate(2500, 1, 1), QTime(0, 0)));
     auto *lblDate = new QLabel(QStringLiteral("&Date/Time:"), this);
     LabelFor(lblDate, dtNow);

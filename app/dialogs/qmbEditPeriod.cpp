@@ -1,6 +1,8 @@
 #include "app/dialogs/qmbEditPeriod.h"
 #include "platform/widgets/MemoEdit.h"
 #include "platform/widgets/AccessibleName.h"
+#include "platform/widgets/CurrencyEdit.h"
+#include "platform/widgets/WallClockDateEdit.h"
 #include "app/data/PeriodFigures.h"
 #include "app/data/QmPeriodQueries.h"
 #include "app/data/QmPeriodStore.h"
@@ -70,15 +72,12 @@ QString MoneyText(Currency value)
 
 bool ParseMoney(const QString &text, Currency &value)
 {
-    static const QRegularExpression re(QStringLiteral("^(-?)(\\d*)(?:\\.(\\d{0,4}))?$"));
+    // Plain digits only, no groups or brackets; decimals beyond four round as in every money box.
+    static const QRegularExpression re(QStringLiteral("^-?(\\d*)(?:\\.(\\d*))?$"));
     const QRegularExpressionMatch m = re.match(text.trimmed());
-    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()) || m.captured(2).size() > 14)
-        return false;
-    const qint64 whole = m.captured(2).isEmpty() ? 0 : m.captured(2).toLongLong();
-    const qint64 frac = m.captured(3).leftJustified(4, QLatin1Char('0')).toLongLong();
-    const qint64 units = whole * 10000 + frac;
-    const Currency parsed = Currency::fromUnits(m.captured(1).isEmpty() ? units : -units);
-    if (!parsed.isStorable())
+    Currency parsed;
+    if (!m.hasMatch() || text.trimmed().isEmpty() || m.captured(1).size() > 14 || !ParseCurrencyText(text, parsed)
+        || !parsed.isStorable())
         return false;
     value = parsed;
     return true;
@@ -131,7 +130,7 @@ TqmsEditPeriod::TqmsEditPeriod(const TRecordContext &context, Currency fDefBilli
         e->setDisplayFormat(QString::fromLatin1(ProgramDateTimeEditFormat));
         e->setCalendarPopup(true);
         // Stored times are wall-clock times: the editor must not move them through a time zone.
-        e->setTimeSpec(Qt::UTC);
+        UseWallClock(e);
         e->setDateTimeRange(WallClock(from, QTime(0, 0)), WallClock(QDate(2500, 1, 1), QTime(0, 0)));
         return e;
     };
@@ -157,7 +156,7 @@ TqmsEditPeriod::TqmsEditPeriod(const TRecordContext &context, Currency fDefBilli
     clock2 = clock("clock2", QStringLiteral("End Time Clock"));
     edtBilling = Named(new QLineEdit, "edtBilling");
     edtBilling->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("-?\\d{0,14}(\\.\\d{0,4})?")), edtBilling));
+        QRegularExpression(QStringLiteral("-?\\d{0,14}(\\.\\d*)?")), edtBilling));
     text = Named(new QLineEdit, "text");
     text->setReadOnly(true);
     edtDuration = Named(new QLineEdit, "edtDuration");
@@ -269,6 +268,12 @@ TqmsEditPeriod::TqmsEditPeriod(const TRecordContext &context, Currency fDefBilli
     connect(btnCopy, &QPushButton::clicked, this, &TqmsEditPeriod::btnCopyClick);
     connect(btnPaste, &QPushButton::clicked, this, &TqmsEditPeriod::btnPasteClick);
     connect(btnDate, &QPushButton::clicked, this, [this] { insertDateInto(memDesc); });
+    // A rate typed with more decimals than are kept shows what is stored once the box is left.
+    connect(edtBilling, &QLineEdit::editingFinished, this, [this] {
+        Currency rate;
+        if (ParseMoney(edtBilling->text(), rate))
+            edtBilling->setText(MoneyText(rate));
+    });
 
     open(iProject, iTask, bTrack, bPayable, bPaid);
     Timer1->start();
@@ -401,13 +406,15 @@ void TqmsEditPeriod::Recompute()
     if (m_endEmpty) {
         lblInfo->setText(QStringLiteral("Invalid Time"));
         lblInfo->show();
-        text->clear();   // a running period has no amount yet
+        text->clear();   // a running period has no length or amount yet
+        edtDuration->clear();
         return;
     }
-    // The rule of every list, report and invoice: the length the shown times give.
+    // The rule of every list, report and invoice: the length the shown times give. The duration
+    // shown is the one the amount beside it is computed from, a refused one too.
     const qint64 ms = PeriodDurationMs(toOleDate(editorValue(dtBeginTime)), toOleDate(editorValue(dtEndTime)));
+    edtDuration->setText(ms < 0 ? QLatin1Char('-') + DurationText(ms) : DurationText(ms));
     if (ms > 0) {
-        edtDuration->setText(DurationText(ms));
         lblInfo->setText(QStringLiteral("Time OK"));
         lblInfo->hide();
     } else {

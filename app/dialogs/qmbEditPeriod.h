@@ -17,8 +17,8 @@ class TuqClock;
 QString PeriodAmountText(Currency rate, qint64 milliseconds);
 // A rate as the rate box shows it: at least two decimals, at most four, "." as separator.
 QString MoneyText(Currency value);
-// A rate typed or pasted: digits with one optional "." and at most four decimals, small enough for
-// the data file to keep exactly; false otherwise.
+// A rate typed or pasted: digits with one optional "." and decimals, more than four rounded to four
+// (halves away from zero), small enough for the data file to keep exactly; false otherwise.
 bool ParseMoney(const QString &text, Currency &value);
 // A duration as hours:minutes:seconds, hours not wrapped at a day (whole seconds, as
 // PeriodDurationMs gives them; a part of a second is dropped like everywhere else).

@@ -4,6 +4,7 @@
 #include "platform/widgets/ScreenFit.h"
 #include "platform/widgets/SelectedRowCurrent.h"
 #include "platform/widgets/AccessibleName.h"
+#include "platform/widgets/WallClockDateEdit.h"
 
 #include "common/ProductFolders.h"
 #include "app/files/dqFileCopyDlg.h"
@@ -299,6 +300,7 @@ void TdmqFileFind::buildForm()
     for (QDateTimeEdit *edit : {dtDateBetweenStart, dtDateBetweenEnd}) {
         edit->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
         edit->setCalendarPopup(true);
+        UseWallClock(edit);   // a day whose midnight the clocks skip is a day like any other
     }
     chkDateOlder = makeCheck(tsAdvanced, QStringLiteral("chkDateOlder"), QStringLiteral("Not older than:"));
     edtDateOlderDate = new QSpinBox(tsAdvanced);

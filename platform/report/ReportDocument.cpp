@@ -40,3 +40,14 @@ const ReportPage &ReportPages::operator[](qsizetype index) const
     cache.recent.emplace_front(index, std::make_unique<ReportPage>(m_source->page(int(index))));
     return *cache.recent.front().second;
 }
+
+MoneyAffixes LocaleMoneyAffixes(const QLocale &locale, bool negative)
+{
+    // The locale's own text of one unit: what stands around the digits is the pattern.
+    const QString pattern = locale.toCurrencyString(qlonglong(negative ? -1 : 1));
+    const QString one = locale.toString(1);
+    const qsizetype at = pattern.lastIndexOf(one);
+    if (at < 0)
+        return {negative ? locale.negativeSign() : QString(), QString()};
+    return {pattern.left(at), pattern.mid(at + one.size())};
+}

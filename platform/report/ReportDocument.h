@@ -1,4 +1,5 @@
 #pragma once
+#include <QLocale>
 #include <QMarginsF>
 #include <QRectF>
 #include <QSizeF>
@@ -100,8 +101,17 @@ struct ReportExportInfo
     QString pdfAuthor;
     QString pdfSubject;
     QChar csvSeparator = QLatin1Char(';');
-    QString currencySymbol;    // of money cells in spreadsheets
+    QLocale moneyLocale = QLocale::c();   // whose currency pattern money cells of spreadsheets show
 };
+
+// What a locale writes around an amount of money: its currency symbol, sign or brackets and their
+// spacing ("$" before in en_US, "\u00a0€" after in de_DE, "(₺" and ")" around a negative in tr_TR).
+struct MoneyAffixes
+{
+    QString before;
+    QString after;
+};
+MoneyAffixes LocaleMoneyAffixes(const QLocale &locale, bool negative);
 
 struct ReportDocument
 {

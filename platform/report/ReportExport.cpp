@@ -4,6 +4,7 @@
 
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPainter.h"
+#include "platform/sql/DecimalDigits.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -95,19 +96,26 @@ QByteArray pdfText(const QString &text)
     return out + '>';
 }
 
+// Every character reaches the reader: the three RTF specials escaped, a tab and a line break as
+// their control words, anything else outside printable ASCII (control characters, other scripts,
+// both halves of a character outside the BMP) as a \u escape with "?" for readers without Unicode.
 QByteArray rtfEscape(const QString &text)
 {
     QByteArray out;
     for (QChar c : text) {
         const ushort u = c.unicode();
-        if (u == '\\' || u == '{' || u == '}')
-            out += '\\' + char(u);
-        else if (u == '\t')
-            out += "\\tab ";
-        else if (u >= 0x20 && u < 0x80)
+        if (u == '\\' || u == '{' || u == '}') {
+            out += '\\';
             out += char(u);
-        else if (u >= 0x80)
+        } else if (u == '\t') {
+            out += "\\tab ";
+        } else if (u == '\n') {
+            out += "\\line ";
+        } else if (u >= 0x20 && u < 0x7F) {
+            out += char(u);
+        } else {
             out += "\\u" + QByteArray::number(qint16(u)) + '?';
+        }
     }
     return out;
 }
@@ -124,17 +132,37 @@ QByteArray csvField(const QString &text, QChar separator)
     return encoder.encode(value);
 }
 
-// Money in a CSV file does not follow the locale the printed text follows: the symbol, "," between
-// thousands and "." before the two decimals ("$1,234.50", "-$3.00"), as other programs read it.
-QString csvMoney(double value, const QString &symbol)
+// A figure in a CSV file is a plain number another program reads whatever its language: no currency
+// sign, no thousands separator, "." before the decimals ("-1234.50", "0.015").
+QString csvFigure(const ReportItem &item)
 {
-    const qint64 cents = qRound64(value * 100);
-    const quint64 a = quint64(cents < 0 ? -cents : cents);
-    QString whole = QString::number(a / 100);
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
-        whole.insert(i, QLatin1Char(','));
-    const QString text = symbol + whole + QLatin1Char('.') + QString::number(a % 100).rightJustified(2, QLatin1Char('0'));
-    return cents < 0 ? QLatin1Char('-') + text : text;
+    QString out;
+    AppendCurrencyDecimal(out, Currency::fromDouble(item.number));
+    return out;
+}
+
+// The number format of money cells: the locale's currency pattern around the digits (symbol side,
+// spacing, sign or brackets), two decimals and the third and fourth where a rate has them. The
+// separators are the reading spreadsheet's own.
+QByteArray xlsxMoneyFormat(const QLocale &locale)
+{
+    auto quoted = [](QString text) {
+        text.remove(QLatin1Char('"'));
+        return text.isEmpty() ? QString() : QLatin1Char('"') + text + QLatin1Char('"');
+    };
+    auto section = [&](bool negative) {
+        const MoneyAffixes around = LocaleMoneyAffixes(locale, negative);
+        return quoted(around.before) + QStringLiteral("#,##0.00##") + quoted(around.after);
+    };
+    return (section(false) + QLatin1Char(';') + section(true)).toUtf8();
+}
+
+// A spreadsheet reads "_xHHHH_" in a text as the character HHHH (how control characters are
+// written): a text that holds such a sequence keeps it by writing its "_" that way.
+QByteArray xlsxText(const QString &text)
+{
+    static const QRegularExpression escapeLike(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+    return QString(text).replace(escapeLike, QStringLiteral("_x005F_")).toUtf8();
 }
 
 // libxlsxwriter prints numbers with printf, which follows LC_NUMERIC ("3,33" under de_DE makes an
@@ -450,9 +478,10 @@ bool csvChunks(const ReportDocument &doc, const ChunkSink &sink)
                 if (i > 0)
                     csv += separator;
                 const ReportLinePart &part = line.parts[i];
-                const bool money = part.item->numberKind == ReportItem::Money && !part.item->text.contains(QLatin1Char('\n'));
-                csv += csvField(money ? csvMoney(part.item->number, doc.exportInfo.currencySymbol) : part.text,
-                                doc.exportInfo.csvSeparator);
+                const ReportItem &item = *part.item;
+                const bool figure = (item.numberKind == ReportItem::Money || item.numberKind == ReportItem::Fixed2)
+                                    && !item.text.contains(QLatin1Char('\n'));
+                csv += csvField(figure ? csvFigure(item) : part.text, doc.exportInfo.csvSeparator);
             }
             csv += "\r\n";
         }
@@ -481,7 +510,7 @@ bool ExportReportXlsx(const ReportDocument &doc, const QString &path, QString *e
     }
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, "Report");
     const QVector<int> edges = columnEdges(doc);
-    const QByteArray money = "\"" + doc.exportInfo.currencySymbol.toUtf8().replace("\"", "") + "\"#,##0.00";
+    const QByteArray money = xlsxMoneyFormat(doc.exportInfo.moneyLocale);
     QHash<int, lxw_format *> formats;   // by bold, alignment and number kind
     auto formatFor = [&](const ReportItem &item) {
         const bool bold = doc.fonts.value(item.font).bold;
@@ -518,7 +547,7 @@ bool ExportReportXlsx(const ReportDocument &doc, const QString &path, QString *e
                 if (part.item->numberKind != ReportItem::NoNumber && single)
                     status = worksheet_write_number(sheet, row, column, part.item->number, format);
                 else
-                    status = worksheet_write_string(sheet, row, column, part.text.toUtf8().constData(), format);
+                    status = worksheet_write_string(sheet, row, column, xlsxText(part.text).constData(), format);
                 if (status != LXW_NO_ERROR)
                     break;
             }

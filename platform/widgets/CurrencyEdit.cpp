@@ -57,7 +57,7 @@ bool ParseCurrencyText(const QString &text, Currency &value)
         t = t.mid(1);
     }
     static const QRegularExpression number(
-        QStringLiteral("^(\\d{1,3}(?:,\\d{3})+|\\d*)(?:\\.(\\d{0,4}))?$"));
+        QStringLiteral("^(\\d{1,3}(?:,\\d{3})+|\\d*)(?:\\.(\\d*))?$"));
     const QRegularExpressionMatch m = number.match(t);
     if (!m.hasMatch())
         return false;
@@ -70,8 +70,13 @@ bool ParseCurrencyText(const QString &text, Currency &value)
         whole.remove(0, 1);
     if (whole.size() > 15)
         return false;
-    const qint64 w = whole.isEmpty() ? 0 : whole.toLongLong();
-    const qint64 f = fraction.leftJustified(4, QLatin1Char('0')).toLongLong();
+    qint64 w = whole.isEmpty() ? 0 : whole.toLongLong();
+    qint64 f = fraction.left(4).leftJustified(4, QLatin1Char('0')).toLongLong();
+    // Decimals beyond the four a Currency holds round the amount, halves away from zero.
+    if (fraction.size() > 4 && fraction.at(4) >= QLatin1Char('5') && ++f == 10000) {
+        f = 0;
+        ++w;
+    }
     // The negative range is one unit larger, which a typed value never needs.
     if (w > kMaxWhole || (w == kMaxWhole && f > kMaxFraction))
         return false;
@@ -85,7 +90,7 @@ CurrencyEdit::CurrencyEdit(CurrencyDisplay display, QWidget *parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\s*[-(]?[\\d,]*(\\.\\d{0,4})?\\)?\\s*")), this));
+        QRegularExpression(QStringLiteral("\\s*[-(]?[\\d,]*(\\.\\d*)?\\)?\\s*")), this));
     setValue(Currency());
 }
 

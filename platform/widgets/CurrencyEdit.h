@@ -12,8 +12,9 @@ enum class CurrencyDisplay {
 
 QString FormatCurrencyText(Currency value, CurrencyDisplay display);
 // Reads what a user types or a box shows: blanks around, a leading '-' or enclosing parentheses,
-// ',' between groups of digits, '.' and up to four decimals. An empty text is 0. False when the
-// text is no such number or lies beyond what Currency holds.
+// ',' between groups of digits, '.' and decimals; more than four decimals round to four, halves
+// away from zero ("12.3456789" reads 12.3457). An empty text is 0. False when the text is no such
+// number or lies beyond what Currency holds.
 bool ParseCurrencyText(const QString &text, Currency &value);
 
 // A number box holding a Currency value: typing is limited to the characters of a number, and

@@ -10,6 +10,7 @@
 #include "platform/report/ReportPreview.h"
 #include "platform/sql/OleDate.h"
 #include "platform/sql/SqlConnection.h"
+#include "tests/support/CsvReader.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/RecordingServices.h"
 #include "tests/support/ReportTexts.h"
@@ -540,13 +541,62 @@ private slots:
         QVERIFY(ReportRtf(doc).contains("16.448,11\\u160?\\u8364?"));
         // What another program reads stays free of the locale.
         const QString csv = QStringDecoder(QStringDecoder::System).decode(ReportCsv(doc));
-        QVERIFY(csv.contains(QStringLiteral(";\u20ac16,448.11\r\n")));
+        QVERIFY(csv.contains(QStringLiteral(";16448.11\r\n")));
         QVERIFY(!csv.contains(QStringLiteral("16.448")));
         const auto cell = std::find_if(doc.pages[0].items.cbegin(), doc.pages[0].items.cend(),
                                        [&](const ReportItem &item) { return item.text == amount; });
         QVERIFY(cell != doc.pages[0].items.cend());
         QCOMPARE(cell->numberKind, ReportItem::Money);
         QCOMPARE(cell->number, 16448.11);
+    }
+
+    // The rate prints with the decimals it is billed with, so rate x hours gives the printed amount;
+    // the CSV made from the invoice holds both as plain numbers a spreadsheet reads in any language.
+    void rateColumn_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QStringList>("printed");   // rate, amount
+        QTest::addColumn<QStringList>("csv");
+        const QLocale us(QLocale::English, QLocale::UnitedStates), de(QLocale::German, QLocale::Germany);
+        QTest::newRow("0.015 for 20h:17m:16s") << us << 0.015 << 73036 << QStringList{"$0.015", "$0.30"}
+                                              << QStringList{"0.015", "0.30"};
+        QTest::newRow("four decimals") << us << 12.3456 << 3600 << QStringList{"$12.3456", "$12.35"}
+                                       << QStringList{"12.3456", "12.35"};
+        QTest::newRow("whole") << us << 50.0 << 5400 << QStringList{"$50.00", "$75.00"} << QStringList{"50.00", "75.00"};
+        QTest::newRow("negative, brackets") << us << -12.5 << 7200 << QStringList{"($12.50)", "($25.00)"}
+                                            << QStringList{"-12.50", "-25.00"};
+        QTest::newRow("de_DE thousands") << de << 247.3456 << 239400
+                                         << QStringList{"247,3456\u00a0\u20ac", "16.448,48\u00a0\u20ac"}
+                                         << QStringList{"247.3456", "16448.48"};
+    }
+    void rateColumn()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(double, rate);
+        QFETCH(int, seconds);
+        QFETCH(QStringList, printed);
+        QFETCH(QStringList, csv);
+        period(1, 1, 1, at(3, 2, 8), at(3, 2, 8) + seconds / 86400.0, rate);
+        const ReportTable rows = InvoiceRows(TInvoiceRowSource(m_file->database()).invoiceRows(1, std::nullopt), {1});
+        TInvoiceFunctions functions;
+        functions.locale = locale;
+        const ReportDocument doc = LayoutReport(InvoiceReport(rows, functions), rows);
+        const QStringList texts = ReportTexts(doc);
+        QVERIFY2(texts.contains(printed[0]), qPrintable(texts.join(QLatin1Char('|'))));
+        QCOMPARE(texts.count(printed[1]), 3);   // the row, the task's and the project's totals
+        const QList<QStringList> records = ReadCsv(QStringDecoder(QStringDecoder::System).decode(ReportCsv(doc)),
+                                                   QLatin1Char(';'));
+        QVERIFY(std::any_of(records.cbegin(), records.cend(), [&](const QStringList &r) { return r.size() >= 2 && r.mid(r.size() - 2) == csv; }));
+        QCOMPARE(std::count_if(records.cbegin(), records.cend(), [&](const QStringList &r) { return r.last() == csv[1]; }), 3);
+        for (const QStringList &record : records)
+            for (const QString &field : record) {
+                bool number = false;
+                QLocale::c().toDouble(field, &number);
+                QVERIFY2(number || !field.contains(QRegularExpression(QStringLiteral("^[-($\u20ac]*[0-9][0-9.,]*[)\u00a0\u20ac]*$"))),
+                         qPrintable(field));
+            }
     }
 
     void settingsKept()

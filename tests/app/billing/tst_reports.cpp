@@ -2,6 +2,7 @@
 #include "app/billing/qmbInvoiceRows.h"
 #include "app/billing/qmbReportRows.h"
 #include "app/billing/qmbReportText.h"
+#include "app/billing/qmbInvoiceText.h"
 #include "app/data/QmMemoRepair.h"
 #include "app/billing/qmbReports.h"
 #include "app/dialogs/qmbRecordDialog.h"
@@ -764,6 +765,56 @@ private slots:
     }
 
     // ---- settings and enabling -----------------------------------------------------------------
+
+    // A day whose midnight the clocks skip is a day like any other: both pages show it, a report
+    // over it takes its periods, and the settings keep it.
+    void datesOnAMissingMidnight_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::newRow("Santiago") << QByteArray("America/Santiago") << QDate(2025, 9, 7) << QDate(2025, 10, 6);
+        QTest::newRow("Beirut") << QByteArray("Asia/Beirut") << QDate(2025, 3, 30) << QDate(2025, 3, 30);
+    }
+    void datesOnAMissingMidnight()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        const TimeZoneGuard tz(zone.constData());
+        QVERIFY(!QDateTime(from, QTime(0, 0)).isValid() || QDateTime(from, QTime(0, 0)).time() != QTime(0, 0));
+        period(20, 1, 1, toOleDate(WallClock(from, QTime(0, 30))), toOleDate(WallClock(from, QTime(1, 30))),
+               QStringLiteral("in the first hour"));
+        {
+            IniFile ini(m_file->iniPath());
+            ini.writeString(QStringLiteral("Reports"), QStringLiteral("dtAfrom"), ShortDateText(from));
+            ini.writeString(QStringLiteral("Reports"), QStringLiteral("dtATo"), ShortDateText(to));
+            QVERIFY(ini.save());
+        }
+        {
+            std::unique_ptr<TqmsReports> d(dialog());
+            QCOMPARE(d->dtTotalTimeBegin->date(), from);
+            QCOMPARE(d->dtTotalTimeEnd->date(), to);
+            d->nb->setCurrentIndex(1);
+            QCOMPARE(d->dtCustomerBegin->date(), from);
+            QCOMPARE(d->dtCustomerEnd->date(), to);
+            d->gbCustomerSetDateTime->setChecked(true);
+            d->btnCustomer1->click();
+            d->nb->setCurrentIndex(0);
+            QCOMPARE(d->dtTotalTimeBegin->date(), from);
+            QCOMPARE(d->dtTotalTimeEnd->date(), to);
+            d->gbTotalTimeSetDateTime->setChecked(true);
+            d->gbTotalTimeSetDateTimeWhole->setChecked(true);
+            d->btnTotalTimes1->click();
+            QCOMPARE(m_boxes->count(), 0);
+            QCOMPARE(m_docs.size(), 2);
+            for (const ReportDocument &doc : m_docs)
+                QVERIFY(ReportTexts(doc).contains(QStringLiteral("in the first hour")));
+        }
+        const IniFile ini(m_file->iniPath());
+        QCOMPARE(ini.readString(QStringLiteral("Reports"), QStringLiteral("dtAfrom")), ShortDateText(from));
+        QCOMPARE(ini.readString(QStringLiteral("Reports"), QStringLiteral("dtATo")), ShortDateText(to));
+    }
 
     void settingsAndEnabling()
     {

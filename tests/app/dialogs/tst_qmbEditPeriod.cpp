@@ -30,6 +30,9 @@ private slots:
     void overlapRefusal_data();
     void overlapRefusal();
     void zeroLengthIsRefused();
+    void refusedLengthShowsWhatIsBilled_data();
+    void refusedLengthShowsWhatIsBilled();
+    void typedRateRoundsToFourDecimals();
     void cancelOfNewPeriodReturnsNone();
     void entryRoutineReturnsNoneOnEsc();
     void failedSaveKeepsDialogOpen();
@@ -117,7 +120,10 @@ void tst_qmbEditPeriod::money_data()
     QTest::newRow("whole") << "50" << true << qint64(500000) << "50.00";
     QTest::newRow("leading dot") << ".5" << true << qint64(5000) << "0.50";
     QTest::newRow("comma refused") << "25,00" << false << qint64(0) << "";
-    QTest::newRow("five decimals refused") << "1.23456" << false << qint64(0) << "";
+    QTest::newRow("five decimals round") << "1.23456" << true << qint64(12346) << "1.2346";
+    QTest::newRow("typed past four decimals") << "12.3456789" << true << qint64(123457) << "12.3457";
+    QTest::newRow("half below zero rounds away") << "-0.00005" << true << qint64(-1) << "-0.0001";
+    QTest::newRow("rounding reaches the whole") << "0.99995" << true << qint64(10000) << "1.00";
     QTest::newRow("empty refused") << "" << false << qint64(0) << "";
     QTest::newRow("more than the file keeps exactly") << "99999999999999.9999" << false << qint64(0) << "";
     QTest::newRow("large but exact") << "9999999999.9999" << true << qint64(99999999999999) << "9999999999.9999";
@@ -218,6 +224,54 @@ void tst_qmbEditPeriod::zeroLengthIsRefused()
     QVERIFY(dlg.isVisible());
     QCOMPARE(fromOleDate(f.value("select dtEndTime from dbQmPeriods where iCode = 5").toDouble()),
              t0.addSecs(3600));
+}
+
+// A refused length shows beside its amount: the duration is the one the amount is computed from.
+void tst_qmbEditPeriod::refusedLengthShowsWhatIsBilled_data()
+{
+    QTest::addColumn<int>("endSeconds");   // from the start
+    QTest::addColumn<QString>("duration");
+    QTest::addColumn<QString>("amount");
+    QTest::newRow("start = end") << 0 << "0:00:00" << "0.00";
+    QTest::newRow("end an hour before") << -3600 << "-1:00:00" << "-25.00";
+}
+
+void tst_qmbEditPeriod::refusedLengthShowsWhatIsBilled()
+{
+    QFETCH(int, endSeconds);
+    QFETCH(QString, duration);
+    QFETCH(QString, amount);
+    DialogFixture f;
+    FakeClockGuard clock(t0);
+    const qint64 code = addPeriod(f, 5, t0, t0.addSecs(42054));   // 11:40:54
+    TqmsEditPeriod dlg(f.context(), Currency(), 1, 1, code, false, false, false);
+    dlg.show();
+    QCOMPARE(child<QLineEdit>(&dlg, "edtDuration")->text(), QString("11:40:54"));
+    child<QDateTimeEdit>(&dlg, "dtEndTime")->setDateTime(t0.addSecs(endSeconds));
+    dlg.Recompute();
+    QCOMPARE(child<QLabel>(&dlg, "lblInfo")->text(), QString("Invalid Time"));
+    QCOMPARE(child<QLineEdit>(&dlg, "edtDuration")->text(), duration);
+    QCOMPARE(child<QLineEdit>(&dlg, "text")->text(), amount);
+}
+
+// A rate typed with more decimals than are kept is rounded, not cut, and the box shows what is stored.
+void tst_qmbEditPeriod::typedRateRoundsToFourDecimals()
+{
+    DialogFixture f;
+    FakeClockGuard clock(t0);
+    const qint64 code = addPeriod(f, 5, t0, t0.addSecs(3600));
+    TqmsEditPeriod dlg(f.context(), Currency(), 1, 1, code, false, false, false);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    auto *billing = child<QLineEdit>(&dlg, "edtBilling");
+    billing->setFocus();
+    billing->selectAll();
+    QTest::keyClicks(billing, "12.3456789");
+    child<QPushButton>(&dlg, "btnCopy")->setFocus();
+    QCOMPARE(billing->text(), QString("12.3457"));
+    dlg.btnOKClick();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(f.value("select fBilling from dbQmPeriods where iCode = 5").toDouble(), 12.3457);
 }
 
 void tst_qmbEditPeriod::cancelOfNewPeriodReturnsNone()
@@ -471,9 +525,9 @@ void tst_qmbEditPeriod::pastedTexts_data()
     QTest::newRow("bad end refused") << "Time: 03/05/2021 14:07:09 x 03/05/2021 25:00:00 x 30.00 = 1 (1)"
                                      << QDateTime() << QDateTime() << ""
                                      << "The pasted end time is not a date and time like 03/05/2021 02:07:09 PM";
-    QTest::newRow("five decimals refused") << "Time: 03/05/2021 14:07:09 x 03/05/2021 15:00:00 x 30.12345 = 1 (1)"
-                                           << QDateTime() << QDateTime() << ""
-                                           << "The pasted rate is not an amount with at most four decimals";
+    QTest::newRow("five decimals round") << "Time: 03/05/2021 14:07:09 x 03/05/2021 15:00:00 x 30.12345 = 1 (1)"
+                                         << WallClock(d, QTime(14, 7, 9)) << WallClock(d, QTime(15, 0)) << "30.1235"
+                                         << "";
 }
 
 void tst_qmbEditPeriod::pastedTexts()

@@ -96,7 +96,11 @@ void tst_OptionControls::parseCurrency_data()
     QTest::newRow("largest") << "922337203685477.5807" << true << std::numeric_limits<qint64>::max();
     QTest::newRow("one unit more") << "922337203685477.5808" << false << qint64(0);
     QTest::newRow("sixteen digits") << "1000000000000000" << false << qint64(0);
-    QTest::newRow("five decimals") << "1.23456" << false << qint64(0);
+    QTest::newRow("five decimals round") << "1.23456" << true << qint64(12346);
+    QTest::newRow("typed past four decimals") << "12.3456789" << true << qint64(123457);
+    QTest::newRow("half rounds away from zero") << "(0.00005)" << true << qint64(-1);
+    QTest::newRow("rounding reaches the whole") << "1,999.99995" << true << qint64(20000000);
+    QTest::newRow("rounding past the largest") << "922337203685477.58079" << false << qint64(0);
     QTest::newRow("bad groups") << "1,23" << false << qint64(0);
     QTest::newRow("sign alone") << "-" << false << qint64(0);
     QTest::newRow("letters") << "12a" << false << qint64(0);
