@@ -232,12 +232,8 @@ void TklbHelpAbout::showEvent(QShowEvent *event)
     const QPixmap logo = QIcon(QStringLiteral(":/images/quillmark-logo.svg")).pixmap(QSize(160, 160));
     imLogo->setPixmap(logo);
     // Centred with its frame, which stays inside a screen hardly larger than the box.
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        QRect frame(QPoint(), size() + FrameExtra(this));
-        frame.moveCenter(area.center());
-        move(FitRectInArea(frame, area).topLeft());
-    }
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        CentreInArea(this, screen->availableGeometry());
     QDialog::showEvent(event);
 }
 

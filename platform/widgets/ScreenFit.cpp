@@ -128,6 +128,28 @@ bool scrollTheForm(QWidget *dialog, QSize room)
     return true;
 }
 
+// Moves a window the program placed back inside `area` where its frame sticks out; one it did not
+// place is placed by the window manager, inside the screen. Until the window is first shown the
+// window system takes its position for the client area's (the frame is not known yet), so the frame
+// estimated around that is what must fit.
+QPoint clientOffset(const QWidget *window)
+{
+    const QSize extra = FrameExtra(window);
+    const bool framed = window->isVisible() && window->frameGeometry().size() != window->size();
+    return framed ? QPoint() : QPoint(extra.width() / 2, extra.height() - extra.width() / 2);
+}
+
+void moveInside(QWidget *window, const QRect &area)
+{
+    if (!window->isVisible() && !window->testAttribute(Qt::WA_Moved))
+        return;
+    const QPoint offset = clientOffset(window);
+    const QRect outer(window->pos() - offset, window->size() + FrameExtra(window));
+    const QRect fitted = FitRectInArea(outer, area);
+    if (fitted.topLeft() != outer.topLeft())
+        window->move(fitted.topLeft() + offset);
+}
+
 bool fits(QSize size, QSize room)
 {
     return size.width() <= room.width() && size.height() <= room.height();
@@ -226,13 +248,8 @@ void FixDialogOnScreen(QWidget *dialog, QSize wanted, const QWidget *anchor)
     const QRect area = AvailableAreaFor(dialog, anchor);
     dialog->setFixedSize(FitDialogToArea(dialog, wanted, area));
     // A dialog not placed by the program is placed by Qt, which keeps it on the screen.
-    if (!area.isValid() || (!dialog->isVisible() && !dialog->testAttribute(Qt::WA_Moved)))
-        return;
-    const QSize frame = FrameExtra(dialog);
-    const QRect outer(dialog->pos(), dialog->size() + frame);
-    const QRect fitted = FitRectInArea(outer, area);
-    if (fitted.topLeft() != outer.topLeft())
-        dialog->move(fitted.topLeft());
+    if (area.isValid())
+        moveInside(dialog, area);
 }
 
 void FitWindowOnScreen(QWidget *window, const QWidget *anchor)
@@ -253,13 +270,7 @@ void FitWindowOnScreen(QWidget *window, const QWidget *anchor)
         return;
     if (!fits(window->size(), room))
         window->resize(window->size().boundedTo(room));
-    // A window not placed by the program is placed by the window manager, inside the screen.
-    if (!window->isVisible() && !window->testAttribute(Qt::WA_Moved))
-        return;
-    const QRect outer(window->pos(), window->size() + FrameExtra(window));
-    const QRect fitted = FitRectInArea(outer, area);
-    if (fitted.topLeft() != outer.topLeft())
-        window->move(fitted.topLeft());
+    moveInside(window, area);
 }
 
 void KeepWindowsOnScreen()
@@ -269,4 +280,11 @@ void KeepWindowsOnScreen()
         return;
     filter = new WindowsOnScreen(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(filter);
+}
+
+void CentreInArea(QWidget *window, const QRect &area)
+{
+    QRect outer(QPoint(), window->size() + FrameExtra(window));
+    outer.moveCenter(area.center());
+    window->move(FitRectInArea(outer, area).topLeft() + clientOffset(window));
 }

@@ -39,3 +39,6 @@ bool FitsToScreen(Qt::WindowType type);
 // From now on every window of the application is fitted to its screen each time it shows, Qt's
 // own dialogs (files, colours, printing, message boxes) included.
 void KeepWindowsOnScreen();
+
+// Centres the window with its frame in `area`, the frame inside it (the window's own size is left).
+void CentreInArea(QWidget *window, const QRect &area);
