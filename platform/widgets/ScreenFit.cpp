@@ -64,6 +64,18 @@ void addItemTo(QBoxLayout *layout, QLayoutItem *item)
     }
 }
 
+QScrollArea *scrollAreaFor(QWidget *form)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("formScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    // Tab moves between the fields, never onto the scroll area; it scrolls to the focused one.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidget(form);
+    return scroll;
+}
+
 // Moves a window's content into a scroll area, once. A main window scrolls its central widget
 // (its menu bar and status bar stay); a dialog with a box layout keeps the button rows at the top
 // or bottom of it outside, in view, when they are no wider than `room`; any other window scrolls
@@ -75,13 +87,7 @@ bool scrollTheForm(QWidget *dialog, QSize room)
         if (!central)
             return false;
         main->takeCentralWidget();
-        auto *scroll = new QScrollArea;
-        scroll->setObjectName(QStringLiteral("formScroll"));
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setFocusPolicy(Qt::NoFocus);
-        scroll->setWidget(central);
-        main->setCentralWidget(scroll);
+        main->setCentralWidget(scrollAreaFor(central));
         central->show();
         dialog->setProperty(kScrolled, true);
         return true;
@@ -103,13 +109,7 @@ bool scrollTheForm(QWidget *dialog, QSize room)
     body->setLayout(old);   // takes the layout and its widgets off the dialog
     if (top || bottom)
         old->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("formScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    // Tab moves between the fields, never onto the scroll area; it scrolls to the focused one.
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidget(body);
+    QScrollArea *scroll = scrollAreaFor(body);
     auto *layout = new QVBoxLayout(dialog);
     if (top || bottom) {
         layout->setContentsMargins(margins);
@@ -128,10 +128,8 @@ bool scrollTheForm(QWidget *dialog, QSize room)
     return true;
 }
 
-// Moves a window the program placed back inside `area` where its frame sticks out; one it did not
-// place is placed by the window manager, inside the screen. Until the window is first shown the
-// window system takes its position for the client area's (the frame is not known yet), so the frame
-// estimated around that is what must fit.
+// Where the client area sits in the frame. Until the window first shows, the window system takes
+// its position for the client area's (the frame is not known yet): the frame is estimated around it.
 QPoint clientOffset(const QWidget *window)
 {
     const QSize extra = FrameExtra(window);
@@ -139,6 +137,8 @@ QPoint clientOffset(const QWidget *window)
     return framed ? QPoint() : QPoint(extra.width() / 2, extra.height() - extra.width() / 2);
 }
 
+// Moves a window the program placed back inside `area` where its frame sticks out; one it did not
+// place is placed by the window manager, inside the screen.
 void moveInside(QWidget *window, const QRect &area)
 {
     if (!window->isVisible() && !window->testAttribute(Qt::WA_Moved))
@@ -174,7 +174,7 @@ public:
     {
         if (event->type() == QEvent::Show && !event->spontaneous() && watched->isWidgetType()) {
             auto *w = static_cast<QWidget *>(watched);
-            if (w->isWindow() && FitsToScreen(w->windowType()))
+            if (w->isWindow() && FitsToScreen(w))
                 FitWindowOnScreen(w, w->parentWidget());
         }
         return false;
@@ -182,10 +182,12 @@ public:
 };
 }
 
-bool FitsToScreen(Qt::WindowType type)
+bool FitsToScreen(const QWidget *window)
 {
-    // Menus, tooltips and balloons place themselves next to what they belong to.
-    switch (type) {
+    // Menus, tooltips and balloons (frameless) place themselves next to what they belong to.
+    if (window->windowFlags() & Qt::FramelessWindowHint)
+        return false;
+    switch (window->windowType()) {
     case Qt::Window:
     case Qt::Dialog:
     case Qt::Sheet:

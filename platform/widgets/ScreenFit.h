@@ -1,6 +1,5 @@
 #pragma once
 #include <QList>
-#include <Qt>
 #include <QRect>
 #include <QSize>
 
@@ -33,8 +32,8 @@ void FixDialogOnScreen(QWidget *dialog, QSize wanted, const QWidget *anchor = nu
 // by the program.
 void FitWindowOnScreen(QWidget *window, const QWidget *anchor = nullptr);
 
-// Whether windows of this type are fitted: windows and dialogs, not menus, tooltips or balloons.
-bool FitsToScreen(Qt::WindowType type);
+// Whether the window is fitted: windows and dialogs with a frame, not menus, tooltips or balloons.
+bool FitsToScreen(const QWidget *window);
 
 // From now on every window of the application is fitted to its screen each time it shows, Qt's
 // own dialogs (files, colours, printing, message boxes) included.

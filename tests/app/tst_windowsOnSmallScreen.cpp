@@ -119,7 +119,7 @@ public:
         open();
         m_done = true;
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible() && !m_before.contains(w) && !m_seen.contains(w) && FitsToScreen(w->windowType()))
+            if (w->isVisible() && !m_before.contains(w) && !m_seen.contains(w) && FitsToScreen(w))
                 visit(w, false);
         for (const QPointer<QWidget> &w : std::as_const(m_left))
             if (w)
@@ -152,7 +152,13 @@ private:
             wrong << w->objectName() + QStringLiteral(": ") + line;
         const int depth = windows.size() - 1;
         if (depth < m_clicks.size() && !m_clicks.at(depth).isEmpty()) {
-            if (auto *button = w->findChild<QAbstractButton *>(m_clicks.at(depth))) {
+            // Buttons pressed in turn, separated by blanks; the last opens the next window.
+            QStringList names = m_clicks.at(depth).split(QLatin1Char(' '));
+            const QString last = names.takeLast();
+            for (const QString &name : std::as_const(names))
+                if (auto *button = w->findChild<QAbstractButton *>(name))
+                    button->click();
+            if (auto *button = w->findChild<QAbstractButton *>(last)) {
                 schedule();
                 QPointer<QWidget> guard(w);
                 button->click();
@@ -162,7 +168,7 @@ private:
                     m_left << guard;
                 return;
             }
-            wrong << QStringLiteral("no button %1 in %2").arg(m_clicks.at(depth), w->objectName());
+            wrong << QStringLiteral("no button %1 in %2").arg(last, w->objectName());
         }
         if (modal) {
             schedule();
@@ -250,7 +256,9 @@ void tst_windowsOnSmallScreen::everyWindowFits_data()
     QTest::newRow("move") << "mnuPmCMove" << QStringList() << QStringList{"qmsEditPeriodMove"};
     QTest::newRow("options") << "btnGeneral" << QStringList() << QStringList{"qmsToolsOptions"};
     QTest::newRow("invoice") << "btnRInvoices" << QStringList() << QStringList{"qmsInvoiceInfo"};
-    QTest::newRow("reports") << "btnRReport" << QStringList() << QStringList{"qmsReports"};
+    QTest::newRow("reports, preview")
+        << "btnRReport" << QStringList{"gbTotalTimeSetDateTime btnTotalTimes1"} << QStringList{"qmsReports", "frmPreview"};
+    QTest::newRow("help") << "btnHHelp" << QStringList() << QStringList{"klbHelpViewer"};
     QTest::newRow("export") << "btnDExport" << QStringList() << QStringList{"qmsFileExport"};
     QTest::newRow("backup") << "btnDBackup" << QStringList() << QStringList{"gkxFileBackup2A"};
     QTest::newRow("restore") << "btnDRestore" << QStringList() << QStringList{"qmFileRestore2"};
