@@ -11,6 +11,7 @@
 #include "common/klaCoreMsgDX.h"
 #include "common/SettingsNotSaved.h"
 #include "common/klaFormPlacement.h"
+#include "platform/widgets/ScreenFit.h"
 #include "common/klaUtils.h"
 #include "common/klaVer.h"
 #include "app/qmbBalloonRoute.h"
@@ -66,6 +67,8 @@ TQMMain::TQMMain(QWidget *parent)
     setFont(QFont(QStringLiteral("Segoe UI"), 9));
     resize(922, 576);
     setMinimumSize(664, 515);
+    // This window, its dialogs and Qt's own fit a small or scaled screen each time they show.
+    KeepWindowsOnScreen();
 
     m_files = new TMainFileCommands(*m_db, *m_messages, this,
                                     [this] { return std::pair(m_lists->currentProjectCode(), m_lists->currentTaskCode()); });

@@ -1,4 +1,5 @@
 #include "common/klaCoreHelpAbout.h"
+#include "platform/widgets/ScreenFit.h"
 #include "platform/widgets/FixedDialog.h"
 
 #include "common/klaVer.h"
@@ -230,8 +231,9 @@ void TklbHelpAbout::showEvent(QShowEvent *event)
     // A logo that cannot be loaded leaves the picture empty.
     const QPixmap logo = QIcon(QStringLiteral(":/images/quillmark-logo.svg")).pixmap(QSize(160, 160));
     imLogo->setPixmap(logo);
+    // Centred with its frame, which stays inside a screen hardly larger than the box.
     if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+        CentreInArea(this, screen->availableGeometry());
     QDialog::showEvent(event);
 }
 

@@ -1,13 +1,12 @@
 #include "app/files/CentreOnScreen.h"
 
+#include "platform/widgets/ScreenFit.h"
+
 #include <QScreen>
 #include <QWidget>
 
 void CentreOnScreen(QWidget *form)
 {
-    if (!form->screen())
-        return;
-    QRect r = form->frameGeometry();
-    r.moveCenter(form->screen()->availableGeometry().center());
-    form->move(r.topLeft());
+    if (form->screen())
+        CentreInArea(form, form->screen()->availableGeometry());
 }

@@ -12,6 +12,7 @@
 #include "platform/sql/OleDate.h"
 #include "platform/sql/ProgramClock.h"
 #include "platform/widgets/PlainText.h"
+#include "platform/widgets/ScreenFit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -328,9 +329,11 @@ void TqmsPopup::placeWindow()
     const QRect workArea = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     m_placedFrame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     const QSize frameSize(m_placedFrame.left() + m_placedFrame.right(), m_placedFrame.top() + m_placedFrame.bottom());
-    // Never smaller than its controls need.
-    const QSize size = PanelSize(dpi).expandedTo(minimumSizeHint() + frameSize);
-    setGeometry(PanelGeometry(m_placeY, size, workArea, m_placedFrame));
+    // Never smaller than its controls need, never larger than the work area: on a small screen
+    // its form scrolls and its buttons stay in view.
+    const QSize wanted = (PanelSize(dpi) - frameSize).expandedTo(minimumSizeHint());
+    const QSize client = FitDialogToArea(this, wanted, workArea).boundedTo(workArea.size() - frameSize);
+    setGeometry(PanelGeometry(m_placeY, client + frameSize, workArea, m_placedFrame));
 }
 
 void TqmsPopup::followFrame()

@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
@@ -770,6 +772,43 @@ bool RibbonAppMenu::event(QEvent *e)
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+// The pages scroll sideways when the window is narrower than a page's groups need (a small or
+// scaled screen); otherwise the scroll area adds nothing.
+class RibbonPageScroll : public QScrollArea
+{
+public:
+    RibbonPageScroll(QWidget *pages, QWidget *parent) : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("ribbonPageScroll"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setFocusPolicy(Qt::NoFocus);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setWidget(pages);
+    }
+    QSize sizeHint() const override { return {widget()->sizeHint().width(), pagesHeight()}; }
+    QSize minimumSizeHint() const override { return {qMin(200, widget()->minimumSizeHint().width()), pagesHeight()}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        // The scroll bar comes and goes with the width: the height follows it.
+        if (height() != pagesHeight())
+            updateGeometry();
+    }
+
+private:
+    int pagesHeight() const
+    {
+        const bool narrow = width() < widget()->minimumSizeHint().width();
+        return widget()->sizeHint().height() + (narrow ? horizontalScrollBar()->sizeHint().height() : 0);
+    }
+};
+} // namespace
+
 Ribbon::Ribbon(QWidget *parent)
     : QWidget(parent)
 {
@@ -803,9 +842,9 @@ Ribbon::Ribbon(QWidget *parent)
     top->addWidget(m_helpButton);
     outer->addLayout(top);
 
-    m_pages = new QStackedWidget(this);
+    m_pages = new QStackedWidget;
     m_pages->setFrameShape(QFrame::StyledPanel);
-    outer->addWidget(m_pages);
+    outer->addWidget(new RibbonPageScroll(m_pages, this));
 
     m_appMenu = new RibbonAppMenu(this);
 

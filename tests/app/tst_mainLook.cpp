@@ -21,6 +21,7 @@
 #include <QHelpEvent>
 #include <QSplitter>
 #include <QTreeView>
+#include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -167,7 +168,9 @@ void tst_mainLook::listsStayInView()
     TQMMain *w = m_main->start();
     w->files().OpenDatabase(DemoDatabasePath());
     QCoreApplication::processEvents();
-    QCOMPARE(w->size(), QSize(922, 576));
+    // The default size, narrowed to the screen's free area (the test screen is 800 pixels wide).
+    const QSize frame = w->frameGeometry().size() - w->size();
+    QCOMPARE(w->size(), QSize(922, 576).boundedTo(w->screen()->availableGeometry().size() - frame));
     // The panes' minimums leave the window its own.
     QVERIFY(w->minimumSizeHint().width() <= 664);
     QVERIFY(w->minimumSizeHint().height() <= 515);

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QToolTip>
+#include "platform/widgets/MemoEdit.h"
 #include <memory>
 
 // The keyboard in the record dialogs: pasting into and leaving the multi-line boxes, and Enter on
@@ -29,6 +31,10 @@ private slots:
     void cleanup();
     void pasteIntoDescription_data();
     void pasteIntoDescription();
+    void hugePasteIsCutAndTold_data();
+    void hugePasteIsCutAndTold();
+    void pasteCutKeepsSurrogatePairs_data();
+    void pasteCutKeepsSurrogatePairs();
     void tabLeavesDescriptionForwards_data();
     void tabLeavesDescriptionForwards();
     void enterOnFocusedButtonStores_data();
@@ -137,6 +143,64 @@ void tst_recordDialogBoxes::pasteIntoDescription()
     QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(memo->toPlainText(), "kept " + pasted);
     QVERIFY(dlg->isVisible());
+}
+
+void tst_recordDialogBoxes::hugePasteIsCutAndTold_data()
+{
+    QTest::addColumn<QString>("dialog");
+    for (const char *dialog : kMemoDialogs)
+        QTest::addRow("%s", dialog) << QString(dialog);
+}
+
+// Five megabytes on one line: the box takes what it holds, says what it left out, and a full box
+// takes no typed character.
+void tst_recordDialogBoxes::hugePasteIsCutAndTold()
+{
+    QFETCH(QString, dialog);
+    const QString line = QString(5 * 1024 * 1024, QLatin1Char('x'));
+    auto *data = new QMimeData;
+    data->setText(line);
+    QApplication::clipboard()->setMimeData(data);
+    auto dlg = open(dialog);
+    QTextEdit *memo = description(dlg.get());
+    memo->setPlainText("kept ");
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+    const QString held = memo->toPlainText();
+    QCOMPARE(held.size(), 65535);
+    QVERIFY(held.startsWith("kept xxx"));
+    QCOMPARE(QToolTip::text(), QStringLiteral("This box holds at most 65535 characters: only 65530 of the 5242880 "
+                                              "pasted characters were taken."));
+    QTest::keyClick(memo, Qt::Key_Y);
+    QCOMPARE(memo->toPlainText().size(), 65535);
+    // Replacing a selection makes room again.
+    memo->moveCursor(QTextCursor::Start);
+    memo->moveCursor(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    QTest::keyClick(memo, Qt::Key_Y);
+    QVERIFY(memo->toPlainText().startsWith("yept "));
+    QToolTip::hideText();
+}
+
+void tst_recordDialogBoxes::pasteCutKeepsSurrogatePairs_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("room");
+    QTest::addColumn<QString>("kept");
+    const QString clef = QString::fromUcs4(U"\U0001D11E");
+    QTest::newRow("fits") << "abc" << 3 << "abc";
+    QTest::newRow("cut") << "abcd" << 3 << "abc";
+    QTest::newRow("pair at the cut") << "ab" + clef << 3 << "ab";
+    QTest::newRow("pair before the cut") << "a" + clef + "b" << 3 << "a" + clef;
+    QTest::newRow("no room") << "abc" << 0 << "";
+}
+
+void tst_recordDialogBoxes::pasteCutKeepsSurrogatePairs()
+{
+    QFETCH(QString, text);
+    QFETCH(int, room);
+    QFETCH(QString, kept);
+    QCOMPARE(MemoKeys::FittedPaste(text, room), kept);
 }
 
 void tst_recordDialogBoxes::tabLeavesDescriptionForwards_data()
