@@ -23,7 +23,10 @@
 #include "app/qmbMainFile.h"
 #include "app/billing/qmbInvoiceInfo.h"
 #include "common/ProductFolders.h"
+#include "app/billing/qmbFileExport.h"
+#include "app/dialogs/qmbCompanyInfo.h"
 #include "app/dialogs/qmbCustomerInfo.h"
+#include "app/dialogs/qmbFileNew.h"
 #include "app/dialogs/qmbRecordDialog.h"
 #include "app/files/dqFileFind.h"
 #include "app/files/gkxFileRestore2.h"
@@ -32,6 +35,7 @@
 #include "app/qmbMainListViews.h"
 #include "platform/widgets/GroupingModel.h"
 #include "platform/widgets/KeyboardRules.h"
+#include "platform/widgets/RecentEntriesEdit.h"
 #include "platform/widgets/Ribbon.h"
 #include "tests/support/DataFileFixture.h"
 #include "tests/support/MainWindowFixture.h"
@@ -62,10 +66,13 @@ private slots:
     void enterPressesTheFocusedButton_data();
     void enterPressesTheFocusedButton();
     void tabWalksThePeriodDialogOncePerControl();
+    void keysReachWhatOnlyAMouseDid_data();
+    void keysReachWhatOnlyAMouseDid();
 
 private:
     TQMMain &openWindow();
-    // Shows a form of the program ("main", "finder", "restore", "invoice", "customers") with the
+    // Shows a form of the program ("main", "finder", "restore", "invoice", "customers", "company",
+    // "export", "new database") with the
     // data file open, active; the main window for "main".
     QWidget *showForm(const QString &form);
     template <class T = QWidget> T *child(QWidget *form, const char *name)
@@ -132,6 +139,12 @@ QWidget *tst_keyboardWalk::showForm(const QString &form)
         m_form.reset(invoice);
     } else if (form == QLatin1String("customers")) {
         m_form.reset(new TqmsCustomerInfo(RecordContextFor(window.conn(), &window)));
+    } else if (form == QLatin1String("company")) {
+        m_form.reset(new TqmsCompanyInfo(RecordContextFor(window.conn(), &window)));
+    } else if (form == QLatin1String("export")) {
+        m_form.reset(new TqmsFileExport(window.conn().database(), SettingsIniPath(), &window));
+    } else if (form == QLatin1String("new database")) {
+        m_form.reset(new TqmsFileNew);
     }
     if (m_form)
         shown = m_form.get();
@@ -582,6 +595,64 @@ void tst_keyboardWalk::tabWalksThePeriodDialogOncePerControl()
     QVERIFY(reached);
     QCOMPARE(walked, (QStringList{"btnBeginTimeNow", "dtBeginTime", "clock1", "gbEndTime", "btnEndTimeNow",
                                   "dtEndTime", "clock2", "edtBilling"}));
+}
+
+void tst_keyboardWalk::keysReachWhatOnlyAMouseDid_data()
+{
+    // The browse buttons of the path boxes and the "Data as Text" menu button: Tab reaches them and
+    // a key presses them.
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("control");   // a path box stands for its browse button
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("opens");   // the menu's name or the dialog's class
+    QTest::newRow("customers, Data as Text, Space") << "customers" << "btnData" << int(Qt::Key_Space) << 0 << "pmData";
+    QTest::newRow("customers, Data as Text, Return") << "customers" << "btnData" << int(Qt::Key_Return) << 0 << "pmData";
+    // The company's button saves on a click; its arrow opens the menu.
+    QTest::newRow("company, Data as Text, Return")
+        << "company" << "btnData" << int(Qt::Key_Return) << 0 << "TTextFileSaveDialog";
+    QTest::newRow("company, Data as Text, Alt+Down")
+        << "company" << "btnData" << int(Qt::Key_Down) << int(Qt::AltModifier) << "pmData";
+    QTest::newRow("export, file") << "export" << "edtCSV" << int(Qt::Key_Return) << 0 << "QFileDialog";
+    QTest::newRow("restore, archive") << "restore" << "edtFilename" << int(Qt::Key_Return) << 0 << "QFileDialog";
+    QTest::newRow("restore, folder") << "restore" << "edtDir" << int(Qt::Key_Space) << 0 << "QFileDialog";
+    QTest::newRow("new database, file") << "new database" << "edtDBPath" << int(Qt::Key_Return) << 0 << "QFileDialog";
+}
+
+void tst_keyboardWalk::keysReachWhatOnlyAMouseDid()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, opens);
+    QWidget *shown = showForm(form);
+    if (control == QLatin1String("edtDir"))
+        child<QAbstractButton>(shown, "lblHd")->click();   // the folder box serves that choice
+    QWidget *target = child(shown, control.toLatin1().constData());
+    if (auto *box = qobject_cast<RecentEntriesEdit *>(target))
+        target = box->button();
+    int presses = 0;
+    while (QApplication::focusWidget() != target && presses++ < 60)
+        QTest::keyClick(shown->windowHandle(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), target);
+    // Whatever comes up is noted and closed.
+    QString opened;
+    QObject polling;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &polling, [&] {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            opened = popup->objectName();
+            popup->close();
+        } else if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != shown) {
+            opened = QString::fromLatin1(modal->metaObject()->className());
+            static_cast<QDialog *>(modal)->reject();
+        }
+    });
+    poll.start(10);
+    QTest::keyClick(shown->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_COMPARE(opened, opens);
+    QVERIFY(shown->isVisible());
 }
 
 QTEST_MAIN(tst_keyboardWalk)
