@@ -16,6 +16,7 @@
 #include "platform/desktop/OpenFileLimit.h"
 #include "platform/desktop/TerminationSignals.h"
 #include "platform/desktop/XcbSocketRepaints.h"
+#include "platform/widgets/KeyboardRules.h"
 #include <QIcon>
 #include <memory>
 #include <utility>
@@ -37,6 +38,8 @@ int main(int argc, char *argv[])
     XcbSocketRepaints socketRepaints;
     ReportingApplication app(argc, argv);
     socketRepaints.done();
+    // Enter on a focused button, Tab out of a date box: one rule for every window.
+    InstallKeyboardRules();
     TBoxDataMessages dataBoxes;
     setDataMessages(&dataBoxes);
     // Qt's own list would turn the bytes of a file name that are not UTF-8 into U+FFFD.

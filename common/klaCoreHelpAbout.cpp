@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QSysInfo>
@@ -46,6 +48,7 @@ TklbLinkLabel::TklbLinkLabel(const QString &caption, QWidget *parent)
     f.setUnderline(true);
     setFont(f);
     setForegroundRole(QPalette::Link);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 QString TklbLinkLabel::LinkTarget(const QString &caption)
@@ -59,6 +62,33 @@ void TklbLinkLabel::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         // Only web and mail addresses are handed on; the result is of no interest.
         TKWHTMLRender::RunURL(LinkTarget(text()));
+}
+
+void TklbLinkLabel::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool press = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (press && mods == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            TKWHTMLRender::RunURL(LinkTarget(text()));
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void TklbLinkLabel::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // The focus mark around the text, as a link in a browser has it.
+    QStylePainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = contentsRect().intersected(
+        QRect(contentsRect().topLeft(), fontMetrics().size(Qt::TextSingleLine, text()) + QSize(4, 2)));
+    option.backgroundColor = palette().color(backgroundRole());
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
 }
 
 TklbHelpAbout::TklbHelpAbout(QWidget *parent)
@@ -216,8 +246,9 @@ bool TklbHelpAbout::eventFilter(QObject *watched, QEvent *event)
         reject();
     else if (key->key() == Qt::Key_W && mods == Qt::ControlModifier)
         reject();
-    else if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier)
-        btnOK->click();
+    else if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier
+             && !qobject_cast<TklbLinkLabel *>(w))
+        btnOK->click();   // a focused link takes its Enter itself
     else if (key->key() == Qt::Key_F1 && mods == Qt::NoModifier)
         qvFormHelp->InvokeHelpPointer();
     else

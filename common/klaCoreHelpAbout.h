@@ -7,7 +7,8 @@ class QTabWidget;
 class QToolButton;
 class TqvFormHelp;
 
-// A label whose caption is a web or mail address; a click opens it.
+// A label whose caption is a web or mail address; a click opens it, and so do Enter and Space
+// while it holds the focus (Tab reaches it).
 class TklbLinkLabel : public QLabel
 {
     Q_OBJECT
@@ -19,6 +20,8 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // The about box: product, version, system and logo on the first page, support contacts on the

@@ -55,6 +55,8 @@ TqmsCompanyInfo::TqmsCompanyInfo(const TRecordContext &context, QWidget *parent)
                                             QStringLiteral("Copy Company Data to Clipboard"),
                                             QStringLiteral("Paste Company Data from Clipboard"),
                                             QStringLiteral("Company Text File (*.txt)")});
+    // Here the button itself saves (a click, Enter, Space) and its arrow or Alt+Down opens the menu.
+    more->setPopupMode(QToolButton::MenuButtonPopup);
     connect(more, &QToolButton::clicked, this, &TqmsCompanyInfo::saveTextFileClick);
 
     auto *bar = new QFrame;

@@ -70,19 +70,13 @@ TqmsEditPeriodMove::TqmsEditPeriodMove(const TRecordContext &context, qint64 pro
 
 void TqmsEditPeriodMove::keyPressEvent(QKeyEvent *event)
 {
-    // Taken on the press: a key that closes the open task list never reaches the dialog.
-    switch (event->key()) {
-    case Qt::Key_Escape:
+    // Taken on the press: a key that closes the open task list never reaches the dialog. Enter
+    // presses only a focused button (the program-wide rule), never OK from the task box.
+    if (event->key() == Qt::Key_Escape) {
         reject();
         return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (btnOK->isEnabled())
-            btnOKClick();
-        return;
-    default:
-        TqmsRecordDialog::keyPressEvent(event);
     }
+    TqmsRecordDialog::keyPressEvent(event);
 }
 
 void TqmsEditPeriodMove::keyReleaseEvent(QKeyEvent *event)

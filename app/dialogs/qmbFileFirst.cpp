@@ -164,6 +164,20 @@ int TqmsFileFirst::Execute(QString &sOpen, bool &bNew)
     return result;
 }
 
+void TqmsFileFirst::showEvent(QShowEvent *event)
+{
+    TPathBoxDialog::showEvent(event);
+    // The dialog opens on the chosen action, its focus mark drawn as after Tab: the user sees
+    // where the keys go before pressing one.
+    for (QRadioButton *chosen : {rbNew, rbOpen, rbView}) {
+        if (chosen->isChecked()) {
+            setAttribute(Qt::WA_KeyboardFocusChange);
+            chosen->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+    }
+}
+
 int TqmsFileFirst::chosenResult() const
 {
     if (rbNew->isChecked())

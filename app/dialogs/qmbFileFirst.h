@@ -44,6 +44,9 @@ public:
     // A file chosen in the browse dialog.
     void acceptChosenFile(const QString &fileName);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void onKey(QKeyCombination key);
 

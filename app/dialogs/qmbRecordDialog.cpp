@@ -383,20 +383,9 @@ bool TqmsRecordDialog::eventFilter(QObject *watched, QEvent *event)
 
 void TqmsRecordDialog::keyPressEvent(QKeyEvent *event)
 {
-    // Esc acts on release. No button is a default, so Enter in an editor does nothing; on a
-    // focused button it presses that button, as everywhere on the desktop (our buttons are not
-    // auto-default, so they leave Enter to us).
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat()) {
-        QWidget *focused = focusWidget();
-        if ((qobject_cast<QPushButton *>(focused) || qobject_cast<QToolButton *>(focused))
-            && focused->isEnabled() && focused->isVisible()) {
-            event->accept();
-            static_cast<QAbstractButton *>(focused)->click();
-            return;
-        }
-    }
-    if (event->key() == Qt::Key_Escape || enter) {
+    // Esc acts on release. No button is a default, so Enter in an editor does nothing (on a
+    // focused button the program-wide rule has pressed it before the dialog sees the key).
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
         return;
     }

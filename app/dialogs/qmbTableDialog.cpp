@@ -498,7 +498,9 @@ QToolButton *TqmsTableDialog::makeTextMenuButton(const TRecordTextMenu &menu)
     btnData->setText(QStringLiteral("..."));
     SetSpokenName(btnData, QStringLiteral("Data as Text"));
     btnData->setAccessibleDescription(QStringLiteral("Load from or save to a text file, copy to or paste from the clipboard"));
-    btnData->setPopupMode(QToolButton::MenuButtonPopup);
+    // The button is only its menu: a click, Space, Enter or Alt+Down opens it (unless the form gives
+    // the button a click of its own).
+    btnData->setPopupMode(QToolButton::InstantPopup);
     auto *popup = new QMenu(btnData);
     popup->setObjectName(QStringLiteral("pmData"));
     QAction *load = popup->addAction(menu.load, this, &TqmsTableDialog::loadTextFileClick);

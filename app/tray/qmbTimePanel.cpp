@@ -237,6 +237,9 @@ TqmsPopup::TqmsPopup(TTimePanelHost &host)
     buttons->addWidget(btnShowWinA);
     buttons->addWidget(btnShowWin);
     buttons->addWidget(btnClose);
+    // Tab goes along the row as it stands on screen.
+    for (auto [before, after] : {std::pair{btnStop, btnShowWinA}, {btnShowWinA, btnShowWin}, {btnShowWin, btnClose}})
+        QWidget::setTabOrder(before, after);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);

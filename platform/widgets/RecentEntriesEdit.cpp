@@ -20,7 +20,8 @@ RecentEntriesEdit::RecentEntriesEdit(QWidget *parent)
     m_combo->setFocusPolicy(Qt::StrongFocus);
     m_button->setText(QStringLiteral("..."));
     SetSpokenName(m_button, QStringLiteral("Browse"));
-    m_button->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it after the box: browsing is not for the mouse alone.
+    m_button->setFocusPolicy(Qt::StrongFocus);
     layout->addWidget(m_combo, 1);
     layout->addWidget(m_button);
     setFocusProxy(m_combo);

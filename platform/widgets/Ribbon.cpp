@@ -172,7 +172,17 @@ void RibbonButton::paintEvent(QPaintEvent *)
     if (opt.icon.cacheKey() != m_painted.key || opt.iconSize != m_painted.size || ratio != m_painted.ratio)
         m_painted = {opt.icon.cacheKey(), opt.iconSize, ratio, FullSizeIcon(opt.icon, opt.iconSize, ratio)};
     opt.icon = m_painted.icon;
+    // The style marks a focused flat button with a raised face, the look of a ticked toggle
+    // ("Filter"): the focus gets a dotted frame instead and the face stays as it is.
+    // Drawn, as the style's own, once keys have moved the focus in the window.
+    const bool focused = (opt.state & QStyle::State_HasFocus) && (opt.state & QStyle::State_KeyboardFocusChange);
+    opt.state &= ~QStyle::State_HasFocus;
     p.drawComplexControl(QStyle::CC_ToolButton, opt);
+    if (focused) {
+        p.setPen(QPen(opt.palette.color(QPalette::ButtonText), 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
 }
 
 int MatchKeyTip(const QStringList &tips, const QString &typed, bool *open)
@@ -759,6 +769,13 @@ void RibbonAppMenu::popupBelow(QWidget *anchor)
     }
     move(pos);
     show();
+    // The first item takes the focus, so the arrows and Enter work at once, as in any menu.
+    for (QToolButton *b : std::as_const(m_buttons)) {
+        if (b->isEnabled() && b->isVisibleTo(this)) {
+            b->setFocus(Qt::PopupFocusReason);
+            break;
+        }
+    }
 }
 
 bool RibbonAppMenu::event(QEvent *e)

@@ -12,14 +12,21 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QDateTimeEdit>
+#include <QFile>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
+#include <algorithm>
 #include <memory>
 
 #include "app/qmbMainFile.h"
 #include "app/billing/qmbInvoiceInfo.h"
 #include "common/ProductFolders.h"
+#include "app/billing/qmbFileExport.h"
+#include "app/dialogs/qmbCompanyInfo.h"
 #include "app/dialogs/qmbCustomerInfo.h"
+#include "app/dialogs/qmbFileNew.h"
 #include "app/dialogs/qmbRecordDialog.h"
 #include "app/files/dqFileFind.h"
 #include "app/files/gkxFileRestore2.h"
@@ -27,18 +34,22 @@
 #include "app/qmbMainListCommands.h"
 #include "app/qmbMainListViews.h"
 #include "platform/widgets/GroupingModel.h"
+#include "platform/widgets/KeyboardRules.h"
+#include "platform/widgets/RecentEntriesEdit.h"
 #include "platform/widgets/Ribbon.h"
 #include "tests/support/DataFileFixture.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/Palettes.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestStartFiles.h"
+#include "tests/support/WhenModal.h"
 
 // The program by keyboard alone, and its lists as a screen reader sees them.
 class tst_keyboardWalk : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { InstallKeyboardRules(); }   // as the program does at start
     void init();
     void cleanup();
     void f6MovesBetweenPanes_data();
@@ -52,10 +63,16 @@ private slots:
     void invoiceTaskTickedThroughAccessibility();
     void focusedCurrentRowStandsOut_data();
     void focusedCurrentRowStandsOut();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+    void tabWalksThePeriodDialogOncePerControl();
+    void keysReachWhatOnlyAMouseDid_data();
+    void keysReachWhatOnlyAMouseDid();
 
 private:
     TQMMain &openWindow();
-    // Shows a form of the program ("main", "finder", "restore", "invoice", "customers") with the
+    // Shows a form of the program ("main", "finder", "restore", "invoice", "customers", "company",
+    // "export", "new database") with the
     // data file open, active; the main window for "main".
     QWidget *showForm(const QString &form);
     template <class T = QWidget> T *child(QWidget *form, const char *name)
@@ -122,6 +139,12 @@ QWidget *tst_keyboardWalk::showForm(const QString &form)
         m_form.reset(invoice);
     } else if (form == QLatin1String("customers")) {
         m_form.reset(new TqmsCustomerInfo(RecordContextFor(window.conn(), &window)));
+    } else if (form == QLatin1String("company")) {
+        m_form.reset(new TqmsCompanyInfo(RecordContextFor(window.conn(), &window)));
+    } else if (form == QLatin1String("export")) {
+        m_form.reset(new TqmsFileExport(window.conn().database(), SettingsIniPath(), &window));
+    } else if (form == QLatin1String("new database")) {
+        m_form.reset(new TqmsFileNew);
     }
     if (m_form)
         shown = m_form.get();
@@ -429,6 +452,207 @@ void tst_keyboardWalk::focusedCurrentRowStandsOut()
     const QString path = ScreenshotPath(QString("keyboardWalk-%1-%2.png").arg(list, dark ? "dark" : "light"));
     if (!path.isEmpty())
         QVERIFY(shown->grab().save(path));
+}
+
+void tst_keyboardWalk::enterPressesTheFocusedButton_data()
+{
+    // A button of the main window, then one in each window that comes up, pressed by Enter as it
+    // holds the focus. Every path ends in Cancel or Close.
+    QTest::addColumn<QStringList>("path");
+    QTest::addColumn<int>("key");
+    const QList<std::pair<const char *, QStringList>> paths{
+        {"Show Filter", {"btnDotDot"}},
+        {"ribbon toggle", {"btnUpA"}},
+        {"Add Task", {"btnTAdd", "btnCancel"}},
+        {"Add Period", {"btnCAdd", "btnCancel"}},
+        {"Options", {"btnGeneral", "btnCancel"}},
+        {"Export", {"btnDExport", "btnClose"}},
+        {"Finder", {"btnFinder", "btnCancel"}},
+        {"Reports", {"btnRReport", "btnOK"}},
+        {"Invoice and its preview", {"btnRInvoices", "btnCheckAll", "btnPreview", "btnClose", "btnClose"}},
+        {"Customers", {"btnRCustomerInfo", "btnCancel"}},
+        {"Company", {"btnRCompanyInfo", "btnCancel"}},
+        {"Backup", {"btnDBackup", "btnClose"}},
+        {"Restore", {"btnDRestore", "btnClose"}},
+        {"About", {"btnAbout", "btnOK"}},
+        {"Create New Database", {"ribbonAppButton", "mnuFileNew", "btnApply", "btnCancel"}},
+    };
+    for (const auto &[name, path] : paths) {
+        QTest::addRow("%s, Return", name) << path << int(Qt::Key_Return);
+        QTest::addRow("%s, keypad Enter", name) << path << int(Qt::Key_Enter);
+    }
+}
+
+// The button of that name the user can reach in a form: on the main window, the ribbon shows its
+// tab first.
+static QAbstractButton *reachableButton(QWidget *form, const QString &name)
+{
+    const QList<QAbstractButton *> buttons = form->findChildren<QAbstractButton *>(name);
+    if (auto *ribbon = form->findChild<Ribbon *>())
+        for (QAbstractButton *b : buttons)
+            for (int i = 0; i < ribbon->count(); ++i)
+                if (ribbon->tab(i)->isAncestorOf(b))
+                    ribbon->setCurrentIndex(i);
+    for (QAbstractButton *b : buttons)
+        if (b->isVisibleTo(form) && b->isEnabled())
+            return b;
+    return nullptr;
+}
+
+void tst_keyboardWalk::enterPressesTheFocusedButton()
+{
+    QFETCH(QStringList, path);
+    QFETCH(int, key);
+    const Qt::KeyboardModifiers mods = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    TQMMain &window = openWindow();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QString dataFile = m_main->dir.filePath("walk.qmz");
+    auto bytes = [&dataFile] {
+        QFile f(dataFile);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray stored = bytes();
+
+    QStringList pressed, missing;
+    QHash<QObject *, bool> watched;
+    QSet<QWidget *> busy;
+    int next = 0;
+    auto pressIn = [&](QWidget *form) {
+        for (QAbstractButton *b : form->findChildren<QAbstractButton *>())
+            if (!std::exchange(watched[b], true))
+                connect(b, &QAbstractButton::clicked, b, [&pressed, b] { pressed << b->objectName(); });
+        const QString name = path.at(next++);
+        QAbstractButton *button = reachableButton(form, name);
+        if (!button) {
+            missing << name + " in " + form->objectName();
+            return;
+        }
+        button->setFocus(Qt::TabFocusReason);
+        busy.insert(form);
+        // Through the window, as the system delivers keys.
+        QTest::keyClick(form->windowHandle(), Qt::Key(key), mods);
+        busy.remove(form);
+    };
+    // Each window that comes up (a popup, a modal dialog) takes the next step once it is on top
+    // and not waiting for a window of its own.
+    int polls = 0;
+    QObject polling;   // ends the polls with the test
+    std::function<void()> poll = [&] {
+        QTimer::singleShot(20, &polling, [&] {
+            if (next >= path.size() || ++polls > 500)
+                return;
+            QWidget *top = QApplication::activePopupWidget();
+            if (!top)
+                top = QApplication::activeModalWidget();
+            poll();
+            if (top && top->isVisible() && !busy.contains(top))
+                pressIn(top);
+        });
+    };
+    poll();
+    pressIn(&window);
+    QTRY_VERIFY(next >= path.size() || polls > 500);
+    QTRY_VERIFY(!QApplication::activeModalWidget() && !QApplication::activePopupWidget());
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+    QCOMPARE(next, path.size());
+    // Each button of the path was pressed once, and no other.
+    QStringList expected = path;
+    std::sort(expected.begin(), expected.end());
+    std::sort(pressed.begin(), pressed.end());
+    QCOMPARE(pressed, expected);
+    QVERIFY2(bytes() == stored, "the data file changed");
+}
+
+void tst_keyboardWalk::tabWalksThePeriodDialogOncePerControl()
+{
+    // From the first control of the period dialog to "Per Hour": one Tab per control on the way,
+    // a date box included.
+    TQMMain &window = openWindow();
+    QStringList walked;
+    bool reached = false;
+    whenModal<QDialog>([&](QDialog *dialog) {
+        QWindow *handle = dialog->windowHandle();
+        const QStringList way{"btnBeginTimeNow", "dtBeginTime", "clock1", "gbEndTime", "btnEndTimeNow",
+                              "dtEndTime", "clock2", "edtBilling"};
+        if (!QTest::qWaitForWindowActive(dialog))
+            return;
+        dialog->findChild<QWidget *>(way.first())->setFocus(Qt::TabFocusReason);
+        for (int presses = 0; presses < 3 * way.size(); ++presses) {
+            QWidget *focus = QApplication::focusWidget();
+            if (auto *box = qobject_cast<QDateTimeEdit *>(focus ? focus->parentWidget() : nullptr))
+                focus = box;
+            walked << (focus ? focus->objectName() : QString());
+            if (walked.last() == way.last()) {
+                reached = true;
+                break;
+            }
+            QTest::keyClick(handle, Qt::Key_Tab);
+        }
+        QTest::keyClick(handle, Qt::Key_Escape);
+    });
+    window.listCommands().btnCEditClick();
+    QVERIFY(reached);
+    QCOMPARE(walked, (QStringList{"btnBeginTimeNow", "dtBeginTime", "clock1", "gbEndTime", "btnEndTimeNow",
+                                  "dtEndTime", "clock2", "edtBilling"}));
+}
+
+void tst_keyboardWalk::keysReachWhatOnlyAMouseDid_data()
+{
+    // The browse buttons of the path boxes and the "Data as Text" menu button: Tab reaches them and
+    // a key presses them.
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("control");   // a path box stands for its browse button
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("opens");   // the menu's name or the dialog's class
+    QTest::newRow("customers, Data as Text, Space") << "customers" << "btnData" << int(Qt::Key_Space) << 0 << "pmData";
+    QTest::newRow("customers, Data as Text, Return") << "customers" << "btnData" << int(Qt::Key_Return) << 0 << "pmData";
+    // The company's button saves on a click; its arrow opens the menu.
+    QTest::newRow("company, Data as Text, Return")
+        << "company" << "btnData" << int(Qt::Key_Return) << 0 << "TTextFileSaveDialog";
+    QTest::newRow("company, Data as Text, Alt+Down")
+        << "company" << "btnData" << int(Qt::Key_Down) << int(Qt::AltModifier) << "pmData";
+    QTest::newRow("export, file") << "export" << "edtCSV" << int(Qt::Key_Return) << 0 << "QFileDialog";
+    QTest::newRow("restore, archive") << "restore" << "edtFilename" << int(Qt::Key_Return) << 0 << "QFileDialog";
+    QTest::newRow("restore, folder") << "restore" << "edtDir" << int(Qt::Key_Space) << 0 << "QFileDialog";
+    QTest::newRow("new database, file") << "new database" << "edtDBPath" << int(Qt::Key_Return) << 0 << "QFileDialog";
+}
+
+void tst_keyboardWalk::keysReachWhatOnlyAMouseDid()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, opens);
+    QWidget *shown = showForm(form);
+    if (control == QLatin1String("edtDir"))
+        child<QAbstractButton>(shown, "lblHd")->click();   // the folder box serves that choice
+    QWidget *target = child(shown, control.toLatin1().constData());
+    if (auto *box = qobject_cast<RecentEntriesEdit *>(target))
+        target = box->button();
+    int presses = 0;
+    while (QApplication::focusWidget() != target && presses++ < 60)
+        QTest::keyClick(shown->windowHandle(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), target);
+    // Whatever comes up is noted and closed.
+    QString opened;
+    QObject polling;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &polling, [&] {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            opened = popup->objectName();
+            popup->close();
+        } else if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != shown) {
+            opened = QString::fromLatin1(modal->metaObject()->className());
+            static_cast<QDialog *>(modal)->reject();
+        }
+    });
+    poll.start(10);
+    QTest::keyClick(shown->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_COMPARE(opened, opens);
+    QVERIFY(shown->isVisible());
 }
 
 QTEST_MAIN(tst_keyboardWalk)

@@ -3,6 +3,7 @@
 
 #include <QDesktopServices>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -33,6 +34,7 @@ private slots:
     void texts();
     void linksOpenWebAndMail();
     void otherSchemesAreRefused();
+    void linksByKeyboard();
     void keysClose_data();
     void keysClose();
     void screenshots();
@@ -86,6 +88,31 @@ void tst_aboutBox::otherSchemesAreRefused()
     QTest::mouseClick(&label, Qt::LeftButton);
     QVERIFY(urls.opened.isEmpty());
     QCOMPARE(TklbLinkLabel::LinkTarget("support@brix.example"), QString("mailto:support@brix.example"));
+}
+
+void tst_aboutBox::linksByKeyboard()
+{
+    // Tab reaches the links of the contact page; Enter or Space on one opens it and leaves the
+    // box open (OK takes Enter only where no link holds the focus).
+    UrlRecorder urls;
+    TklbHelpAbout box;
+    box.show();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    box.pgcAbout->setCurrentIndex(1);
+    box.pgcAbout->tabBar()->setFocus();
+    QList<QWidget *> reached;
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(box.windowHandle(), Qt::Key_Tab);
+        reached << box.focusWidget();
+    }
+    for (QLabel *link : {box.lblN1, box.lblN2, box.lblN4, box.lblN3})
+        QVERIFY2(reached.contains(link), qPrintable(link->objectName()));
+    box.lblN2->setFocus();
+    QTest::keyClick(box.windowHandle(), Qt::Key_Return);
+    box.lblN3->setFocus();
+    QTest::keyClick(box.windowHandle(), Qt::Key_Space);
+    QCOMPARE(urls.opened, (QList<QUrl>{QUrl(box.lblN2->text()), QUrl("mailto:" + box.lblN3->text())}));
+    QVERIFY(box.isVisible());
 }
 
 void tst_aboutBox::keysClose_data()

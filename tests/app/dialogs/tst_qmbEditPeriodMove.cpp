@@ -1,6 +1,7 @@
 #include "tests/app/dialogs/DialogFixture.h"
 #include "app/data/QmDatabase.h"
 #include "app/dialogs/qmbEditPeriodMove.h"
+#include "platform/widgets/KeyboardRules.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -10,6 +11,7 @@ class tst_qmbEditPeriodMove : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { InstallKeyboardRules(); }
     void init();
     void cleanup() { f.reset(); }
     void movesToTaskOfAnotherProject();
@@ -19,6 +21,7 @@ private slots:
     void totalsFollowTheMovedPeriod();
     void keys_data();
     void keys();
+    void cancelReachedByKeysMovesNothing();
     void longNamesKeepTheSize();
 
 private:
@@ -103,28 +106,59 @@ void tst_qmbEditPeriodMove::totalsFollowTheMovedPeriod()
 
 void tst_qmbEditPeriodMove::keys_data()
 {
+    // The dialog has no keys of its own: Enter presses the focused button and nothing else.
     QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("taskAfter");
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("Esc cancels") << int(Qt::Key_Escape) << 1 << false;
-    QTest::newRow("Enter moves") << int(Qt::Key_Return) << 3 << true;
-    QTest::newRow("keypad Enter moves") << int(Qt::Key_Enter) << 3 << true;
+    QTest::addColumn<int>("result");   // -1: still open
+    QTest::newRow("Esc cancels") << int(Qt::Key_Escape) << "cbProject" << 1 << int(QDialog::Rejected);
+    for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        const char *k = key == Qt::Key_Return ? "Return" : "keypad Enter";
+        QTest::addRow("%s in the task box does nothing", k) << key << "cbProject" << 1 << -1;
+        QTest::addRow("%s on OK moves", k) << key << "btnOK" << 3 << int(QDialog::Accepted);
+        QTest::addRow("%s on Cancel moves nothing", k) << key << "btnCancel" << 1 << int(QDialog::Rejected);
+    }
 }
 
 void tst_qmbEditPeriodMove::keys()
 {
     QFETCH(int, key);
+    QFETCH(QString, focus);
     QFETCH(int, taskAfter);
-    QFETCH(bool, accepted);
+    QFETCH(int, result);
     TqmsEditPeriodMove dlg(f->context(), 10, 1, 7, "Design");
     dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
     auto *box = child<QComboBox>(&dlg, "cbProject");
     box->setCurrentIndex(box->findData(3));
-    box->setFocus();
-    QTest::keyClick(box, Qt::Key(key));
-    QVERIFY(!dlg.isVisible());
-    QCOMPARE(dlg.result(), int(accepted ? QDialog::Accepted : QDialog::Rejected));
+    child<QWidget>(&dlg, qPrintable(focus))->setFocus();
+    QTest::keyClick(dlg.windowHandle(), Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(dlg.isVisible(), result < 0);
+    if (result >= 0)
+        QCOMPARE(dlg.result(), result);
     QCOMPARE(f->value("select iLinkToTaskCode from dbQmPeriods where iCode = 7").toInt(), taskAfter);
+}
+
+void tst_qmbEditPeriodMove::cancelReachedByKeysMovesNothing()
+{
+    // By keys alone from the dialog's first control: to the task box, the next task, on to Cancel.
+    TqmsEditPeriodMove dlg(f->context(), 10, 1, 7, "Design");
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QWindow *window = dlg.windowHandle();
+    auto *box = child<QComboBox>(&dlg, "cbProject");
+    while (QApplication::focusWidget() != box)
+        QTest::keyClick(window, Qt::Key_Tab);
+    const int before = box->currentIndex();
+    QTest::keyClick(window, Qt::Key_Down);
+    QVERIFY(box->currentIndex() != before);
+    QTest::keyClick(window, Qt::Key_Tab);
+    QTest::keyClick(window, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), child<QWidget>(&dlg, "btnCancel"));
+    QTest::keyClick(window, Qt::Key_Return);
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(dlg.result(), int(QDialog::Rejected));
+    QCOMPARE(f->value("select iLinkToTaskCode from dbQmPeriods where iCode = 7").toInt(), 1);
 }
 
 QTEST_MAIN(tst_qmbEditPeriodMove)

@@ -8,6 +8,7 @@
 #include "app/dialogs/qmbEditProject.h"
 #include "app/dialogs/qmbEditTask.h"
 #include "app/dialogs/qmbPriority.h"
+#include "platform/widgets/KeyboardRules.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -27,6 +28,7 @@ class tst_recordDialogBoxes : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { InstallKeyboardRules(); }   // as the program does at start
     void init();
     void cleanup();
     void pasteIntoDescription_data();

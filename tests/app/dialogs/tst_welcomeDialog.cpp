@@ -13,12 +13,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
 
+#include "platform/widgets/KeyboardRules.h"
 #include "platform/widgets/RecentEntriesEdit.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/WhenModal.h"
 #include "common/ProductFolders.h"
 #include "app/dialogs/qmbFileFirst.h"
 #include "app/dialogs/qmbFormBinding.h"
@@ -29,6 +32,7 @@ class tst_welcomeDialog : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { InstallKeyboardRules(); }   // as the program does at start
     void init();
     void cleanup();
     void firstStartDefaultsAndCancelSaves();
@@ -42,6 +46,9 @@ private slots:
     void keys_data();
     void keys();
     void releaseWithoutItsPressKeepsTheForm();
+    void opensOnTheChosenAction();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
     void dropHintAndBrowseKey();
     void screenshot();
 
@@ -355,6 +362,75 @@ void tst_welcomeDialog::releaseWithoutItsPressKeepsTheForm()
         },
         sOpen, bNew, &stillOpen);
     QVERIFY(stillOpen);
+}
+
+void tst_welcomeDialog::opensOnTheChosenAction()
+{
+    // The focus starts on the chosen radio button (Open at a first start), its mark drawn.
+    QString sOpen;
+    bool bNew = false;
+    QString focus;
+    bool marked = false;
+    run(
+        [&](TqmsFileFirst *form) {
+            if (!QTest::qWaitForWindowActive(form))
+                return;
+            focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            marked = form->testAttribute(Qt::WA_KeyboardFocusChange);
+        },
+        sOpen, bNew);
+    QCOMPARE(focus, QString("rbOpen"));
+    QVERIFY(marked);
+}
+
+void tst_welcomeDialog::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("result");
+    for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        const char *k = key == Qt::Key_Return ? "Return" : "keypad Enter";
+        QTest::addRow("Cancel, %s", k) << "btnCancel" << key << 0;
+        QTest::addRow("OK, %s", k) << "btnOK" << key << 3;
+        // The browse button takes the focus too, and Enter browses.
+        QTest::addRow("browse, %s", k) << "..." << key << 0;
+    }
+}
+
+void tst_welcomeDialog::enterPressesTheFocusedButton()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(int, result);
+    QString sOpen;
+    bool bNew = false;
+    bool stillOpen = false;
+    bool browsed = false;
+    const int got = run(
+        [&](TqmsFileFirst *form) {
+            if (!QTest::qWaitForWindowActive(form))
+                return;
+            child<QRadioButton>(form, "rbView")->click();
+            QWidget *target = button == "..." ? static_cast<QWidget *>(child<RecentEntriesEdit>(form, "edtDBPath")->button())
+                                              : child<QWidget>(form, qPrintable(button));
+            // Reached by Tab from the chosen action.
+            for (int i = 0; i < 12 && QApplication::focusWidget() != target; ++i)
+                QTest::keyClick(form->windowHandle(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), target);
+            if (button == "...") {
+                whenModal<QFileDialog>([&](QFileDialog *dialog) {
+                    browsed = true;
+                    dialog->reject();
+                });
+            }
+            QTest::keyClick(form->windowHandle(), Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            if (button == "...")
+                form->reject();
+        },
+        sOpen, bNew, &stillOpen);
+    QVERIFY(!stillOpen);
+    QCOMPARE(got, result);
+    QCOMPARE(browsed, button == "...");
 }
 
 void tst_welcomeDialog::dropHintAndBrowseKey()

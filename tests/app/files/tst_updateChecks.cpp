@@ -19,6 +19,7 @@
 #include "common/ProductFolders.h"
 #include "app/files/UpdateDownload.h"
 #include "app/files/UpdateForm.h"
+#include "platform/widgets/KeyboardRules.h"
 #include "app/files/UpdateNotesView.h"
 #include "app/files/gkxHelpUpdate.h"
 #include "app/files/klaCoreHelpUpdate.h"
@@ -60,6 +61,7 @@ private slots:
     void keysWhileChecking();
     void buttonsOpenOnlyPages();
     void linkNeedsCtrlClick();
+    void enterPressesTheFocusedButton();
 
 private:
     void publish(const QByteArray &list, const QByteArray &notes = "<p>Timer <b>fixed</b>.</p>",
@@ -80,6 +82,7 @@ private:
 
 void tst_updateChecks::initTestCase()
 {
+    InstallKeyboardRules();   // as the program does at start
     // No test ever starts a browser.
     QDesktopServices::setUrlHandler("http", this, "openUrl");
     QDesktopServices::setUrlHandler("https", this, "openUrl");
@@ -573,6 +576,22 @@ void tst_updateChecks::buttonsOpenOnlyPages()
     m_opened.clear();
     button(&online, "btnView")->click();
     QCOMPARE(m_opened, QList<QUrl>{QUrl(m_server->base() + "/?src=QMZ")});
+}
+
+void tst_updateChecks::enterPressesTheFocusedButton()
+{
+    // View Changes, then Close, each by Enter as it holds the focus.
+    TklbCoreHelpUpdate form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    button(&form, "btnView")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Return);
+    QCOMPARE(m_opened, QList<QUrl>{QUrl(ExpandProductText("%WEBFAQ%"))});
+    QVERIFY(form.isVisible());
+    QCOMPARE(m_server->requests.size(), 0);   // Check was not pressed
+    button(&form, "btnClose")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(!form.isVisible());
 }
 
 void tst_updateChecks::linkNeedsCtrlClick()

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "platform/widgets/KeyboardRules.h"
 #include "tests/support/DataFileFixture.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/FakeClock.h"
@@ -65,6 +66,7 @@ private slots:
     void projectWithoutTasksAndHiddenOnes();
     void autoCloseOnTick();
     void keysMainWindowAndFree();
+    void tabAndEnterAlongTheButtonRow();
     void controlsNamedForScreenReaders();
     void frameAtTheWorkAreasEdge();
     void longNamesShowTheirStart();
@@ -675,6 +677,30 @@ void tst_timePanel::keysMainWindowAndFree()
     QVERIFY(showPanel());
     FreeTimePanel();
     QVERIFY(!qmsPopup);
+}
+
+void tst_timePanel::tabAndEnterAlongTheButtonRow()
+{
+    // Tab goes through the buttons in their order on screen, left to right; Enter on Close closes.
+    InstallKeyboardRules();   // as the program does at start
+    QVERIFY(showPanel());
+    QTRY_VERIFY(qmsPopup->isActiveWindow());
+    QList<QPushButton *> row = qmsPopup->findChildren<QPushButton *>();
+    std::sort(row.begin(), row.end(), [](QPushButton *a, QPushButton *b) {
+        return a->mapTo(qmsPopup, QPoint()).x() < b->mapTo(qmsPopup, QPoint()).x();
+    });
+    QStringList onScreen, byTab;
+    for (QPushButton *b : row)
+        onScreen << b->objectName();
+    for (QWidget *w = row.first()->nextInFocusChain(); w != row.first(); w = w->nextInFocusChain())
+        if (auto *b = qobject_cast<QPushButton *>(w); b && row.contains(b))
+            byTab << b->objectName();
+    byTab.prepend(row.first()->objectName());
+    QCOMPARE(byTab, onScreen);
+    auto *close = child<QPushButton>("btnClose");
+    close->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(qmsPopup->windowHandle(), Qt::Key_Return);
+    QTRY_VERIFY(!qmsPopup);
 }
 
 // On screen the frame (the offscreen platform draws a two-pixel one) has the panel's size and lies

@@ -1,10 +1,13 @@
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QPainter>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
+#include "platform/widgets/KeyboardRules.h"
 #include "platform/widgets/PlainText.h"
 #include "platform/widgets/Ribbon.h"
 #include "tests/support/Palettes.h"
@@ -19,6 +22,7 @@ class tst_Ribbon : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { InstallKeyboardRules(); }   // as the program does at start
     void buttonsCarryTheirActionsNameAndState();
     void tabsSwitchPages();
     void applicationMenuAndRecentPane();
@@ -38,6 +42,8 @@ private slots:
     void keyTipsInApplicationMenu();
     void groupCaptionsReadable_data();
     void groupCaptionsReadable();
+    void focusedButtonLooksUnlikeATickedOne_data();
+    void focusedButtonLooksUnlikeATickedOne();
 };
 
 static QAction *makeAction(const QString &name, const QString &text, QObject *parent)
@@ -287,8 +293,16 @@ void tst_Ribbon::altLetterOpensApplicationMenu()
     KeyTipWindow w;
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
     QTest::keyClick(w.edit, Qt::Key_F, Qt::AltModifier);
-    QTRY_VERIFY(w.ribbon->applicationMenu()->isVisible());
-    w.ribbon->applicationMenu()->hide();
+    RibbonAppMenu *menu = w.ribbon->applicationMenu();
+    QTRY_VERIFY(menu->isVisible());
+    // The first item holds the focus: Down goes on to the next, Enter runs it and closes the menu.
+    QCOMPARE(QApplication::focusWidget(), menu->keyTipButtons().constFirst());
+    QSignalSpy opens(w.fileOpen, &QAction::triggered);
+    QTest::keyClick(menu->windowHandle(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), menu->keyTipButtons().at(1));
+    QTest::keyClick(menu->windowHandle(), Qt::Key_Return);
+    QCOMPARE(opens.count(), 1);
+    QTRY_VERIFY(!menu->isVisible());
     // Alt+D opens the Database tab with its tips.
     QTest::keyClick(w.edit, Qt::Key_D, Qt::AltModifier);
     QCOMPARE(w.ribbon->currentIndex(), 1);
@@ -501,6 +515,66 @@ void tst_Ribbon::groupCaptionsReadable()
     const int text = caption->palette().color(QPalette::WindowText).lightness();
     const int back = group->palette().color(QPalette::Window).lightness();
     QVERIFY2(std::abs(text - back) >= 100, qPrintable(QStringLiteral("%1 on %2").arg(text).arg(back)));
+}
+
+void tst_Ribbon::focusedButtonLooksUnlikeATickedOne_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// Reached by Tab, a ribbon button shows a focus mark of its own: not nothing, and not the look of a
+// ticked toggle such as "Filter".
+void tst_Ribbon::focusedButtonLooksUnlikeATickedOne()
+{
+    QFETCH(bool, dark);
+    PaletteScope palette(dark);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *ribbon = new Ribbon;
+    auto *edit = new QLineEdit;
+    layout->addWidget(ribbon);
+    layout->addWidget(edit);
+    QAction toggle("Filte&r", &window);
+    toggle.setObjectName("btnUpA");
+    toggle.setCheckable(true);
+    QToolButton *button = ribbon->addTab("rbTimes", "Quillmark", "T")->addGroup("Projects")->addSmallButton(&toggle);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.setAttribute(Qt::WA_KeyboardFocusChange);   // as after Tab
+    edit->setFocus();
+    const QImage plain = button->grab().toImage();
+    button->setFocus(Qt::TabFocusReason);
+    QVERIFY(button->hasFocus());
+    const QImage focused = button->grab().toImage();
+    edit->setFocus();
+    toggle.setChecked(true);
+    const QImage ticked = button->grab().toImage();
+    // The mark is a frame along the edge: the face inside stays as it is unfocused, while a
+    // ticked button's face changes.
+    auto faceDiffers = [](const QImage &a, const QImage &b) {
+        for (int y = 3; y < a.height() - 3; ++y)
+            for (int x = 3; x < a.width() - 3; ++x)
+                if (a.pixel(x, y) != b.pixel(x, y))
+                    return true;
+        return false;
+    };
+    QVERIFY2(focused != plain, "no focus mark");
+    QVERIFY2(!faceDiffers(focused, plain), "the focus mark changes the face, as ticking does");
+    QVERIFY(faceDiffers(ticked, plain));
+    button->setFocus(Qt::TabFocusReason);
+    QVERIFY2(button->grab().toImage() != ticked, "a ticked button loses its focus mark");
+    const QString path = ScreenshotPath(QString("ribbon-focus-%1.png").arg(dark ? "dark" : "light"));
+    if (!path.isEmpty()) {
+        QImage all(plain.width(), plain.height() * 3, QImage::Format_ARGB32);
+        QPainter p(&all);
+        p.drawImage(0, 0, plain);
+        p.drawImage(0, plain.height(), focused);
+        p.drawImage(0, 2 * plain.height(), ticked);
+        p.end();
+        QVERIFY(all.save(path));
+    }
 }
 
 QTEST_MAIN(tst_Ribbon)
