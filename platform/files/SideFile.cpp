@@ -424,3 +424,45 @@ qint64 SideFileDevice::writeData(const char *data, qint64 size)
     }
     return done;
 }
+
+bool CopyWhole(const QString &source, const QString &target, QString *error)
+{
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    // Without blocking: a FIFO in the source's place is refused, not waited on.
+    const int in = ::open(FileNameBytes::encode(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0)
+        return fail(qt_error_string(errno));
+    struct stat st;
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return fail(QStringLiteral("It is not a regular file."));
+    }
+    SideFileDevice out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        ::close(in);
+        return fail(out.errorString());
+    }
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(in);
+            return fail(qt_error_string(err));
+        }
+        if (n == 0)
+            break;
+        if (out.write(buffer.constData(), n) != n) {
+            ::close(in);
+            return fail(out.errorString());
+        }
+    }
+    ::close(in);
+    return out.commit() || fail(out.errorString());
+}

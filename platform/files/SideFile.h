@@ -64,6 +64,11 @@ bool IsSideFileName(const QByteArray &name);
 // the first side file a process makes in a folder; callable at any time.
 void SweepSideFiles(const QByteArray &folder);
 
+// Copies the regular file source to target through a side file: target is replaced only by the
+// whole copy (with target's old mode, or a new file's), and a failure leaves it as it was, leaves
+// nothing beside it and says why in error (when given).
+bool CopyWhole(const QString &source, const QString &target, QString *error = nullptr);
+
 // A side file as a device, used like QSaveFile: open() makes the side file beside target (a
 // name from FileNameBytes, so its real bytes), writes, reads and seeks go to it, and commit()
 // flushes it and puts it under target's name with the old file's mode (a new file's default
