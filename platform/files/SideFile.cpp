@@ -191,6 +191,19 @@ int SideFile::giveName()
     return EEXIST;
 }
 
+QByteArray SideFile::openPath() const
+{
+    if (m_fd < 0)
+        return {};
+    return m_name.isEmpty() ? procPath(m_fd) : m_name;
+}
+
+bool IsHeldFilePath(const QByteArray &path)
+{
+    static const QByteArray prefix = procPath(0).chopped(1);
+    return path.startsWith(prefix);
+}
+
 int SideFile::place(bool replace, bool dataOnDisk)
 {
     if (m_fd < 0)
@@ -378,9 +391,7 @@ void SideFileDevice::cancelWriting()
 
 QByteArray SideFileDevice::openPath() const
 {
-    if (!m_side.isOpen())
-        return {};
-    return m_side.path().isEmpty() ? procPath(m_side.handle()) : m_side.path();
+    return m_side.openPath();
 }
 
 qint64 SideFileDevice::size() const
