@@ -51,8 +51,8 @@ private:
     int m_fd = -1;
 };
 
-// True when path is an openPath() of an anonymous side file: a link to the open file that
-// leads to no name, so whoever opens it must not resolve it to one (SQLite does, by default).
+// True when path is an openPath() of an anonymous side file: a link to the open file that leads
+// to no name, which opens only by following the link itself (SQLite resolves links first).
 bool IsHeldFilePath(const QByteArray &path);
 
 // Renames without replacing: EEXIST when to is there (a hard link and unlink on file systems

@@ -42,17 +42,19 @@ std::shared_ptr<void> mapHeldFile(const QSqlDatabase &db, const QByteArray &path
         return {};
     }
     const size_t size = size_t(st.st_size);
-    void *bytes = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0) : nullptr;
+    if (size == 0) {
+        ::close(fd);
+        why = QString::fromUtf8(sqlite3_errstr(SQLITE_NOTADB));
+        return {};
+    }
+    void *bytes = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
     const int mapError = errno;
     ::close(fd);
     if (bytes == MAP_FAILED) {
         why = qt_error_string(mapError);
         return {};
     }
-    std::shared_ptr<void> image(bytes, [size](void *p) {
-        if (p)
-            ::munmap(p, size);
-    });
+    std::shared_ptr<void> image(bytes, [size](void *p) { ::munmap(p, size); });
     const int rc = sqlite3_deserialize(handle, "main", static_cast<unsigned char *>(bytes), sqlite3_int64(size),
                                        sqlite3_int64(size), SQLITE_DESERIALIZE_READONLY);
     if (rc != SQLITE_OK) {
