@@ -327,9 +327,8 @@ ZipWriter::Result ZipWriter::writeSingleFile(const QString &archive, const QStri
         zip_discard(za);
         return result;
     }
-    if (const int err = side.giveName())
-        return failWith(err);
-    if (!verifySingleEntry(side.path(), storedName, qint64(sourceInfo.st_size), &result.error))
+    // Read back through the held file: it gets its name only as it is put in place.
+    if (!verifySingleEntry(side.openPath(), storedName, qint64(sourceInfo.st_size), &result.error))
         return result;
     // Group and others get no more than the file it holds gives them.
     if (::fchmod(side.handle(), modeFor(archive) & (sourceInfo.st_mode | 0700)) != 0)
@@ -562,10 +561,9 @@ ZipReader::ExtractResult ZipReader::extract(const Entry &entry, const QString &f
     if (::fchmod(temp.handle(), modeFor(target, entry.mode)) != 0 || ::futimens(temp.handle(), times) != 0)
         return failWith(errno);
 
+    // Checked through the held file: it gets its name only as it is put in place.
     if (check) {
-        if (const int err = temp.giveName())
-            return failWith(err);
-        if (!check(FileNameBytes::decode(temp.path()), &result.error)) {
+        if (!check(FileNameBytes::decode(temp.openPath()), &result.error)) {
             result.status = ExtractStatus::Refused;
             return result;
         }

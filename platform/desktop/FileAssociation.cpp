@@ -1,5 +1,6 @@
 #include "platform/desktop/FileAssociation.h"
 #include "platform/desktop/DesktopEntry.h"
+#include "platform/desktop/OpenFileLimit.h"
 #include "platform/desktop/ShellLinks.h"
 
 #include <QFile>
@@ -28,6 +29,7 @@ bool runWhenInstalled(const QString &tool, const QString &folder, QString *error
         return true;
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setChildProcessModifier(OpenFileLimit::restoreInChild);
     process.start(program, {folder});
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0) {

@@ -265,14 +265,13 @@ bool sameContent(const QString &source, Staged &staged)
         int err = 0;
         return S_ISLNK(st.st_mode) && readLink(src, st.st_size, err) == staged.linkText && !err;
     }
-    if (staged.file.giveName() != 0)
-        return false;
-    // Opened by the bytes of the names (QFile would encode them its own way); each handle is
-    // closed by its QFile.
+    // Opened by the bytes of the names (QFile would encode them its own way), the copy through
+    // its held handle: it gets its name only as it is put in place. Each handle is closed by its
+    // QFile.
     QFile fa, fb;
     const bool openA = fa.open(::open(src.constData(), O_RDONLY | O_CLOEXEC), QIODevice::ReadOnly,
                                QFileDevice::AutoCloseHandle);
-    const bool openB = fb.open(::open(staged.file.path().constData(), O_RDONLY | O_CLOEXEC),
+    const bool openB = fb.open(::open(staged.file.openPath().constData(), O_RDONLY | O_CLOEXEC),
                                QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
     if (!S_ISREG(st.st_mode) || !openA || !openB || fa.size() != fb.size())
         return false;

@@ -191,6 +191,19 @@ int SideFile::giveName()
     return EEXIST;
 }
 
+QByteArray SideFile::openPath() const
+{
+    if (m_fd < 0)
+        return {};
+    return m_name.isEmpty() ? procPath(m_fd) : m_name;
+}
+
+bool IsHeldFilePath(const QByteArray &path)
+{
+    static const QByteArray prefix = procPath(0).chopped(1);
+    return path.startsWith(prefix);
+}
+
 int SideFile::place(bool replace, bool dataOnDisk)
 {
     if (m_fd < 0)
@@ -378,9 +391,7 @@ void SideFileDevice::cancelWriting()
 
 QByteArray SideFileDevice::openPath() const
 {
-    if (!m_side.isOpen())
-        return {};
-    return m_side.path().isEmpty() ? procPath(m_side.handle()) : m_side.path();
+    return m_side.openPath();
 }
 
 qint64 SideFileDevice::size() const
@@ -423,4 +434,46 @@ qint64 SideFileDevice::writeData(const char *data, qint64 size)
         done += n;
     }
     return done;
+}
+
+bool CopyWhole(const QString &source, const QString &target, QString *error)
+{
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    // Without blocking: a FIFO in the source's place is refused, not waited on.
+    const int in = ::open(FileNameBytes::encode(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0)
+        return fail(qt_error_string(errno));
+    struct stat st;
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return fail(QStringLiteral("It is not a regular file."));
+    }
+    SideFileDevice out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        ::close(in);
+        return fail(out.errorString());
+    }
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(in);
+            return fail(qt_error_string(err));
+        }
+        if (n == 0)
+            break;
+        if (out.write(buffer.constData(), n) != n) {
+            ::close(in);
+            return fail(out.errorString());
+        }
+    }
+    ::close(in);
+    return out.commit() || fail(out.errorString());
 }

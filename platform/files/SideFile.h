@@ -27,11 +27,15 @@ public:
 
     int handle() const { return m_fd; }
     bool isOpen() const { return m_fd >= 0; }
-    // Gives an anonymous file a side name (still held), so it can be opened again by path before
-    // it is placed, e.g. to read it back. Returns 0 or errno.
+    // Gives an anonymous file a side name (still held). place() does this the moment a rename
+    // needs it; a reader needs no name (openPath). Returns 0 or errno.
     int giveName();
     // The side file's name; empty while it is anonymous.
     QByteArray path() const { return m_name; }
+    // A name that opens this file while it is open, for readers that open by name (checks of the
+    // content before it is placed): its side name, or while anonymous a name of the process's
+    // own handle, so the file gets no name in its folder for them. Empty when not open.
+    QByteArray openPath() const;
 
     // Flushes the data to the disk once and puts the file under its target name. replace false:
     // an existing target stays and EEXIST comes back. Returns 0 or errno; on failure the old
@@ -46,6 +50,10 @@ private:
     QByteArray m_name;   // empty when anonymous
     int m_fd = -1;
 };
+
+// True when path is an openPath() of an anonymous side file: a link to the open file that leads
+// to no name, which opens only by following the link itself (SQLite resolves links first).
+bool IsHeldFilePath(const QByteArray &path);
 
 // Renames without replacing: EEXIST when to is there (a hard link and unlink on file systems
 // that lack the flag, which is just as exclusive). Returns 0 or -1 with errno.
@@ -63,6 +71,11 @@ bool IsSideFileName(const QByteArray &name);
 // unit makes, owned by this user, whose process is gone and which no one holds locked. Run by
 // the first side file a process makes in a folder; callable at any time.
 void SweepSideFiles(const QByteArray &folder);
+
+// Copies the regular file source to target through a side file: target is replaced only by the
+// whole copy (with target's old mode, or a new file's), and a failure leaves it as it was, leaves
+// nothing beside it and says why in error (when given).
+bool CopyWhole(const QString &source, const QString &target, QString *error = nullptr);
 
 // A side file as a device, used like QSaveFile: open() makes the side file beside target (a
 // name from FileNameBytes, so its real bytes), writes, reads and seeks go to it, and commit()

@@ -365,13 +365,8 @@ bool IniFile::save()
     // A file we could not read as our own is kept once, so nothing the user had is lost.
     m_error.clear();
     if (m_content.foreignFile) {
-        const QString backup = m_path + QStringLiteral(".bak");
-        QFile::remove(backup);
-        QFile original(m_path);
-        if (!original.copy(backup)) {
-            m_error = original.errorString();
+        if (!CopyWhole(m_path, m_path + QStringLiteral(".bak"), &m_error))
             return false;
-        }
     }
     const QString text = toText();
     QByteArray bytes("\xFF\xFE", 2);

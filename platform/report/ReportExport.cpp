@@ -1,9 +1,11 @@
 #include "platform/report/ReportExport.h"
+#include "platform/files/FileNameBytes.h"
 #include "platform/files/SideFile.h"
 #include "platform/ini/WholeWrite.h"
 
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPainter.h"
+#include "platform/report/XlsxWorkingFiles.h"
 #include "platform/sql/DecimalDigits.h"
 
 #include <QFileInfo>
@@ -503,7 +505,11 @@ bool ExportReportXlsx(const ReportDocument &doc, const QString &path, QString *e
         return false;
     const QByteArray sideName = file.openPath();
     const CNumbersOnThisThread cNumbers;
-    lxw_workbook *workbook = workbook_new(sideName.constData());
+    // Its working files beside the workbook too, and every write to them checked.
+    XlsxWorkingFiles working(FileNameBytes::encode(path));
+    lxw_workbook_options options{};
+    options.tmpdir = working.folder();
+    lxw_workbook *workbook = workbook_new_opt(sideName.constData(), &options);
     if (!workbook) {
         setError(error, QStringLiteral("The workbook could not be created."));
         return false;
@@ -558,6 +564,15 @@ bool ExportReportXlsx(const ReportDocument &doc, const QString &path, QString *e
     errno = 0;
     const lxw_error closed = workbook_close(workbook);
     const int why = errno;
+    // A working file cut short makes a part cut short, which the library does not see.
+    if (working.error() != 0) {
+        setError(error, qt_error_string(working.error()));
+        return false;
+    }
+    if (working.made() == 0) {
+        setError(error, QStringLiteral("The workbook's working files could not be checked."));
+        return false;
+    }
     if (status != LXW_NO_ERROR || closed != LXW_NO_ERROR) {
         const QString library = QString::fromUtf8(lxw_strerror(status != LXW_NO_ERROR ? status : closed));
         setError(error, why != 0 ? QStringLiteral("%1 (%2)").arg(qt_error_string(why), library) : library);

@@ -59,45 +59,6 @@ private:
     bool m_open = false;
 };
 
-bool copyBytes(const QString &source, const QString &target, QString *error)
-{
-    const int in = ::open(FileNameBytes::encode(source).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        if (error)
-            *error = qt_error_string(errno);
-        return false;
-    }
-    SideFileDevice out(target);
-    bool ok = out.open(QIODevice::WriteOnly);
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    while (ok) {
-        const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(in);
-            if (error)
-                *error = qt_error_string(err);
-            return false;
-        }
-        if (n == 0)
-            break;
-        for (qint64 done = 0; ok && done < n;) {
-            const qint64 w = out.write(buffer.constData() + done, n - done);
-            ok = w > 0;
-            done += w;
-        }
-    }
-    ::close(in);
-    if (!ok || !out.commit()) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 bool isDataFileInUse(const QString &path)
@@ -122,7 +83,7 @@ bool copyDataFile(const QString &source, const QString &target, QString *error)
             *error = probe.error();
         return false;
     }
-    const bool ok = copyBytes(source, target, error);
+    const bool ok = CopyWhole(source, target, error);
     probe.exec(QStringLiteral("ROLLBACK"));
     return ok;
 }

@@ -1,16 +1,19 @@
 #include "platform/sql/SqlConnection.h"
 
 #include "platform/files/FileNameBytes.h"
+#include "platform/files/SideFile.h"
 #include "platform/sql/SqlFunctions.h"
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QSqlDriver>
 #include <QSqlQuery>
 
 #include <cerrno>
 #include <utility>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +24,45 @@ QAtomicInt connectionCounter;
 // two connections working at once (an open and the damage check beside it) take turns on it. The
 // program reads no statistics; this has to happen before SQLite's first use, hence at load time.
 [[maybe_unused]] const bool memoryStatisticsOff = [] { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }();
+
+// A held side file has no name SQLite can open (it opens no links, and the held name is one to a
+// name that does not exist): its bytes are mapped through the handle and become the connection's
+// read-only database. Empty with why on failure.
+std::shared_ptr<void> mapHeldFile(const QSqlDatabase &db, const QByteArray &path, QString &why)
+{
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    sqlite3 *handle = v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3 *const *>(v.constData())
+                                                                              : nullptr;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (!handle || fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = qt_error_string(fd < 0 ? errno : EINVAL);
+        if (fd >= 0)
+            ::close(fd);
+        return {};
+    }
+    const size_t size = size_t(st.st_size);
+    if (size == 0) {
+        ::close(fd);
+        why = QString::fromUtf8(sqlite3_errstr(SQLITE_NOTADB));
+        return {};
+    }
+    void *bytes = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    const int mapError = errno;
+    ::close(fd);
+    if (bytes == MAP_FAILED) {
+        why = qt_error_string(mapError);
+        return {};
+    }
+    std::shared_ptr<void> image(bytes, [size](void *p) { ::munmap(p, size); });
+    const int rc = sqlite3_deserialize(handle, "main", static_cast<unsigned char *>(bytes), sqlite3_int64(size),
+                                       sqlite3_int64(size), SQLITE_DESERIALIZE_READONLY);
+    if (rc != SQLITE_OK) {
+        why = QString::fromUtf8(sqlite3_errstr(rc));
+        return {};
+    }
+    return image;
+}
 }
 
 SqlConnection::SqlConnection(QObject *parent)
@@ -78,15 +120,31 @@ bool SqlConnection::open(const QString &path, bool readOnly, Cache cache)
     // mode=rw / mode=ro in the URI keep SQLite from creating a missing file. The name goes in as
     // its real bytes, percent-encoded (SQLite decodes %XX), so a name that is not UTF-8 opens too.
     const QByteArray name = FileNameBytes::encode(QDir::cleanPath(QDir::current().absoluteFilePath(path)));
-    db.setDatabaseName(QString::fromLatin1("file:" + name.toPercentEncoding("/")
-                                           + (readOnly ? "?mode=ro" : "?mode=rw")));
-    QString options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs);
-    if (readOnly)
-        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
-    db.setConnectOptions(options);
+    const bool held = IsHeldFilePath(name);
+    if (held) {
+        readOnly = true;
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs));
+    } else {
+        db.setDatabaseName(QString::fromLatin1("file:" + name.toPercentEncoding("/")
+                                               + (readOnly ? "?mode=ro" : "?mode=rw")));
+        QString options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs);
+        if (readOnly)
+            options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+        db.setConnectOptions(options);
+    }
     if (!db.open()) {
         m_lastError = db.lastError();
         return false;
+    }
+    if (held) {
+        QString why;
+        m_image = mapHeldFile(db, name, why);
+        if (!m_image) {
+            m_lastError = QSqlError(QString(), why, QSqlError::ConnectionError);
+            db.close();
+            return false;
+        }
     }
     const bool registered = registerSqlFunctions(db);
     bool ok = registered;
@@ -111,6 +169,7 @@ bool SqlConnection::open(const QString &path, bool readOnly, Cache cache)
     }
     if (!ok) {
         db.close();
+        m_image.reset();
         return false;
     }
     m_path = path;
@@ -125,6 +184,7 @@ void SqlConnection::close()
     if (!db.isOpen())
         return;
     db.close();
+    m_image.reset();
     emit disconnected();
 }
 
@@ -134,6 +194,7 @@ void SqlConnection::takeOver(SqlConnection &other)
     std::swap(m_name, other.m_name);
     m_path = std::exchange(other.m_path, QString());
     m_readOnly = std::exchange(other.m_readOnly, false);
+    m_image = std::exchange(other.m_image, {});
     m_lastError = other.m_lastError;
     emit connected();
 }

@@ -4,6 +4,8 @@
 #include <QSqlError>
 #include <QString>
 
+#include <memory>
+
 // The program's one connection to a data file (SQLite through Qt SQL). It opens an existing file
 // only (never creates one), read-write or read-only, with a rollback journal and the program's SQL
 // functions registered, and tells listeners when it connects and disconnects.
@@ -28,6 +30,8 @@ public:
     // Closes any open file first. Returns false and sets lastError() when the file could not be
     // opened or its first read failed (not a database, damaged, locked); the connection is then
     // closed. A read works as the check, so a successful open means the schema was readable.
+    // A side file still held by this process (its openPath(), e.g. a restored file checked before
+    // it is placed) opens read-only, read through its handle.
     bool open(const QString &path, bool readOnly, Cache cache = Cache::Working);
     void close();
     // Closes this connection's file and goes on with the file other has open (other is left closed):
@@ -56,4 +60,5 @@ private:
     bool m_readOnly = false;
     int m_busyTimeoutMs = 2000;
     QSqlError m_lastError;
+    std::shared_ptr<void> m_image;   // a held file's bytes, mapped while it is open
 };

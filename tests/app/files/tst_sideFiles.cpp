@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,6 +49,8 @@ private slots:
     void sweepRemovesOnlyAbandonedSideFiles();
     void placeNeverReplacesUnlessAsked_data();
     void placeNeverReplacesUnlessAsked();
+    void namedOnlyAsItIsPlaced_data();
+    void namedOnlyAsItIsPlaced();
 };
 
 // The folder a test works in: a fresh folder under QM_SIDE_FILE_TEST_DIR when set (e.g.
@@ -276,6 +279,102 @@ void tst_sideFiles::placeNeverReplacesUnlessAsked()
         QCOMPARE(ReadBytes(target), replace ? QByteArray("new") : QByteArray("old"));
         QCOMPARE(FileTree(dir.path()), QStringList{name});
     }
+}
+
+// What happened to the entries of folders while op ran, in order ("create <name>", "moved-from
+// <name>", "open <name>", ...); done receives op's result.
+static QStringList folderEvents(const QStringList &folders, const Operation &op, bool &done)
+{
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    for (const QString &folder : folders)
+        ::inotify_add_watch(fd, QFile::encodeName(folder).constData(),
+                            IN_CREATE | IN_MOVED_FROM | IN_MOVED_TO | IN_OPEN | IN_CLOSE | IN_DELETE);
+    done = op();
+    QStringList events;
+    alignas(inotify_event) char buffer[1 << 16];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+            if (event->len == 0)
+                continue;   // the folder itself
+            const char *kind = (event->mask & IN_CREATE)      ? "create"
+                               : (event->mask & IN_MOVED_FROM) ? "moved-from"
+                               : (event->mask & IN_MOVED_TO)   ? "moved-to"
+                               : (event->mask & IN_OPEN)       ? "open"
+                               : (event->mask & IN_DELETE)     ? "delete"
+                                                               : "close";
+            events << QString::fromLatin1(kind) + QLatin1Char(' ') + QFile::decodeName(event->name);
+        }
+    }
+    ::close(fd);
+    return events;
+}
+
+void tst_sideFiles::namedOnlyAsItIsPlaced_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("backup, read back") << "backup";
+    QTest::newRow("restore, checked") << "restore";
+    QTest::newRow("cross-device move, compared") << "move";
+}
+
+// Where the file system has anonymous files, a copy is read back, checked or compared while it
+// has no name: its side name appears only to be renamed onto the target at once, so a kill at
+// any other moment leaves nothing in the folder.
+void tst_sideFiles::namedOnlyAsItIsPlaced()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    {
+        SideFile probe;
+        QCOMPARE(probe.create(QFile::encodeName(dir.filePath("probe"))), 0);
+        if (!probe.path().isEmpty())
+            QSKIP("no anonymous files on this file system");
+    }
+    const QByteArray data = content(1 << 20);
+    const QString source = dir.filePath("source.qmz");
+    QVERIFY(WriteBytes(source, data));
+    QString folder = dir.filePath("target");
+    QVERIFY(QDir().mkpath(folder));
+    std::unique_ptr<QTemporaryDir> shm;
+    if (kind == "move") {
+        const QString other = QStringLiteral("/dev/shm");
+        if (!QFileInfo(other).isWritable() || FileTransfer::fileSystemOf(other) == FileTransfer::fileSystemOf(folder))
+            QSKIP("no second file system here");
+        shm = std::make_unique<QTemporaryDir>(other + "/tst_sideFiles-XXXXXX");
+        folder = shm->path();
+    }
+    const QString archive = dir.filePath("demo.zip");
+    if (kind == "restore")
+        QCOMPARE(int(ZipWriter::writeSingleFile(archive, source, "source.qmz").status), int(ZipWriter::Status::Ok));
+    const QString target = folder + (kind == "backup" ? "/demo.zip" : "/source.qmz");
+    QVERIFY(WriteBytes(target, "the older file"));
+
+    const Operation op = [&]() -> bool {
+        if (kind == "backup")
+            return ZipWriter::writeSingleFile(target, source, "source.qmz").status == ZipWriter::Status::Ok;
+        if (kind == "restore") {
+            ZipReader reader;
+            const auto check = [&](const QString &path, QString *) { return ReadBytes(path) == data; };
+            return reader.open(archive)
+                && reader.extract(reader.entries().constFirst(), folder, check).status == ZipReader::ExtractStatus::Ok;
+        }
+        return FileTransfer::moveFile(source, target, true).ok();
+    };
+    bool done = false;
+    const QStringList events = folderEvents({dir.path(), folder}, op, done);
+    QVERIFY(done);
+    int named = 0;
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        const QString name = events.at(i).section(QLatin1Char(' '), 1);
+        if (!events.at(i).startsWith("create ") || !IsSideFileName(QFile::encodeName(name)))
+            continue;
+        ++named;
+        QCOMPARE(events.value(i + 1), "moved-from " + name);
+    }
+    QCOMPARE(named, 1);
 }
 
 QTEST_GUILESS_MAIN(tst_sideFiles)

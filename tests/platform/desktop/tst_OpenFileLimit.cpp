@@ -1,9 +1,17 @@
 // The open-file limit raised at start: up to what a full batch of copies needs, never past the
-// hard limit, never lowered.
+// hard limit, never lowered; programs the program starts get the user's limit.
+#include "platform/desktop/FileAssociation.h"
 #include "platform/desktop/OpenFileLimit.h"
 #include "tests/support/KilledRuns.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <cstdlib>
 
 #include <sys/resource.h>
 
@@ -13,6 +21,8 @@ class tst_OpenFileLimit : public QObject
 private slots:
     void raisesTowardsTheHardLimit_data();
     void raisesTowardsTheHardLimit();
+    void startedProgramsGetTheUsersLimit_data();
+    void startedProgramsGetTheUsersLimit();
 };
 
 void tst_OpenFileLimit::raisesTowardsTheHardLimit_data()
@@ -51,6 +61,55 @@ void tst_OpenFileLimit::raisesTowardsTheHardLimit()
                && after.rlim_cur == rlim_t(expected) && OpenFileLimit::current() == expected;
     }, -1);
     QVERIFY(asExpected);
+}
+
+void tst_OpenFileLimit::startedProgramsGetTheUsersLimit_data()
+{
+    QTest::addColumn<bool>("detached");
+    // As Qt starts the browser or xdg-open for a web page or a file (QDesktopServices under X11).
+    QTest::newRow("opened, detached") << true;
+    // A desktop tool run and waited for (the file association's cache updates).
+    QTest::newRow("desktop tool") << false;
+}
+
+void tst_OpenFileLimit::startedProgramsGetTheUsersLimit()
+{
+    QFETCH(bool, detached);
+    rlimit now{};
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &now) == 0);
+    if (now.rlim_max != RLIM_INFINITY && now.rlim_max < rlim_t(OpenFileLimit::kWanted))
+        QSKIP("the hard open-file limit here is too low for this case");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString seen = dir.filePath(QStringLiteral("seen"));
+    const QByteArray report = "ulimit -Sn > '" + QFile::encodeName(seen) + "'";
+    const QString tool = dir.filePath(QStringLiteral("bin/update-mime-database"));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("bin"))));
+    QFile script(tool);
+    QVERIFY(script.open(QIODevice::WriteOnly) && script.write("#!/bin/sh\n" + report + "\n") > 0);
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    const bool started = RunChild([&] {
+        rlimit user = now;
+        user.rlim_cur = 1024;
+        if (::setrlimit(RLIMIT_NOFILE, &user) != 0 || OpenFileLimit::raise() != OpenFileLimit::kWanted)
+            return false;
+        if (detached)
+            return QProcess::startDetached(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromUtf8(report)});
+        ::setenv("PATH", QFile::encodeName(dir.filePath(QStringLiteral("bin"))).constData(), 1);
+        ::setenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))).constData(), 1);
+        ::setenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))).constData(), 1);
+        const TFileType type{QStringLiteral(".qmz"), QStringLiteral("application/x-quillmark"), QStringLiteral("Data"),
+                             QStringLiteral("Quillmark"), QStringLiteral("quillmark")};
+        return RegisterFileAssociation(type, QStringLiteral("/usr/bin/qmz"));
+    }, -1);
+    QVERIFY(started);
+    QFile out(seen);
+    for (QDeadlineTimer deadline(10000); !(out.exists() && out.size() > 0) && !deadline.hasExpired();)
+        QThread::msleep(20);
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    QCOMPARE(out.readAll().trimmed(), QByteArray("1024"));
 }
 
 QTEST_GUILESS_MAIN(tst_OpenFileLimit)

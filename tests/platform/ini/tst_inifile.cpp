@@ -338,6 +338,43 @@ private slots:
         QCOMPARE(runs.leftAfterNextRun, QStringList());
         QCOMPARE(readBytes(target), whole);
     }
+
+    // The same over a settings file another program wrote, which the save first keeps as .bak:
+    // the file is the old one or whole, the backup the first run made is never missing or
+    // partial, and what the killed saves left beside them is gone after the next save, on any
+    // file system.
+    void killedSavesOverAForeignFileLeaveNothing()
+    {
+        const auto folder = KilledRunsFolder();
+        QVERIFY(folder->isValid());
+        const QString target = folder->filePath("qmz.ini");
+        const QString backup = target + ".bak";
+        QByteArray foreign;   // far larger than any file we write, so the copy takes a while
+        for (int i = 0; foreign.size() < 3 * IniFile::kMaxFileSize; ++i)
+            foreign += "Key" + QByteArray::number(i) + "=a value another program wrote\r\n";
+        const auto save = [](const QString &file) {
+            IniFile ini(file);
+            ini.writeString("General", "Key", "ours");
+            return ini.save();
+        };
+        QVERIFY(save(path("fresh.ini")));
+        const QByteArray whole = readBytes(path("fresh.ini"));
+        const auto op = [&] { return save(target); };
+        const auto prepare = [&] { writeBytes(target, foreign); };
+        const auto targetIsWhole = [&] {
+            const QByteArray bytes = readBytes(target);
+            return (bytes == foreign || bytes == whole) && readBytes(backup) == foreign;
+        };
+        const KilledRuns runs = RunKilled(op, prepare, targetIsWhole, folder->path(), target);
+        qInfo("foreign settings: %lld left after 20 killed saves, %lld after the next one",
+              qlonglong(runs.leftAfterKills), qlonglong(runs.leftAfterNextRun.size()));
+        QVERIFY(runs.wholeRunDone);
+        QCOMPARE(runs.brokenRun, -1);
+        QVERIFY(runs.nextRunDone);
+        QCOMPARE(runs.leftAfterNextRun, QStringList{"qmz.ini.bak"});
+        QCOMPARE(readBytes(target), whole);
+        QCOMPARE(readBytes(backup), foreign);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -1,6 +1,7 @@
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportLayout.h"
 #include "tests/support/CsvReader.h"
+#include "tests/support/FileFixture.h"
 #include "tests/support/KilledRuns.h"
 #include "tests/support/LocaleGuard.h"
 
@@ -509,6 +510,54 @@ private slots:
         old.close();
         QVERIFY(ExportReport(m_doc, ReportExportFormat::Csv, path));
         QCOMPARE(QFileInfo(path).size(), ReportCsv(m_doc).size());
+    }
+
+    // A full disk, half way through or at the last byte of the largest file an export writes (for
+    // the workbook, one of the working files it is made from, which lie beside it): the export
+    // fails and says why, the old file stays as it was, and nothing is left beside it.
+    void fullFolderFails_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("lastByte");
+        for (int f = int(ReportExportFormat::Pdf); f <= int(ReportExportFormat::Csv); ++f) {
+            const QString suffix = ReportExportSuffix(ReportExportFormat(f));
+            QTest::newRow(qPrintable(suffix + QStringLiteral(", half written"))) << f << false;
+            QTest::newRow(qPrintable(suffix + QStringLiteral(", last byte refused"))) << f << true;
+        }
+    }
+    void fullFolderFails()
+    {
+        QFETCH(int, format);
+        QFETCH(bool, lastByte);
+        const auto kind = ReportExportFormat(format);
+        const ReportDocument doc = fixture(3000);
+        QTemporaryDir dir;
+        const QString suffix = ReportExportSuffix(kind);
+        const QString whole = m_dir.filePath(QStringLiteral("whole.") + suffix);
+        QVERIFY(ExportReport(doc, kind, whole));
+        qint64 largest = QFileInfo(whole).size();
+        if (kind == ReportExportFormat::Xlsx) {
+            largest = zipEntry(whole, "xl/worksheets/sheet1.xml").size();
+            QVERIFY(largest > QFileInfo(whole).size());
+        }
+        const QString target = dir.filePath(QStringLiteral("report.") + suffix);
+        const QByteArray old = "the older file";
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+        f.close();
+
+        QString error;
+        bool exported = false;
+        {
+            const FileSizeLimit full(rlim_t(lastByte ? largest - 1 : largest / 2));
+            QVERIFY(full.ok());
+            exported = ExportReport(doc, kind, target, &error);
+        }
+        QVERIFY(!exported);
+        QVERIFY(!error.isEmpty());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
+        QCOMPARE(FileTree(dir.path()), QStringList{QFileInfo(target).fileName()});
     }
 
     void pdfInformationNeedsATrailer()

@@ -1,3 +1,4 @@
+#include "platform/files/SideFile.h"
 #include "platform/sql/DataFileCopy.h"
 #include "platform/sql/OleDate.h"
 #include "platform/sql/ProgramClock.h"
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sqlite3.h>
+#include <unistd.h>
 
 class tst_SqlConnection : public QObject
 {
@@ -20,6 +22,7 @@ private slots:
     void fileKinds();
     void notADatabaseFailsAndStaysClosed();
     void readOnlyRefusesWrites();
+    void heldSideFileOpensReadOnly();
     void signalsAndJournal();
     void pathWithUrlCharacters();
     void functions_data();
@@ -116,6 +119,25 @@ void tst_SqlConnection::readOnlyRefusesWrites()
     QVERIFY(conn.isReadOnly());
     QVERIFY_THROWS_EXCEPTION(SqlError, sqlExec(conn.database(), QStringLiteral("INSERT INTO t VALUES (1)")));
     QCOMPARE(sqlValue(conn.database(), QStringLiteral("SELECT count(*) FROM t")).toInt(), 0);
+}
+
+// A copy not yet placed (a restored file checked before it replaces the old one) is read through
+// the handle that holds it, where the file system gives it no name; it cannot be written.
+void tst_SqlConnection::heldSideFileOpensReadOnly()
+{
+    QFile made(makeDb(QStringLiteral("made.qmz"), {QStringLiteral("CREATE TABLE t (x)"), QStringLiteral("INSERT INTO t VALUES (7)")}));
+    QVERIFY(made.open(QIODevice::ReadOnly));
+    const QByteArray bytes = made.readAll();
+    SideFile held;
+    QCOMPARE(held.create(QFile::encodeName(m_dir.filePath(QStringLiteral("restored.qmz")))), 0);
+    QCOMPARE(::write(held.handle(), bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+    SqlConnection conn;
+    QVERIFY2(conn.open(QFile::decodeName(held.openPath()), false), qPrintable(conn.lastError().text()));
+    QVERIFY(conn.isReadOnly());
+    QCOMPARE(sqlValue(conn.database(), QStringLiteral("SELECT x FROM t")).toInt(), 7);
+    QVERIFY_THROWS_EXCEPTION(SqlError, sqlExec(conn.database(), QStringLiteral("INSERT INTO t VALUES (1)")));
+    conn.close();
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("restored.qmz"))));
 }
 
 void tst_SqlConnection::signalsAndJournal()
