@@ -1,5 +1,6 @@
 #include "platform/files/SideFile.h"
 #include "platform/files/FileNameBytes.h"
+#include "platform/files/RegularFile.h"
 
 #include <QMutex>
 #include <QRandomGenerator>
@@ -333,6 +334,12 @@ bool SideFileDevice::open(OpenMode mode)
 {
     Q_UNUSED(mode);
     m_writeError.clear();
+    // A FIFO or a device under the name is not replaced by a file.
+    struct stat st;
+    if (::stat(m_target.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        setErrorString(RegularFile::notRegularText());
+        return false;
+    }
     if (const int err = m_side.create(m_target)) {
         setErrorString(qt_error_string(err));
         return false;
