@@ -443,6 +443,14 @@ void tst_fileFinder::openDataFileThroughASecondPathIsRefused()
     QVERIFY2(row >= 0, qPrintable(rowsOf(dialog).join(", ")));
     dialog.grMain->selectRow(row);
     const QStringList before = FileTree(m_dir->path());
+    // Were the move let through, its target dialog would wait for an answer: it is cancelled,
+    // and the checks below tell.
+    QTimer cancelTargetDialog;
+    connect(&cancelTargetDialog, &QTimer::timeout, [] {
+        if (auto *target = qobject_cast<TdmqFileCopyDlg *>(QApplication::activeModalWidget()))
+            target->reject();
+    });
+    cancelTargetDialog.start(10);
     if (command == "move")
         dialog.CopyOrMove(true);
     else
