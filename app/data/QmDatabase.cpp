@@ -4,6 +4,7 @@
 #include "app/data/DataFileCheck.h"
 #include "platform/files/FileNameBytes.h"
 #include "platform/sql/DataFileCopy.h"
+#include "platform/files/RegularFile.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sql/OleDate.h"
 #include "platform/sql/ProgramClock.h"
@@ -98,6 +99,12 @@ QmDatabase::OpenResult QmDatabase::openDatabase(const QString &path)
     // A folder is something, just not a data file: it gets the same words as any other.
     if (FileNameBytes::isDir(path)) {
         failOpen(notADataFileText(path), QString());
+        return OpenResult::Failed;
+    }
+    // A FIFO or a device would hold the open until someone writes to it.
+    if (RegularFile::isOtherThanRegular(path)) {
+        failOpen(QStringLiteral("The file ") + quoted(path) + QStringLiteral(" is not a regular file. Nothing was opened."),
+                 QString());
         return OpenResult::Failed;
     }
     if (!FileNameBytes::isFile(path))

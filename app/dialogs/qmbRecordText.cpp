@@ -1,4 +1,5 @@
 #include "app/dialogs/qmbRecordText.h"
+#include "platform/files/RegularFile.h"
 #include "platform/ini/WholeWrite.h"
 
 #include <QDir>
@@ -159,9 +160,10 @@ TDecodedText DecodeRecordText(const QByteArray &bytes)
 
 TDecodedText ReadRecordTextFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return refused(QStringLiteral("The file could not be opened: %1").arg(file.errorString()));
+    QFile file;
+    QString why;
+    if (!RegularFile::openForReading(file, fileName, &why))
+        return refused(QStringLiteral("The file could not be opened: %1").arg(why));
     if (file.size() > kMaxRecordTextBytes)
         return refused(QStringLiteral("The file is too large to be a text file of this kind."));
     const QByteArray bytes = file.read(kMaxRecordTextBytes + 1);

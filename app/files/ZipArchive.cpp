@@ -1,6 +1,7 @@
 #include "app/files/ZipArchive.h"
 #include "platform/files/SideFile.h"
 #include "platform/files/FileNameBytes.h"
+#include "platform/files/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -163,7 +164,7 @@ quint32 le(const QByteArray &b, qsizetype at, int bytes)
 bool hasMarkedNameThatIsNotUtf8(const QString &path)
 {
     QFile file;
-    const int fd = ::open(FileNameBytes::encode(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = RegularFile::open(FileNameBytes::encode(path), O_RDONLY);
     if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         if (fd >= 0)
             ::close(fd);
@@ -265,7 +266,8 @@ ZipWriter::Result ZipWriter::writeSingleFile(const QString &archive, const QStri
     Result result;
     struct stat sourceInfo;
     if (::stat(FileNameBytes::encode(source).constData(), &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode)) {
-        result.error = QStringLiteral("The file to back up does not exist.");
+        result.error = RegularFile::isOtherThanRegular(source) ? RegularFile::notRegularText()
+                                                               : QStringLiteral("The file to back up does not exist.");
         return result;
     }
     auto failWith = [&result](int err) {
@@ -365,6 +367,9 @@ bool ZipReader::open(const QString &path)
 {
     close();
     m_error.clear();
+    // libzip's open of a FIFO would wait for a writer.
+    if (RegularFile::isOtherThanRegular(path))
+        return fail(RegularFile::notRegularText());
     int code = 0;
     m_zip = zip_open(FileNameBytes::encode(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!m_zip) {

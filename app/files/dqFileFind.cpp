@@ -44,6 +44,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
+
 // ---------------------------------------------------------------------------------------------
 // Result list
 
@@ -713,6 +715,36 @@ void TdmqFileFind::btnOpenClick()
         m_openDataFile(sPath);
 }
 
+namespace {
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether entry is the file, or a folder holding it, by what they are (device and inode), so
+// that every path reaching them counts: a second name, a bind mount, a link.
+bool isOrHolds(const QString &entry, const QString &file)
+{
+    struct stat e, f;
+    if (::stat(FileNameBytes::encode(entry).constData(), &e) != 0
+        || ::stat(FileNameBytes::encode(file).constData(), &f) != 0)
+        return false;
+    if (sameFile(e, f))
+        return true;
+    if (!S_ISDIR(e.st_mode))
+        return false;
+    for (QString folder = FileTransfer::canonicalPathOf(file); folder.size() > 1;) {
+        folder = folder.left(std::max<qsizetype>(folder.lastIndexOf(QLatin1Char('/')), 1));
+        struct stat d;
+        if (::stat(FileNameBytes::encode(folder).constData(), &d) == 0 && sameFile(d, e))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 // The open data file, or a folder holding it, is not moved or deleted under the main window: its
 // next write would fail. True (after saying so) when path is such an entry.
 bool TdmqFileFind::refuseOpenDataFile(const QString &path, const QString &action)
@@ -722,7 +754,7 @@ bool TdmqFileFind::refuseOpenDataFile(const QString &path, const QString &action
         return false;
     const QString entry = FileTransfer::canonicalPathOf(path);
     const QString file = FileTransfer::canonicalPathOf(open);
-    if (entry != file && !file.startsWith(AddTrailingBackslash(entry)))
+    if (entry != file && !file.startsWith(AddTrailingBackslash(entry)) && !isOrHolds(path, open))
         return false;
     TaskInfoBox(QString(),
                 QStringLiteral("The data file \"") + EscapeMessageText(FileNameBytes::readable(open))

@@ -1,6 +1,7 @@
 #include "app/files/dqFileFindRules.h"
 
 #include "platform/files/FileNameBytes.h"
+#include "platform/files/RegularFile.h"
 
 #include <QByteArrayMatcher>
 #include <QCollator>
@@ -356,7 +357,7 @@ bool TextSearcher::fileContains(const QString &path)
 {
     if (m_forms.isEmpty())
         return false;
-    const int fd = ::open(FileNameBytes::encode(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = RegularFile::open(FileNameBytes::encode(path), O_RDONLY);
     if (fd < 0)
         return false;
     constexpr qsizetype block = 4 << 20;

@@ -17,6 +17,7 @@
 #include "common/klaUtils.h"
 #include "common/zyembedhelp.h"
 #include "platform/files/FileNameBytes.h"
+#include "platform/files/RegularFile.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sql/DataFileCopy.h"
 #include "platform/sql/SqlConnection.h"
@@ -85,6 +86,11 @@ bool IsQuillmarkDataFile(const QString &path, QString *why)
 
 bool PrepareReplace(const QString &target, QString *why)
 {
+    // A FIFO or a device under the name is not replaced (and a FIFO would hold any open).
+    if (RegularFile::isOtherThanRegular(target)) {
+        *why = RegularFile::notRegularText();
+        return false;
+    }
     const bool dataFile = SqlConnection::fileKind(target) == SqlConnection::FileKind::SQLite;
     if (dataFile && isDataFileInUse(target)) {
         *why = QStringLiteral("Another program is using it.");
@@ -391,7 +397,7 @@ void TqmFileRestore2::btnRestoreClick()
         const QString target = ZipReader::targetPath(folder, entry);
         QString why;
         struct stat there;
-        if (::lstat(FileNameBytes::encode(target).constData(), &there) == 0) {
+        if (::lstat(FileNameBytes::encode(target).constData(), &there) == 0 && !RegularFile::isOtherThanRegular(target)) {
             QApplication::restoreOverrideCursor();
             const int answer = TaskMessageDlg(
                 QString(),

@@ -19,8 +19,9 @@ class RecentEntriesEdit;
 // program would then refuse to open.
 bool IsQuillmarkDataFile(const QString &path, QString *why = nullptr);
 
-// Makes target ready to be written by a restore: refuses a data file another program holds, and
-// rolls back (or removes) a journal beside it, which would otherwise be applied to the new file.
+// Makes target ready to be written by a restore: refuses what is not a regular file and a data
+// file another program holds, and rolls back (or removes) a journal beside it, which would
+// otherwise be applied to the new file.
 // False with why when target must be left alone.
 bool PrepareReplace(const QString &target, QString *why);
 

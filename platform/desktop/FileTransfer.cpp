@@ -1,5 +1,6 @@
 #include "platform/desktop/FileTransfer.h"
 #include "platform/files/FileNameBytes.h"
+#include "platform/files/RegularFile.h"
 #include "platform/desktop/OpenFileLimit.h"
 #include "platform/files/SideFile.h"
 
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -81,6 +83,25 @@ bool writeAll(int fd, const char *data, ssize_t size)
 }
 
 bool g_refuseKernelCopy = false;
+quint64 g_fileSystemTypeForTests = 0;
+int (*g_flushHook)(int) = nullptr;
+
+FlushKind flushKindOf(int fd)
+{
+    if (g_fileSystemTypeForTests)
+        return FlushKindOf(g_fileSystemTypeForTests);
+    struct statfs fs;
+    // Unknown: each file is flushed, which reaches the disk everywhere.
+    return ::fstatfs(fd, &fs) == 0 ? FlushKindOf(quint64(fs.f_type)) : FlushKind::EachFile;
+}
+
+// 0 or errno.
+int flushFile(int fd)
+{
+    if (g_flushHook)
+        return g_flushHook(fd);
+    return ::fdatasync(fd) == 0 ? 0 : errno;
+}
 
 constexpr qint64 kBlock = qint64(8) << 20;
 
@@ -219,9 +240,11 @@ Outcome stage(const QString &source, const QString &target, const Progress &prog
     if (!S_ISREG(st.st_mode))
         return failed(QStringLiteral("not a regular file"));
 
-    const int in = ::open(src.constData(), O_RDONLY | O_CLOEXEC);
+    // The entry may have become a FIFO since the look above.
+    QString why;
+    const int in = RegularFile::open(src, O_RDONLY, &why);
     if (in < 0)
-        return failed(errno);
+        return failed(why);
     if (const int err = staged.file.create(enc(target))) {
         ::close(in);
         return failed(err);
@@ -269,7 +292,7 @@ bool sameContent(const QString &source, Staged &staged)
     // its held handle: it gets its name only as it is put in place. Each handle is closed by its
     // QFile.
     QFile fa, fb;
-    const bool openA = fa.open(::open(src.constData(), O_RDONLY | O_CLOEXEC), QIODevice::ReadOnly,
+    const bool openA = fa.open(RegularFile::open(src, O_RDONLY), QIODevice::ReadOnly,
                                QFileDevice::AutoCloseHandle);
     const bool openB = fb.open(::open(staged.file.openPath().constData(), O_RDONLY | O_CLOEXEC),
                                QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
@@ -440,39 +463,56 @@ QList<CopyBatch::Placed> CopyBatch::place()
     if (m_waiting.empty())
         return placed;
     // One sync of each file system the copies are on (a flush per file costs the disk a cache
-    // flush each); a lone copy flushes just itself as it is placed. A failed sync names nothing:
-    // the copies are dropped and say why.
+    // flush each) where that sync reaches the disk, else a flush of each copy; a lone copy
+    // flushes just itself as it is placed. A failed sync names nothing: the copies are dropped
+    // and say why; a failed flush of one copy drops that copy.
     int syncError = 0;
     const bool synced = m_waiting.size() > 1;
+    std::vector<int> flushError(m_waiting.size(), 0);
     if (synced) {
         // A copy is on the file system of its target's folder, and copies come folder by
         // folder: one look when the folder changes.
+        struct Device
+        {
+            dev_t id;
+            FlushKind kind;
+        };
+        std::vector<Device> devices;
         QStringView lastFolder;
-        std::vector<dev_t> devices;
-        for (const auto &w : m_waiting) {
+        FlushKind kind = FlushKind::FileSystem;
+        for (size_t i = 0; i < m_waiting.size() && !syncError; ++i) {
+            const auto &w = m_waiting[i];
             if (w->staged.isLink)
                 continue;
+            const int fd = w->staged.file.handle();
             const QStringView folder = QStringView(w->target).left(w->target.lastIndexOf(QLatin1Char('/')) + 1);
-            if (!devices.empty() && folder == lastFolder)
-                continue;
-            lastFolder = folder;
-            struct stat st;
-            if (::fstat(w->staged.file.handle(), &st) != 0) {
-                syncError = errno;
-                break;
+            if (devices.empty() || folder != lastFolder) {
+                lastFolder = folder;
+                struct stat st;
+                if (::fstat(fd, &st) != 0) {
+                    syncError = errno;
+                    break;
+                }
+                const auto known = std::find_if(devices.begin(), devices.end(),
+                                                [&](const Device &d) { return d.id == st.st_dev; });
+                if (known != devices.end()) {
+                    kind = known->kind;
+                } else {
+                    kind = flushKindOf(fd);
+                    if (kind == FlushKind::FileSystem && ::syncfs(fd) != 0)
+                        syncError = errno;
+                    devices.push_back({st.st_dev, kind});
+                }
             }
-            if (std::find(devices.begin(), devices.end(), st.st_dev) != devices.end())
-                continue;
-            if (::syncfs(w->staged.file.handle()) != 0) {
-                syncError = errno;
-                break;
-            }
-            devices.push_back(st.st_dev);
+            if (kind == FlushKind::EachFile)
+                flushError[i] = flushFile(fd);
         }
     }
-    for (const auto &w : m_waiting) {
-        Outcome outcome = syncError ? failed(syncError) : FileTransfer::place(w->staged, w->target, false, synced);
-        if (syncError && !w->staged.isLink)
+    for (size_t i = 0; i < m_waiting.size(); ++i) {
+        const auto &w = m_waiting[i];
+        const int err = syncError ? syncError : flushError[i];
+        Outcome outcome = err ? failed(err) : FileTransfer::place(w->staged, w->target, false, synced);
+        if (err && !w->staged.isLink)
             w->staged.file.discard();
         placed.append({w->source, w->target, outcome});
     }
@@ -567,6 +607,16 @@ void setRenameFunctionForTests(int (*fn)(const char *, const char *))
 void refuseKernelCopyForTests(bool refuse)
 {
     g_refuseKernelCopy = refuse;
+}
+
+void setFileSystemTypeForTests(quint64 type)
+{
+    g_fileSystemTypeForTests = type;
+}
+
+void setFlushFunctionForTests(int (*fn)(int))
+{
+    g_flushHook = fn;
 }
 
 } // namespace FileTransfer

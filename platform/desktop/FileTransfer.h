@@ -56,7 +56,8 @@ Outcome copyFile(const QString &source, const QString &target, bool replace,
                  const Progress &progress = {});
 // Copies of many new files whose data reaches the disk with one flush for the lot instead of one
 // per file: each copy waits beside its target with no name until the batch is full (in files or
-// in bytes), then the file systems are synced once and the copies take their names. No copy has
+// in bytes), then the file systems are synced once and the copies take their names. On a file
+// system whose sync does not reach the disk (see FlushKindOf) each copy is flushed instead. No copy has
 // its name before its data is on the disk; a kill loses at most the copies of one batch, and
 // those are side files that no one sees (or that the next sweep removes).
 class CopyBatch
@@ -118,5 +119,9 @@ qint64 freeBytes(const QString &path);
 void setRenameFunctionForTests(int (*fn)(const char *, const char *));
 // For tests: copies go through the buffer, as on file systems that refuse the kernel's copy.
 void refuseKernelCopyForTests(bool refuse);
+// For tests: the file system type (statfs f_type) that picks how a batch is flushed; 0: the real one.
+void setFileSystemTypeForTests(quint64 type);
+// For tests: replaces the flush of one copy of a batch (fdatasync; returns 0 or errno).
+void setFlushFunctionForTests(int (*fn)(int));
 
 } // namespace FileTransfer

@@ -1,5 +1,6 @@
 #include "platform/files/SideFile.h"
 #include "platform/files/FileNameBytes.h"
+#include "platform/files/RegularFile.h"
 
 #include <QMutex>
 #include <QRandomGenerator>
@@ -244,6 +245,26 @@ void SideFile::discard()
     m_name.clear();
 }
 
+FlushKind FlushKindOf(quint64 fileSystemType)
+{
+    // Their sync of the file system writes the data and flushes the disk's cache (overlay: that
+    // of the file system it writes to).
+    switch (fileSystemType) {
+    case 0xEF53:       // ext2, ext3, ext4
+    case 0x58465342:   // XFS
+    case 0x9123683E:   // Btrfs
+    case 0xF2F52010:   // F2FS
+    case 0x2FC12FC1:   // ZFS
+    case 0xCA451A4E:   // bcachefs
+    case 0x794C7630:   // overlay
+    case 0x01021994:   // tmpfs: no disk, nothing to reach
+    case 0x858458F6:   // ramfs
+        return FlushKind::FileSystem;
+    default:
+        return FlushKind::EachFile;
+    }
+}
+
 int RenameNoReplace(const char *from, const char *to)
 {
     if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
@@ -346,6 +367,12 @@ bool SideFileDevice::open(OpenMode mode)
 {
     Q_UNUSED(mode);
     m_writeError.clear();
+    // A FIFO or a device under the name is not replaced by a file.
+    struct stat st;
+    if (::stat(m_target.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        setErrorString(RegularFile::notRegularText());
+        return false;
+    }
     if (const int err = m_side.create(m_target)) {
         setErrorString(qt_error_string(err));
         return false;

@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <QtGlobal>
 
 #include <sys/types.h>
 
@@ -76,6 +77,14 @@ void SweepSideFiles(const QByteArray &folder);
 // whole copy (with target's old mode, or a new file's), and a failure leaves it as it was, leaves
 // nothing beside it and says why in error (when given).
 bool CopyWhole(const QString &source, const QString &target, QString *error = nullptr);
+
+// How the data of files written on a file system reaches its disk: one sync of the whole file
+// system for many files, or a flush of each file. A sync of the file system stops at the kernel
+// where a daemon, a server or a lower file system holds the data (FUSE, NFS, SMB, 9p, eCryptfs:
+// nothing asks them to write), so only the file systems known to sync through take the one sync.
+enum class FlushKind { FileSystem, EachFile };
+// By the file system's type (statfs f_type).
+FlushKind FlushKindOf(quint64 fileSystemType);
 
 // A side file as a device, used like QSaveFile: open() makes the side file beside target (a
 // name from FileNameBytes, so its real bytes), writes, reads and seeks go to it, and commit()

@@ -1,4 +1,5 @@
 #include "platform/ini/IniFile.h"
+#include "platform/files/RegularFile.h"
 #include "platform/ini/WholeWrite.h"
 
 #include <QFile>
@@ -122,12 +123,9 @@ IniFile::IniFile(const QString &path)
 
 IniFile::Content IniFile::load(const QString &path)
 {
-    // Anything but a plain file (a pipe would block the read) is left alone and reads as empty.
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return {};
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    // Anything but a plain file (a pipe would block the open) is left alone and reads as empty.
+    QFile f;
+    if (!RegularFile::openForReading(f, path))
         return {};
     const QByteArray bytes = f.read(kMaxFileSize + 1);
     if (bytes.size() > kMaxFileSize) {

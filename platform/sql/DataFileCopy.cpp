@@ -1,5 +1,6 @@
 #include "platform/sql/DataFileCopy.h"
 #include "platform/files/FileNameBytes.h"
+#include "platform/files/RegularFile.h"
 #include "platform/files/SideFile.h"
 
 #include <QAtomicInt>
@@ -25,6 +26,11 @@ public:
         : m_name(QStringLiteral("qm_probe_%1").arg(probeCounter.fetchAndAddRelaxed(1)))
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        // SQLite would wait forever on the first read of a FIFO, which it opens for writing as well.
+        if (RegularFile::isOtherThanRegular(path)) {
+            m_error = RegularFile::notRegularText();
+            return;
+        }
         // The name's real bytes, percent-encoded, so a name that is not UTF-8 opens too.
         const QByteArray name = FileNameBytes::encode(QDir::cleanPath(QDir::current().absoluteFilePath(path)));
         db.setDatabaseName(QString::fromLatin1("file:" + name.toPercentEncoding("/") + "?mode=rw"));

@@ -2,6 +2,7 @@
 
 #include "platform/files/FileNameBytes.h"
 #include "platform/files/SideFile.h"
+#include "platform/files/RegularFile.h"
 #include "platform/sql/SqlFunctions.h"
 
 #include <QAtomicInt>
@@ -89,7 +90,8 @@ SqlConnection::FileKind SqlConnection::fileKind(const QString &path)
     struct stat st;
     if (path.isEmpty() || ::stat(name.constData(), &st) != 0)
         return FileKind::Missing;
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    // A FIFO would hold the open until someone writes to it.
+    const int fd = RegularFile::open(name, O_RDONLY);
     if (fd < 0)
         return FileKind::Other;
     QByteArray head(32, '\0');
@@ -116,6 +118,11 @@ bool SqlConnection::open(const QString &path, bool readOnly, Cache cache)
 {
     close();
     m_lastError = QSqlError();
+    // SQLite would wait forever on the first read of a FIFO, which it opens for writing as well.
+    if (RegularFile::isOtherThanRegular(path)) {
+        m_lastError = QSqlError(QString(), RegularFile::notRegularText(), QSqlError::ConnectionError);
+        return false;
+    }
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     // mode=rw / mode=ro in the URI keep SQLite from creating a missing file. The name goes in as
     // its real bytes, percent-encoded (SQLite decodes %XX), so a name that is not UTF-8 opens too.

@@ -2,11 +2,14 @@
 // in files and bytes, and a copy killed at any point leaving nothing partial under a final name.
 #include "platform/desktop/FileTransfer.h"
 #include "platform/desktop/OpenFileLimit.h"
+#include "platform/files/SideFile.h"
 #include "tests/support/FileFixture.h"
 #include "tests/support/KilledRuns.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QScopeGuard>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -15,6 +18,7 @@
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +57,10 @@ private slots:
     void defaultBatchFollowsTheOpenFileLimit_data();
     void defaultBatchFollowsTheOpenFileLimit();
     void killedBatchesLeaveNoPartialFile();
+    void flushKindFollowsTheFileSystem_data();
+    void flushKindFollowsTheFileSystem();
+    void eachCopyIsFlushedBeforeItsNameWhereASyncStopsShort_data();
+    void eachCopyIsFlushedBeforeItsNameWhereASyncStopsShort();
 };
 
 void tst_copyBatch::copiesTakeTheirNamesWithTheirBatch_data()
@@ -232,6 +240,112 @@ void tst_copyBatch::killedBatchesLeaveNoPartialFile()
     QVERIFY(RunChild(op, -1));
     QCOMPARE(partialUnderFinalName(), QStringList());
     QCOMPARE(FileTree(dst), names);
+}
+
+void tst_copyBatch::flushKindFollowsTheFileSystem_data()
+{
+    QTest::addColumn<quint64>("type");   // statfs f_type
+    QTest::addColumn<bool>("oneSync");
+    QTest::newRow("ext4") << quint64(0xEF53) << true;
+    QTest::newRow("XFS") << quint64(0x58465342) << true;
+    QTest::newRow("Btrfs") << quint64(0x9123683E) << true;
+    QTest::newRow("tmpfs") << quint64(0x01021994) << true;
+    QTest::newRow("overlay") << quint64(0x794C7630) << true;
+    QTest::newRow("FUSE") << quint64(0x65735546) << false;
+    QTest::newRow("NFS") << quint64(0x6969) << false;
+    QTest::newRow("SMB2") << quint64(0xFE534D42) << false;
+    QTest::newRow("CIFS") << quint64(0xFF534D42) << false;
+    QTest::newRow("9p") << quint64(0x01021997) << false;
+    QTest::newRow("eCryptfs") << quint64(0xF15F) << false;
+    QTest::newRow("FAT") << quint64(0x4D44) << false;
+    QTest::newRow("unknown") << quint64(0x12345678) << false;
+}
+
+void tst_copyBatch::flushKindFollowsTheFileSystem()
+{
+    QFETCH(quint64, type);
+    QFETCH(bool, oneSync);
+    QCOMPARE(FlushKindOf(type) == FlushKind::FileSystem, oneSync);
+}
+
+namespace {
+// What the flush hook saw: per flushed copy, its content and whether its target had a name then.
+struct FlushSeen
+{
+    QString dst;
+    QHash<QByteArray, QString> targetOf;   // content -> target
+    QStringList flushed;
+    QStringList namedBeforeFlush;
+};
+FlushSeen *g_seen = nullptr;
+
+int recordFlush(int fd)
+{
+    const qint64 size = ::lseek(fd, 0, SEEK_END);
+    QByteArray data(size, Qt::Uninitialized);
+    if (size < 0 || ::pread(fd, data.data(), size_t(size), 0) != size)
+        return EIO;
+    const QString target = g_seen->targetOf.value(data);
+    g_seen->flushed << target;
+    if (QFileInfo::exists(target))
+        g_seen->namedBeforeFlush << target;
+    return ::fdatasync(fd) == 0 ? 0 : errno;
+}
+} // namespace
+
+void tst_copyBatch::eachCopyIsFlushedBeforeItsNameWhereASyncStopsShort_data()
+{
+    QTest::addColumn<quint64>("type");   // 0: the test folder's own
+    QTest::addColumn<bool>("eachFlushed");
+    QTest::newRow("FUSE") << quint64(0x65735546) << true;
+    QTest::newRow("NFS") << quint64(0x6969) << true;
+    QTest::newRow("ext4") << quint64(0xEF53) << false;
+    // By hand: QM_SIDE_FILE_TEST_DIR on a FUSE mount (e.g. bindfs) runs the copies there, as they are.
+    struct statfs fs;
+    const QByteArray base = qgetenv("QM_SIDE_FILE_TEST_DIR");
+    if (!base.isEmpty() && ::statfs(base.constData(), &fs) == 0 && quint64(fs.f_type) == 0x65735546)
+        QTest::newRow("the FUSE mount given") << quint64(0) << true;
+}
+
+void tst_copyBatch::eachCopyIsFlushedBeforeItsNameWhereASyncStopsShort()
+{
+    QFETCH(quint64, type);
+    QFETCH(bool, eachFlushed);
+    const auto dirHolder = KilledRunsFolder();
+    const QString src = dirHolder->filePath("src"), dst = dirHolder->filePath("dst");
+    QVERIFY(QDir().mkpath(src) && QDir().mkpath(dst + "/sub"));
+    FlushSeen seen{dst, {}, {}, {}};
+    QStringList targets;
+    for (int i = 0; i < 6; ++i) {
+        // Two folders, so the file system is looked at more than once.
+        const QString name = QStringLiteral("%1f%2").arg(i >= 3 ? "sub/" : "").arg(i);
+        QVERIFY(writeFile(src + "/f" + QString::number(i), content(1000 + i, i)));
+        seen.targetOf.insert(content(1000 + i, i), dst + '/' + name);
+        targets << dst + '/' + name;
+    }
+    g_seen = &seen;
+    FileTransfer::setFileSystemTypeForTests(type);
+    FileTransfer::setFlushFunctionForTests(recordFlush);
+    const auto restore = qScopeGuard([] {
+        FileTransfer::setFileSystemTypeForTests(0);
+        FileTransfer::setFlushFunctionForTests(nullptr);
+        g_seen = nullptr;
+    });
+
+    FileTransfer::CopyBatch batch(100);
+    QList<FileTransfer::CopyBatch::Placed> placed;
+    for (int i = 0; i < 6; ++i)
+        QVERIFY(batch.add(src + "/f" + QString::number(i), targets[i], {}, placed).ok());
+    placed += batch.place();
+    QCOMPARE(placed.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        QVERIFY(placed[i].outcome.ok());
+        QCOMPARE(readFile(targets[i]), content(1000 + i, i));
+    }
+    QStringList flushed = seen.flushed;
+    flushed.sort();
+    QCOMPARE(flushed, eachFlushed ? targets : QStringList());
+    QCOMPARE(seen.namedBeforeFlush, QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_copyBatch)

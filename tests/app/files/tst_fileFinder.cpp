@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
@@ -22,6 +23,8 @@
 #include <QToolTip>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +63,8 @@ private slots:
     void longPathShowsWholeAsTooltip();
     void refusals_data();
     void refusals();
+    void openDataFileThroughASecondPathIsRefused_data();
+    void openDataFileThroughASecondPathIsRefused();
     void closingDuringSearchIsRefused();
     void escapeWhenIdleCloses();
     void openOnlyDataFiles();
@@ -387,6 +392,72 @@ void tst_fileFinder::refusals()
     m_box->clear();
     dialog.btnOpen->click();
     QCOMPARE(m_box->last().text, QString("No File was Selected. Please do a Search First."));
+}
+
+namespace {
+// Bind mounts are made in a mount namespace of the test's own, taken before any thread starts
+// (the kernel refuses one to a process with threads); false where mounting is not allowed.
+const bool g_ownMounts = [] {
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}();
+}
+
+void tst_fileFinder::openDataFileThroughASecondPathIsRefused_data()
+{
+    QTest::addColumn<QString>("second");   // "link": a second name; "bind": a/b bound on "mnt"
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("entry");    // the found entry acted on
+    QTest::addColumn<QString>("command");
+    QTest::newRow("move a second name") << "link" << "twin" << "twin.qmz" << "move";
+    QTest::newRow("delete a second name") << "link" << "twin" << "twin.qmz" << "delete";
+    QTest::newRow("move through a bind mount") << "bind" << "deep.qmz" << "mnt/deep.qmz" << "move";
+    QTest::newRow("delete through a bind mount") << "bind" << "deep.qmz" << "mnt/deep.qmz" << "delete";
+    QTest::newRow("delete its folder through a bind mount") << "bind" << "mnt" << "[mnt]" << "delete";
+}
+
+void tst_fileFinder::openDataFileThroughASecondPathIsRefused()
+{
+    QFETCH(QString, second);
+    QFETCH(QString, mask);
+    QFETCH(QString, entry);
+    QFETCH(QString, command);
+    const QString open = path("a/b/deep.qmz");
+    const QByteArray mnt = QFile::encodeName(path("mnt"));
+    if (second == "link") {
+        QVERIFY(::link(QFile::encodeName(open).constData(), QFile::encodeName(path("twin.qmz")).constData()) == 0);
+    } else {
+        QVERIFY(QDir().mkpath(path("mnt")));
+        if (!g_ownMounts
+            || ::mount(QFile::encodeName(path("a/b")).constData(), mnt.constData(), nullptr, MS_BIND, nullptr) != 0)
+            QSKIP("bind mounts are not allowed here");
+    }
+    const auto unmount = qScopeGuard([&] {
+        if (second == "bind")
+            ::umount2(mnt.constData(), MNT_DETACH);
+    });
+    TdmqFileFind dialog({});
+    dialog.show();
+    dialog.setCurrentDataFile([open] { return open; });
+    search(dialog, mask);
+    const int row = int(rowsOf(dialog).indexOf(entry));
+    QVERIFY2(row >= 0, qPrintable(rowsOf(dialog).join(", ")));
+    dialog.grMain->selectRow(row);
+    const QStringList before = FileTree(m_dir->path());
+    // Were the move let through, its target dialog would wait for an answer: it is cancelled,
+    // and the checks below tell.
+    QTimer cancelTargetDialog;
+    connect(&cancelTargetDialog, &QTimer::timeout, [] {
+        if (auto *target = qobject_cast<TdmqFileCopyDlg *>(QApplication::activeModalWidget()))
+            target->reject();
+    });
+    cancelTargetDialog.start(10);
+    if (command == "move")
+        dialog.CopyOrMove(true);
+    else
+        dialog.DeleteFileClick();
+    QCOMPARE(m_box->count(), 1);   // no question first, no copy dialog
+    QCOMPARE(m_box->last().text, "The data file \"" + open + "\" is open. Close it before you " + command + " it.");
+    QCOMPARE(FileTree(m_dir->path()), before);
 }
 
 void tst_fileFinder::closingDuringSearchIsRefused()
