@@ -470,15 +470,10 @@ bool CopyWhole(const QString &source, const QString &target, QString *error)
             *error = why;
         return false;
     };
-    // Without blocking: a FIFO in the source's place is refused, not waited on.
-    const int in = ::open(FileNameBytes::encode(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    QString why;
+    const int in = RegularFile::open(FileNameBytes::encode(source), O_RDONLY, &why);
     if (in < 0)
-        return fail(qt_error_string(errno));
-    struct stat st;
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(in);
-        return fail(QStringLiteral("It is not a regular file."));
-    }
+        return fail(why);
     SideFileDevice out(target);
     if (!out.open(QIODevice::WriteOnly)) {
         ::close(in);
