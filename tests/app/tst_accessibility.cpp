@@ -6,21 +6,27 @@
 #include <QAccessibleTableInterface>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHash>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <functional>
 
 #include "app/qmbMainFile.h"
 #include "app/files/dqFileCopyDlg.h"
+#include "app/files/dqFileProgressDir.h"
 #include "app/dialogs/qmbFileFirst.h"
 #include "app/qmbPanelHost.h"
+#include "common/klaHelpViewer.h"
 #include "app/tray/qmbTimePanel.h"
 #include "common/klaCoreMsgDX.h"
 #include "tests/support/DataFileFixture.h"
@@ -63,17 +69,21 @@ bool TakesInputOrActs(QWidget *w, QWidget *window)
         if (p->inherits("QAbstractSpinBox") || qobject_cast<QAbstractItemView *>(p))
             return false;
     }
-    return w->focusPolicy() != Qt::NoFocus || qobject_cast<QAbstractButton *>(w);
+    // A progress bar and a tab widget take no input, yet a screen reader reads them out.
+    return w->focusPolicy() != Qt::NoFocus || qobject_cast<QAbstractButton *>(w) || qobject_cast<QProgressBar *>(w)
+        || qobject_cast<QTabWidget *>(w);
 }
 
 // Each control of the window whose name is missing or unfit to be read: "objectName (class): name".
-// A name of dots alone ("...") says nothing. Every page of the window's
-// tabs is looked at.
+// A name of dots alone ("...") says nothing. A description is unfit when it holds markup, or when
+// two buttons with different captions share it (it tells what at most one of them does). A tab
+// the window hides must be hidden to a reader too. Every page of the window's tabs is looked at.
 QStringList UnfitNames(QWidget *window)
 {
     static const QRegularExpression markup(QStringLiteral("<[a-zA-Z/!]"));
     static const QRegularExpression noWords(QStringLiteral("^[\\s.\u2026]*$"));
     QStringList unfit;
+    QHash<QString, QString> describedBy;   // description -> the caption of the first button it describes
     auto scan = [&] {
         for (QWidget *w : window->findChildren<QWidget *>()) {
             if (!TakesInputOrActs(w, window))
@@ -88,12 +98,40 @@ QStringList UnfitNames(QWidget *window)
             const bool empty = said.contains(noWords);
             if ((empty || said.contains(QLatin1Char('&')) || said.contains(markup)) && !unfit.contains(line))
                 unfit << line;
+            const QString described = iface ? iface->text(QAccessible::Description) : QString();
+            auto *button = qobject_cast<QAbstractButton *>(w);
+            const QString caption = button ? button->text() : QString();
+            QString wrong;
+            if (described.contains(markup))
+                wrong = line + QStringLiteral(" is described in markup: ") + described;
+            else if (!caption.isEmpty() && !described.isEmpty() && describedBy.value(described, caption) != caption)
+                wrong = line + QStringLiteral(" is described as \"%1\" like \"%2\"").arg(described, describedBy.value(described));
+            if (!caption.isEmpty() && !described.isEmpty() && !describedBy.contains(described))
+                describedBy.insert(described, caption);
+            if (!wrong.isEmpty() && !unfit.contains(wrong))
+                unfit << wrong;
+        }
+        for (QTabBar *bar : window->findChildren<QTabBar *>()) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(bar);
+            if (!bar->isVisibleTo(window) || !iface)
+                continue;
+            for (int i = 0; i < iface->childCount(); ++i) {
+                QAccessibleInterface *tab = iface->child(i);
+                if (tab && tab->role() == QAccessible::PageTab && !tab->state().invisible && i < bar->count()
+                    && !bar->isTabVisible(i)) {
+                    const QString shown = QStringLiteral("hidden tab \"%1\" is shown to a reader").arg(bar->tabText(i));
+                    if (!unfit.contains(shown))
+                        unfit << shown;
+                }
+            }
         }
     };
     scan();
     for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
         const int shown = tabs->currentIndex();
         for (int i = 0; i < tabs->count(); ++i) {
+            if (!tabs->isTabVisible(i))
+                continue;
             tabs->setCurrentIndex(i);
             scan();
         }
@@ -237,6 +275,7 @@ private slots:
     void everyControlHasAName_data();
     void everyControlHasAName();
     void mainWindowControlsHaveNames();
+    void progressWindowsNameTheirBars();
     void messageBoxesReadTheirTexts_data();
     void messageBoxesReadTheirTexts();
     void textSetThroughAccessibilityIsStored();
@@ -287,6 +326,7 @@ void tst_accessibility::everyControlHasAName_data()
     QTest::newRow("project, insert date")
         << "btnPAdd" << QStringList{"btnDate"} << QStringList{"qmsEditProject", "dmqInsertDateTime"};
     QTest::newRow("task") << "btnTAdd" << QStringList() << QStringList{"qmsEditTask"};
+    QTest::newRow("task, paste offered") << "taskPaste" << QStringList() << QStringList{"qmsEditTask"};
     QTest::newRow("period") << "btnCAdd" << QStringList() << QStringList{"qmsEditPeriod"};
     QTest::newRow("move") << "mnuPmCMove" << QStringList() << QStringList{"qmsEditPeriodMove"};
     QTest::newRow("options") << "btnGeneral" << QStringList() << QStringList{"qmsToolsOptions"};
@@ -303,6 +343,8 @@ void tst_accessibility::everyControlHasAName_data()
     QTest::newRow("tray panel") << "panel" << QStringList() << QStringList{"qmsPopup"};
     QTest::newRow("new file") << "mnuFileNew" << QStringList() << QStringList{"qmsFileNew"};
     QTest::newRow("application menu") << "appMenu" << QStringList() << QStringList{"barmenu"};
+    QTest::newRow("about") << "btnAbout" << QStringList() << QStringList{"klbHelpAbout"};
+    QTest::newRow("help viewer") << "helpViewer" << QStringList() << QStringList{"klbHelpViewer"};
 }
 
 void tst_accessibility::everyControlHasAName()
@@ -320,6 +362,14 @@ void tst_accessibility::everyControlHasAName()
         {"welcome", [] {
              TqmsFileFirst form;
              form.exec();
+         }},
+        {"taskPaste", [this] {
+             // A copied task on the clipboard brings its Paste button.
+             QApplication::clipboard()->setText(QStringLiteral("Task Name: Survey"));
+             trigger("btnTAdd");
+         }},
+        {"helpViewer", [] {
+             TklbHelpViewer::Instance()->show();
          }},
         {"appMenu", [this] {
              m_window->findChild<QAbstractButton *>(QStringLiteral("ribbonAppButton"))->click();
@@ -346,7 +396,18 @@ void tst_accessibility::everyControlHasAName()
 
 void tst_accessibility::mainWindowControlsHaveNames()
 {
+    // With its filter panel open.
+    m_window->findChild<QAbstractButton *>(QStringLiteral("btnDotDot"))->click();
     const QStringList unfit = UnfitNames(m_window);
+    QVERIFY2(unfit.isEmpty(), qPrintable(unfit.join(QLatin1Char('\n'))));
+}
+
+void tst_accessibility::progressWindowsNameTheirBars()
+{
+    // Looked at unshown: shown, they start copying.
+    TdmqFileProgressDir progress;
+    TdmqFileProgressBG background(nullptr);
+    const QStringList unfit = UnfitNames(&progress) + UnfitNames(&background);
     QVERIFY2(unfit.isEmpty(), qPrintable(unfit.join(QLatin1Char('\n'))));
 }
 
