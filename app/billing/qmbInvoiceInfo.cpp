@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -48,8 +49,18 @@ class TaskTickList : public QTableView
 {
 public:
     bool handlingEvent() const { return m_events > 0; }
+    // Space ticks the current row's task, whichever of its cells is current.
+    std::function<void(int row)> tick;
 
 protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (e->key() == Qt::Key_Space && e->modifiers() == Qt::NoModifier && currentIndex().isValid() && tick) {
+            tick(currentIndex().row());
+            return;
+        }
+        QTableView::keyPressEvent(e);
+    }
     bool event(QEvent *e) override
     {
         const QScopedValueRollback counting(m_events, m_events + 1);
@@ -119,6 +130,10 @@ TqmsInvoiceInfo::TqmsInvoiceInfo(const QSqlDatabase &db, const QString &iniPath,
     m_sorted->setSortRole(kSortRole);
     m_sorted->setSortCaseSensitivity(Qt::CaseInsensitive);
     auto *list = new TaskTickList;
+    list->tick = [this](int row) {
+        QStandardItem *tick = m_tasks->item(m_sorted->mapToSource(m_sorted->index(row, 0)).row(), 0);
+        tick->setCheckState(tick->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    };
     dgProject = list;
     dgProject->setObjectName(QStringLiteral("dgProject"));
     dgProject->setModel(m_sorted);
@@ -138,9 +153,11 @@ TqmsInvoiceInfo::TqmsInvoiceInfo(const QSqlDatabase &db, const QString &iniPath,
             [this, list](const QItemSelection &selected) {
                 if (selected.isEmpty() || list->handlingEvent() || m_choosingRow)
                     return;
+                // The focused list shows its current row selected (on entering it); that is no tick.
                 const int row = selected.indexes().constFirst().row();
-                QStandardItem *tick = m_tasks->item(m_sorted->mapToSource(m_sorted->index(row, 0)).row(), 0);
-                tick->setCheckState(tick->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+                if (list->hasFocus() && row == list->currentIndex().row())
+                    return;
+                list->tick(row);
                 QMetaObject::invokeMethod(dgProject->selectionModel(), &QItemSelectionModel::clearSelection,
                                           Qt::QueuedConnection);
             });
@@ -334,8 +351,10 @@ void TqmsInvoiceInfo::cbProjectChange()
     }
     m_taskListBuilt = true;
     if (m_sorted->rowCount() > 0) {
+        // Current but not selected: a row selected here could not be ticked through accessibility
+        // (a list of single selection never unselects its one row).
         const QScopedValueRollback choosing(m_choosingRow, true);
-        dgProject->setCurrentIndex(m_sorted->index(0, 1));
+        dgProject->selectionModel()->setCurrentIndex(m_sorted->index(0, 1), QItemSelectionModel::NoUpdate);
     }
 }
 

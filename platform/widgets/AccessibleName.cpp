@@ -57,6 +57,9 @@ bool HasLabelRelation(const QAccessibleInterface *iface)
 // its description). A box that is not editable also shows its value as read-only text, where Orca
 // looks for it without a selection interface; a new value is announced as a new name and as new
 // text. The drop-down list and the editor of an editable box are its children.
+void FollowListSelection(QComboBox *combo);
+void MarkCurrentItem(QComboBox *combo);
+
 class NamedComboBox : public QAccessibleWidget, public QAccessibleTextInterface
 {
 public:
@@ -120,6 +123,7 @@ public:
     int childCount() const override { return combo()->lineEdit() ? 2 : 1; }
     QAccessibleInterface *child(int index) const override
     {
+        FollowListSelection(combo());
         if (index == 0)
             return QAccessible::queryAccessibleInterface(combo()->view());
         if (index == 1 && combo()->lineEdit())
@@ -150,16 +154,25 @@ public:
 // A row of the drop-down list selected through accessibility (the list's Toggle or its table's
 // selectRow, as screen readers and voice control choose an item) becomes the box's value. The
 // keyboard and mouse in the open list move the list's current row with the selection; a selection
-// elsewhere, or in the closed list, came from outside.
+// elsewhere, or in the closed list, came from outside. A new model of the box brings the list a
+// new selection model, which is followed in turn.
 void FollowListSelection(QComboBox *combo)
 {
-    if (combo->property("qmFollowsListSelection").toBool())
-        return;
     QAbstractItemView *view = combo->view();
-    if (!view || !view->selectionModel())
+    QItemSelectionModel *selection = view ? view->selectionModel() : nullptr;
+    if (!selection || selection->property("qmFollowedByBox").toBool())
         return;
-    combo->setProperty("qmFollowsListSelection", true);
-    QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, combo,
+    selection->setProperty("qmFollowedByBox", true);
+    // The box's own model goes with a new one, and the old selection model after it. Queued: a
+    // box being destroyed drops the call.
+    QObject::connect(
+        selection, &QObject::destroyed, combo,
+        [combo] {
+            FollowListSelection(combo);
+            MarkCurrentItem(combo);
+        },
+        Qt::QueuedConnection);
+    QObject::connect(selection, &QItemSelectionModel::selectionChanged, combo,
                      [combo, view](const QItemSelection &selected) {
                          if (selected.indexes().isEmpty())
                              return;
@@ -202,7 +215,10 @@ QAccessibleInterface *namedComboFactory(const QString &className, QObject *objec
     if (!combo->property("qmAnnouncesValue").toBool()) {
         combo->setProperty("qmAnnouncesValue", true);
         MarkCurrentItem(combo);
-        QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo] { MarkCurrentItem(combo); });
+        QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo] {
+            FollowListSelection(combo);
+            MarkCurrentItem(combo);
+        });
         combo->setProperty("qmSpokenValue", combo->currentText());
         QObject::connect(combo, &QComboBox::currentTextChanged, combo, [combo](const QString &now) {
             QAccessibleEvent renamed(combo, QAccessible::NameChanged);

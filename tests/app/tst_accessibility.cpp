@@ -281,6 +281,7 @@ private slots:
     void textSetThroughAccessibilityIsStored();
     void rowSelectedThroughAccessibilityBecomesCurrent();
     void endTimeToggledThroughAccessibility();
+    void invoiceSetThroughAccessibility();
 
 private:
     MainWindowFixture *m_main = nullptr;
@@ -526,6 +527,56 @@ void tst_accessibility::endTimeToggledThroughAccessibility()
     QCOMPARE(seen.size(), 2);
     for (const QList<bool> &toggle : std::as_const(seen))
         QCOMPARE(toggle, QList<bool>({toggle.at(0), !toggle.at(0), !toggle.at(0), !toggle.at(0)}));
+}
+
+void tst_accessibility::invoiceSetThroughAccessibility()
+{
+    // The project: its list's row selected (as Orca's selection does), then a cell's Toggle.
+    QList<int> projects;
+    // The tasks' ticks: after a Toggle on the first row (the current one at opening), then
+    // after Down and Space on the list.
+    QList<QList<bool>> ticks;
+    WhileModal([this] { trigger("btnRInvoices"); },
+               [&](QWidget *dialog) {
+                   auto *project = dialog->findChild<QComboBox *>(QStringLiteral("cbProject"));
+                   QAccessibleInterface *box = QAccessible::queryAccessibleInterface(project);
+                   QVERIFY(box && box->childCount() > 0);
+                   QAccessibleInterface *list = box->child(0);
+                   QVERIFY(list && list->tableInterface());
+                   QVERIFY(project->count() >= 3);
+                   list->tableInterface()->selectRow(1);
+                   projects << project->currentIndex();
+                   QAccessibleInterface *cell = list->tableInterface()->cellAt(2, 0);
+                   QVERIFY(cell && cell->actionInterface());
+                   cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+                   projects << project->currentIndex();
+
+                   auto *tasks = dialog->findChild<QAbstractItemView *>(QStringLiteral("dgProject"));
+                   QVERIFY(tasks->model()->rowCount() >= 2);
+                   auto ticked = [tasks] {
+                       QList<bool> row;
+                       for (int r = 0; r < tasks->model()->rowCount(); ++r)
+                           row << (tasks->model()->index(r, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked);
+                       return row;
+                   };
+                   QAccessibleInterface *table = QAccessible::queryAccessibleInterface(tasks);
+                   QAccessibleInterface *tick = table->tableInterface()->cellAt(0, 0);
+                   QVERIFY(tick && tick->actionInterface());
+                   tick->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+                   QCoreApplication::processEvents();
+                   ticks << ticked();
+                   tasks->setFocus();
+                   QTest::keyClick(tasks, Qt::Key_Down);
+                   QTest::keyClick(tasks, Qt::Key_Space);
+                   ticks << ticked();
+               });
+    QCOMPARE(projects, QList<int>({1, 2}));
+    QCOMPARE(ticks.size(), 2);
+    QList<bool> first(ticks.at(0).size(), false);
+    first[0] = true;
+    QCOMPARE(ticks.at(0), first);
+    first[1] = true;
+    QCOMPARE(ticks.at(1), first);
 }
 
 QTEST_MAIN(tst_accessibility)
