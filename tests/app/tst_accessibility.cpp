@@ -7,7 +7,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QHash>
 #include <QLineEdit>
 #include <QPointer>
@@ -15,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabBar>
+#include <QTableView>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -27,6 +30,7 @@
 #include "app/dialogs/qmbFileFirst.h"
 #include "app/qmbPanelHost.h"
 #include "common/klaHelpViewer.h"
+#include "platform/widgets/FocusReports.h"
 #include "app/tray/qmbTimePanel.h"
 #include "common/klaCoreMsgDX.h"
 #include "tests/support/DataFileFixture.h"
@@ -282,6 +286,8 @@ private slots:
     void rowSelectedThroughAccessibilityBecomesCurrent();
     void endTimeToggledThroughAccessibility();
     void invoiceSetThroughAccessibility();
+    void focusReportsComeFromTheFocus_data();
+    void focusReportsComeFromTheFocus();
 
 private:
     MainWindowFixture *m_main = nullptr;
@@ -577,6 +583,56 @@ void tst_accessibility::invoiceSetThroughAccessibility()
     QCOMPARE(ticks.at(0), first);
     first[1] = true;
     QCOMPARE(ticks.at(1), first);
+}
+
+void tst_accessibility::focusReportsComeFromTheFocus_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("control");     // has the focus
+    // Widgets that report a focused cell, as Qt's tables do when their current cell moves; "+"
+    // before a name: its report reaches the reader. (Offscreen, Qt sends no reports: the rule
+    // that passes them on is asked.)
+    QTest::addColumn<QStringList>("reporters");
+    // The project box refills the task list; End Time moves the hidden calendar of its date box.
+    QTest::newRow("invoice") << "btnRInvoices" << "cbProject" << QStringList{"dgProject", "+cbProject"};
+    QTest::newRow("period") << "btnCAdd" << "gbEndTime" << QStringList{"calendar", "+gbEndTime"};
+    QTest::newRow("open drop-down list") << "btnRInvoices" << "cbProject" << QStringList{"+list"};
+}
+
+void tst_accessibility::focusReportsComeFromTheFocus()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, control);
+    QFETCH(QStringList, reporters);
+    QStringList heard;
+    QStringList expected;
+    WhileModal([&] { trigger(action.toLatin1().constData()); },
+               [&](QWidget *dialog) {
+                   auto *w = dialog->findChild<QWidget *>(control);
+                   QVERIFY(w);
+                   QApplication::setActiveWindow(dialog);
+                   w->setFocus();
+                   QCOMPARE(QApplication::focusWidget(), w);
+                   for (QString name : std::as_const(reporters)) {
+                       const bool reaches = name.startsWith(QLatin1Char('+'));
+                       name.remove(QLatin1Char('+'));
+                       QWidget *reporter = dialog->findChild<QWidget *>(name);
+                       if (name == QLatin1String("calendar"))
+                           reporter = dialog->findChild<QDateTimeEdit *>(QStringLiteral("dtEndTime"))
+                                          ->calendarWidget()->findChild<QTableView *>();
+                       if (name == QLatin1String("list")) {
+                           auto *box = qobject_cast<QComboBox *>(w);
+                           box->showPopup();
+                           reporter = box->view();
+                       }
+                       QVERIFY2(reporter, qPrintable(name));
+                       if (ReportsTheFocus(reporter))
+                           heard << name;
+                       if (reaches)
+                           expected << name;
+                   }
+               });
+    QCOMPARE(heard, expected);
 }
 
 QTEST_MAIN(tst_accessibility)
