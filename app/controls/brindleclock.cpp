@@ -2,6 +2,7 @@
 
 #include "app/controls/FormatDateTime.h"
 #include "platform/sql/OleDate.h"
+#include "platform/widgets/AccessibleText.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -35,7 +36,7 @@ constexpr int kMinutesPerDay = 24 * 60;
 
 // A screen reader meets the clock as a spin box of the minutes of the day: it hears the time as
 // the box's text (Orca reads a spin box's shown text over its number) and sets it as a value.
-class ClockAccessible : public QAccessibleWidget, public QAccessibleValueInterface, public QAccessibleTextInterface
+class ClockAccessible : public QAccessibleWidget, public QAccessibleValueInterface, public ReadOnlyAccessibleText
 {
 public:
     explicit ClockAccessible(TuqClock *clock) : QAccessibleWidget(clock, QAccessible::SpinBox) {}
@@ -73,27 +74,7 @@ public:
     QVariant minimumStepSize() const override { return 1; }
 
     // Text: the time, read only.
-    void selection(int, int *start, int *end) const override { *start = *end = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QString text(int start, int end) const override
-    {
-        return clock()->SpokenTime().mid(start, end < 0 ? -1 : end - start);
-    }
-    int characterCount() const override { return int(clock()->SpokenTime().size()); }
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint &) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int *start, int *end) const override
-    {
-        *start = 0;
-        *end = characterCount();
-        return {};
-    }
+    QString shownText() const override { return clock()->SpokenTime(); }
 };
 
 QAccessibleInterface *ClockAccessibleFactory(const QString &, QObject *object)
