@@ -48,11 +48,22 @@ constexpr int kCustomerRole = Qt::UserRole + 3;
 class TaskTickList : public QTableView
 {
 public:
-    bool handlingEvent() const { return m_events > 0; }
+    bool handlingEvent() const { return m_events > 0 || m_entering; }
+    // Entered, the list shows its current row selected (a filter installed before this call does
+    // it, before the list's own event handling): that selection is the list's own too.
+    void watchEntering() { installEventFilter(this); }
     // Space ticks the current row's task, whichever of its cells is current.
     std::function<void(int row)> tick;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (watched == this && e->type() == QEvent::FocusIn && !m_entering) {
+            m_entering = true;
+            QMetaObject::invokeMethod(this, [this] { m_entering = false; }, Qt::QueuedConnection);
+        }
+        return QTableView::eventFilter(watched, e);
+    }
     void keyPressEvent(QKeyEvent *e) override
     {
         if (e->key() == Qt::Key_Space && e->modifiers() == Qt::NoModifier && currentIndex().isValid() && tick) {
@@ -74,6 +85,7 @@ protected:
 
 private:
     int m_events = 0;
+    bool m_entering = false;
 };
 
 class TaskSortProxy : public QSortFilterProxyModel
@@ -153,15 +165,12 @@ TqmsInvoiceInfo::TqmsInvoiceInfo(const QSqlDatabase &db, const QString &iniPath,
             [this, list](const QItemSelection &selected) {
                 if (selected.isEmpty() || list->handlingEvent() || m_choosingRow)
                     return;
-                // The focused list shows its current row selected (on entering it); that is no tick.
-                const int row = selected.indexes().constFirst().row();
-                if (list->hasFocus() && row == list->currentIndex().row())
-                    return;
-                list->tick(row);
+                list->tick(selected.indexes().constFirst().row());
                 QMetaObject::invokeMethod(dgProject->selectionModel(), &QItemSelectionModel::clearSelection,
                                           Qt::QueuedConnection);
             });
     SetUpListKeys(dgProject, QStringLiteral("Tasks to Print"));
+    list->watchEntering();
 
     cbFilter = new QCheckBox(QStringLiteral("3. Filter by date"));
     cbFilter->setObjectName(QStringLiteral("cbFilter"));

@@ -571,18 +571,37 @@ void tst_accessibility::invoiceSetThroughAccessibility()
                    tick->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
                    QCoreApplication::processEvents();
                    ticks << ticked();
+                   // Entered, the list shows its current row selected: no tick.
+                   QApplication::setActiveWindow(dialog);
                    tasks->setFocus();
+                   QVERIFY(tasks->hasFocus());
+                   QCoreApplication::processEvents();
                    QTest::keyClick(tasks, Qt::Key_Down);
                    QTest::keyClick(tasks, Qt::Key_Space);
                    ticks << ticked();
+                   // Another project, the list keeping the focus: its new first row ticks too.
+                   list->tableInterface()->selectRow(0);
+                   QVERIFY(tasks->hasFocus());
+                   // Offscreen, Qt keeps the list's old cells (it renews them for an active reader
+                   // only): the list is asked afresh.
+                   QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(table));
+                   table = QAccessible::queryAccessibleInterface(tasks);
+                   table->tableInterface()->cellAt(0, 0)->actionInterface()->doAction(
+                       QAccessibleActionInterface::toggleAction());
+                   QCoreApplication::processEvents();
+                   ticks << ticked();
                });
     QCOMPARE(projects, QList<int>({1, 2}));
-    QCOMPARE(ticks.size(), 2);
+    QCOMPARE(ticks.size(), 3);
     QList<bool> first(ticks.at(0).size(), false);
     first[0] = true;
     QCOMPARE(ticks.at(0), first);
     first[1] = true;
     QCOMPARE(ticks.at(1), first);
+    QVERIFY(!ticks.at(2).isEmpty());
+    QList<bool> other(ticks.at(2).size(), false);
+    other[0] = true;
+    QCOMPARE(ticks.at(2), other);
 }
 
 void tst_accessibility::focusReportsComeFromTheFocus_data()
