@@ -5,6 +5,7 @@
 #include "platform/widgets/TickingLabel.h"
 #include "platform/widgets/GroupingModel.h"
 #include "platform/widgets/PaneCycle.h"
+#include "platform/widgets/FocusReports.h"
 #include "platform/widgets/PopupAccessibility.h"
 #include "platform/widgets/Ribbon.h"
 #include "platform/ini/RegistryStore.h"
@@ -371,4 +372,5 @@ void TQMMain::buildLists()
     new PaneCycle(this, {m_ribbon, m_lists->projectGrid(), m_lists->taskGrid(), m_lists->periodGrid()});
     // The lists' menus, like every popup of the program, are found from the accessibility root.
     ShowPopupsToAccessibility();
+    KeepFocusReportsWithTheFocus();
 }

@@ -189,6 +189,9 @@ void TMainLists::buildFilterPanel(QWidget *window)
     };
     dtBeginDate = makePicker(QStringLiteral("dtBeginDate"));
     dtEndDate = makePicker(QStringLiteral("dtEndDate"));
+    // Read by the button and the label beside them.
+    SetSpokenName(dtBeginDate, QStringLiteral("Filter From Date"));
+    SetSpokenName(dtEndDate, QStringLiteral("Filter To Date"));
     cbTo = new QLabel(QStringLiteral("To Date"), pnlFilterA);
     cbTo->setObjectName(QStringLiteral("cbTo"));
     cbTo->setToolTip(QStringLiteral("Check this Checkbox to Set To Date"));
@@ -199,6 +202,10 @@ void TMainLists::buildFilterPanel(QWidget *window)
     cbShowAllPeriods->setObjectName(QStringLiteral("cbShowAllPeriods"));
     for (QCheckBox *c : {cbShowAllHidden, cbShowAllPeriods})
         c->setToolTip(QStringLiteral("Check this Checkbox Show Hidden Projects and Tasks"));
+    // The shared tooltip tells of the hidden items; a reader hears what this box does (it changes
+    // no list, only reloads them).
+    cbShowAllPeriods->setAccessibleDescription(
+        QStringLiteral("Kept with the filter settings; the periods listed stay the same"));
     fl->addWidget(btnFilter, 0, 0);
     fl->addWidget(dtBeginDate, 0, 1);
     fl->addWidget(cbTo, 0, 2);

@@ -103,6 +103,7 @@ TklbHelpAbout::TklbHelpAbout(QWidget *parent)
 
     pgcAbout = new QTabWidget(this);
     pgcAbout->setObjectName(QStringLiteral("pgcAbout"));
+    pgcAbout->setAccessibleName(QStringLiteral("About Pages"));
 
     // About page
     auto *about = new QWidget;
@@ -187,6 +188,7 @@ TklbHelpAbout::TklbHelpAbout(QWidget *parent)
     btnWhatsThis->setIcon(ThemeIcon(QStringLiteral("dialog-question")));
     btnWhatsThis->setAutoRaise(true);
     btnWhatsThis->setFocusPolicy(Qt::NoFocus);
+    btnWhatsThis->setAccessibleName(QStringLiteral("What's This?"));
     SetControlHint(btnWhatsThis, QStringLiteral("Click to show ToolTips"));
     btnOK = new QPushButton(QStringLiteral("&OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));

@@ -28,6 +28,7 @@ TklbHelpViewer::TklbHelpViewer(QWidget *parent) : QWidget(parent, Qt::Window)
     contents->setObjectName(QStringLiteral("btnContents"));
     m_browser = new QTextBrowser(this);
     m_browser->setObjectName(QStringLiteral("tbHelp"));
+    m_browser->setAccessibleName(tr("Help Page"));
     m_browser->setOpenExternalLinks(true);
     // The pages name no font: they take the family every other text of the program maps to.
     QFont pageFont = m_browser->font();

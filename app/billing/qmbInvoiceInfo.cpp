@@ -26,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -48,9 +49,30 @@ constexpr int kCustomerRole = Qt::UserRole + 3;
 class TaskTickList : public QTableView
 {
 public:
-    bool handlingEvent() const { return m_events > 0; }
+    bool handlingEvent() const { return m_events > 0 || m_entering; }
+    // Entered, the list shows its current row selected (a filter installed before this call does
+    // it, before the list's own event handling): that selection is the list's own too.
+    void watchEntering() { installEventFilter(this); }
+    // Space ticks the current row's task, whichever of its cells is current.
+    std::function<void(int row)> tick;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (watched == this && e->type() == QEvent::FocusIn && !m_entering) {
+            m_entering = true;
+            QMetaObject::invokeMethod(this, [this] { m_entering = false; }, Qt::QueuedConnection);
+        }
+        return QTableView::eventFilter(watched, e);
+    }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (e->key() == Qt::Key_Space && e->modifiers() == Qt::NoModifier && currentIndex().isValid() && tick) {
+            tick(currentIndex().row());
+            return;
+        }
+        QTableView::keyPressEvent(e);
+    }
     bool event(QEvent *e) override
     {
         const QScopedValueRollback counting(m_events, m_events + 1);
@@ -64,6 +86,7 @@ protected:
 
 private:
     int m_events = 0;
+    bool m_entering = false;
 };
 
 class TaskSortProxy : public QSortFilterProxyModel
@@ -121,6 +144,10 @@ TqmsInvoiceInfo::TqmsInvoiceInfo(const QSqlDatabase &db, const QString &iniPath,
     m_sorted->setSortRole(kSortRole);
     m_sorted->setSortCaseSensitivity(Qt::CaseInsensitive);
     auto *list = new TaskTickList;
+    list->tick = [this](int row) {
+        QStandardItem *tick = m_tasks->item(m_sorted->mapToSource(m_sorted->index(row, 0)).row(), 0);
+        tick->setCheckState(tick->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    };
     dgProject = list;
     dgProject->setObjectName(QStringLiteral("dgProject"));
     dgProject->setModel(m_sorted);
@@ -140,13 +167,12 @@ TqmsInvoiceInfo::TqmsInvoiceInfo(const QSqlDatabase &db, const QString &iniPath,
             [this, list](const QItemSelection &selected) {
                 if (selected.isEmpty() || list->handlingEvent() || m_choosingRow)
                     return;
-                const int row = selected.indexes().constFirst().row();
-                QStandardItem *tick = m_tasks->item(m_sorted->mapToSource(m_sorted->index(row, 0)).row(), 0);
-                tick->setCheckState(tick->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+                list->tick(selected.indexes().constFirst().row());
                 QMetaObject::invokeMethod(dgProject->selectionModel(), &QItemSelectionModel::clearSelection,
                                           Qt::QueuedConnection);
             });
     SetUpListKeys(dgProject, QStringLiteral("Tasks to Print"));
+    list->watchEntering();
 
     cbFilter = new QCheckBox(QStringLiteral("3. Filter by date"));
     cbFilter->setObjectName(QStringLiteral("cbFilter"));
@@ -336,8 +362,10 @@ void TqmsInvoiceInfo::cbProjectChange()
     }
     m_taskListBuilt = true;
     if (m_sorted->rowCount() > 0) {
+        // Current but not selected: a row selected here could not be ticked through accessibility
+        // (a list of single selection never unselects its one row).
         const QScopedValueRollback choosing(m_choosingRow, true);
-        dgProject->setCurrentIndex(m_sorted->index(0, 1));
+        dgProject->selectionModel()->setCurrentIndex(m_sorted->index(0, 1), QItemSelectionModel::NoUpdate);
     }
 }
 

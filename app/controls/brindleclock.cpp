@@ -2,13 +2,17 @@
 
 #include "app/controls/FormatDateTime.h"
 #include "platform/sql/OleDate.h"
+#include "platform/widgets/AccessibleText.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
 #include <QToolTip>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -27,6 +31,58 @@ int textHeightOf(const QFontMetrics &fm)
 
 // Minutes snap to multiples of this while Ctrl is held.
 constexpr int kRestrictMinutesBy = 5;
+
+constexpr int kMinutesPerDay = 24 * 60;
+
+// A screen reader meets the clock as a spin box of the minutes of the day: it hears the time as
+// the box's text (Orca reads a spin box's shown text over its number) and sets it as a value.
+class ClockAccessible : public QAccessibleWidget, public QAccessibleValueInterface, public ReadOnlyAccessibleText
+{
+public:
+    explicit ClockAccessible(TuqClock *clock) : QAccessibleWidget(clock, QAccessible::SpinBox) {}
+
+    TuqClock *clock() const { return static_cast<TuqClock *>(widget()); }
+
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Value ? clock()->SpokenTime() : QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;   // its text is not typed into
+        return s;
+    }
+
+    // Value: minutes since midnight.
+    QVariant currentValue() const override { return clock()->Time().msecsSinceStartOfDay() / 60000; }
+    void setCurrentValue(const QVariant &value) override
+    {
+        const int minutes = std::clamp(value.toInt(), 0, kMinutesPerDay - 1);
+        clock()->PickTime(QTime(minutes / 60, minutes % 60));
+    }
+    QVariant maximumValue() const override { return kMinutesPerDay - 1; }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+    // Text: the time, read only.
+    QString shownText() const override { return clock()->SpokenTime(); }
+};
+
+QAccessibleInterface *ClockAccessibleFactory(const QString &, QObject *object)
+{
+    if (auto *clock = qobject_cast<TuqClock *>(object))
+        return new ClockAccessible(clock);
+    return nullptr;
+}
 
 } // namespace
 
@@ -225,6 +281,11 @@ TuqClock::TuqClock(QWidget *parent) : QWidget(parent), FTimer(new QTimer(this))
     FButtonColor = palette().color(QPalette::Button);
     FButtonFontColor = palette().color(QPalette::WindowText);
     FClockFaceColors = new TuqClockFaceColors(this);
+    static const bool accessible = [] {
+        QAccessible::installFactory(ClockAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAutoFillBackground(false);
@@ -265,10 +326,28 @@ void TuqClock::SetTime(QTime value)
     const QTime v(value.hour(), value.minute());
     if (v == FTime)
         return;
+    const QString before = SpokenTime();
     FTime = v;
     FTimeIsPM = v.hour() >= 12;
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent value(this, FTime.msecsSinceStartOfDay() / 60000);
+        QAccessible::updateAccessibility(&value);
+        QAccessibleTextUpdateEvent text(this, 0, before, SpokenTime());
+        QAccessible::updateAccessibility(&text);
+    }
     emit OnChange();
     update();
+}
+
+void TuqClock::PickTime(QTime value)
+{
+    SetTime(value);
+    emit OnSetTime();
+}
+
+QString TuqClock::SpokenTime() const
+{
+    return FTime.toString(QStringLiteral("hh:mm"));
 }
 
 void TuqClock::AdjustHour(qint64 deltaHours) { SetTime(AdjustTime(FTime, deltaHours * 60)); }
@@ -400,7 +479,8 @@ void TuqClock::keyPressEvent(QKeyEvent *event)
 {
     const QTime t = ClockKeyTime(FTime, event->key());
     if (t.isValid()) {
-        SetTime(t);
+        // A time picked by key is the user's as a click's is: the owner takes it.
+        PickTime(t);
         return;
     }
     QWidget::keyPressEvent(event);

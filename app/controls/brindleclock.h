@@ -68,6 +68,10 @@ public:
     QTime Time() const { return FTime; }
     void SetTime(QTime value);
     void SetTime(const QDateTime &value) { SetTime(value.time()); }
+    // The user's choice of a time (a key, a screen reader): set, then OnSetTime as a click does.
+    void PickTime(QTime value);
+    // The time as a screen reader says it.
+    QString SpokenTime() const;
     bool TimeIsPM() const { return FTimeIsPM; }
     void AdjustHour(qint64 deltaHours);
     void AdjustMinute(qint64 deltaMinutes);

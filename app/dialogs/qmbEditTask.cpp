@@ -45,6 +45,8 @@ TqmsEditTask::TqmsEditTask(const TRecordContext &context, int type, qint64 proje
     btnCopy = Named(new QPushButton(QStringLiteral("Copy")), "btnCopy", QStringLiteral("Copy to Clipboard"));
     btnPaste = Named(new QPushButton(QStringLiteral("Paste from Clipboard")), "btnPaste",
                      QStringLiteral("Copy to Clipboard"));
+    // The hint tells of Copy; a reader hears what Paste does.
+    btnPaste->setAccessibleDescription(QStringLiteral("Fill in the task copied to the clipboard"));
     btnOK = Named(new QPushButton(QStringLiteral("OK")), "btnOK",
                   QStringLiteral("Accept Changes and Close this Dialog Box"));
     btnCancel = Named(new QPushButton(QStringLiteral("Cancel")), "btnCancel",

@@ -56,6 +56,8 @@ TqmsFileFirst::TqmsFileFirst(QWidget *parent)
     cbShowOnStartup->setObjectName(QStringLiteral("cbShowOnStartup"));
     for (QCheckBox *c : {cbCheck, cbShowOnStartup})
         SetControlHint(c, QStringLiteral("Force Override and Create New Database"));
+    // The shared hint tells of the demo box; a reader hears what this one does.
+    cbShowOnStartup->setAccessibleDescription(QStringLiteral("Show this window when the program starts"));
 
     btnWhatsThis = WhatsThisButton(this);
     btnHelp = HelpButton(this);

@@ -140,14 +140,13 @@ TqmsToolsOptions::TqmsToolsOptions(QWidget *parent)
     tsColors = Named(pageColors(), "tsColors");
     tsIcons = Named(pageIcons(), "tsIcons");
     main->addTab(tsMain, QStringLiteral("  General  "));
-    main->addTab(tsSave, QStringLiteral("  Backup  "));
     main->addTab(tsColumnWidth, QStringLiteral("  Columns Widths  "));
     main->addTab(tsColors, QStringLiteral("  Color Settings  "));
     main->addTab(tsIcons, QStringLiteral("   Startup Icons  "));
-    // Only the value of the backup page is kept; the page itself is never shown. A hidden tab
-    // alone is still reached by Ctrl+Tab and the tab bar's arrow keys; a disabled one is skipped.
-    main->setTabVisible(main->indexOf(tsSave), false);
-    main->setTabEnabled(main->indexOf(tsSave), false);
+    // Only the value of the backup page is kept; the page itself is never shown. It stays out of
+    // the tabs: a hidden tab is still offered to a screen reader, and its Press opens the page.
+    tsSave->setParent(this);
+    tsSave->hide();
 
     btnOK = button(QStringLiteral("OK"), "btnOK");
     btnCancel = button(QStringLiteral("Cancel"), "btnCancel");

@@ -52,6 +52,8 @@ QProgressBar *makeBar(QWidget *parent, const QString &name)
     bar->setRange(0, 100);
     bar->setValue(0);
     bar->setTextVisible(false);
+    bar->setAccessibleName(name == QLatin1String("pbFullProgress") ? QStringLiteral("All Files")
+                                                                   : QStringLiteral("Current File"));
     return bar;
 }
 

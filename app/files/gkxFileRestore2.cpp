@@ -154,6 +154,8 @@ TqmFileRestore2::TqmFileRestore2(QmDatabase &db, OpenDatabaseFn openDatabase, QW
     lblDoc = new QRadioButton(QStringLiteral("My Documents Directory"), grpTarget);
     lblDoc->setObjectName(QStringLiteral("lblDoc"));
     SetControlHint(lblDoc, QStringLiteral("Preferred Place for your Data File."));
+    // The hint is the data folder's; a reader hears where this choice restores to.
+    lblDoc->setAccessibleDescription(QStringLiteral("Restore the data file into your documents folder"));
     lblHd = new QRadioButton(QStringLiteral("Directory on Hard Disk"), grpTarget);
     lblHd->setObjectName(QStringLiteral("lblHd"));
     SetControlHint(lblHd, QStringLiteral("Option to Store the Database Files in Another Location."));

@@ -411,6 +411,8 @@ void TqmsPopup::fillLists()
         e->setText(where);
         e->setCursorPosition(0);
         e->setToolTip(PlainToolTip(where));
+        // The tooltip's markup keeps the name on one line; a reader gets the plain text.
+        e->setAccessibleDescription(where);
     }
 }
 

@@ -29,20 +29,66 @@
 
 namespace {
 
-// The page is painted: screen readers get it as text, with its number as name.
-class ReportPageAccessible : public QAccessibleWidget
+// The page is painted: screen readers get it as read-only text with a caret (read with the
+// arrow keys as any document is), with its number as name.
+class ReportPageAccessible : public QAccessibleWidget, public QAccessibleTextInterface
 {
 public:
     explicit ReportPageAccessible(ReportPageView *view) : QAccessibleWidget(view, QAccessible::Document) {}
 
+    ReportPageView *view() const { return static_cast<ReportPageView *>(widget()); }
+
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
     QString text(QAccessible::Text kind) const override
     {
-        const auto *view = static_cast<const ReportPageView *>(widget());
         if (kind == QAccessible::Name)
-            return QStringLiteral("Page %1 of %2").arg(view->page() + 1).arg(view->pageCount());
-        if (kind == QAccessible::Value || kind == QAccessible::Description)
-            return view->pageText();
+            return QStringLiteral("Page %1 of %2").arg(view()->page() + 1).arg(view()->pageCount());
+        if (kind == QAccessible::Value)
+            return view()->pageText();
         return QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        s.multiLine = true;
+        s.selectableText = true;
+        return s;
+    }
+
+    // Text: the page, read only; the caret is the view's.
+    void selection(int, int *start, int *end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return view()->caret(); }
+    void setCursorPosition(int position) override { view()->setCaret(position); }
+    QString text(int start, int end) const override
+    {
+        const QString all = view()->pageText();
+        start = std::clamp(start, 0, int(all.size()));
+        end = end < 0 ? int(all.size()) : std::clamp(end, start, int(all.size()));
+        return all.mid(start, end - start);
+    }
+    int characterCount() const override { return int(view()->pageText().size()); }
+    QRect characterRect(int offset) const override
+    {
+        const QRect line = view()->lineRect(offset);
+        return QRect(view()->mapToGlobal(line.topLeft()), line.size());
+    }
+    int offsetAtPoint(const QPoint &point) const override { return view()->offsetAt(view()->mapFromGlobal(point)); }
+    void scrollToSubstring(int start, int) override { view()->setCaret(start); }
+    QString attributes(int, int *start, int *end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        return {};
     }
 };
 
@@ -85,23 +131,135 @@ ReportPageView::ReportPageView(const ReportDocument &doc, QWidget *parent) : QWi
     }();
     Q_UNUSED(factoryInstalled);
     setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(128, 128, 128));
     setPalette(p);
+    readPage();
+}
+
+void ReportPageView::readPage()
+{
+    m_lines.clear();
+    if (m_page >= pageCount()) {
+        m_text.clear();
+        return;
+    }
+    const ReportPage &page = m_doc.pages[m_page];
+    m_text = ReportPageText(page);
+    // One text line per printed line, in the text's order.
+    int start = 0;
+    for (const ReportLine &line : ReportPageLines(page, true)) {
+        TextLine t;
+        t.start = start;
+        t.y = line.y;
+        t.x = line.parts.isEmpty() ? 0 : line.parts.constFirst().x;
+        t.height = line.parts.isEmpty() || !line.parts.constFirst().item ? 12 : line.parts.constFirst().item->lineHeight;
+        for (const ReportLinePart &part : line.parts)
+            t.x = std::min(t.x, part.x);
+        m_lines.append(t);
+        const qsizetype end = m_text.indexOf(QLatin1Char('\n'), start);
+        start = end < 0 ? int(m_text.size()) : int(end) + 1;
+    }
 }
 
 void ReportPageView::setPage(int page)
 {
     const int shown = std::clamp(page, 0, std::max(0, pageCount() - 1));
     const bool changed = shown != m_page;
+    const QString before = m_text;
     m_page = shown;
+    readPage();
+    m_caret = 0;
     update();
     if (changed && QAccessible::isActive()) {
         QAccessibleEvent name(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&name);
-        QAccessibleValueChangeEvent value(this, pageText());
-        QAccessible::updateAccessibility(&value);
+        QAccessibleTextUpdateEvent text(this, 0, before, m_text);
+        QAccessible::updateAccessibility(&text);
+        QAccessibleTextCursorEvent cursor(this, m_caret);
+        QAccessible::updateAccessibility(&cursor);
     }
+}
+
+int ReportPageView::lineOf(int offset) const
+{
+    int line = 0;
+    while (line + 1 < m_lines.size() && m_lines[line + 1].start <= offset)
+        ++line;
+    return line;
+}
+
+void ReportPageView::setCaret(int offset)
+{
+    const int at = std::clamp(offset, 0, int(m_text.size()));
+    if (at == m_caret)
+        return;
+    m_caret = at;
+    update();
+    if (QAccessible::isActive()) {
+        QAccessibleTextCursorEvent cursor(this, m_caret);
+        QAccessible::updateAccessibility(&cursor);
+    }
+    emit caretMoved(lineRect(m_caret));
+}
+
+QRect ReportPageView::lineRect(int offset) const
+{
+    if (m_lines.isEmpty())
+        return {};
+    const TextLine &line = m_lines[lineOf(offset)];
+    const double scale = logicalDpiX() / 72.0 * m_zoom;
+    const int top = kPagePad + qRound(line.y * scale);
+    const int left = kPagePad + qRound(line.x * scale);
+    return QRect(left, top, std::max(1, width() - kPagePad - left), std::max(1, qRound(line.height * scale)));
+}
+
+int ReportPageView::offsetAt(QPoint point) const
+{
+    for (int i = int(m_lines.size()) - 1; i >= 0; --i)
+        if (lineRect(m_lines[i].start).top() <= point.y())
+            return m_lines[i].start;
+    return 0;
+}
+
+void ReportPageView::keyPressEvent(QKeyEvent *event)
+{
+    // The arrows, Home and End move the caret through the page's text; the rest is the preview's.
+    const int line = m_lines.isEmpty() ? 0 : lineOf(m_caret);
+    auto lineEnd = [this](int i) {
+        return i + 1 < m_lines.size() ? m_lines[i + 1].start - 1 : int(m_text.size());
+    };
+    if (event->modifiers() == Qt::NoModifier && !m_lines.isEmpty()) {
+        switch (event->key()) {
+        case Qt::Key_Left: setCaret(m_caret - 1); return;
+        case Qt::Key_Right: setCaret(m_caret + 1); return;
+        case Qt::Key_Home: setCaret(m_lines[line].start); return;
+        case Qt::Key_End: setCaret(lineEnd(line)); return;
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            const int to = std::clamp(line + (event->key() == Qt::Key_Up ? -1 : 1), 0, int(m_lines.size()) - 1);
+            const int column = m_caret - m_lines[line].start;
+            setCaret(std::min(m_lines[to].start + column, lineEnd(to)));
+            return;
+        }
+        default: break;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ReportPageView::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+    emit caretMoved(lineRect(m_caret));
+}
+
+void ReportPageView::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void ReportPageView::setZoom(double zoom)
@@ -115,11 +273,6 @@ void ReportPageView::setZoom(double zoom)
 int ReportPageView::pageCount() const
 {
     return int(m_doc.pages.size());
-}
-
-QString ReportPageView::pageText() const
-{
-    return m_page < pageCount() ? ReportPageText(m_doc.pages[m_page]) : QString();
 }
 
 QSize ReportPageView::sizeHint() const
@@ -138,6 +291,13 @@ void ReportPageView::paintEvent(QPaintEvent *)
     painter.fillRect(sheet, Qt::white);
     painter.translate(kPagePad, kPagePad);
     PaintReportPage(painter, m_doc, m_page, logicalDpiX(), m_zoom);
+    if (hasFocus() && !m_lines.isEmpty()) {
+        // The caret's line is framed, so a sighted helper sees where the reader is.
+        painter.resetTransform();
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(lineRect(m_caret).adjusted(-2, -1, 1, 0));
+    }
 }
 
 // ---- preview -------------------------------------------------------------------------------
@@ -211,6 +371,11 @@ ReportPreview::ReportPreview(ReportDocument doc, ReportPreviewHooks hooks, QWidg
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("sbPages"));
     SetSpokenName(m_scroll, QStringLiteral("Pages"));
+    // The focus goes to the page itself, whose text a reader reads; the window opens on it.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    connect(m_view, &ReportPageView::caretMoved, this,
+            [this](const QRect &line) { m_scroll->ensureVisible(line.left(), line.center().y(), 50, line.height()); });
+    m_view->installEventFilter(this);
     m_scroll->setWidget(m_view);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->setBackgroundRole(QPalette::Dark);
@@ -233,6 +398,7 @@ ReportPreview::ReportPreview(ReportDocument doc, ReportPreviewHooks hooks, QWidg
     cbZoom->setCurrentIndex(1);
     applyZoom();
     updatePageControls();
+    m_view->setFocus();
 }
 
 QSize PreviewWindowSize(const QSize &workArea)
@@ -299,6 +465,16 @@ bool ReportPreview::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_scroll && event->type() == QEvent::Resize && cbZoom->currentIndex() <= 1)
         applyZoom();
+    // The page keys turn pages from the page too, before the scroll area takes them for scrolling.
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool ctrl = key->modifiers() == Qt::ControlModifier;
+        if ((key->modifiers() == Qt::NoModifier && (key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown))
+            || (ctrl && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End))) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
     return QDialog::eventFilter(watched, event);
 }
 

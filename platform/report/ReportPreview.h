@@ -23,7 +23,8 @@ struct ReportPreviewHooks
     std::function<bool(QPrinter &printer, QWidget *parent)> choosePrinter;
 };
 
-// The page under the preview's scroll area: one page at a zoom.
+// The page under the preview's scroll area: one page at a zoom. It takes the focus and holds a
+// caret in the page's text, so a screen reader reads the page line by line with the arrow keys.
 class ReportPageView : public QWidget
 {
     Q_OBJECT
@@ -34,17 +35,44 @@ public:
     int page() const { return m_page; }
     int pageCount() const;
     // The shown page's lines as text.
-    QString pageText() const;
+    QString pageText() const { return m_text; }
     double zoom() const { return m_zoom; }
     QSize sizeHint() const override;
 
+    // The caret: an offset into pageText().
+    int caret() const { return m_caret; }
+    void setCaret(int offset);
+    // Where the text line holding `offset` is painted, in the view's coordinates.
+    QRect lineRect(int offset) const;
+    // The offset of the line start nearest to `point` (view coordinates).
+    int offsetAt(QPoint point) const;
+
+signals:
+    // The caret's line is at `rect` (view coordinates): the preview scrolls it into view.
+    void caretMoved(const QRect &rect);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    struct TextLine
+    {
+        int start = 0;          // offset of the line in m_text
+        double y = 0, x = 0;    // painted position on the page, in points
+        double height = 0;
+    };
+    void readPage();
+    int lineOf(int offset) const;
+
     const ReportDocument &m_doc;
     int m_page = 0;
     double m_zoom = 1.0;
+    QString m_text;
+    QVector<TextLine> m_lines;
+    int m_caret = 0;
 };
 
 // The preview's window size on a work area of the given size: 900 x 760, less where the area is smaller.

@@ -1,8 +1,10 @@
 #include "platform/widgets/AccessibleName.h"
+#include "platform/widgets/AccessibleText.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QPointer>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,39 +58,87 @@ bool HasLabelRelation(const QAccessibleInterface *iface)
 // read through the labelled-by relation (a box named without a label on screen gives that name as
 // its description). A box that is not editable also shows its value as read-only text, where Orca
 // looks for it without a selection interface; a new value is announced as a new name and as new
-// text. The drop-down list and the editor of an editable box are its children.
-class NamedComboBox : public QAccessibleWidget, public QAccessibleTextInterface
+// text. The drop-down list and the editor of an editable box (the value part of another) are its
+// children.
+void FollowListSelection(QComboBox *combo);
+void MarkCurrentItem(QComboBox *combo);
+
+// The value of a box that is not editable, as an editable text inside it (read only): Orca speaks
+// new text of an editable part of a combo box when Up or Down changed it, and so hears the value
+// a box changed by key while it keeps the focus. It takes no focus.
+class ComboValueText : public QAccessibleInterface, public ReadOnlyAccessibleText
+{
+public:
+    explicit ComboValueText(QComboBox *combo) : m_combo(combo) {}
+
+    QString shownText() const override { return m_combo ? m_combo->currentText() : QString(); }
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface *>(this) : nullptr;
+    }
+    bool isValid() const override { return m_combo; }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_combo ? m_combo->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_combo); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!m_combo)
+            return {};
+        return t == QAccessible::Name ? ComboLabel(m_combo) : t == QAccessible::Value ? shownText() : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        return m_combo ? QRect(m_combo->mapToGlobal(QPoint(0, 0)), m_combo->size()) : QRect();
+    }
+    // Not a text role: Orca would then call the box "editable".
+    QAccessible::Role role() const override { return QAccessible::Section; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.editable = true;
+        s.readOnly = true;
+        s.invisible = !m_combo || !m_combo->isVisible();
+        s.disabled = !m_combo || !m_combo->isEnabled();
+        return s;
+    }
+
+private:
+    QPointer<QComboBox> m_combo;
+};
+
+class NamedComboBox : public QAccessibleWidget, public ReadOnlyAccessibleText
 {
 public:
     explicit NamedComboBox(QComboBox *combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+    ~NamedComboBox() override
+    {
+        if (m_valueText)
+            QAccessible::deleteAccessibleInterface(m_valueText);
+    }
 
     QComboBox *combo() const { return static_cast<QComboBox *>(widget()); }
+
+    // The value as read-only text, of the box and of its value part.
+    QString shownText() const override { return combo()->currentText(); }
+    QAccessibleInterface *valueText() const
+    {
+        if (combo()->isEditable())
+            return nullptr;
+        if (!m_valueText)
+            m_valueText = QAccessible::registerAccessibleInterface(new ComboValueText(combo()));
+        return QAccessible::accessibleInterface(m_valueText);
+    }
 
     void *interface_cast(QAccessible::InterfaceType t) override
     {
         if (t == QAccessible::TextInterface && !combo()->isEditable())
             return static_cast<QAccessibleTextInterface *>(this);
         return QAccessibleWidget::interface_cast(t);
-    }
-
-    // The value as read-only text.
-    void selection(int, int *start, int *end) const override { *start = *end = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QString text(int start, int end) const override { return combo()->currentText().mid(start, end - start); }
-    int characterCount() const override { return int(combo()->currentText().size()); }
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint &) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int *start, int *end) const override
-    {
-        *start = 0;
-        *end = characterCount();
-        return {};
     }
 
     QString text(QAccessible::Text t) const override
@@ -117,20 +167,22 @@ public:
         s.editable = combo()->isEditable();
         return s;
     }
-    int childCount() const override { return combo()->lineEdit() ? 2 : 1; }
+    // The list, then the editor of an editable box or the value part of another.
+    int childCount() const override { return 2; }
     QAccessibleInterface *child(int index) const override
     {
+        FollowListSelection(combo());
         if (index == 0)
             return QAccessible::queryAccessibleInterface(combo()->view());
-        if (index == 1 && combo()->lineEdit())
-            return QAccessible::queryAccessibleInterface(combo()->lineEdit());
+        if (index == 1)
+            return combo()->lineEdit() ? QAccessible::queryAccessibleInterface(combo()->lineEdit()) : valueText();
         return nullptr;
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
         if (child->object() == combo()->view())
             return 0;
-        if (combo()->lineEdit() && child->object() == combo()->lineEdit())
+        if (combo()->lineEdit() ? child->object() == combo()->lineEdit() : child == valueText())
             return 1;
         return -1;
     }
@@ -145,21 +197,33 @@ public:
             combo()->showPopup();
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    mutable QAccessible::Id m_valueText = 0;
 };
 
 // A row of the drop-down list selected through accessibility (the list's Toggle or its table's
 // selectRow, as screen readers and voice control choose an item) becomes the box's value. The
 // keyboard and mouse in the open list move the list's current row with the selection; a selection
-// elsewhere, or in the closed list, came from outside.
+// elsewhere, or in the closed list, came from outside. A new model of the box brings the list a
+// new selection model, which is followed in turn.
 void FollowListSelection(QComboBox *combo)
 {
-    if (combo->property("qmFollowsListSelection").toBool())
-        return;
     QAbstractItemView *view = combo->view();
-    if (!view || !view->selectionModel())
+    QItemSelectionModel *selection = view ? view->selectionModel() : nullptr;
+    if (!selection || selection->property("qmFollowedByBox").toBool())
         return;
-    combo->setProperty("qmFollowsListSelection", true);
-    QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, combo,
+    selection->setProperty("qmFollowedByBox", true);
+    // The box's own model goes with a new one, and the old selection model after it. Queued: a
+    // box being destroyed drops the call.
+    QObject::connect(
+        selection, &QObject::destroyed, combo,
+        [combo] {
+            FollowListSelection(combo);
+            MarkCurrentItem(combo);
+        },
+        Qt::QueuedConnection);
+    QObject::connect(selection, &QItemSelectionModel::selectionChanged, combo,
                      [combo, view](const QItemSelection &selected) {
                          if (selected.indexes().isEmpty())
                              return;
@@ -202,16 +266,23 @@ QAccessibleInterface *namedComboFactory(const QString &className, QObject *objec
     if (!combo->property("qmAnnouncesValue").toBool()) {
         combo->setProperty("qmAnnouncesValue", true);
         MarkCurrentItem(combo);
-        QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo] { MarkCurrentItem(combo); });
+        QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo] {
+            FollowListSelection(combo);
+            MarkCurrentItem(combo);
+        });
         combo->setProperty("qmSpokenValue", combo->currentText());
         QObject::connect(combo, &QComboBox::currentTextChanged, combo, [combo](const QString &now) {
             QAccessibleEvent renamed(combo, QAccessible::NameChanged);
             QAccessible::updateAccessibility(&renamed);
             const QString before = combo->property("qmSpokenValue").toString();
             combo->setProperty("qmSpokenValue", now);
-            if (!combo->isEditable() && before != now) {
+            if (!combo->isEditable() && before != now && QAccessible::isActive()) {
                 QAccessibleTextUpdateEvent retext(combo, 0, before, now);
                 QAccessible::updateAccessibility(&retext);
+                if (auto *box = dynamic_cast<NamedComboBox *>(QAccessible::queryAccessibleInterface(combo))) {
+                    QAccessibleTextUpdateEvent value(box->valueText(), 0, before, now);
+                    QAccessible::updateAccessibility(&value);
+                }
             }
         });
     }

@@ -6,21 +6,31 @@
 #include <QAccessibleTableInterface>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QHash>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTabBar>
+#include <QTableView>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <functional>
 
 #include "app/qmbMainFile.h"
 #include "app/files/dqFileCopyDlg.h"
+#include "app/files/dqFileProgressDir.h"
 #include "app/dialogs/qmbFileFirst.h"
 #include "app/qmbPanelHost.h"
+#include "common/klaHelpViewer.h"
+#include "platform/widgets/FocusReports.h"
 #include "app/tray/qmbTimePanel.h"
 #include "common/klaCoreMsgDX.h"
 #include "tests/support/DataFileFixture.h"
@@ -63,17 +73,21 @@ bool TakesInputOrActs(QWidget *w, QWidget *window)
         if (p->inherits("QAbstractSpinBox") || qobject_cast<QAbstractItemView *>(p))
             return false;
     }
-    return w->focusPolicy() != Qt::NoFocus || qobject_cast<QAbstractButton *>(w);
+    // A progress bar and a tab widget take no input, yet a screen reader reads them out.
+    return w->focusPolicy() != Qt::NoFocus || qobject_cast<QAbstractButton *>(w) || qobject_cast<QProgressBar *>(w)
+        || qobject_cast<QTabWidget *>(w);
 }
 
 // Each control of the window whose name is missing or unfit to be read: "objectName (class): name".
-// A name of dots alone ("...") says nothing. Every page of the window's
-// tabs is looked at.
+// A name of dots alone ("...") says nothing. A description is unfit when it holds markup, or when
+// two buttons with different captions share it (it tells what at most one of them does). A tab
+// the window hides must be hidden to a reader too. Every page of the window's tabs is looked at.
 QStringList UnfitNames(QWidget *window)
 {
     static const QRegularExpression markup(QStringLiteral("<[a-zA-Z/!]"));
     static const QRegularExpression noWords(QStringLiteral("^[\\s.\u2026]*$"));
     QStringList unfit;
+    QHash<QString, QString> describedBy;   // description -> the caption of the first button it describes
     auto scan = [&] {
         for (QWidget *w : window->findChildren<QWidget *>()) {
             if (!TakesInputOrActs(w, window))
@@ -88,12 +102,40 @@ QStringList UnfitNames(QWidget *window)
             const bool empty = said.contains(noWords);
             if ((empty || said.contains(QLatin1Char('&')) || said.contains(markup)) && !unfit.contains(line))
                 unfit << line;
+            const QString described = iface ? iface->text(QAccessible::Description) : QString();
+            auto *button = qobject_cast<QAbstractButton *>(w);
+            const QString caption = button ? button->text() : QString();
+            QString wrong;
+            if (described.contains(markup))
+                wrong = line + QStringLiteral(" is described in markup: ") + described;
+            else if (!caption.isEmpty() && !described.isEmpty() && describedBy.value(described, caption) != caption)
+                wrong = line + QStringLiteral(" is described as \"%1\" like \"%2\"").arg(described, describedBy.value(described));
+            if (!caption.isEmpty() && !described.isEmpty() && !describedBy.contains(described))
+                describedBy.insert(described, caption);
+            if (!wrong.isEmpty() && !unfit.contains(wrong))
+                unfit << wrong;
+        }
+        for (QTabBar *bar : window->findChildren<QTabBar *>()) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(bar);
+            if (!bar->isVisibleTo(window) || !iface)
+                continue;
+            for (int i = 0; i < iface->childCount(); ++i) {
+                QAccessibleInterface *tab = iface->child(i);
+                if (tab && tab->role() == QAccessible::PageTab && !tab->state().invisible && i < bar->count()
+                    && !bar->isTabVisible(i)) {
+                    const QString shown = QStringLiteral("hidden tab \"%1\" is shown to a reader").arg(bar->tabText(i));
+                    if (!unfit.contains(shown))
+                        unfit << shown;
+                }
+            }
         }
     };
     scan();
     for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
         const int shown = tabs->currentIndex();
         for (int i = 0; i < tabs->count(); ++i) {
+            if (!tabs->isTabVisible(i))
+                continue;
             tabs->setCurrentIndex(i);
             scan();
         }
@@ -237,11 +279,15 @@ private slots:
     void everyControlHasAName_data();
     void everyControlHasAName();
     void mainWindowControlsHaveNames();
+    void progressWindowsNameTheirBars();
     void messageBoxesReadTheirTexts_data();
     void messageBoxesReadTheirTexts();
     void textSetThroughAccessibilityIsStored();
     void rowSelectedThroughAccessibilityBecomesCurrent();
     void endTimeToggledThroughAccessibility();
+    void invoiceSetThroughAccessibility();
+    void focusReportsComeFromTheFocus_data();
+    void focusReportsComeFromTheFocus();
 
 private:
     MainWindowFixture *m_main = nullptr;
@@ -287,6 +333,7 @@ void tst_accessibility::everyControlHasAName_data()
     QTest::newRow("project, insert date")
         << "btnPAdd" << QStringList{"btnDate"} << QStringList{"qmsEditProject", "dmqInsertDateTime"};
     QTest::newRow("task") << "btnTAdd" << QStringList() << QStringList{"qmsEditTask"};
+    QTest::newRow("task, paste offered") << "taskPaste" << QStringList() << QStringList{"qmsEditTask"};
     QTest::newRow("period") << "btnCAdd" << QStringList() << QStringList{"qmsEditPeriod"};
     QTest::newRow("move") << "mnuPmCMove" << QStringList() << QStringList{"qmsEditPeriodMove"};
     QTest::newRow("options") << "btnGeneral" << QStringList() << QStringList{"qmsToolsOptions"};
@@ -303,6 +350,8 @@ void tst_accessibility::everyControlHasAName_data()
     QTest::newRow("tray panel") << "panel" << QStringList() << QStringList{"qmsPopup"};
     QTest::newRow("new file") << "mnuFileNew" << QStringList() << QStringList{"qmsFileNew"};
     QTest::newRow("application menu") << "appMenu" << QStringList() << QStringList{"barmenu"};
+    QTest::newRow("about") << "btnAbout" << QStringList() << QStringList{"klbHelpAbout"};
+    QTest::newRow("help viewer") << "helpViewer" << QStringList() << QStringList{"klbHelpViewer"};
 }
 
 void tst_accessibility::everyControlHasAName()
@@ -320,6 +369,14 @@ void tst_accessibility::everyControlHasAName()
         {"welcome", [] {
              TqmsFileFirst form;
              form.exec();
+         }},
+        {"taskPaste", [this] {
+             // A copied task on the clipboard brings its Paste button.
+             QApplication::clipboard()->setText(QStringLiteral("Task Name: Survey"));
+             trigger("btnTAdd");
+         }},
+        {"helpViewer", [] {
+             TklbHelpViewer::Instance()->show();
          }},
         {"appMenu", [this] {
              m_window->findChild<QAbstractButton *>(QStringLiteral("ribbonAppButton"))->click();
@@ -346,7 +403,18 @@ void tst_accessibility::everyControlHasAName()
 
 void tst_accessibility::mainWindowControlsHaveNames()
 {
+    // With its filter panel open.
+    m_window->findChild<QAbstractButton *>(QStringLiteral("btnDotDot"))->click();
     const QStringList unfit = UnfitNames(m_window);
+    QVERIFY2(unfit.isEmpty(), qPrintable(unfit.join(QLatin1Char('\n'))));
+}
+
+void tst_accessibility::progressWindowsNameTheirBars()
+{
+    // Looked at unshown: shown, they start copying.
+    TdmqFileProgressDir progress;
+    TdmqFileProgressBG background(nullptr);
+    const QStringList unfit = UnfitNames(&progress) + UnfitNames(&background);
     QVERIFY2(unfit.isEmpty(), qPrintable(unfit.join(QLatin1Char('\n'))));
 }
 
@@ -465,6 +533,125 @@ void tst_accessibility::endTimeToggledThroughAccessibility()
     QCOMPARE(seen.size(), 2);
     for (const QList<bool> &toggle : std::as_const(seen))
         QCOMPARE(toggle, QList<bool>({toggle.at(0), !toggle.at(0), !toggle.at(0), !toggle.at(0)}));
+}
+
+void tst_accessibility::invoiceSetThroughAccessibility()
+{
+    // The project: its list's row selected (as Orca's selection does), then a cell's Toggle.
+    QList<int> projects;
+    // The tasks' ticks: after a Toggle on the first row (the current one at opening), then
+    // after Down and Space on the list.
+    QList<QList<bool>> ticks;
+    WhileModal([this] { trigger("btnRInvoices"); },
+               [&](QWidget *dialog) {
+                   auto *project = dialog->findChild<QComboBox *>(QStringLiteral("cbProject"));
+                   QAccessibleInterface *box = QAccessible::queryAccessibleInterface(project);
+                   QVERIFY(box && box->childCount() > 0);
+                   QAccessibleInterface *list = box->child(0);
+                   QVERIFY(list && list->tableInterface());
+                   QVERIFY(project->count() >= 3);
+                   list->tableInterface()->selectRow(1);
+                   projects << project->currentIndex();
+                   QAccessibleInterface *cell = list->tableInterface()->cellAt(2, 0);
+                   QVERIFY(cell && cell->actionInterface());
+                   cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+                   projects << project->currentIndex();
+
+                   auto *tasks = dialog->findChild<QAbstractItemView *>(QStringLiteral("dgProject"));
+                   QVERIFY(tasks->model()->rowCount() >= 2);
+                   auto ticked = [tasks] {
+                       QList<bool> row;
+                       for (int r = 0; r < tasks->model()->rowCount(); ++r)
+                           row << (tasks->model()->index(r, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked);
+                       return row;
+                   };
+                   QAccessibleInterface *table = QAccessible::queryAccessibleInterface(tasks);
+                   QAccessibleInterface *tick = table->tableInterface()->cellAt(0, 0);
+                   QVERIFY(tick && tick->actionInterface());
+                   tick->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+                   QCoreApplication::processEvents();
+                   ticks << ticked();
+                   // Entered, the list shows its current row selected: no tick.
+                   QApplication::setActiveWindow(dialog);
+                   tasks->setFocus();
+                   QVERIFY(tasks->hasFocus());
+                   QCoreApplication::processEvents();
+                   QTest::keyClick(tasks, Qt::Key_Down);
+                   QTest::keyClick(tasks, Qt::Key_Space);
+                   ticks << ticked();
+                   // Another project, the list keeping the focus: its new first row ticks too.
+                   list->tableInterface()->selectRow(0);
+                   QVERIFY(tasks->hasFocus());
+                   // Offscreen, Qt keeps the list's old cells (it renews them for an active reader
+                   // only): the list is asked afresh.
+                   QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(table));
+                   table = QAccessible::queryAccessibleInterface(tasks);
+                   table->tableInterface()->cellAt(0, 0)->actionInterface()->doAction(
+                       QAccessibleActionInterface::toggleAction());
+                   QCoreApplication::processEvents();
+                   ticks << ticked();
+               });
+    QCOMPARE(projects, QList<int>({1, 2}));
+    QCOMPARE(ticks.size(), 3);
+    QList<bool> first(ticks.at(0).size(), false);
+    first[0] = true;
+    QCOMPARE(ticks.at(0), first);
+    first[1] = true;
+    QCOMPARE(ticks.at(1), first);
+    QVERIFY(!ticks.at(2).isEmpty());
+    QList<bool> other(ticks.at(2).size(), false);
+    other[0] = true;
+    QCOMPARE(ticks.at(2), other);
+}
+
+void tst_accessibility::focusReportsComeFromTheFocus_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("control");     // has the focus
+    // Widgets that report a focused cell, as Qt's tables do when their current cell moves; "+"
+    // before a name: its report reaches the reader. (Offscreen, Qt sends no reports: the rule
+    // that passes them on is asked.)
+    QTest::addColumn<QStringList>("reporters");
+    // The project box refills the task list; End Time moves the hidden calendar of its date box.
+    QTest::newRow("invoice") << "btnRInvoices" << "cbProject" << QStringList{"dgProject", "+cbProject"};
+    QTest::newRow("period") << "btnCAdd" << "gbEndTime" << QStringList{"calendar", "+gbEndTime"};
+    QTest::newRow("open drop-down list") << "btnRInvoices" << "cbProject" << QStringList{"+list"};
+}
+
+void tst_accessibility::focusReportsComeFromTheFocus()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, control);
+    QFETCH(QStringList, reporters);
+    QStringList heard;
+    QStringList expected;
+    WhileModal([&] { trigger(action.toLatin1().constData()); },
+               [&](QWidget *dialog) {
+                   auto *w = dialog->findChild<QWidget *>(control);
+                   QVERIFY(w);
+                   QApplication::setActiveWindow(dialog);
+                   w->setFocus();
+                   QCOMPARE(QApplication::focusWidget(), w);
+                   for (QString name : std::as_const(reporters)) {
+                       const bool reaches = name.startsWith(QLatin1Char('+'));
+                       name.remove(QLatin1Char('+'));
+                       QWidget *reporter = dialog->findChild<QWidget *>(name);
+                       if (name == QLatin1String("calendar"))
+                           reporter = dialog->findChild<QDateTimeEdit *>(QStringLiteral("dtEndTime"))
+                                          ->calendarWidget()->findChild<QTableView *>();
+                       if (name == QLatin1String("list")) {
+                           auto *box = qobject_cast<QComboBox *>(w);
+                           box->showPopup();
+                           reporter = box->view();
+                       }
+                       QVERIFY2(reporter, qPrintable(name));
+                       if (ReportsTheFocus(reporter))
+                           heard << name;
+                       if (reaches)
+                           expected << name;
+                   }
+               });
+    QCOMPARE(heard, expected);
 }
 
 QTEST_MAIN(tst_accessibility)

@@ -44,6 +44,8 @@ private slots:
     void pasteButtonFollowsClipboard();
     void readOnlyFileDisablesOk();
     void timesSetThroughAccessibilityReachTheClocks();
+    void clockMovedByKeysIsStored_data();
+    void clockMovedByKeysIsStored();
     void screenshotWithClocks();
     void daylightSavingNights_data();
     void daylightSavingNights();
@@ -593,6 +595,56 @@ void tst_qmbEditPeriod::timesSetThroughAccessibilityReachTheClocks()
         QCOMPARE(edit->dateTime(), wanted);
         QCOMPARE(child<TuqClock>(&dlg, clock)->Time(), time);
     }
+}
+
+void tst_qmbEditPeriod::clockMovedByKeysIsStored_data()
+{
+    QTest::addColumn<QString>("clock");
+    QTest::addColumn<QList<int>>("keys");     // none: a screen reader sets the value
+    QTest::addColumn<int>("readerMinutes");
+    QTest::addColumn<QDateTime>("begin");     // what the editors show and the file holds
+    QTest::addColumn<QDateTime>("end");
+    const QDate d = t0.date();
+    // The stored period runs 14:07:09 to 15:07:09; a picked time drops the seconds.
+    QTest::newRow("start, hour back, two minutes on")
+        << "clock1" << QList<int>{Qt::Key_PageDown, Qt::Key_Up, Qt::Key_Up} << -1
+        << WallClock(d, QTime(13, 9)) << t0.addSecs(3600);
+    QTest::newRow("end, hour on, minute back")
+        << "clock2" << QList<int>{Qt::Key_PageUp, Qt::Key_Down} << -1 << t0 << WallClock(d, QTime(16, 6));
+    QTest::newRow("start, set by a reader") << "clock1" << QList<int>() << 8 * 60 + 30
+                                            << WallClock(d, QTime(8, 30)) << t0.addSecs(3600);
+}
+
+void tst_qmbEditPeriod::clockMovedByKeysIsStored()
+{
+    QFETCH(QString, clock);
+    QFETCH(QList<int>, keys);
+    QFETCH(int, readerMinutes);
+    QFETCH(QDateTime, begin);
+    QFETCH(QDateTime, end);
+    DialogFixture f;
+    addPeriod(f, 6, t0, t0.addSecs(3600));
+    TqmsEditPeriod dlg(f.context(), Currency(), 1, 1, 6, false, true, false);
+    dlg.show();
+    auto *picker = child<TuqClock>(&dlg, clock.toLatin1().constData());
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(picker);
+    QVERIFY(iface && iface->valueInterface() && iface->textInterface());
+    for (int key : std::as_const(keys))
+        QTest::keyClick(picker, Qt::Key(key));
+    if (readerMinutes >= 0)
+        iface->valueInterface()->setCurrentValue(readerMinutes);
+    // A reader hears the time the clock shows.
+    const QTime shown = (clock == QLatin1String("clock1") ? begin : end).time();
+    QCOMPARE(picker->Time(), shown);
+    QCOMPARE(iface->textInterface()->text(0, iface->textInterface()->characterCount()), shown.toString("hh:mm"));
+    QCOMPARE(iface->valueInterface()->currentValue().toInt(), shown.hour() * 60 + shown.minute());
+    QCOMPARE(child<QDateTimeEdit>(&dlg, "dtBeginTime")->dateTime(), begin);
+    QCOMPARE(child<QDateTimeEdit>(&dlg, "dtEndTime")->dateTime(), end);
+
+    dlg.btnOKClick();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(fromOleDate(f.value("select dtBeginTime from dbQmPeriods where iCode = 6").toDouble()), begin);
+    QCOMPARE(fromOleDate(f.value("select dtEndTime from dbQmPeriods where iCode = 6").toDouble()), end);
 }
 
 QTEST_MAIN(tst_qmbEditPeriod)

@@ -247,15 +247,18 @@ void tst_toolsOptions::pagesAndCaptions()
     QCOMPARE(dlg->minimumSize(), dlg->maximumSize());
     QVERIFY(child<QTabWidget>(dlg, "main")->tabBar()->sizeHint().width() <= child<QTabWidget>(dlg, "main")->width());
     auto *tabs = child<QTabWidget>(dlg, "main");
-    const QStringList captions{"  General  ", "  Backup  ", "  Columns Widths  ", "  Color Settings  ",
-                               "   Startup Icons  "};
-    const QStringList pages{"tsMain", "tsSave", "tsColumnWidth", "tsColors", "tsIcons"};
-    QCOMPARE(tabs->count(), 5);
-    for (int i = 0; i < 5; ++i) {
+    const QStringList captions{"  General  ", "  Columns Widths  ", "  Color Settings  ", "   Startup Icons  "};
+    const QStringList pages{"tsMain", "tsColumnWidth", "tsColors", "tsIcons"};
+    QCOMPARE(tabs->count(), 4);
+    for (int i = 0; i < 4; ++i) {
         QCOMPARE(tabs->tabText(i), captions[i]);
         QCOMPARE(tabs->widget(i)->objectName(), pages[i]);
-        QCOMPARE(tabs->isTabVisible(i), i != 1);
+        QVERIFY(tabs->isTabVisible(i));
     }
+    // The backup page holds its value but is never shown, nor offered as a tab.
+    auto *backup = child<QWidget>(dlg, "tsSave");
+    QCOMPARE(tabs->indexOf(backup), -1);
+    QVERIFY(!backup->isVisibleTo(dlg));
     QCOMPARE(tabs->currentIndex(), 0);
     QCOMPARE(child<QGroupBox>(dlg, "grMinPeriod")->title(),
              QStringLiteral("Correct small  time periods on Application Startup"));

@@ -137,6 +137,51 @@ private slots:
         QVERIFY(page->text(QAccessible::Value).endsWith(QStringLiteral("task <119> & co\t119:00")));
     }
 
+    // The window opens on the page, which a reader reads through its text and caret: line by line
+    // with the arrow keys, the next page with Page Down.
+    void pageIsReadWithTheCaret()
+    {
+        const ReportDocument doc = threePages();
+        ReportPreview preview(doc, {});
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowActive(&preview));
+        QWidget *page = QApplication::focusWidget();
+        QVERIFY(page);
+        QCOMPARE(page->objectName(), QStringLiteral("pvPage"));
+        QCOMPARE(preview.findChild<QWidget *>(QStringLiteral("sbPages"))->focusPolicy(), Qt::NoFocus);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(page);
+        QVERIFY(iface);
+        QAccessibleTextInterface *text = iface->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->text(0, text->characterCount()), ReportPageText(doc.pages[0]));
+        QVERIFY(iface->text(QAccessible::Description).isEmpty());
+        // The line under the caret, as a reader asks for it after each key.
+        auto line = [text] {
+            int start = 0, end = 0;
+            return text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end).trimmed();
+        };
+        QCOMPARE(line(), QStringLiteral("Page: 1/3"));
+        QTest::keyClick(page, Qt::Key_Down);
+        QCOMPARE(line(), QStringLiteral("line 0"));
+        QTest::keyClick(page, Qt::Key_Down);
+        QTest::keyClick(page, Qt::Key_End);
+        QTest::keyClick(page, Qt::Key_Left);
+        QCOMPARE(line(), QStringLiteral("line 1"));
+        QCOMPARE(text->text(text->cursorPosition(), text->cursorPosition() + 1), QStringLiteral("1"));
+        QTest::keyClick(page, Qt::Key_Up);
+        QTest::keyClick(page, Qt::Key_Home);
+        QCOMPARE(text->text(text->cursorPosition(), text->cursorPosition() + 4), QStringLiteral("line"));
+        QTest::keyClick(page, Qt::Key_PageDown);
+        QCOMPARE(preview.currentPage(), 1);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Page 2 of 3"));
+        QCOMPARE(text->cursorPosition(), 0);
+        QCOMPARE(line(), QStringLiteral("Page: 2/3"));
+        // A reader moving the caret itself.
+        const QStringList lines = text->text(0, text->characterCount()).split(QLatin1Char('\n'));
+        text->setCursorPosition(int(lines.mid(0, 5).join(QLatin1Char('\n')).size()) + 1);
+        QCOMPARE(line(), lines.at(5));
+    }
+
     // Export asks the program for the file; a failure goes to the program's message, nothing is left.
     void exportThroughHooks()
     {

@@ -120,6 +120,17 @@ void tst_AccessibleName::comboBoxReadByLabelAndValue()
         QVERIFY(iface->textInterface());
         QCOMPARE(iface->textInterface()->text(0, iface->textInterface()->characterCount()), QStringLiteral("75%"));
     }
+    // Its second part holds editable text, which Orca speaks when Up or Down changes it: the
+    // editor of an editable box, the value of another (read only, taking no focus).
+    QCOMPARE(iface->childCount(), 2);
+    QAccessibleInterface *value = iface->child(1);
+    QVERIFY(value && value->textInterface());
+    QCOMPARE(iface->indexOfChild(value), 1);
+    QCOMPARE(value->parent(), iface);
+    QVERIFY(value->state().editable);
+    QCOMPARE(value->state().focusable, combo->isEditable());
+    combo->setCurrentIndex(0);
+    QCOMPARE(value->textInterface()->text(0, value->textInterface()->characterCount()), QStringLiteral("Page Width"));
 }
 
 void tst_AccessibleName::comboBoxSetThroughItsList_data()
