@@ -16,6 +16,8 @@
 #include "platform/desktop/OpenFileLimit.h"
 #include "platform/desktop/TerminationSignals.h"
 #include "platform/desktop/XcbSocketRepaints.h"
+#include <QCoreApplication>
+#include <QEvent>
 #include <QIcon>
 #include <memory>
 #include <utility>
@@ -117,6 +119,8 @@ int main(int argc, char *argv[])
     about.reset();
     SetTimePanelHost(nullptr);
     mainWindow.reset();
+    // What the window's end has to tell (its settings not saved) comes after its destructor.
+    QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
     ReleaseInstanceMutex();
     return rc;
 }

@@ -149,7 +149,7 @@ TQMMain::~TQMMain()
     QString error;
     saves.note(m_db->saveRecentFiles(&error), m_db->settingsPath(), error);
     saves.note(placed, RegistryStore::defaultPath(), placementError);
-    saves.report();
+    saves.reportLater();
     m_hotKey->HotKey(false);
 }
 
