@@ -15,7 +15,6 @@
 #include "platform/crash/ReportingApplication.h"
 #include "platform/desktop/OpenFileLimit.h"
 #include "platform/desktop/TerminationSignals.h"
-#include "platform/desktop/XcbSocketRepaints.h"
 #include <QCoreApplication>
 #include <QEvent>
 #include <QIcon>
@@ -36,9 +35,7 @@ int main(int argc, char *argv[])
     OpenFileLimit::raise();
 
     FixFormatSettings();
-    XcbSocketRepaints socketRepaints;
     ReportingApplication app(argc, argv);
-    socketRepaints.done();
     TBoxDataMessages dataBoxes;
     setDataMessages(&dataBoxes);
     // Qt's own list would turn the bytes of a file name that are not UTF-8 into U+FFFD.
