@@ -4,10 +4,10 @@
 #include "app/qmbListFeeds.h"
 #include "platform/sql/OleDate.h"
 #include "tests/app/data/DataFixture.h"
+#include "tests/support/ReadFailures.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TimeZoneGuard.h"
 
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -245,9 +245,7 @@ void tst_listFeeds::failedReadIsToldAfterTheAnnouncement()
     QFETCH(QString, announcement);
     const QString projects = text(m_projects->model()), tasks = text(m_tasks->model()),
                   periods = text(m_periods->model());
-    QSqlQuery query(m_db->database());
-    for (const char *table : {"dbQmProjects", "dbQmTasks", "dbQmPeriods"})
-        QVERIFY(query.exec(QString("ALTER TABLE %1 RENAME TO gone%1").arg(table)));
+    QVERIFY(BreakListReads(m_db->database()));
 
     QmDataChanges *changes = m_db->changes();
     if (announcement == "project")
@@ -258,12 +256,9 @@ void tst_listFeeds::failedReadIsToldAfterTheAnnouncement()
         emit changes->periodsChanged(11, {1});
     else
         emit changes->totalsChanged({1}, {11});
-    QCOMPARE(m_boxes->count(), 0);
-    QTRY_COMPARE(m_boxes->count(), 1);
-    const QString told = m_boxes->last().title + ' ' + m_boxes->last().text;
-    QVERIFY2(told.contains("no such table"), qPrintable(told));
-    QCoreApplication::processEvents();
-    QCOMPARE(m_boxes->count(), 1);
+    VerifyToldOnceAfterwards(*m_boxes);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(text(m_projects->model()), projects);
     QCOMPARE(text(m_tasks->model()), tasks);
     QCOMPARE(text(m_periods->model()), periods);

@@ -26,6 +26,7 @@
 #include "app/data/QmDataChanges.h"
 #include "app/data/QmDatabase.h"
 #include "app/data/QmProjectStore.h"
+#include "tests/support/ReadFailures.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TimeZoneGuard.h"
@@ -557,20 +558,15 @@ void tst_timePanel::failedReadIsToldAfterTheAnnouncement()
     QFETCH(QString, announcement);
     QVERIFY(showPanel());
     m_boxes->clear();
-    QSqlQuery query(m_main->conn().database());
-    for (const char *table : {"dbQmProjects", "dbQmTasks", "dbQmPeriods"})
-        QVERIFY(query.exec(QString("ALTER TABLE %1 RENAME TO gone%1").arg(table)));
+    QVERIFY(BreakListReads(m_main->conn().database()));
     QmDataChanges *changes = m_main->conn().changes();
     if (announcement == "task")
         emit changes->taskChanged(1, 12);
     else
         emit changes->periodsChanged(11, {1});
-    QCOMPARE(m_boxes->count(), 0);
-    QTRY_COMPARE(m_boxes->count(), 1);
-    const QString told = m_boxes->last().title + ' ' + m_boxes->last().text;
-    QVERIFY2(told.contains("no such table"), qPrintable(told));
-    QCoreApplication::processEvents();
-    QCOMPARE(m_boxes->count(), 1);
+    VerifyToldOnceAfterwards(*m_boxes);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(qmsPopup);
 }
 
