@@ -152,8 +152,13 @@ tray_click() {
 
 # One action at the active window (the program's, one of its dialogs or menus).
 act() {
-    local r name x y
+    local r name x y shown
     active
+    if [[ -z $win ]]; then
+        # Nothing has the focus (a window just closed): a user clicks on one of the program's.
+        shown=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -1)
+        [[ -n $shown ]] && xdotool windowactivate --sync "$shown" >/dev/null 2>&1 && active
+    fi
     name=$(xdotool getwindowname "$win" 2>/dev/null) || name=
     name=${name:-(no window)}
     # The main window's title: the open file, then the program and its version.
