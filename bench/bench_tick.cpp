@@ -1,7 +1,8 @@
 // What recording costs while the main window is shown on a real display (xcb; a private Xvfb
 // when no display is given) with a data file of 1,000,000 periods:
-//   BM_FloorTick  the floor: a bare window of one label whose text a one-second timer sets, in a
-//                 process of its own on the same display, measured as BM_IdleTick measures.
+//   BM_FloorTick  the floor: a bare window of the main window's size with one label whose text a
+//                 one-second timer sets, in a process of its own on the same display, measured as
+//                 BM_IdleTick measures.
 //   BM_IdleTick   the program's own event loop from one tick to the next, with the period running
 //                 and nothing else happening: CPU of the whole process per second (CpuMsPerSec),
 //                 and its ratio to the floor measured in the same run (FloorRatio). Figure to
@@ -144,7 +145,10 @@ int runFloor(int argc, char **argv)
     QWidget window;
     auto *label = new QLabel(&window);
     label->setGeometry(10, 10, 300, 20);
-    window.resize(400, 40);
+    // As large as the program's window: Qt's X11 backing store hands a window of 64 KB or more to
+    // the server through shared memory, a smaller one over the socket, and the two cost apart.
+    const QStringList size = qEnvironmentVariable("QM_BENCH_FLOOR").split(QLatin1Char('x'));
+    window.resize(size.value(0).toInt(), size.value(1).toInt());
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, label,
@@ -171,7 +175,8 @@ void BM_FloorTick(benchmark::State &state)
     for (auto _ : state) {
         QProcess floor;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QM_BENCH_FLOOR"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QM_BENCH_FLOOR"),
+                   QStringLiteral("%1x%2").arg(window->width()).arg(window->height()));
         floor.setProcessEnvironment(env);
         floor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         floor.start(QCoreApplication::applicationFilePath(), {});
@@ -290,7 +295,7 @@ int main(int argc, char **argv)
         delete server;
     };
     std::unique_ptr<QProcess, decltype(endServer)> server(nullptr, endServer);
-    if (qEnvironmentVariableIntValue("QM_BENCH_FLOOR"))
+    if (!qEnvironmentVariableIsEmpty("QM_BENCH_FLOOR"))
         return runFloor(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
