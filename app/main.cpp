@@ -17,6 +17,8 @@
 #include "platform/desktop/TerminationSignals.h"
 #include "platform/desktop/XcbSocketRepaints.h"
 #include "platform/widgets/KeyboardRules.h"
+#include <QCoreApplication>
+#include <QEvent>
 #include <QIcon>
 #include <memory>
 #include <utility>
@@ -35,7 +37,6 @@ int main(int argc, char *argv[])
     OpenFileLimit::raise();
 
     FixFormatSettings();
-    XcbSocketRepaints socketRepaints;
     ReportingApplication app(argc, argv);
     socketRepaints.done();
     // Enter on a focused button, Tab out of a date box: one rule for every window.
@@ -120,6 +121,8 @@ int main(int argc, char *argv[])
     about.reset();
     SetTimePanelHost(nullptr);
     mainWindow.reset();
+    // What the window's end has to tell (its settings not saved) comes after its destructor.
+    QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
     ReleaseInstanceMutex();
     return rc;
 }

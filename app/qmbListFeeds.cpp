@@ -42,15 +42,11 @@ TProjectListFeed::TProjectListFeed(QmDatabase *db, const TRowColors *colors, QOb
 {
     QmDataChanges *changes = m_db->changes();
     connect(changes, &QmDataChanges::projectChanged, this, &TProjectListFeed::projectChanged);
-    // Only work times changed: the rows stay, with selection and scroll position.
+    // Only work times changed: the rows stay, with selection and scroll position. A failed read
+    // keeps what the list showed.
     connect(changes, &QmDataChanges::totalsChanged, this, [this] {
-        if (!m_db->isConnected())
-            return;
-        try {
-            m_model->setWorkTimes(m_db->periodQueries().projectWorkTimes());
-        } catch (const SqlError &) {
-            // The list keeps what it showed; the next load reports the error.
-        }
+        if (m_db->isConnected())
+            WithDataErrorLater([this] { m_model->setWorkTimes(m_db->periodQueries().projectWorkTimes()); });
     });
 }
 
@@ -66,7 +62,7 @@ void TProjectListFeed::projectChanged(qint64 code)
 {
     QVector<TListRow> rows;
     if (m_db->isConnected()
-        && WithDataErrorBox([&] { rows = ListRows(m_db->periodQueries().projects(m_hiddenShown)); }))
+        && WithDataErrorLater([&] { rows = ListRows(m_db->periodQueries().projects(m_hiddenShown)); }))
         followRows(this, m_model, rows, code);
 }
 
@@ -76,12 +72,8 @@ TTaskListFeed::TTaskListFeed(QmDatabase *db, const TRowColors *colors, QObject *
     QmDataChanges *changes = m_db->changes();
     connect(changes, &QmDataChanges::taskChanged, this, &TTaskListFeed::taskChanged);
     connect(changes, &QmDataChanges::totalsChanged, this, [this] {
-        if (!m_db->isConnected() || !m_project)
-            return;
-        try {
-            m_model->setWorkTimes(m_db->periodQueries().taskWorkTimes(m_project));
-        } catch (const SqlError &) {
-        }
+        if (m_db->isConnected() && m_project)
+            WithDataErrorLater([this] { m_model->setWorkTimes(m_db->periodQueries().taskWorkTimes(m_project)); });
     });
 }
 
@@ -108,7 +100,7 @@ void TTaskListFeed::taskChanged(qint64 project, qint64 code)
 {
     QVector<TListRow> rows;
     if (m_db->isConnected() && project == m_project
-        && WithDataErrorBox([&] { rows = ListRows(m_db->periodQueries().tasks(project, m_hiddenShown)); }))
+        && WithDataErrorLater([&] { rows = ListRows(m_db->periodQueries().tasks(project, m_hiddenShown)); }))
         followRows(this, m_model, rows, code);
 }
 
@@ -148,7 +140,8 @@ void TPeriodListFeed::periodsChanged(qint64 task, const QList<qint64> &codes)
     if (!shown && !(task && task == m_task))
         return;
     emit aboutToFollow();
-    try {
+    // A failed read keeps what the list showed.
+    WithDataErrorLater([&] {
         const QmPeriodQueries store = m_db->periodQueries();
         for (qint64 code : codes) {
             qint64 periodTask = 0, periodProject = 0;
@@ -160,8 +153,6 @@ void TPeriodListFeed::periodsChanged(qint64 task, const QList<qint64> &codes)
             else
                 m_model->removeCode(code);
         }
-    } catch (const SqlError &) {
-        // The list keeps what it showed; the next load reports the error.
-    }
+    });
     emit followed();
 }

@@ -10,7 +10,8 @@ class QmDatabase;
 // The project, task and period lists kept as stored: each feed owns its model, reads its rows when
 // the window loads it and from then on follows the data file's change hub by itself. What is
 // current in a list is the window's business: a feed only says when a change did more than repaint
-// rows in place. A failed read is shown in a message box and leaves the rows as they were.
+// rows in place. A failed read leaves the rows as they were and is shown in a message box: at
+// once when the window asked for the rows, after the announcement when the hub's was the cause.
 
 // All projects (the hidden ones only when shown).
 class TProjectListFeed : public QObject

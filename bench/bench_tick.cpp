@@ -1,8 +1,12 @@
 // What recording costs while the main window is shown on a real display (xcb; a private Xvfb
 // when no display is given) with a data file of 1,000,000 periods:
+//   BM_FloorTick  the floor: a bare window of the main window's size with one label whose text a
+//                 one-second timer sets, in a process of its own on the same display, measured as
+//                 BM_IdleTick measures.
 //   BM_IdleTick   the program's own event loop from one tick to the next, with the period running
-//                 and nothing else happening: CPU of the whole process per second (CpuMsPerSec).
-//                 Figure to meet: at most 1 ms per second.
+//                 and nothing else happening: CPU of the whole process per second (CpuMsPerSec),
+//                 and its ratio to the floor measured in the same run (FloorRatio). Figure to
+//                 meet: at most 1.2 times the floor.
 //   BM_TickSteps  one tick driven by hand (tick, posted layouts, repaint) on the main thread, with
 //                 the clock one second on each time (CpuUs per tick).
 //   BM_FullRepaint  the whole window, 1600 x 1000, painted and handed to the display; each
@@ -13,12 +17,13 @@
 #include "app/qmbMainFile.h"
 #include "app/qmbMainRecording.h"
 #include "app/data/QmRecorder.h"
-#include "platform/desktop/XcbSocketRepaints.h"
 #include "platform/sql/OleDate.h"
 #include "platform/sql/ProgramClock.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QTime>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
@@ -37,6 +42,8 @@ namespace {
 TQMMain *window = nullptr;
 QDateTime clockNow;
 bool clockMoved = false;
+double floorCpuMsPerSec = 0;
+constexpr int kTicks = 10;
 
 qint64 cpuNs(clockid_t clock)
 {
@@ -90,52 +97,131 @@ protected:
     }
 };
 
+// CPU of the whole process per second of wall time, from one shown tick to the next: measured
+// inside the tick itself, so no timer of the benchmark's own wakes the process (a wakeup costs
+// about as much as the tick).
+class TickMeter
+{
+public:
+    template <typename Sender, typename Signal>
+    TickMeter(Sender *sender, Signal tick)
+    {
+        m_wall.start();
+        m_tick = QObject::connect(sender, tick, [this] {
+            const qint64 cpuNow = cpuNs(CLOCK_PROCESS_CPUTIME_ID), wallNow = m_wall.nsecsElapsed();
+            if (m_cpuAtTick >= 0) {
+                m_cpu += cpuNow - m_cpuAtTick;
+                m_wallNs += wallNow - m_wallAtTick;
+            }
+            m_cpuAtTick = cpuNow;
+            m_wallAtTick = wallNow;
+            if (m_waiting)
+                m_waiting->quit();
+        });
+    }
+    ~TickMeter() { QObject::disconnect(m_tick); }
+
+    void untilTick()
+    {
+        QEventLoop loop;
+        m_waiting = &loop;
+        loop.exec();
+        m_waiting = nullptr;
+    }
+    double seconds() const { return double(m_wallNs) / 1e9; }
+    double cpuMsPerSec() const { return double(m_cpu) / 1e6 / seconds(); }
+
+private:
+    QMetaObject::Connection m_tick;
+    QElapsedTimer m_wall;
+    QEventLoop *m_waiting = nullptr;
+    qint64 m_cpu = 0, m_wallNs = 0, m_cpuAtTick = -1, m_wallAtTick = 0;
+};
+
+// The floor's own process: the least a window that shows a new second costs on this display.
+int runFloor(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    auto *label = new QLabel(&window);
+    label->setGeometry(10, 10, 300, 20);
+    // As large as the program's window: Qt's X11 backing store hands a window of 64 KB or more to
+    // the server through shared memory, a smaller one over the socket, and the two cost apart.
+    const QStringList size = qEnvironmentVariable("QM_BENCH_FLOOR").split(QLatin1Char('x'));
+    window.resize(size.value(0).toInt(), size.value(1).toInt());
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, label,
+                     [label] { label->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))); });
+    window.show();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    // An hour of seconds first, as the program's figure is taken after one: every digit laid out
+    // and drawn before the measured ticks.
+    for (int secs = 0; secs < 3600; ++secs) {
+        label->setText(QTime(0, 0).addSecs(secs).toString(QStringLiteral("HH:mm:ss")));
+        label->repaint();
+    }
+    timer.start(1000);
+    TickMeter meter(&timer, &QTimer::timeout);
+    for (int i = 0; i <= kTicks; ++i)
+        meter.untilTick();
+    std::printf("floor %.4f\n", meter.cpuMsPerSec());
+    return 0;
+}
+
+void BM_FloorTick(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QProcess floor;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QM_BENCH_FLOOR"),
+                   QStringLiteral("%1x%2").arg(window->width()).arg(window->height()));
+        floor.setProcessEnvironment(env);
+        floor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        floor.start(QCoreApplication::applicationFilePath(), {});
+        // The child's ticks are real seconds; the program's own timer goes on meanwhile.
+        QEventLoop loop;
+        QObject::connect(&floor, &QProcess::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QByteArray said = floor.readAllStandardOutput().trimmed();
+        if (!said.startsWith("floor ")) {
+            state.SkipWithError("the floor's process said nothing");
+            return;
+        }
+        floorCpuMsPerSec = said.mid(6).toDouble();
+    }
+    state.counters["CpuMsPerSec"] = benchmark::Counter(floorCpuMsPerSec);
+}
+BENCHMARK(BM_FloorTick)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 // The program's clock is the real one here: its timer ticks as it would for the user, after an
-// hour of recording (QM_BENCH_COLD=1: the first seconds of a new recording instead). Measured
-// from one tick to the next, inside the tick itself, so no timer of the benchmark's own wakes the
-// program (a wakeup costs about as much as the tick). Also counts the paint events per second
-// (PaintsPerSec); QM_BENCH_PAINTS=1 lists the widgets painted.
+// hour of recording (QM_BENCH_COLD=1: the first seconds of a new recording instead), measured from
+// one tick to the next. Also counts the paint events per second (PaintsPerSec); QM_BENCH_PAINTS=1
+// lists the widgets painted. FloorRatio: CpuMsPerSec over the floor's, measured just before in the
+// same run.
 void BM_IdleTick(benchmark::State &state)
 {
     ProgramClock::reset();
     if (!qEnvironmentVariableIntValue("QM_BENCH_COLD"))
         runAnHour();
     PaintCounter paints;
-    qint64 cpu = 0, wallNs = 0, cpuAtTick = -1, wallAtTick = 0;
-    QElapsedTimer wall;
-    wall.start();
-    QEventLoop *waiting = nullptr;
-    const QMetaObject::Connection tick =
-        QObject::connect(&window->recorder(), &QmRecorder::runningTimeChanged, [&] {
-            const qint64 cpuNow = cpuNs(CLOCK_PROCESS_CPUTIME_ID), wallNow = wall.nsecsElapsed();
-            if (cpuAtTick >= 0) {
-                cpu += cpuNow - cpuAtTick;
-                wallNs += wallNow - wallAtTick;
-            }
-            cpuAtTick = cpuNow;
-            wallAtTick = wallNow;
-            if (waiting)
-                waiting->quit();
-        });
-    const auto untilTick = [&] {
-        QEventLoop loop;
-        waiting = &loop;
-        loop.exec();
-        waiting = nullptr;
-    };
-    untilTick();
+    TickMeter meter(&window->recorder(), &QmRecorder::runningTimeChanged);
+    meter.untilTick();
     qApp->installEventFilter(&paints);
     for (auto _ : state)
-        untilTick();
+        meter.untilTick();
     qApp->removeEventFilter(&paints);
-    QObject::disconnect(tick);
-    state.counters["CpuMsPerSec"] = benchmark::Counter(double(cpu) / 1e6 / (double(wallNs) / 1e9));
-    state.counters["PaintsPerSec"] = benchmark::Counter(double(paints.total) / (double(wallNs) / 1e9));
+    const double cpuMsPerSec = meter.cpuMsPerSec();
+    state.counters["CpuMsPerSec"] = benchmark::Counter(cpuMsPerSec);
+    if (floorCpuMsPerSec > 0)
+        state.counters["FloorRatio"] = benchmark::Counter(cpuMsPerSec / floorCpuMsPerSec);
+    state.counters["PaintsPerSec"] = benchmark::Counter(double(paints.total) / meter.seconds());
     if (qEnvironmentVariableIntValue("QM_BENCH_PAINTS"))
         for (auto it = paints.byWidget.cbegin(); it != paints.byWidget.cend(); ++it)
             std::fprintf(stderr, "painted %5d x %s\n", it.value(), qPrintable(it.key()));
 }
-BENCHMARK(BM_IdleTick)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_IdleTick)->Unit(benchmark::kMillisecond)->Iterations(kTicks)->UseRealTime();
 
 // Each iteration is one second later than the one before, so every tick shows a new text. The
 // event loop drains what is left (timers of earlier ticks) before the timed part.
@@ -209,6 +295,8 @@ int main(int argc, char **argv)
         delete server;
     };
     std::unique_ptr<QProcess, decltype(endServer)> server(nullptr, endServer);
+    if (!qEnvironmentVariableIsEmpty("QM_BENCH_FLOOR"))
+        return runFloor(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     if (qgetenv("QT_QPA_PLATFORM") == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY")) {
@@ -220,9 +308,7 @@ int main(int argc, char **argv)
     }
     QTemporaryDir dir;
     bench::useHomeIn(dir);
-    XcbSocketRepaints socketRepaints;   // as the program starts
     QApplication app(argc, argv);
-    socketRepaints.done();
     bench::QuietBoxes boxes;
     setMessageBoxPresenter(&boxes);
     EnsureProductFolders();

@@ -3,6 +3,8 @@
 #include "common/klaCoreMsgDX.h"
 #include "platform/ini/IniFile.h"
 
+#include <QCoreApplication>
+
 void ReportSettingsNotSaved(const QString &iniPath, const QString &reason)
 {
     QString text = EscapeMessageText(iniPath) + QStringLiteral(" cannot be written; it was left as it was.");
@@ -34,6 +36,18 @@ bool SettingsSaves::report()
     if (!m_reported) {
         m_reported = true;
         ReportSettingsNotSaved(m_path, m_reason);
+    }
+    return false;
+}
+
+bool SettingsSaves::reportLater()
+{
+    if (!m_failed)
+        return true;
+    if (!m_reported) {
+        m_reported = true;
+        QMetaObject::invokeMethod(
+            qApp, [path = m_path, reason = m_reason] { ReportSettingsNotSaved(path, reason); }, Qt::QueuedConnection);
     }
     return false;
 }

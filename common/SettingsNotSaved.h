@@ -19,6 +19,9 @@ public:
     bool failed() const { return m_failed; }
     // Tells the user of the first failure, once. True when every save went through.
     bool report();
+    // The same, told once the event loop runs again (or the program's end asks for it): for a
+    // destructor, which must not run a message box's event loop.
+    bool reportLater();
 
 private:
     bool m_failed = false;

@@ -217,5 +217,4 @@ void TrimWorkingSet()
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
-    QCoreApplication::processEvents();
 }

@@ -35,5 +35,6 @@ QString StripBrackets(const QString &S);
 void FlushKeyboardMessages();
 // The same, this many times over (a dialog or a browser that starts slowly leaves more behind).
 void FlushKeyboardMessages(int times);
-// Gives memory back to the system after a dialog closed, then lets pending events run.
+// Gives memory back to the system after a dialog closed. Runs no events: it is called inside
+// command handlers, and what waits runs once the handler returned.
 void TrimWorkingSet();

@@ -9,6 +9,7 @@
 #include "common/taskdialog/KW.HTML.Render.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -17,10 +18,10 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-TUpdateForm::TUpdateForm(const Texts &texts, QWidget *parent)
+TUpdateForm::TUpdateForm(const Texts &texts, const Rules &rules, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_download(new TUpdateDownload(this)), m_site(TUpdateSite::defaultBase())
+      m_download(new TUpdateDownload(this)), m_site(TUpdateSite::defaultBase()), m_rules(rules)
 {
     setWindowTitle(texts.caption);
     SetFixedDialogSize(this, texts.clientSize);
@@ -58,6 +59,85 @@ TUpdateForm::TUpdateForm(const Texts &texts, QWidget *parent)
     connect(btnClose, &QPushButton::clicked, this, &TUpdateForm::closeNow);
     auto *ctrlW = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
     connect(ctrlW, &QShortcut::activated, this, &TUpdateForm::reject);
+    connect(m_download, &TUpdateDownload::finished, this, &TUpdateForm::downloadFinished);
+}
+
+void TUpdateForm::startCheck()
+{
+    if (isChecking())
+        return;
+    if (!QDir(ProductAppDataFolder()).exists()) {
+        unsetCursor();
+        memDebug->clearView();
+        memDebug->addText(QStringLiteral("Update checker failed."));
+        memDebug->addLineBreak();
+        memDebug->addText(QStringLiteral("Please visit our Website for update information"));
+        memDebug->addLineBreak();
+        memDebug->addText(m_rules.folderFailedAddress());
+        checkEnded();
+        return;
+    }
+    beginCheck();
+    if (!TUpdateDownload::isConnected())
+        return finishCheck();
+    m_download->start(m_site.versionList(), m_site.releaseNotes());
+}
+
+void TUpdateForm::downloadFinished()
+{
+    const TUpdateDownload::Response &list = m_download->versionList();
+    SaveVersionList(list.body);
+    if (!list.ok()) {
+        addFailureLines(m_rules.listFailed(list.code), list);
+        return finishCheck();
+    }
+    const TUpdateDownload::Response &notes = m_download->releaseNotes();
+    if (!notes.ok()) {
+        addFailureLines(m_rules.notesFailed(notes.code), notes);
+        if (m_rules.notesFailureEnds)
+            return finishCheck();
+    }
+
+    const std::optional<TUpdateList> loaded = LoadVersionList();
+    if (!loaded) {
+        memDebug->addText(m_rules.listMissing);
+        memDebug->addLineBreak();
+        memDebug->addText(QStringLiteral("If this persists, please download from ") + m_site.downloadPageText()
+                          + QLatin1Char(' '));
+        return finishCheck();
+    }
+    const std::optional<TVersionDigits> published =
+        loaded->lineCount == 0 ? std::nullopt : PublishedVersionDigits(loaded->exe);
+    if (!published) {
+        memDebug->addText(loaded->lineCount == 0 ? QStringLiteral("Error: Update List not found")
+                                                 : QStringLiteral("Error: Update List could not be read"));
+        memDebug->addLineBreak();
+        memDebug->addText(QStringLiteral("Update Complete"));
+        return finishCheck();
+    }
+    const bool newer = m_rules.isNewer(OwnVersionDigits(oqVerInfo().GetVersionDigits(false)), *published);
+    if (newer)
+        setNewer();
+    else if (quietWhenCurrent())
+        return finishCheck();
+
+    memDebug->clearView();
+    if (!loaded->program.trimmed().isEmpty())
+        memDebug->insertNotes(notes.body);
+    if (m_rules.tellsVerdict) {
+        memDebug->addText(newer ? QStringLiteral("- Main Program Needs Updating.")
+                                : QStringLiteral("- Program is current - No need to update Program."));
+        memDebug->addLineBreak();
+    }
+    memDebug->addText(QStringLiteral("- On-Line Check Complete"));
+    memDebug->scrollToEnd();
+    finishCheck();
+}
+
+void TUpdateForm::finishCheck()
+{
+    endCheck();
+    checkEnded();
 }
 
 QString TUpdateForm::VersionListPath()

@@ -9,8 +9,10 @@ class QLabel;
 class QPushButton;
 class TUpdateNotesView;
 
-// What the Auto-Update dialog and the On-Line Check share: the view, the four buttons, the busy
-// state of a running check, the version list file and the two web pages the buttons open.
+// What the Auto-Update dialog and the On-Line Check share: the view, the four buttons, the check
+// itself (download, version list, comparison, the lines it ends with), the version list file and
+// the two web pages the buttons open. Where the two forms differ on purpose (their failure lines,
+// their version rule, whether a failed notes download ends the check) their rules say.
 class TUpdateForm : public QDialog
 {
     Q_OBJECT
@@ -19,6 +21,21 @@ public:
     {
         QString caption, label, check, view, update, close;
         QSize clientSize;
+    };
+    struct Rules
+    {
+        // The failure lines of the version list's and the notes' downloads, from the answer's code.
+        QString (*listFailed)(int code);
+        QString (*notesFailed)(int code);
+        // Whether the check ends when the notes could not be fetched (else it goes on without them).
+        bool notesFailureEnds;
+        // The line when no version list was saved.
+        QString listMissing;
+        // The address the "Update checker failed." lines end with.
+        QString (*folderFailedAddress)();
+        bool (*isNewer)(const TVersionDigits &own, const TVersionDigits &published);
+        // Whether the view says whether the program needs updating before it says it is complete.
+        bool tellsVerdict;
     };
 
     bool isChecking() const { return m_checking; }
@@ -31,7 +48,15 @@ public slots:
     void reject() override;   // Esc and Ctrl+W: not while a check runs
 
 protected:
-    TUpdateForm(const Texts &texts, QWidget *parent);
+    TUpdateForm(const Texts &texts, const Rules &rules, QWidget *parent);
+
+    // One check: nothing while one runs; the failure lines when the product folder is missing;
+    // otherwise the downloads start and the check goes on when they are done.
+    void startCheck();
+    // Whether a check that found nothing newer ends without a word (the start-up check).
+    virtual bool quietWhenCurrent() const { return false; }
+    // Every check that startCheck began, or refused for a missing folder, ends here.
+    virtual void checkEnded() {}
 
     // Hourglass, empty view, check marked as running; the site is read from the settings.
     void beginCheck();
@@ -61,6 +86,10 @@ protected:
 
 private:
     void closeNow();
+    void downloadFinished();
+    void finishCheck();
+
+    Rules m_rules;
 
     bool m_checking = false;
     bool m_newer = false;

@@ -18,11 +18,11 @@ signals:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    bool quietWhenCurrent() const override { return m_startup; }
+    void checkEnded() override;
 
 private:
     void btnCheckClick();
-    void downloadFinished();
-    void finishCheck();
 
     bool m_startup = false;
 };

@@ -11,11 +11,6 @@ public:
 
     // "Check for Updates".
     void btnCheckClick();
-
-private:
-    void downloadFinished();
-    // The failure's lines, then the check ends.
-    void failed(const QString &line, const TUpdateDownload::Response &response);
 };
 
 // Unless bSkip, shows the Auto-Update dialog modally. Always True.

@@ -421,7 +421,8 @@ void TqmsPopup::followListChange()
     if (isHidden() || !connected())
         return;
     const qint64 task = iCurrTask;
-    if (!WithDataErrorBox([&] { readLists(task); }))
+    // Inside the hub's announcement: a failure is told after it.
+    if (!WithDataErrorLater([&] { readLists(task); }))
         return;
     fillLists();
     // Start records on the main window's selection: it follows a task that is gone from here.
@@ -516,7 +517,8 @@ void TqmsPopup::LoadTotals()
     if (!connected())
         return;
     arTotals = TPanelTotals();
-    WithDataErrorBox([&] {
+    // Also inside the hub's announcement of periods: a failure is told after it.
+    WithDataErrorLater([&] {
         const QVector<TPanelPeriod> periods =
             QmPeriodQueries(m_host.database().database()).periodsOf(iCurrProject, iCurrTask);
         arTotals = ComputePanelTotals(periods, iCurrProject, iCurrTask, ProgramClock::now(),

@@ -1,8 +1,10 @@
+#include "app/data/QmDataChanges.h"
 #include "app/data/QmDatabase.h"
 #include "app/data/QmProjectStore.h"
 #include "app/qmbListFeeds.h"
 #include "platform/sql/OleDate.h"
 #include "tests/app/data/DataFixture.h"
+#include "tests/support/ReadFailures.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TimeZoneGuard.h"
 
@@ -21,6 +23,8 @@ private slots:
     void cleanup();
     void listsFollowWrites_data();
     void listsFollowWrites();
+    void failedReadIsToldAfterTheAnnouncement_data();
+    void failedReadIsToldAfterTheAnnouncement();
 
 private:
     QTemporaryDir *m_dir = nullptr;
@@ -222,6 +226,42 @@ void tst_listFeeds::listsFollowWrites()
     QCOMPARE(text(m_periods->model()), periods);
     QCOMPARE(m_heard, heard);
     QCOMPARE(m_boxes->count(), 0);
+}
+
+void tst_listFeeds::failedReadIsToldAfterTheAnnouncement_data()
+{
+    QTest::addColumn<QString>("announcement");
+    QTest::newRow("project changed") << "project";
+    QTest::newRow("task changed") << "task";
+    QTest::newRow("periods changed") << "periods";
+    // Both named lists fail to read their totals: one message.
+    QTest::newRow("totals changed") << "totals";
+}
+
+// A message box inside an announcement would run its event loop while the other listeners wait:
+// the lists keep their rows and the failure is told once the announcement is over.
+void tst_listFeeds::failedReadIsToldAfterTheAnnouncement()
+{
+    QFETCH(QString, announcement);
+    const QString projects = text(m_projects->model()), tasks = text(m_tasks->model()),
+                  periods = text(m_periods->model());
+    QVERIFY(BreakListReads(m_db->database()));
+
+    QmDataChanges *changes = m_db->changes();
+    if (announcement == "project")
+        emit changes->projectChanged(2);
+    else if (announcement == "task")
+        emit changes->taskChanged(1, 12);
+    else if (announcement == "periods")
+        emit changes->periodsChanged(11, {1});
+    else
+        emit changes->totalsChanged({1}, {11});
+    VerifyToldOnceAfterwards(*m_boxes);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(text(m_projects->model()), projects);
+    QCOMPARE(text(m_tasks->model()), tasks);
+    QCOMPARE(text(m_periods->model()), periods);
 }
 
 QTEST_MAIN(tst_listFeeds)

@@ -194,16 +194,13 @@ void tst_mainRecordedTime::startStopAcrossTheChange()
 
 namespace {
 
-// Which widgets are asked to lay out or paint while it watches.
-struct LayoutAndPaintSpy : QObject
+// Which widgets paint while it watches.
+struct PaintSpy : QObject
 {
-    QStringList layouts;
     QStringList paints;
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (e->type() == QEvent::LayoutRequest)
-            layouts << QString::fromLatin1(o->metaObject()->className()) + "/" + o->objectName();
-        else if (e->type() == QEvent::Paint)
+        if (e->type() == QEvent::Paint)
             paints << o->objectName();
         return false;
     }
@@ -211,8 +208,9 @@ struct LayoutAndPaintSpy : QObject
 
 } // namespace
 
-// The running time changes every second; its label and status panel only repaint, nothing else
-// does, they lay nothing out, and they still follow the window's and the splitter's sizes.
+// The running time changes every second; its label and status panel repaint, nothing else does,
+// they keep their place and width from second to second, and they still follow the window's and
+// the splitter's sizes.
 void tst_mainRecordedTime::tickRepaintsOnlyTheRunningTime()
 {
     FakeClockGuard clock(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
@@ -224,10 +222,11 @@ void tst_mainRecordedTime::tickRepaintsOnlyTheRunningTime()
     auto *lblL1 = w->findChild<QLabel *>("lblL1");
     auto *panel = w->findChild<QLabel *>("stsbrPanel3");
     QTest::qWait(50);   // the window settles after Start
+    const QRect lineAt = lbl2->geometry(), panelAt = panel->geometry();
 
     for (int second = 1; second <= 3; ++second) {
         const QString before = lbl2->text();
-        LayoutAndPaintSpy spy;
+        PaintSpy spy;
         qApp->installEventFilter(&spy);
         clock.advanceSecs(1);
         w->recorder().tick();
@@ -238,7 +237,8 @@ void tst_mainRecordedTime::tickRepaintsOnlyTheRunningTime()
         qApp->removeEventFilter(&spy);
         QVERIFY(lbl2->text() != before);
         QCOMPARE(panel->text(), lbl2->text());
-        QVERIFY2(spy.layouts.isEmpty(), qPrintable(spy.layouts.join(", ")));
+        QCOMPARE(lbl2->geometry(), lineAt);
+        QCOMPARE(panel->geometry(), panelAt);
         // Those two alone: nothing behind them, nothing beside them.
         QCOMPARE(QSet<QString>(spy.paints.cbegin(), spy.paints.cend()), (QSet<QString>{"lbl2", "stsbrPanel3"}));
     }

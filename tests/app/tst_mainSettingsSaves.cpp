@@ -107,6 +107,8 @@ void tst_mainSettingsSaves::failedSaveIsToldOnce()
         break;
     case Action::CloseWindow:
         delete std::exchange(env.window, nullptr);
+        // Told after the destructor, never from inside it.
+        QCOMPARE(env.boxes.count(), 0);
         break;
     case Action::Options:
         whenModal<TqmsToolsOptions>([](TqmsToolsOptions *d) { d->reject(); });

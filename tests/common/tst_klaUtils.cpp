@@ -51,6 +51,7 @@ private slots:
     void tempFolderEndsWithSlash();
     void flushDropsQueuedKeysOnly();
     void flushRunsNoClickOrTimerInside();
+    void trimRunsNothingQueuedInside();
 
 private:
     QTemporaryDir m_dir;
@@ -291,6 +292,18 @@ void TestKlaUtils::flushRunsNoClickOrTimerInside()
     // They run once the caller goes back to the event loop.
     QTRY_COMPARE(fired, 1);
     QTRY_COMPARE(w.clicks, 1);
+}
+
+// Called at the end of command handlers: what was queued meanwhile runs after the handler, in the
+// event loop, never inside it.
+void TestKlaUtils::trimRunsNothingQueuedInside()
+{
+    int ran = 0;
+    QMetaObject::invokeMethod(qApp, [&ran] { ++ran; }, Qt::QueuedConnection);
+    QTimer::singleShot(0, qApp, [&ran] { ++ran; });
+    TrimWorkingSet();
+    QCOMPARE(ran, 0);
+    QTRY_COMPARE(ran, 2);
 }
 
 QTEST_MAIN(TestKlaUtils)

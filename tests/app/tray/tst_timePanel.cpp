@@ -24,8 +24,10 @@
 #include "tests/support/FakeClock.h"
 #include "platform/sql/OleDate.h"
 #include "platform/widgets/PlainText.h"
+#include "app/data/QmDataChanges.h"
 #include "app/data/QmDatabase.h"
 #include "app/data/QmProjectStore.h"
+#include "tests/support/ReadFailures.h"
 #include "tests/support/ScriptedMessageBox.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TimeZoneGuard.h"
@@ -62,6 +64,8 @@ private slots:
     void refusedStopKeepsRecording();
     void openPanelFollowsTheLists_data();
     void openPanelFollowsTheLists();
+    void failedReadIsToldAfterTheAnnouncement_data();
+    void failedReadIsToldAfterTheAnnouncement();
     void closingStoresNoteOnTheRunningPeriod();
     void projectWithoutTasksAndHiddenOnes();
     void autoCloseOnTick();
@@ -539,6 +543,33 @@ void tst_timePanel::openPanelFollowsTheLists()
     QCOMPARE(items(taskBox), tasks);
     QCOMPARE(child<QLineEdit>("lblStart")->text(), where);
     QCOMPARE(m_main->lists().currentTaskName(), where.section('/', 1));
+}
+
+void tst_timePanel::failedReadIsToldAfterTheAnnouncement_data()
+{
+    QTest::addColumn<QString>("announcement");
+    QTest::newRow("task changed: the lists") << "task";
+    QTest::newRow("periods changed: the totals") << "periods";
+}
+
+// The open panel reads again inside the hub's announcement; a read that fails there is told once
+// the announcement is over (the main window's lists fail alike: one message), not in a message
+// box inside it.
+void tst_timePanel::failedReadIsToldAfterTheAnnouncement()
+{
+    QFETCH(QString, announcement);
+    QVERIFY(showPanel());
+    m_boxes->clear();
+    QVERIFY(BreakListReads(m_main->conn().database()));
+    QmDataChanges *changes = m_main->conn().changes();
+    if (announcement == "task")
+        emit changes->taskChanged(1, 12);
+    else
+        emit changes->periodsChanged(11, {1});
+    VerifyToldOnceAfterwards(*m_boxes);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(qmsPopup);
 }
 
 void tst_timePanel::closingStoresNoteOnTheRunningPeriod()
