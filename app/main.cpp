@@ -37,6 +37,7 @@ int main(int argc, char *argv[])
     OpenFileLimit::raise();
 
     FixFormatSettings();
+    XcbSocketRepaints socketRepaints;
     ReportingApplication app(argc, argv);
     socketRepaints.done();
     // Enter on a focused button, Tab out of a date box: one rule for every window.

@@ -2,6 +2,7 @@
 
 #include "app/data/QmDatabase.h"
 #include "platform/widgets/ElidedLabel.h"
+#include "platform/widgets/TickingLabel.h"
 #include "platform/widgets/GroupingModel.h"
 #include "platform/widgets/PaneCycle.h"
 #include "platform/widgets/FocusReports.h"
@@ -257,6 +258,30 @@ void TQMMain::updateCaption()
 // ---------------------------------------------------------------------------------------------
 // Building the window
 
+namespace {
+
+// Holds one widget at the slot's own size. A widget of fixed size lays nothing out when its content
+// changes: the running-time label gets a new text every second and only repaints.
+class FixedSizeSlot : public QWidget
+{
+public:
+    FixedSizeSlot(QWidget *child, QWidget *parent) : QWidget(parent), m_child(child)
+    {
+        child->setParent(this);
+        setSizePolicy(child->sizePolicy());
+    }
+    QSize sizeHint() const override { return m_child->sizeHint(); }
+    QSize minimumSizeHint() const override { return m_child->minimumSizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { m_child->setFixedSize(size()); }
+
+private:
+    QWidget *m_child;
+};
+
+} // namespace
+
 void TQMMain::buildLists()
 {
     m_lists = new TMainLists(*m_db, &m_settings->rowColors(), this);
@@ -306,7 +331,7 @@ void TQMMain::buildLists()
     auto *labels = new QVBoxLayout;
     labels->setSpacing(0);
     // Long names are elided, never widening the panes; the tooltip has them in full.
-    m_lbl2 = new ElidedLabel(QStringLiteral("lbl2"), gbVisible);
+    m_lbl2 = new TickingLabel(QStringLiteral("lbl2"), gbVisible);
     m_lbl2->setObjectName(QStringLiteral("lbl2"));
     lblL1 = new ElidedLabel(QStringLiteral("lblL1"), gbVisible);
     lblL1->setObjectName(QStringLiteral("lblL1"));
@@ -318,7 +343,7 @@ void TQMMain::buildLists()
     // The running line paints its own background, so its new text every second repaints it
     // alone, not the panes behind it.
     m_lbl2->setAutoFillBackground(true);
-    labels->addWidget(m_lbl2);
+    labels->addWidget(new FixedSizeSlot(m_lbl2, gbVisible));
     labels->addWidget(lblL1);
     gl->addLayout(labels, 1);
     gl->addWidget(m_lists->filterPanelButton());

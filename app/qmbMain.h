@@ -10,7 +10,7 @@
 #include "app/qmbMainLayout.h"
 #include "app/qmbMainLists.h"
 #include "app/qmbMainSettings.h"
-#include "platform/widgets/ElidedLabel.h"
+#include "platform/widgets/TickingLabel.h"
 
 class QAction;
 class QFrame;
@@ -126,7 +126,7 @@ private:
     QSplitter *splitVert;
     QFrame *pnlRight;
     QFrame *gbVisible;
-    ElidedLabel *m_lbl2;
+    TickingLabel *m_lbl2;
     QLabel *lblL1;
     TMainStatusBar *m_status;
     TMainTray *m_tray;

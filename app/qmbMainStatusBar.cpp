@@ -2,6 +2,7 @@
 
 #include "app/qmbMainLayout.h"
 #include "platform/widgets/ElidedLabel.h"
+#include "platform/widgets/TickingLabel.h"
 
 #include <QStatusBar>
 
@@ -11,7 +12,8 @@ TMainStatusBar::TMainStatusBar(QStatusBar *bar) : QObject(bar)
     bar->setSizeGripEnabled(false);
     bar->setFont(QFont(QStringLiteral("Tahoma"), 8));
     for (int i = 0; i < 3; ++i) {
-        m_panels[i] = new ElidedLabel(QString(), bar);
+        // The last shows the running time: a new second repaints the part of it that changed.
+        m_panels[i] = i < 2 ? new ElidedLabel(QString(), bar) : new TickingLabel(QString(), bar);
         m_panels[i]->setObjectName(QStringLiteral("stsbrPanel%1").arg(i + 1));
         m_panels[i]->setFrameShape(QFrame::Panel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
@@ -24,6 +26,7 @@ TMainStatusBar::TMainStatusBar(QStatusBar *bar) : QObject(bar)
         m_panels[i]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         bar->addWidget(m_panels[i]);
     }
+    m_runningTime = static_cast<TickingLabel *>(m_panels[2]);
     m_panels[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // The running time paints its own background: its tick repaints the panel alone, not the bar.
     m_panels[2]->setAutoFillBackground(true);
@@ -41,7 +44,7 @@ void TMainStatusBar::setPath(const QString &text)
 
 void TMainStatusBar::setRunningTime(const QString &text)
 {
-    m_panels[2]->setText(text);
+    m_runningTime->setText(text);
 }
 
 void TMainStatusBar::fitTo(int windowWidth)

@@ -4,6 +4,7 @@
 
 class QLabel;
 class QStatusBar;
+class TickingLabel;
 
 // The main window's status bar: three panels of equal width (the hint of what the mouse is over,
 // the current project and task, the running time). It lives as long as the bar.
@@ -21,4 +22,5 @@ public:
 
 private:
     QLabel *m_panels[3];
+    TickingLabel *m_runningTime;
 };

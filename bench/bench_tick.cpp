@@ -17,6 +17,7 @@
 #include "app/qmbMainFile.h"
 #include "app/qmbMainRecording.h"
 #include "app/data/QmRecorder.h"
+#include "platform/desktop/XcbSocketRepaints.h"
 #include "platform/sql/OleDate.h"
 #include "platform/sql/ProgramClock.h"
 
@@ -308,7 +309,9 @@ int main(int argc, char **argv)
     }
     QTemporaryDir dir;
     bench::useHomeIn(dir);
+    XcbSocketRepaints socketRepaints;   // as the program starts
     QApplication app(argc, argv);
+    socketRepaints.done();
     bench::QuietBoxes boxes;
     setMessageBoxPresenter(&boxes);
     EnsureProductFolders();

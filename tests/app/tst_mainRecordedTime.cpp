@@ -194,13 +194,16 @@ void tst_mainRecordedTime::startStopAcrossTheChange()
 
 namespace {
 
-// Which widgets paint while it watches.
-struct PaintSpy : QObject
+// Which widgets are asked to lay out or paint while it watches.
+struct LayoutAndPaintSpy : QObject
 {
+    QStringList layouts;
     QStringList paints;
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (e->type() == QEvent::Paint)
+        if (e->type() == QEvent::LayoutRequest)
+            layouts << QString::fromLatin1(o->metaObject()->className()) + "/" + o->objectName();
+        else if (e->type() == QEvent::Paint)
             paints << o->objectName();
         return false;
     }
@@ -208,9 +211,8 @@ struct PaintSpy : QObject
 
 } // namespace
 
-// The running time changes every second; its label and status panel repaint, nothing else does,
-// they keep their place and width from second to second, and they still follow the window's and
-// the splitter's sizes.
+// The running time changes every second; its label and status panel only repaint, nothing else
+// does, they lay nothing out, and they still follow the window's and the splitter's sizes.
 void tst_mainRecordedTime::tickRepaintsOnlyTheRunningTime()
 {
     FakeClockGuard clock(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
@@ -222,11 +224,10 @@ void tst_mainRecordedTime::tickRepaintsOnlyTheRunningTime()
     auto *lblL1 = w->findChild<QLabel *>("lblL1");
     auto *panel = w->findChild<QLabel *>("stsbrPanel3");
     QTest::qWait(50);   // the window settles after Start
-    const QRect lineAt = lbl2->geometry(), panelAt = panel->geometry();
 
     for (int second = 1; second <= 3; ++second) {
         const QString before = lbl2->text();
-        PaintSpy spy;
+        LayoutAndPaintSpy spy;
         qApp->installEventFilter(&spy);
         clock.advanceSecs(1);
         w->recorder().tick();
@@ -237,8 +238,7 @@ void tst_mainRecordedTime::tickRepaintsOnlyTheRunningTime()
         qApp->removeEventFilter(&spy);
         QVERIFY(lbl2->text() != before);
         QCOMPARE(panel->text(), lbl2->text());
-        QCOMPARE(lbl2->geometry(), lineAt);
-        QCOMPARE(panel->geometry(), panelAt);
+        QVERIFY2(spy.layouts.isEmpty(), qPrintable(spy.layouts.join(", ")));
         // Those two alone: nothing behind them, nothing beside them.
         QCOMPARE(QSet<QString>(spy.paints.cbegin(), spy.paints.cend()), (QSet<QString>{"lbl2", "stsbrPanel3"}));
     }
