@@ -36,6 +36,7 @@
 #include "tests/support/DataFileFixture.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/TestStartFiles.h"
+#include "tests/support/WindowWalk.h"
 
 namespace {
 
@@ -143,92 +144,6 @@ QStringList UnfitNames(QWidget *window)
     }
     return unfit;
 }
-
-// Runs `open` and checks every window that comes up while it runs (and those still up when it
-// returns): modal ones as they show, with `clicks` pressed in turn to reach the dialogs behind
-// them. Each window seen is closed. Returns the windows' object names; `unfit` gathers bad names.
-class WindowWalk
-{
-public:
-    WindowWalk(QStringList clicks) : m_clicks(std::move(clicks)) {}
-
-    void run(const std::function<void()> &open)
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                m_before.insert(w);
-        schedule();
-        open();
-        m_done = true;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible() && !m_before.contains(w) && !m_seen.contains(w))
-                visit(w, false);
-        for (const QPointer<QWidget> &w : std::as_const(m_left))
-            if (w)
-                w->close();
-    }
-
-    QStringList windows;
-    QStringList unfit;
-
-private:
-    void schedule()
-    {
-        if (!m_done)
-            QTimer::singleShot(20, &m_context, [this] { poll(); });
-    }
-    void poll()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || m_seen.contains(modal) || m_before.contains(modal)) {
-            schedule();
-            return;
-        }
-        visit(modal, true);
-    }
-    void visit(QWidget *w, bool modal)
-    {
-        m_seen.insert(w);
-        windows << w->objectName();
-        if (AccessibleName(w).trimmed().isEmpty())
-            unfit << w->objectName() + QStringLiteral(": the window has no name");
-        for (const QString &line : UnfitNames(w))
-            unfit << w->objectName() + QStringLiteral(": ") + line;
-        const int depth = windows.size() - 1;
-        if (depth < m_clicks.size()) {
-            // Buttons pressed in turn, separated by blanks; the last may open the next window.
-            QStringList names = m_clicks.at(depth).split(QLatin1Char(' '));
-            const QString last = names.takeLast();
-            for (const QString &name : std::as_const(names))
-                if (auto *button = w->findChild<QAbstractButton *>(name))
-                    button->click();
-            if (auto *button = w->findChild<QAbstractButton *>(last)) {
-                schedule();
-                QPointer<QWidget> guard(w);
-                button->click();
-                if (modal && guard)
-                    guard->close();
-                else if (guard)
-                    m_left << guard;
-                return;
-            }
-            unfit << QStringLiteral("no button %1 in %2").arg(last, w->objectName());
-        }
-        if (modal) {
-            schedule();
-            w->close();
-        } else {
-            m_left << w;
-        }
-    }
-
-    QStringList m_clicks;
-    QSet<QWidget *> m_before;
-    QSet<QWidget *> m_seen;
-    QList<QPointer<QWidget>> m_left;
-    bool m_done = false;
-    QObject m_context;   // a poll still queued when the walk ends goes with it
-};
 
 // Every text the window's accessibility tree reads out: names, descriptions and values.
 QStringList ReadTexts(QAccessibleInterface *iface)
@@ -388,7 +303,12 @@ void tst_accessibility::everyControlHasAName()
     // The panel stands on the main window.
     TMainPanelHost host(*m_window);
     SetTimePanelHost(&host);
-    WindowWalk walk(clicks);
+    WindowWalk walk(clicks, [](QWidget *w) {
+        QStringList unfit = UnfitNames(w);
+        if (AccessibleName(w).trimmed().isEmpty())
+            unfit.prepend(QStringLiteral("the window has no name"));
+        return unfit;
+    });
     walk.run([&] {
         if (calls.contains(action))
             calls.value(action)();
@@ -398,7 +318,7 @@ void tst_accessibility::everyControlHasAName()
     delete qmsPopup.data();
     SetTimePanelHost(nullptr);
     QCOMPARE(walk.windows, windows);
-    QVERIFY2(walk.unfit.isEmpty(), qPrintable(walk.unfit.join(QLatin1Char('\n'))));
+    QVERIFY2(walk.wrong.isEmpty(), qPrintable(walk.wrong.join(QLatin1Char('\n'))));
 }
 
 void tst_accessibility::mainWindowControlsHaveNames()

@@ -10,6 +10,7 @@
 #include "tests/support/DataFileFixture.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/TestStartFiles.h"
+#include "tests/support/WindowWalk.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -102,89 +103,6 @@ QStringList misfits(QWidget *window)
     return wrong;
 }
 
-// Runs `open` and looks at every window that shows while it runs, the modal ones as they come up
-// (the n-th one's button clicks[n] is pressed to reach the window behind it), the others once it
-// returns. Each window seen is closed.
-class WindowWalk
-{
-public:
-    explicit WindowWalk(QStringList clicks) : m_clicks(std::move(clicks)) {}
-
-    void run(const std::function<void()> &open)
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                m_before.insert(w);
-        schedule();
-        open();
-        m_done = true;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible() && !m_before.contains(w) && !m_seen.contains(w) && FitsToScreen(w))
-                visit(w, false);
-        for (const QPointer<QWidget> &w : std::as_const(m_left))
-            if (w)
-                w->close();
-    }
-
-    QStringList windows;
-    QStringList wrong;
-
-private:
-    void schedule()
-    {
-        if (!m_done)
-            QTimer::singleShot(20, &m_context, [this] { poll(); });
-    }
-    void poll()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || m_seen.contains(modal) || m_before.contains(modal)) {
-            schedule();
-            return;
-        }
-        visit(modal, true);
-    }
-    void visit(QWidget *w, bool modal)
-    {
-        m_seen.insert(w);
-        windows << w->objectName();
-        for (const QString &line : misfits(w))
-            wrong << w->objectName() + QStringLiteral(": ") + line;
-        const int depth = windows.size() - 1;
-        if (depth < m_clicks.size() && !m_clicks.at(depth).isEmpty()) {
-            // Buttons pressed in turn, separated by blanks; the last opens the next window.
-            QStringList names = m_clicks.at(depth).split(QLatin1Char(' '));
-            const QString last = names.takeLast();
-            for (const QString &name : std::as_const(names))
-                if (auto *button = w->findChild<QAbstractButton *>(name))
-                    button->click();
-            if (auto *button = w->findChild<QAbstractButton *>(last)) {
-                schedule();
-                QPointer<QWidget> guard(w);
-                button->click();
-                if (modal && guard)
-                    guard->close();
-                else if (guard)
-                    m_left << guard;
-                return;
-            }
-            wrong << QStringLiteral("no button %1 in %2").arg(last, w->objectName());
-        }
-        if (modal) {
-            schedule();
-            w->close();
-        } else {
-            m_left << w;
-        }
-    }
-
-    QStringList m_clicks;
-    QSet<QWidget *> m_before;
-    QSet<QWidget *> m_seen;
-    QList<QPointer<QWidget>> m_left;
-    bool m_done = false;
-    QObject m_context;
-};
 } // namespace
 
 void tst_windowsOnSmallScreen::fitsAndButtonsInView_data()
@@ -310,7 +228,7 @@ void tst_windowsOnSmallScreen::everyWindowFits()
     };
     TMainPanelHost host(*window);
     SetTimePanelHost(&host);
-    WindowWalk walk(clicks);
+    WindowWalk walk(clicks, [](QWidget *w) { return misfits(w); }, [](QWidget *w) { return FitsToScreen(w); });
     walk.run([&] {
         if (calls.contains(action)) {
             calls.value(action)();
