@@ -5,7 +5,7 @@
 
 void UseWallClock(QDateTimeEdit *edit)
 {
-    // Read first: changing the spec converts the values through the local zone.
+    // Read first: switching the box to UTC converts its values through the local zone.
     const QDateTime value = edit->dateTime(), first = edit->minimumDateTime(), last = edit->maximumDateTime();
     edit->setTimeSpec(Qt::UTC);
     edit->setDateTimeRange(WallClock(first), WallClock(last));
