@@ -168,7 +168,9 @@ void TestQmzStart::freshHomeStartAndSecondStarts()
 
     qint64 ms = 0;
     QCOMPARE(runSecond({"/tmp/My Data/time sheet.qmz"}, &ms), 0);
-    QVERIFY2(ms < 2000, qPrintable(QString::number(ms)));
+    // Answered by the running one, not ended by the 10 s a start waits for it (how fast is the
+    // start benchmark's question, not this test's).
+    QVERIFY2(ms < 8000, qPrintable(QString::number(ms)));
     QCOMPARE(runSecond({"/tmp/My", "Data/x.qmz"}), 0);
     QCOMPARE(runSecond({}), 0);
     QCOMPARE(runSecond({"   ", " "}), 0);
