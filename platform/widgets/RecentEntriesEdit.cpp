@@ -42,6 +42,15 @@ RecentEntriesEdit::RecentEntriesEdit(QWidget *parent)
     connect(model, &QAbstractItemModel::modelReset, this, changed);
 }
 
+// The focused box loses its focus only in QWidget's destructor, where the combo box then reports
+// its text activated (and its model empties): by then this is no RecentEntriesEdit any more.
+RecentEntriesEdit::~RecentEntriesEdit()
+{
+    m_combo->disconnect(this);
+    m_combo->lineEdit()->disconnect(this);
+    m_combo->model()->disconnect(this);
+}
+
 QString RecentEntriesEdit::text() const
 {
     return m_combo->currentText();

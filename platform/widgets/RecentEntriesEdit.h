@@ -12,6 +12,7 @@ class RecentEntriesEdit : public QWidget
     Q_OBJECT
 public:
     explicit RecentEntriesEdit(QWidget *parent = nullptr);
+    ~RecentEntriesEdit() override;
 
     QString text() const;
     void setText(const QString &text);
