@@ -17,7 +17,5 @@ bool TqmsCategory::confirmLinkedDelete(int links)
 
 void ShowCategories(const TRecordContext &context)
 {
-    TqmsCategory dialog(context);
-    if (dialog.isOpen())
-        dialog.execOnScreen();
+    ShowTableDialog<TqmsCategory>(context);
 }

@@ -1,6 +1,5 @@
 #include "app/dialogs/qmbCompanyInfo.h"
 #include "platform/widgets/AccessibleName.h"
-#include "platform/widgets/FixedDialog.h"
 
 #include "app/dialogs/qmbRecordText.h"
 #include "common/klaCoreMsgDX.h"
@@ -15,40 +14,17 @@
 #include <QVBoxLayout>
 
 TqmsCompanyInfo::TqmsCompanyInfo(const TRecordContext &context, QWidget *parent)
-    : TqmsTableDialog(context, QStringLiteral("company"),
-                      new TRecordTable(QmLookupStore(context.db, context.changes, TLookupTable::Company,
-                                       {QStringLiteral("sCompanyName"), QStringLiteral("sTradeName"),
-                                        QStringLiteral("sAddress1"), QStringLiteral("sAddress2"),
-                                        QStringLiteral("sCity"), QStringLiteral("sState"), QStringLiteral("sZIP"),
-                                        QStringLiteral("sTel1"), QStringLiteral("sTel2"), QStringLiteral("sFax1"),
-                                        QStringLiteral("sFax2"), QStringLiteral("sWebsite"),
-                                        QStringLiteral("sEmail"), QStringLiteral("sFederalTax"),
-                                        QStringLiteral("sStateTax"), QStringLiteral("sLocalTax")}),
-                                       {}, context.readOnly),
-                      parent)
+    : TqmsAddressDialog(context, QStringLiteral("company"),
+                        {"qmsCompanyInfo", QStringLiteral("Company Info"), QSize(666, 447), TLookupTable::Company,
+                         QStringLiteral("sCompanyName"),
+                         {QStringLiteral("sFederalTax"), QStringLiteral("sStateTax"), QStringLiteral("sLocalTax")},
+                         {}, "edtCompanyName", "edtWebsite"},
+                        parent)
 {
-    setObjectName(QStringLiteral("qmsCompanyInfo"));
-    setWindowTitle(QStringLiteral("Company Info"));
-    SetFixedDialogSize(this, QSize(666, 447));
 
-    edtCompanyName = bindEdit("edtCompanyName", QStringLiteral("sCompanyName"));
-    edtTradeName = bindEdit("edtTradeName", QStringLiteral("sTradeName"));
-    edtAddress1 = bindEdit("edtAddress1", QStringLiteral("sAddress1"));
-    edtAddress2 = bindEdit("edtAddress2", QStringLiteral("sAddress2"));
-    edtCity = bindEdit("edtCity", QStringLiteral("sCity"));
-    edtState = bindEdit("edtState", QStringLiteral("sState"));
-    edtZip = bindEdit("edtZip", QStringLiteral("sZIP"));
-    edtPhone1 = bindEdit("edtPhone1", QStringLiteral("sTel1"));
-    edtAreaCode = bindEdit("edtAreaCode", QStringLiteral("sTel2"));
-    edtFax1 = bindEdit("edtFax1", QStringLiteral("sFax1"));
-    edtFax2 = bindEdit("edtFax2", QStringLiteral("sFax2"));
-    edtWebsite = bindEdit("edtWebsite", QStringLiteral("sWebsite"));
-    edtEmail = bindEdit("edtEmail", QStringLiteral("sEmail"));
     edtFederalID = bindEdit("edtFederalID", QStringLiteral("sFederalTax"));
     edtStateID = bindEdit("edtStateID", QStringLiteral("sStateTax"));
     edtLocalID = bindEdit("edtLocalID", QStringLiteral("sLocalTax"));
-    for (QLineEdit *e : {edtCompanyName, edtTradeName, edtAddress1, edtAddress2, edtCity})
-        capitalise(e, true);
 
     QToolButton *more = makeTextMenuButton({CompanyTextFields(), QStringLiteral("Load Company Data file..."),
                                             QStringLiteral("Save Company Data file..."),
@@ -78,8 +54,8 @@ TqmsCompanyInfo::TqmsCompanyInfo(const TRecordContext &context, QWidget *parent)
     fields->setHorizontalSpacing(10);
     fields->setVerticalSpacing(6);
     const std::pair<const char *, QLineEdit *> left[] = {
-        {"Company Name", edtCompanyName}, {"Trade Name:", edtTradeName}, {"Street:", edtAddress1},
-        {"Street Line 2:", edtAddress2},  {"City:", edtCity},            {"State:", edtState},
+        {"Company Name", edtName},       {"Trade Name:", edtTradeName}, {"Street:", edtAddress1},
+        {"Street Line 2:", edtAddress2}, {"City:", edtCity},            {"State:", edtState},
         {"Zip:", edtZip}};
     const std::pair<const char *, QLineEdit *> right[] = {
         {"Phone:", edtPhone1},          {"Tel Area Code:", edtAreaCode}, {"Fax:", edtFax1},
@@ -112,7 +88,7 @@ TqmsCompanyInfo::TqmsCompanyInfo(const TRecordContext &context, QWidget *parent)
 bool TqmsCompanyInfo::checkRequired()
 {
     const std::pair<QLineEdit *, const char *> required[] = {
-        {edtCompanyName, "Please enter Company Name"},
+        {edtName, "Please enter Company Name"},
         {edtAddress1, "Please enter Street"},
         {edtCity, "Please enter City"},
         {edtState, "Please enter State"},
@@ -139,16 +115,7 @@ bool TqmsCompanyInfo::askStoreOnCancel()
            == mrOk;
 }
 
-void TqmsCompanyInfo::showEvent(QShowEvent *event)
-{
-    TqmsTableDialog::showEvent(event);
-    if (edtCompanyName->isEnabled())
-        edtCompanyName->setFocus();
-}
-
 void ShowCompanyInfo(const TRecordContext &context)
 {
-    TqmsCompanyInfo dialog(context);
-    if (dialog.isOpen())
-        dialog.execOnScreen();
+    ShowTableDialog<TqmsCompanyInfo>(context);
 }

@@ -1,8 +1,8 @@
 #pragma once
-#include "app/dialogs/qmbTableDialog.h"
+#include "app/dialogs/qmbAddressDialog.h"
 
 // "Company Info": the data file's one company row, which invoices print as the sender.
-class TqmsCompanyInfo : public TqmsTableDialog
+class TqmsCompanyInfo : public TqmsAddressDialog
 {
     Q_OBJECT
 public:
@@ -12,12 +12,9 @@ protected:
     bool checkRequired() override;
     void beforePost() override;
     bool askStoreOnCancel() override;
-    void showEvent(QShowEvent *event) override;
 
 private:
-    QLineEdit *edtCompanyName, *edtTradeName, *edtAddress1, *edtAddress2, *edtCity, *edtState, *edtZip,
-        *edtPhone1, *edtAreaCode, *edtFax1, *edtFax2, *edtWebsite, *edtEmail, *edtFederalID, *edtStateID,
-        *edtLocalID;
+    QLineEdit *edtFederalID, *edtStateID, *edtLocalID;
 };
 
 void ShowCompanyInfo(const TRecordContext &context);

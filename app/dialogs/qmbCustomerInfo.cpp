@@ -1,7 +1,6 @@
 #include "app/dialogs/qmbCustomerInfo.h"
 #include "platform/widgets/MemoEdit.h"
 #include "platform/widgets/AccessibleName.h"
-#include "platform/widgets/FixedDialog.h"
 
 #include "app/dialogs/qmbRecordText.h"
 #include "common/klaCoreMsgDX.h"
@@ -19,40 +18,17 @@
 #include <QVBoxLayout>
 
 TqmsCustomerInfo::TqmsCustomerInfo(const TRecordContext &context, QWidget *parent)
-    : TqmsTableDialog(context, QStringLiteral("customers"),
-                      new TRecordTable(QmLookupStore(context.db, context.changes, TLookupTable::Customers,
-                                       {QStringLiteral("sCustomerName"), QStringLiteral("sTradeName"),
-                                        QStringLiteral("sAddress1"), QStringLiteral("sAddress2"),
-                                        QStringLiteral("sCity"), QStringLiteral("sState"), QStringLiteral("sZIP"),
-                                        QStringLiteral("sTel1"), QStringLiteral("sTel2"), QStringLiteral("sFax1"),
-                                        QStringLiteral("sFax2"), QStringLiteral("sWebsite"),
-                                        QStringLiteral("sEmail"), QStringLiteral("sComment")}),
-                                       {{QStringLiteral("Customer Name"), QStringLiteral("sCustomerName")}},
-                                       context.readOnly),
-                      parent)
+    : TqmsAddressDialog(context, QStringLiteral("customers"),
+                        {"qmsCustomerInfo", QStringLiteral("Customers"), QSize(750, 395), TLookupTable::Customers,
+                         QStringLiteral("sCustomerName"), {QStringLiteral("sComment")},
+                         {{QStringLiteral("Customer Name"), QStringLiteral("sCustomerName")}}, "edtCustomerName",
+                         "edtWebSite"},
+                        parent)
 {
-    setObjectName(QStringLiteral("qmsCustomerInfo"));
-    setWindowTitle(QStringLiteral("Customers"));
-    SetFixedDialogSize(this, QSize(750, 395));
 
     makeGrid();
-    edtCustomerName = bindEdit("edtCustomerName", QStringLiteral("sCustomerName"));
-    edtTradeName = bindEdit("edtTradeName", QStringLiteral("sTradeName"));
-    edtAddress1 = bindEdit("edtAddress1", QStringLiteral("sAddress1"));
-    edtAddress2 = bindEdit("edtAddress2", QStringLiteral("sAddress2"));
-    edtCity = bindEdit("edtCity", QStringLiteral("sCity"));
-    edtState = bindEdit("edtState", QStringLiteral("sState"));
-    edtZip = bindEdit("edtZip", QStringLiteral("sZIP"));
-    edtAreaCode = bindEdit("edtAreaCode", QStringLiteral("sTel2"));
-    edtPhone1 = bindEdit("edtPhone1", QStringLiteral("sTel1"));
-    edtFax2 = bindEdit("edtFax2", QStringLiteral("sFax2"));
-    edtFax1 = bindEdit("edtFax1", QStringLiteral("sFax1"));
-    edtWebSite = bindEdit("edtWebSite", QStringLiteral("sWebsite"));
-    edtEmail = bindEdit("edtEmail", QStringLiteral("sEmail"));
-    for (QLineEdit *e : {edtCustomerName, edtTradeName, edtAddress1, edtAddress2, edtCity}) {
-        capitalise(e, true);
+    for (QLineEdit *e : {edtName, edtTradeName, edtAddress1, edtAddress2, edtCity})
         connect(e, &QLineEdit::textEdited, this, [this] { hideBalloon(); });
-    }
     for (QLineEdit *e : {edtAreaCode, edtFax2})
         e->setMaximumWidth(70);
     memDesc = Named(new MemoEdit, "memDesc", QStringLiteral("Comment"));
@@ -65,8 +41,8 @@ TqmsCustomerInfo::TqmsCustomerInfo(const TRecordContext &context, QWidget *paren
     auto *form = new QGridLayout(tsNote);
     form->setVerticalSpacing(4);
     const std::pair<const char *, QLineEdit *> rows[] = {
-        {"Customer Name", edtCustomerName}, {"Attn To:", edtTradeName}, {"Street:", edtAddress1},
-        {"Street Line 2:", edtAddress2},    {"City:", edtCity},         {"State:", edtState},
+        {"Customer Name", edtName},      {"Attn To:", edtTradeName}, {"Street:", edtAddress1},
+        {"Street Line 2:", edtAddress2}, {"City:", edtCity},         {"State:", edtState},
         {"Zip:", edtZip}};
     int row = 0;
     for (const auto &[label, edit] : rows) {
@@ -82,8 +58,8 @@ TqmsCustomerInfo::TqmsCustomerInfo(const TRecordContext &context, QWidget *paren
     SetSpokenName(edtFax2, QStringLiteral("Fax Area Code"));
     form->addWidget(edtFax2, row, 1);
     form->addWidget(edtFax1, row++, 2);
-    form->addWidget(NewLabelFor(QStringLiteral("Website:"), edtWebSite), row, 0);
-    form->addWidget(edtWebSite, row++, 1, 1, 2);
+    form->addWidget(NewLabelFor(QStringLiteral("Website:"), edtWebsite), row, 0);
+    form->addWidget(edtWebsite, row++, 1, 1, 2);
     form->addWidget(NewLabelFor(QStringLiteral("Email:"), edtEmail), row, 0);
     form->addWidget(edtEmail, row++, 1, 1, 2);
     form->setRowStretch(row, 1);
@@ -122,8 +98,8 @@ TqmsCustomerInfo::TqmsCustomerInfo(const TRecordContext &context, QWidget *paren
 
 bool TqmsCustomerInfo::checkRequired()
 {
-    if (edtCustomerName->text().trimmed().isEmpty()) {
-        refuse(edtCustomerName, QStringLiteral("Please enter a customer name"));
+    if (edtName->text().trimmed().isEmpty()) {
+        refuse(edtName, QStringLiteral("Please enter a customer name"));
         return false;
     }
     return true;
@@ -155,13 +131,10 @@ bool TqmsCustomerInfo::confirmLinkedDelete(int links)
 void TqmsCustomerInfo::focusFirstEditor()
 {
     nb->setCurrentWidget(tsNote);
-    if (edtCustomerName->isEnabled())
-        edtCustomerName->setFocus();
+    TqmsAddressDialog::focusFirstEditor();
 }
 
 void ShowCustomers(const TRecordContext &context)
 {
-    TqmsCustomerInfo dialog(context);
-    if (dialog.isOpen())
-        dialog.execOnScreen();
+    ShowTableDialog<TqmsCustomerInfo>(context);
 }

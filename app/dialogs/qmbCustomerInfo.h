@@ -1,11 +1,11 @@
 #pragma once
-#include "app/dialogs/qmbTableDialog.h"
+#include "app/dialogs/qmbAddressDialog.h"
 
 class QTabWidget;
 
 // "Customers": the customer list with each customer's address and a comment; projects link to a
 // customer and invoices print its address.
-class TqmsCustomerInfo : public TqmsTableDialog
+class TqmsCustomerInfo : public TqmsAddressDialog
 {
     Q_OBJECT
 public:
@@ -21,8 +21,6 @@ protected:
 private:
     QTabWidget *nb;
     QWidget *tsNote, *tsComment;
-    QLineEdit *edtCustomerName, *edtTradeName, *edtAddress1, *edtAddress2, *edtCity, *edtState, *edtZip,
-        *edtAreaCode, *edtPhone1, *edtFax2, *edtFax1, *edtWebSite, *edtEmail;
     QTextEdit *memDesc;
     QPushButton *btnDate;
 };

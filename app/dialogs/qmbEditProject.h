@@ -1,32 +1,25 @@
 #pragma once
-#include "app/dialogs/qmbRecordDialog.h"
+#include "app/dialogs/qmbWorkDialog.h"
 
-class QCheckBox;
 class QComboBox;
 class QLabel;
-class QPushButton;
 
 // Adds a project with its first task, or edits a project.
-class TqmsEditProject : public TqmsRecordDialog
+class TqmsEditProject : public TqmsWorkDialog
 {
     Q_OBJECT
 public:
     TqmsEditProject(const TRecordContext &context, int iType, qint64 iCode, bool bNew,
                     QWidget *parent = nullptr);
 
-    // The clipboard text of the project in the boxes.
-    QString clipboardText() const;
-    void btnCopyClick();
-    void btnPasteClick();
-    void btnOKClick();
-
 protected:
     void showEvent(QShowEvent *event) override;
+    bool furtherGiven() override;
+    bool store() override;
 
 private:
     void prepare();
     void loadCustomers();
-    bool store();
 
     int iType;
     qint64 iCode;
@@ -36,14 +29,8 @@ private:
 
     QComboBox *cbCustomer;
     QPushButton *btnCAdd;
-    QLineEdit *edtName;
-    QLineEdit *edtProgress;
     QLabel *lblTask;
     QLineEdit *edtTask;
-    QCheckBox *cbHide, *cbPayable, *cbPaidup, *cbTrackOnly;
-    QPushButton *btnDate;
-    QTextEdit *memDesc;
-    QPushButton *btnCopy, *btnPaste, *btnOK, *btnCancel;
 };
 
 // The project commands' entry: (1, 0, true) adds, (1, iCode, false) edits.

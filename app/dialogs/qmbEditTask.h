@@ -1,12 +1,10 @@
 #pragma once
-#include "app/dialogs/qmbRecordDialog.h"
+#include "app/dialogs/qmbWorkDialog.h"
 
-class QCheckBox;
 class QComboBox;
-class QPushButton;
 
 // Adds a task to a project or edits a task.
-class TqmsEditTask : public TqmsRecordDialog
+class TqmsEditTask : public TqmsWorkDialog
 {
     Q_OBJECT
 public:
@@ -16,31 +14,21 @@ public:
     bool bOK = false;   // OK stored the task
     qint64 taskCode() const { return iTask; }
 
-    QString clipboardText() const;
-    void btnCopyClick();
-    void btnPasteClick();
-    void btnOKClick();
-
 protected:
-    void showEvent(QShowEvent *event) override;
+    bool store() override;
+    QStringList furtherClipboardLines() const override;
+    bool pasteFurtherLine(const QString &line) override;
 
 private:
     void prepare(bool bNewTrack, bool bNewPayable, bool bNewPaid);
     void loadPriorities();
-    bool store();
 
     int iType;
     qint64 iProject;
     qint64 iTask;
     bool bNew;
 
-    QLineEdit *edtName;
-    QLineEdit *edtProgress;
     QComboBox *edtPriority;
-    QCheckBox *cbHide, *cbPayable, *cbPaidup, *cbTrackOnly;
-    QPushButton *btnDate;
-    QTextEdit *memDesc;
-    QPushButton *btnCopy, *btnPaste, *btnOK, *btnCancel;
 };
 
 // The task commands' entry; true only when OK stored the task.

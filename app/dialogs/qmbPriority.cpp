@@ -16,7 +16,5 @@ bool TqmsPriority::confirmLinkedDelete(int links)
 
 void ShowPriorities(const TRecordContext &context)
 {
-    TqmsPriority dialog(context);
-    if (dialog.isOpen())
-        dialog.execOnScreen();
+    ShowTableDialog<TqmsPriority>(context);
 }

@@ -124,3 +124,12 @@ private:
     bool m_loading = false;
     bool m_syncing = false;
 };
+
+// Shows a table dialog modally, unless its table could not be read (the user was told).
+template <class Dialog>
+void ShowTableDialog(const TRecordContext &context)
+{
+    Dialog dialog(context);
+    if (dialog.isOpen())
+        dialog.execOnScreen();
+}
