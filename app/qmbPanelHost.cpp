@@ -23,7 +23,7 @@ QmRecorder &TMainPanelHost::recorder()
 
 bool TMainPanelHost::closing() const
 {
-    return m_main.bClosed;
+    return m_main.closed();
 }
 
 qint64 TMainPanelHost::currentProjectCode() const
