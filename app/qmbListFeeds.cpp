@@ -12,9 +12,9 @@ namespace {
 // buttons and the lists under it. Progress, total and the remembered row stay in the row.
 bool changedBeyondRow(TListRow before, const TListRow &after)
 {
-    before.iProgress = after.iProgress;
-    before.dtWorkTime = after.dtWorkTime;
-    before.iRemembered = after.iRemembered;
+    before.progress = after.progress;
+    before.workTime = after.workTime;
+    before.remembered = after.remembered;
     return !(before == after);
 }
 

@@ -51,7 +51,8 @@ public:
     TMainWindowSettings &settings() { return *m_settings; }
     TMainRecording &recording() { return *m_recording; }
     CloseMode closeMode() const { return m_closeMode; }
-    bool bClosed = false;
+    // The window has closed for good (the exit ran): no tray panel opens any more.
+    bool closed() const { return bClosed; }
 
     // The three lists with their current rows, and their commands.
     TMainLists &lists() const { return *m_lists; }
@@ -112,6 +113,7 @@ private:
     TMainWindowSettings *m_settings;
     QString m_commandLine;
     bool m_commandLineSet = false;
+    bool bClosed = false;
     CloseMode m_closeMode = CloseMode::Hide;
 
     // the window's state: flags of the start

@@ -7,6 +7,15 @@
 
 #include <QWidget>
 
+void BringWindowUp(QWidget *window)
+{
+    if (window->isMinimized())
+        window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 TMainHotKey::TMainHotKey(QWidget *window) : QObject(window), m_window(window), m_hotKey(new GlobalHotKey(this))
 {
     setObjectName(QStringLiteral("hotKey"));
@@ -32,9 +41,5 @@ void TMainHotKey::WMHotKey(int id)
 {
     if (id != iHotkey2 || id == 0)
         return;
-    if (m_window->isMinimized())
-        m_window->showNormal();
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    BringWindowUp(m_window);
 }

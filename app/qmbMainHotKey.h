@@ -4,6 +4,10 @@
 class GlobalHotKey;
 class QWidget;
 
+// Shows the window in front, restored when it was minimised: what the hot key and the tray panel's
+// "show the main window" do.
+void BringWindowUp(QWidget *window);
+
 // The global hot key that brings the main window up: [General] Hotkey of the settings file,
 // registered while loaded. A child of the window it raises.
 class TMainHotKey : public QObject

@@ -103,9 +103,9 @@ void TMainListCommands::btnPDeleteClick()
         return;
     const TListRow p = *m_lists.projectRow();
     if (TaskConfirmBox(QString(), QStringLiteral("Delete this Project?"),
-                       QStringLiteral("The Project is: ") + EscapeMessageText(p.sName)) != mrOk)
+                       QStringLiteral("The Project is: ") + EscapeMessageText(p.name)) != mrOk)
         return;
-    WithDataErrorBox([&] { m_db.periodStore().deleteProject(p.iCode); });
+    WithDataErrorBox([&] { m_db.periodStore().deleteProject(p.code); });
     emit menusToUpdate();
 }
 
@@ -113,7 +113,7 @@ bool TMainListCommands::toggleHide(void (QmPeriodStore::*setHidden)(qint64, bool
 {
     if (!m_db.isConnected() || IsReadOnly() || !row)
         return false;
-    WithDataErrorBox([&] { (m_db.periodStore().*setHidden)(row->iCode, !row->bHide); });
+    WithDataErrorBox([&] { (m_db.periodStore().*setHidden)(row->code, !row->hide); });
     return true;
 }
 
@@ -131,7 +131,7 @@ void TMainListCommands::btnTAddClick()
     if (IsSelProject(1))
         return;
     const TListRow p = *m_lists.projectRow();
-    EditTask(recordContext(), 2, p.iCode, 0, true, p.bTrack, p.bPayable, p.bPaidup);
+    EditTask(recordContext(), 2, p.code, 0, true, p.track, p.payable, p.paidUp);
     emit menusToUpdate();
 }
 
@@ -148,8 +148,8 @@ void TMainListCommands::btnTDelClick()
         return;
     const TListRow t = *m_lists.taskRow();
     if (TaskConfirmBox(QString(), QStringLiteral("Delete this Task?"),
-                       QStringLiteral("The Task is: ") + EscapeMessageText(t.sName)) == mrOk)
-        WithDataErrorBox([&] { m_db.periodStore().deleteTask(t.iCode); });
+                       QStringLiteral("The Task is: ") + EscapeMessageText(t.name)) == mrOk)
+        WithDataErrorBox([&] { m_db.periodStore().deleteTask(t.code); });
     emit menusToUpdate();
 }
 
@@ -165,8 +165,8 @@ void TMainListCommands::btnCAddClick()
         return;
     const TListRow p = *m_lists.projectRow();
     const TListRow t = *m_lists.taskRow();
-    const qint64 code = EditPeriod(recordContext(), m_defaultRate(), p.iCode, t.iCode, 0, t.bTrack,
-                                   t.bPayable, t.bPaidup);
+    const qint64 code = EditPeriod(recordContext(), m_defaultRate(), p.code, t.code, 0, t.track,
+                                   t.payable, t.paidUp);
     const int row = code ? m_lists.selectPeriod(code) : -1;
     if (row < 0)
         return;

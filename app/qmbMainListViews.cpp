@@ -315,13 +315,13 @@ const TPeriodRow *TMainLists::periodRow() const
 qint64 TMainLists::currentProjectCode() const
 {
     const TListRow *p = projectRow();
-    return p ? p->iCode : 0;
+    return p ? p->code : 0;
 }
 
 qint64 TMainLists::currentTaskCode() const
 {
     const TListRow *t = taskRow();
-    return t ? t->iCode : 0;
+    return t ? t->code : 0;
 }
 
 qint64 TMainLists::currentPeriodCode() const
@@ -333,13 +333,13 @@ qint64 TMainLists::currentPeriodCode() const
 QString TMainLists::currentProjectName() const
 {
     const TListRow *p = projectRow();
-    return p ? p->sName : QString();
+    return p ? p->name : QString();
 }
 
 QString TMainLists::currentTaskName() const
 {
     const TListRow *t = taskRow();
-    return t ? t->sName : QString();
+    return t ? t->name : QString();
 }
 
 bool TMainLists::hiddenShown() const
@@ -387,14 +387,14 @@ void TMainLists::dbProjectsAfterScroll()
     }
     m_loading = true;
     const TListRow *p = projectRow();
-    m_taskFeed->load(p ? p->iCode : 0);
+    m_taskFeed->load(p ? p->code : 0);
     showRememberedTask();
 }
 
 void TMainLists::showRememberedTask()
 {
     const TListRow *p = projectRow();
-    selectListRow(dgTask, p ? m_tasks->rowOfCode(p->iRemembered) : -1);
+    selectListRow(dgTask, p ? m_tasks->rowOfCode(p->remembered) : -1);
     m_loading = false;
     emit projectRowsShown();
     dbTasksAfterScroll();
@@ -416,11 +416,11 @@ void TMainLists::dbTasksAfterScroll()
     const TListRow *p = projectRow();
     const TListRow *t = taskRow();
     m_lastPeriodRow = -1;
-    m_periodFeed->load(p ? p->iCode : 0, t ? t->iCode : 0, periodFilter());
+    m_periodFeed->load(p ? p->code : 0, t ? t->code : 0, periodFilter());
     // An empty file has no project: no stray "\\" then.
     const QString path = !p && !t ? QString()
-                                  : QStringLiteral("\\") + (p ? p->sName : QString()) + QStringLiteral("\\")
-                                        + (t ? t->sName : QString());
+                                  : QStringLiteral("\\") + (p ? p->name : QString()) + QStringLiteral("\\")
+                                        + (t ? t->name : QString());
     emit pathChanged(path);
     emit periodsReloaded();
     selectRememberedPeriod();
@@ -431,7 +431,7 @@ void TMainLists::dbTasksAfterScroll()
 void TMainLists::selectRememberedPeriod()
 {
     const TListRow *t = taskRow();
-    if (t && selectPeriod(t->iRemembered) < 0 && m_periods->rowCount() > 0)
+    if (t && selectPeriod(t->remembered) < 0 && m_periods->rowCount() > 0)
         m_lastPeriodRow = 0;
 }
 
@@ -508,7 +508,7 @@ void TMainLists::storeLastTask()
         return;
     // A read-only file cannot store it; the click goes on regardless.
     try {
-        m_db.periodStore().rememberTask(p->iCode, t->iCode);
+        m_db.periodStore().rememberTask(p->code, t->code);
     } catch (const SqlError &) {
     }
 }
@@ -520,7 +520,7 @@ void TMainLists::storeLastPeriod()
     if (!t || !c || !m_db.isConnected())
         return;
     try {
-        m_db.periodStore().rememberPeriod(t->iCode, c->iCode);
+        m_db.periodStore().rememberPeriod(t->code, c->iCode);
     } catch (const SqlError &) {
     }
 }

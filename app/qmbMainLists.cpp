@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -35,12 +36,12 @@ std::optional<OleParts> splitOleDate(double value)
     return OleParts{QDate(1899, 12, 30).addDays(days), int(ms)};
 }
 
-// The row holding this iCode, or -1.
+// The row holding this code, or -1.
 template <typename Row>
-int indexOfCode(const QVector<Row> &rows, qint64 code)
+int indexOfCode(const QVector<Row> &rows, std::type_identity_t<qint64 Row::*> codeField, qint64 code)
 {
     for (int i = 0; i < rows.size(); ++i)
-        if (rows.at(i).iCode == code)
+        if (rows.at(i).*codeField == code)
             return i;
     return -1;
 }
@@ -56,8 +57,7 @@ QVector<TListRow> listRows(const QVector<Record> &records, Extra extra)
     rows.reserve(records.size());
     for (const Record &r : records) {
         const auto [track, remembered] = extra(r);
-        rows.append({r.code, r.name, r.description, r.workTime, r.progress, r.hide, r.payable, r.paidUp, track,
-                     remembered});
+        rows.append(TListRow{r, track, remembered});
     }
     return rows;
 }
@@ -89,13 +89,13 @@ void TNamedListModel::setRows(QVector<TListRow> rows)
 
 int TNamedListModel::rowOfCode(qint64 code) const
 {
-    return indexOfCode(m_rows, code);
+    return indexOfCode(m_rows, &TListRow::code, code);
 }
 
 bool TNamedListModel::updateRows(const QVector<TListRow> &rows)
 {
     if (!std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(), m_rows.cend(),
-                    [](const TListRow &a, const TListRow &b) { return a.iCode == b.iCode; }))
+                    [](const TListRow &a, const TListRow &b) { return a.code == b.code; }))
         return false;
     for (int i = 0; i < m_rows.size(); ++i) {
         if (m_rows.at(i) == rows.at(i))
@@ -109,10 +109,10 @@ bool TNamedListModel::updateRows(const QVector<TListRow> &rows)
 void TNamedListModel::setWorkTimes(const QHash<qint64, double> &times)
 {
     for (int i = 0; i < m_rows.size(); ++i) {
-        const auto it = times.constFind(m_rows.at(i).iCode);
-        if (it == times.constEnd() || *it == m_rows.at(i).dtWorkTime)
+        const auto it = times.constFind(m_rows.at(i).code);
+        if (it == times.constEnd() || *it == m_rows.at(i).workTime)
             continue;
-        m_rows[i].dtWorkTime = *it;
+        m_rows[i].workTime = *it;
         emit dataChanged(index(i, ColWorkTime), index(i, ColWorkTime), {Qt::DisplayRole});
     }
 }
@@ -143,16 +143,16 @@ QVariant TNamedListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
         switch (index.column()) {
-        case ColName: return r.sName;
-        case ColWorkTime: return WorkTimeText(std::fabs(r.dtWorkTime));
-        case ColProgress: return r.iProgress;
+        case ColName: return r.name;
+        case ColWorkTime: return WorkTimeText(std::fabs(r.workTime));
+        case ColProgress: return r.progress;
         }
         return {};
     case Qt::TextAlignmentRole:
         return index.column() == ColName ? QVariant() : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::ForegroundRole:
     case Qt::BackgroundRole: {
-        const TShownRowColors shown = ShownRowColors(*m_colors, r.bHide, r.bPayable, r.bPaidup, QGuiApplication::palette());
+        const TShownRowColors shown = ShownRowColors(*m_colors, r.hide, r.payable, r.paidUp, QGuiApplication::palette());
         const QColor &color = role == Qt::ForegroundRole ? shown.font : shown.background;
         return color.isValid() ? QVariant(QBrush(color)) : QVariant();
     }
@@ -190,11 +190,11 @@ bool TNamedListModel::setData(const QModelIndex &index, const QVariant &value, i
     if (!ok || v < 0 || v > 100)
         return false;
     const TListRow &r = m_rows.at(index.row());
-    if (r.iProgress == v)
+    if (r.progress == v)
         return true;
     // The store's announcement brings the stored value into the row.
-    emit progressEdited(r.iCode, v);
-    return index.row() < m_rows.size() && m_rows.at(index.row()).iProgress == v;
+    emit progressEdited(r.code, v);
+    return index.row() < m_rows.size() && m_rows.at(index.row()).progress == v;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -213,7 +213,7 @@ void TPeriodListModel::setRows(QVector<TPeriodRow> rows)
 
 int TPeriodListModel::rowOfCode(qint64 code) const
 {
-    return indexOfCode(m_rows, code);
+    return indexOfCode(m_rows, &TPeriodRow::iCode, code);
 }
 
 void TPeriodListModel::putRow(const TPeriodRow &row)

@@ -8,19 +8,11 @@
 
 // The three lists of the main window as models over rows read from the data file.
 
-// One project or task row of the main window's lists.
-struct TListRow
+// One project or task row of the main window's lists: the stored columns and what the kind keeps besides.
+struct TListRow : TNamedRecord
 {
-    qint64 iCode = 0;
-    QString sName;
-    QString sDescription;
-    double dtWorkTime = 0;
-    int iProgress = 0;
-    bool bHide = false;
-    bool bPayable = false;
-    bool bPaidup = false;
-    bool bTrack = false;      // projects: bTrack; tasks: bTrackOnly
-    qint64 iRemembered = 0;   // projects: iCodeA (last task); tasks: iLastSelectedPeriod
+    bool track = false;      // projects: bTrack; tasks: bTrackOnly
+    qint64 remembered = 0;   // projects: iCodeA (last task); tasks: iLastSelectedPeriod
 
     bool operator==(const TListRow &) const = default;
 };
@@ -47,7 +39,7 @@ public:
     // Takes rows of the same codes in the same order in place: only rows that changed repaint.
     // False, changing nothing, when the codes or their order differ.
     bool updateRows(const QVector<TListRow> &rows);
-    // Takes the stored totals (by iCode); only rows whose total changed are repainted.
+    // Takes the stored totals (by code); only rows whose total changed are repainted.
     void setWorkTimes(const QHash<qint64, double> &times);
     // Repaints after the colours changed.
     void colorsChanged();

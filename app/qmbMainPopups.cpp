@@ -26,12 +26,12 @@ void TQMMain::buildPopupMenus()
     connect(pmProject, &QMenu::aboutToShow, this, [this] {
         const TListRow *p = m_lists->projectRow();
         if (m_db->isConnected())
-            command("mnuPmPHide")->setChecked(p && p->bHide);
+            command("mnuPmPHide")->setChecked(p && p->hide);
     });
     connect(pmTasks, &QMenu::aboutToShow, this, [this] {
         const TListRow *t = m_lists->taskRow();
         if (m_db->isConnected())
-            command("mnuPmTHide")->setChecked(t && t->bHide);
+            command("mnuPmTHide")->setChecked(t && t->hide);
     });
     auto popupAt = [this](QMenu *menu, QAbstractItemView *grid) {
         connect(grid, &QWidget::customContextMenuRequested, this,

@@ -1,6 +1,7 @@
 #include "app/qmbPanelHost.h"
 
 #include "app/qmbMain.h"
+#include "app/qmbMainHotKey.h"
 #include "app/qmbMainListViews.h"
 #include "app/qmbMainRecording.h"
 
@@ -22,7 +23,7 @@ QmRecorder &TMainPanelHost::recorder()
 
 bool TMainPanelHost::closing() const
 {
-    return m_main.bClosed;
+    return m_main.closed();
 }
 
 qint64 TMainPanelHost::currentProjectCode() const
@@ -52,11 +53,7 @@ void TMainPanelHost::startRecording()
 
 void TMainPanelHost::showMainWindow()
 {
-    if (m_main.isMinimized())
-        m_main.showNormal();
-    m_main.show();
-    m_main.raise();
-    m_main.activateWindow();
+    BringWindowUp(&m_main);
 }
 
 void TMainPanelHost::shutDown()

@@ -19,6 +19,8 @@ struct TNamedRecord
     bool hide = false;
     bool payable = false;
     bool paidUp = false;
+
+    bool operator==(const TNamedRecord &) const = default;
 };
 
 // A project row as stored: the columns the lists and the tray panel show.

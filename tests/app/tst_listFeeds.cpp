@@ -58,10 +58,10 @@ QString text(const TNamedListModel *model)
     QStringList rows;
     for (const TListRow &r : model->rows())
         rows << QString("%1 %2 %3%4")
-                    .arg(r.iCode)
-                    .arg(r.sName)
-                    .arg(minutes(r.dtWorkTime))
-                    .arg(r.iProgress ? QString(" %1%").arg(r.iProgress) : QString());
+                    .arg(r.code)
+                    .arg(r.name)
+                    .arg(minutes(r.workTime))
+                    .arg(r.progress ? QString(" %1%").arg(r.progress) : QString());
     return rows.join('|');
 }
 

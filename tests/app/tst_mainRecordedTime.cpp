@@ -269,7 +269,7 @@ void tst_mainRecordedTime::exitWithReadOnlyFileAsksNothing()
     QVERIFY(m_main->window->conn().isReadOnly());
     m_main->boxes.clear();
     m_main->window->findChild<QAction *>("mnuFileExit")->trigger();
-    QVERIFY(m_main->window->bClosed);
+    QVERIFY(m_main->window->closed());
     QCOMPARE(m_main->boxes.count(), 0);
 }
 

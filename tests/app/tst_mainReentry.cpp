@@ -288,7 +288,7 @@ void tst_mainReentry::exitDuringABoxClosesItAndEnds()
     w->files().OpenDatabase(old);
     QVERIFY(closedUnderUs);
     // The open finished first; then the shutdown order ran: file closed, window gone for good.
-    QTRY_VERIFY(w->bClosed);
+    QTRY_VERIFY(w->closed());
     QCOMPARE(w->closeMode(), TQMMain::CloseMode::Exit);
     QVERIFY(!w->conn().isConnected());
     QVERIFY(!w->isVisible());
@@ -319,7 +319,7 @@ void tst_mainReentry::exitDuringAModalDialogClosesItAndEnds()
     QCOMPARE(dialog.exec(), int(QDialog::Rejected));
     QVERIFY(rejected);
 
-    QTRY_VERIFY(w->bClosed);
+    QTRY_VERIFY(w->closed());
     // Recording stopped with the program's clock and the file closed.
     QCOMPARE(ValueOnDataFile(file, "select count(*) from dbQmPeriods where dtEndTime is null").toInt(), 0);
     QVERIFY(!w->conn().isConnected());

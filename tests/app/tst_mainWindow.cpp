@@ -623,13 +623,13 @@ void tst_mainWindow::closeOnlyHidesExitStopsRecording()
     child<QAction>("btnCStart")->trigger();
     QVERIFY(w->recorder().isRecording());
     w->close();
-    QVERIFY(!w->bClosed);
+    QVERIFY(!w->closed());
     QVERIFY(w->recorder().isRecording());
     QVERIFY(!w->isVisible() || w->isMinimized());
 
     m_clock->advanceSecs(90);
     child<QAction>("mnuFileExit")->trigger();
-    QVERIFY(w->bClosed);
+    QVERIFY(w->closed());
     QCOMPARE(w->closeMode(), TQMMain::CloseMode::Exit);
     QVERIFY(!w->conn().isConnected());
     QCOMPARE(value(file, "select count(*) from dbQmPeriods where dtEndTime is null").toInt(), 0);
