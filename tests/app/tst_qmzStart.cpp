@@ -362,9 +362,10 @@ void TestQmzStart::exitWhileAForwardedFilesBoxIsUpEnds()
         const QByteArray tag = QByteArray("try ") + QByteArray::number(attempt + 1);
         QProcess first;
         startFirst(first, home, {good});
-        // A second start's first message, from a start that waits one second for its answer and
-        // then gives up and hangs up, as an impatient one does.
-        const bool answered = sendInstanceMessage("TQMMain", InstanceProtocol::FirstParameter, bad, 1000);
+        // A second start's first message, from a start that waits a few seconds for its answer and
+        // then gives up and hangs up, as an impatient one does (an answer held back until the box
+        // closes would come long after: the box stays up until the exit below).
+        const bool answered = sendInstanceMessage("TQMMain", InstanceProtocol::FirstParameter, bad, 5000);
         // It was taken in and opened the file: the box is up a moment later.
         QTRY_VERIFY2_WITH_TIMEOUT(QString::fromUtf8(first.peek(1 << 20)).contains("damaged.qmz"), tag, 10000);
         QTest::qWait(300);
